@@ -1,0 +1,20 @@
+# One GoogleTest executable per area. Discovery runs before the tests, not at
+# build time: a test main that makes a QApplication needs no display then.
+function(velmarch_test name)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${name} PRIVATE velmarch_test_support)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        VELMARCH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        VELMARCH_STAGE_DIR="${VELMARCH_STAGE_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

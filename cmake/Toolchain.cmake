@@ -1,0 +1,25 @@
+# Build speed: ccache across clones, and mold where it is installed.
+find_program(VELMARCH_CCACHE ccache)
+if(VELMARCH_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${VELMARCH_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMARCH_CCACHE})
+endif()
+
+find_program(VELMARCH_MOLD mold)
+if(VELMARCH_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=mold)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+# A static library of one area. Qt areas get moc; Shared does not use Qt.
+function(velmarch_library name)
+    cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
+    add_library(${name} STATIC)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_compile_definitions(${name} PUBLIC
+            QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+    endif()
+endfunction()

@@ -1,0 +1,18 @@
+#include "Core/Defaults.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Window behaviour needs X11; XWayland serves in a Wayland session.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmarch"));
+    QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Defaults defaults;
+    return QApplication::exec();
+}
