@@ -135,37 +135,26 @@ std::optional<Defaults::Type> Defaults::storedType(const QString &key) const
     return typeOf(*it);
 }
 
-// The stored value if it has the type, else the registered default if it has
-// the type; a wrong type is logged once per read, as the user may have edited the file.
-#define VELMARCH_DEFAULTS_READ(Kind, CType, convert) \
-    const auto stored = m_values.constFind(key); \
-    if (stored != m_values.cend()) { \
-        if (fits(*stored, Type::Kind)) \
-            return convert(*stored); \
-        qCDebug(lcDefaults) << "wrong type under" << key << "- reading the default"; \
-    } \
-    const auto registered = m_registered.constFind(key); \
-    if (registered != m_registered.cend() \
-        && fits(toJson(registered->first, registered->second), Type::Kind)) \
-        return convert(toJson(registered->first, registered->second)); \
-    return CType {}
-
 static bool jsonBool(const QJsonValue &v)
 {
     return v.toBool();
 }
+
 static qint64 jsonInteger(const QJsonValue &v)
 {
     return qint64(v.toDouble());
 }
+
 static double jsonDouble(const QJsonValue &v)
 {
     return v.toDouble();
 }
+
 static QString jsonString(const QJsonValue &v)
 {
     return v.toString();
 }
+
 static QStringList jsonStringList(const QJsonValue &v)
 {
     QStringList list;
@@ -174,80 +163,99 @@ static QStringList jsonStringList(const QJsonValue &v)
         list.append(item.toString());
     return list;
 }
+
 static QByteArray jsonData(const QJsonValue &v)
 {
     return QByteArray::fromBase64(v.toObject().value(s_dataKey).toString().toLatin1());
 }
 
+template<typename T>
+std::optional<T> Defaults::stored(const QString &key,
+                                  Type type,
+                                  T (*convert)(const QJsonValue &)) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend() || !fits(*it, type))
+        return std::nullopt;
+    return convert(*it);
+}
+
+// A wrong type is logged: the user may have edited the file by hand.
+template<typename T>
+T Defaults::read(const QString &key, Type type, T (*convert)(const QJsonValue &)) const
+{
+    if (std::optional<T> value = stored(key, type, convert))
+        return *value;
+    if (m_values.contains(key))
+        qCDebug(lcDefaults) << "wrong type under" << key << "- reading the default";
+    const auto registered = m_registered.constFind(key);
+    if (registered != m_registered.cend()) {
+        const QJsonValue fallback = toJson(registered->first, registered->second);
+        if (fits(fallback, type))
+            return convert(fallback);
+    }
+    return T{};
+}
+
 bool Defaults::boolValue(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(Bool, bool, jsonBool);
+    return read(key, Type::Bool, jsonBool);
 }
 
 qint64 Defaults::integer(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(Integer, qint64, jsonInteger);
+    return read(key, Type::Integer, jsonInteger);
 }
 
 double Defaults::doubleValue(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(Double, double, jsonDouble);
+    return read(key, Type::Double, jsonDouble);
 }
 
 QString Defaults::string(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(String, QString, jsonString);
+    return read(key, Type::String, jsonString);
 }
 
 QStringList Defaults::stringList(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(StringList, QStringList, jsonStringList);
+    return read(key, Type::StringList, jsonStringList);
 }
 
 QByteArray Defaults::data(const QString &key) const
 {
-    VELMARCH_DEFAULTS_READ(Data, QByteArray, jsonData);
+    return read(key, Type::Data, jsonData);
 }
-
-#undef VELMARCH_DEFAULTS_READ
-
-#define VELMARCH_DEFAULTS_STORED(Kind, convert) \
-    const auto stored = m_values.constFind(key); \
-    if (stored == m_values.cend() || !fits(*stored, Type::Kind)) \
-        return std::nullopt; \
-    return convert(*stored)
 
 std::optional<bool> Defaults::storedBool(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(Bool, jsonBool);
+    return stored(key, Type::Bool, jsonBool);
 }
 
 std::optional<qint64> Defaults::storedInteger(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(Integer, jsonInteger);
+    return stored(key, Type::Integer, jsonInteger);
 }
 
 std::optional<double> Defaults::storedDouble(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(Double, jsonDouble);
+    return stored(key, Type::Double, jsonDouble);
 }
 
 std::optional<QString> Defaults::storedString(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(String, jsonString);
+    return stored(key, Type::String, jsonString);
 }
 
 std::optional<QStringList> Defaults::storedStringList(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(StringList, jsonStringList);
+    return stored(key, Type::StringList, jsonStringList);
 }
 
 std::optional<QByteArray> Defaults::storedData(const QString &key) const
 {
-    VELMARCH_DEFAULTS_STORED(Data, jsonData);
+    return stored(key, Type::Data, jsonData);
 }
-
-#undef VELMARCH_DEFAULTS_STORED
 
 void Defaults::setBool(const QString &key, bool value)
 {
@@ -303,35 +311,58 @@ void Defaults::noteChanged(const QString &key)
     m_coalesce->start();
 }
 
+static std::optional<QHash<QString, QJsonValue>> parseValues(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QHash<QString, QJsonValue> values;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+// Keeps an unreadable file beside the new one instead of overwriting it.
+static bool keepAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".bad-")
+                          + QDateTime::currentDateTimeUtc().toString(
+                              QStringLiteral("yyyyMMddTHHmmss"));
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcDefaults) << "unreadable settings could not be kept aside:" << path;
+        return false;
+    }
+    qCWarning(lcDefaults) << "unreadable settings kept aside as" << aside;
+    return true;
+}
+
+static std::optional<QByteArray> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 void Defaults::load()
 {
     m_values.clear();
-    QFile file(filePath());
-    if (!file.exists())
+    if (!QFileInfo::exists(filePath()))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcDefaults) << "cannot read" << file.fileName() << file.errorString();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // Keep what the user had; the next save starts a fresh file beside it.
-        const QString aside = filePath() + QStringLiteral(".bad-")
-                              + QDateTime::currentDateTimeUtc().toString(
-                                  QStringLiteral("yyyyMMddTHHmmss"));
-        file.close();
-        if (QFile::rename(filePath(), aside))
-            qCWarning(lcDefaults) << "unreadable settings kept aside as" << aside;
-        else
-            qCWarning(lcDefaults) << "unreadable settings, and they could not be kept aside";
+    const std::optional<QByteArray> bytes = readAll(filePath());
+    if (!bytes) {
+        qCWarning(lcDefaults) << "cannot read" << filePath();
         return;
     }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        m_values.insert(it.key(), it.value());
-    m_lastWritten = bytes;
+    std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
+    if (!values) {
+        keepAside(filePath());
+        return;
+    }
+    m_values = std::move(*values);
+    m_lastWritten = *bytes;
 }
 
 void Defaults::save()
@@ -345,24 +376,10 @@ void Defaults::save()
         qCWarning(lcDefaults) << "cannot create" << m_folder;
         return;
     }
-    // An unreadable file left by someone else is kept aside, never overwritten.
-    QFile current(filePath());
-    if (current.exists() && current.open(QIODevice::ReadOnly)) {
-        const QByteArray onDisk = current.readAll();
-        current.close();
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(onDisk, &error);
-        if (onDisk != m_lastWritten
-            && (error.error != QJsonParseError::NoError || !document.isObject())) {
-            const QString aside = filePath() + QStringLiteral(".bad-")
-                                  + QDateTime::currentDateTimeUtc().toString(
-                                      QStringLiteral("yyyyMMddTHHmmss"));
-            if (!QFile::rename(filePath(), aside)) {
-                qCWarning(lcDefaults) << "unreadable settings could not be kept aside; not writing";
-                return;
-            }
-        }
-    }
+    // Someone else may have left an unreadable file since we last wrote.
+    const std::optional<QByteArray> onDisk = readAll(filePath());
+    if (onDisk && *onDisk != m_lastWritten && !parseValues(*onDisk) && !keepAside(filePath()))
+        return;
 
     QSaveFile file(filePath());
     file.setDirectWriteFallback(false);
@@ -377,33 +394,27 @@ void Defaults::save()
 void Defaults::reloadFromDisk()
 {
     watch();
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readAll(filePath());
+    if (!bytes || *bytes == m_lastWritten)
         return;
-    const QByteArray bytes = file.readAll();
-    if (bytes == m_lastWritten)
-        return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     // A writer may be half-way; an unreadable file is dealt with at the next save.
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
+    if (!values)
         return;
-    m_lastWritten = bytes;
+    m_lastWritten = *bytes;
 
-    const QHash<QString, QJsonValue> before = m_values;
-    m_values.clear();
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        m_values.insert(it.key(), it.value());
-
+    const QHash<QString, QJsonValue> before = std::exchange(m_values, std::move(*values));
     QStringList keys = m_values.keys();
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!m_values.contains(it.key()))
             keys.append(it.key());
     }
     for (const QString &key : std::as_const(keys)) {
-        if (before.value(key) != m_values.value(key)
-            || before.contains(key) != m_values.contains(key))
+        const auto old = before.constFind(key);
+        const auto now = m_values.constFind(key);
+        const bool same = (old == before.cend()) == (now == m_values.cend())
+                          && (old == before.cend() || *old == *now);
+        if (!same)
             noteChanged(key);
     }
 }

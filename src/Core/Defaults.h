@@ -81,6 +81,10 @@ private:
     void reloadFromDisk();
     void noteChanged(const QString &key);
     void watch();
+    template<typename T>
+    std::optional<T> stored(const QString &key, Type type, T (*convert)(const QJsonValue &)) const;
+    template<typename T>
+    T read(const QString &key, Type type, T (*convert)(const QJsonValue &)) const;
 
     QString m_folder;
     QHash<QString, QJsonValue> m_values;
