@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The "launch at login" switch, as an XDG autostart entry.
+class LoginItem final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The entry lives in autostartFolder; it starts executable.
+    LoginItem(const QString &autostartFolder, const QString &executable, QObject *parent = nullptr);
+
+    // $XDG_CONFIG_HOME/autostart
+    static QString standardAutostartFolder();
+    QString entryPath() const;
+
+    bool isEnabled() const { return m_enabled; }
+    const std::optional<QString> &problem() const { return m_problem; }
+
+    void set(bool enabled);
+    // Re-reads the entry: someone may have changed it behind our back.
+    void refresh();
+
+    static QByteArray desktopEntry(const QString &executable);
+    // One argument of an Exec= line, quoted and escaped for a desktop file.
+    static QString execArgument(const QString &argument);
+    // Present, readable as a desktop entry, and not hidden.
+    static bool isEnabledEntry(const QByteArray &contents);
+
+signals:
+    void changed();
+
+private:
+    void setState(bool enabled, std::optional<QString> problem);
+
+    QString m_folder;
+    QString m_executable;
+    bool m_enabled = false;
+    std::optional<QString> m_problem;
+};
