@@ -12,19 +12,6 @@ namespace {
 
 constexpr std::array<const char *, 3> s_names = {"auto", "twelve", "twentyFour"};
 
-// A day-period letter outside quoted literal text.
-bool hasDayPeriod(const QString &pattern)
-{
-    bool quoted = false;
-    for (QChar c : pattern) {
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'a')
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 const QList<ClockHours> &allClockHours()
@@ -47,6 +34,18 @@ std::optional<ClockHours> clockHoursFromStoredName(const QString &name)
             return hours;
     }
     return std::nullopt;
+}
+
+bool hasDayPeriod(const QString &pattern)
+{
+    bool quoted = false;
+    for (QChar c : pattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'a')
+            return true;
+    }
+    return false;
 }
 
 QString hourPattern(const QLocale &locale)

@@ -19,3 +19,5 @@ std::optional<ClockHours> clockHoursFromStoredName(const QString &name);
 bool twentyFour(ClockHours hours, const QLocale &locale);
 // The ICU pattern for the "j" skeleton; empty when ICU has none.
 QString hourPattern(const QLocale &locale);
+// Whether a date pattern carries the day-period letter "a" outside quoted text.
+bool hasDayPeriod(const QString &pattern);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,12 +41,7 @@ bool isBoard(Face face);
 // position only; unknown names are skipped.
 QList<Face> knownFaces(const std::optional<QStringList> &names);
 
-// The two faces an older board showed side by side, from its saved
-// "left,right" text.
-struct DeckWidgets
+inline size_t qHash(Face face, size_t seed = 0)
 {
-    Face left = Face::DigitalClock;
-    Face right = Face::Away;
-    friend bool operator==(const DeckWidgets &, const DeckWidgets &) = default;
-};
-DeckWidgets deckWidgets(Face board, const std::optional<QString> &saved);
+    return ::qHash(int(face), seed);
+}

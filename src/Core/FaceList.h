@@ -11,11 +11,6 @@
 
 class Defaults;
 
-inline size_t qHash(Face face, size_t seed = 0)
-{
-    return ::qHash(int(face), seed);
-}
-
 // The user's face order and the faces switched on, as stored under
 // "faceOrder" and "facesOn". Every read repairs what is stored: the order
 // always holds every face once, and at least one face is on.

@@ -28,8 +28,7 @@ void FaceListModel::set(Face face, bool on)
         next.on.insert(face);
     else if (next.enabled() != QList<Face>{face})
         next.on.remove(face);
-    setList(next);
-    m_list.save(m_defaults);
+    save(next);
     if (on && face == Face::Calendar && m_requestCalendarAccess)
         m_requestCalendarAccess();
 }
@@ -62,6 +61,14 @@ void FaceListModel::move(const QList<int> &fromOffsets, int toOffset)
 
     FaceList next = m_list;
     next.order = rest;
-    setList(next);
+    save(next);
+}
+
+void FaceListModel::save(const FaceList &list)
+{
+    const bool differs = list != m_list;
+    m_list = list;
     m_list.save(m_defaults);
+    if (differs)
+        emit changed();
 }

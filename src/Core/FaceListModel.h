@@ -35,6 +35,9 @@ signals:
     void changed();
 
 private:
+    // Saves even an unchanged list; tells observers only of a change.
+    void save(const FaceList &list);
+
     Defaults &m_defaults;
     std::function<void()> m_requestCalendarAccess;
     FaceList m_list;

@@ -14,6 +14,9 @@ constexpr std::array<const char *, 4> s_names = {"off", "automatic", "hours", "a
 const QString s_modeKey = QStringLiteral("nightMode");
 const QString s_startKey = QStringLiteral("nightStart");
 const QString s_endKey = QStringLiteral("nightEnd");
+const QString s_placeKey = QStringLiteral("weatherPlace");
+const QString s_latitudeKey = QStringLiteral("weatherLatitude");
+const QString s_longitudeKey = QStringLiteral("weatherLongitude");
 
 } // namespace
 
@@ -58,11 +61,10 @@ NightHours nightHours(const Defaults &defaults)
 
 std::optional<Sun::Place> weatherPlace(const Defaults &defaults)
 {
-    const std::optional<QString> name = defaults.storedString(QStringLiteral("weatherPlace"));
+    const std::optional<QString> name = defaults.storedString(s_placeKey);
     if (!name || name->isEmpty())
         return std::nullopt;
-    return Sun::Place{defaults.storedDouble(QStringLiteral("weatherLatitude")).value_or(0),
-                      defaults.storedDouble(QStringLiteral("weatherLongitude")).value_or(0)};
+    return Sun::Place{defaults.doubleValue(s_latitudeKey), defaults.doubleValue(s_longitudeKey)};
 }
 
 bool isNight(NightMode mode,
@@ -108,4 +110,11 @@ void registerNightDefaults(Defaults &defaults)
     defaults.registerDefault(s_modeKey, Defaults::Type::String, QStringLiteral("automatic"));
     defaults.registerDefault(s_startKey, Defaults::Type::Integer, 1260);
     defaults.registerDefault(s_endKey, Defaults::Type::Integer, 360);
+}
+
+void registerWeatherPlaceDefaults(Defaults &defaults)
+{
+    defaults.registerDefault(s_placeKey, Defaults::Type::String, QString());
+    defaults.registerDefault(s_latitudeKey, Defaults::Type::Double, 0.0);
+    defaults.registerDefault(s_longitudeKey, Defaults::Type::Double, 0.0);
 }

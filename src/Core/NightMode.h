@@ -43,3 +43,6 @@ bool isNight(NightMode mode,
 
 // "nightMode", "nightStart" and "nightEnd".
 void registerNightDefaults(Defaults &defaults);
+// "weatherPlace", "weatherLatitude" and "weatherLongitude", which the weather
+// settings write and the night test reads.
+void registerWeatherPlaceDefaults(Defaults &defaults);

@@ -29,6 +29,29 @@ TEST(ClockHours, autoFollowsTheLocalesHourPattern)
     }
 }
 
+TEST(ClockHours, dayPeriodCountsOnlyOutsideQuotes)
+{
+    struct Case
+    {
+        const char *pattern;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"h:mm a", true},
+        {"a h", true},
+        {"HH", false},
+        {"H'a'", false},
+        {"H 'at' mm", false},
+        {"H'' a", true},
+        {"'o''clock' h a", true},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(hasDayPeriod(QString::fromUtf8(c.pattern)), c.expected);
+    }
+}
+
 TEST(ClockHours, explicitChoiceBeatsTheLocale)
 {
     EXPECT_FALSE(twentyFour(ClockHours::Twelve, QLocale("de_DE")));

@@ -1,4 +1,5 @@
 #include "Core/Face.h"
+#include "Core/DeckWidgets.h"
 #include "Core/Defaults.h"
 #include "Core/FaceStyle.h"
 #include "FacePrinters.h"
