@@ -1,6 +1,10 @@
 #include "UI/Brand.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRectF>
+#include <QWidget>
 
 namespace Brand {
 
@@ -29,6 +33,21 @@ QColor mix(const QColor &a, const QColor &b, qreal fraction)
                             lerp(a.greenF(), b.greenF()),
                             lerp(a.blueF(), b.blueF()),
                             lerp(a.alphaF(), b.alphaF()));
+}
+
+bool showsFocusRing(const QWidget &widget)
+{
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &color)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(4);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(stroker.createStroke(shape).intersected(shape), color);
+    painter.restore();
 }
 
 } // namespace Brand

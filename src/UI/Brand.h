@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QLinearGradient>
 
+class QPainter;
+class QPainterPath;
 class QRectF;
+class QWidget;
 
 // The application's two colours; its own windows and panels are built from them.
 namespace Brand {
@@ -16,5 +19,10 @@ QLinearGradient gradient(const QColor &color, const QRectF &rect);
 
 // a moved toward b by the fraction (0 keeps a).
 QColor mix(const QColor &a, const QColor &b, qreal fraction);
+
+// Keyboard focus shows a ring; a click's focus does not, as in the platform's own controls.
+bool showsFocusRing(const QWidget &widget);
+// A two-pixel ring along the inside of the shape.
+void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &color);
 
 } // namespace Brand

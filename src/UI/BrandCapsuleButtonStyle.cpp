@@ -79,6 +79,12 @@ void BrandCapsuleButtonStyle::paint(QPainter &painter, const QRectF &bounds) con
     painter.setFont(font());
     painter.setPen(Brand::navy());
     painter.drawText(shape, Qt::AlignCenter | Qt::TextDontClip, text());
+
+    if (Brand::showsFocusRing(*this)) {
+        QColor ring = Brand::navy();
+        ring.setAlphaF(0.6f);
+        Brand::drawFocusRing(painter, capsule(shape), ring);
+    }
     painter.restore();
 }
 

@@ -34,7 +34,7 @@ void BrandSwitch::setColorScheme(ColorScheme scheme)
 
 QSize BrandSwitch::sizeHint() const
 {
-    return {TrackWidth, TrackHeight};
+    return {TrackWidth + 2 * FocusMargin, TrackHeight + 2 * FocusMargin};
 }
 
 void BrandSwitch::moveKnob(bool on)
@@ -89,6 +89,17 @@ void BrandSwitch::paint(QPainter &painter, const QRectF &bounds) const
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(isDown() ? QColor(236, 236, 236) : QColor(Qt::white));
     painter.drawEllipse(knob);
+
+    if (Brand::showsFocusRing(*this)) {
+        QColor ring = BrandTint{m_colorScheme}.color();
+        ring.setAlphaF(0.6f);
+        const QRectF around = track.adjusted(-FocusMargin, -FocusMargin, FocusMargin, FocusMargin);
+        QPainterPath shape;
+        shape.addRoundedRect(around, around.height() / 2, around.height() / 2);
+        QPainterPath inner;
+        inner.addRoundedRect(track, radius, radius);
+        painter.fillPath(shape.subtracted(inner), ring);
+    }
     painter.restore();
 }
 

@@ -14,6 +14,7 @@ class BrandSwitch final : public QAbstractButton
 public:
     static constexpr int TrackWidth = 38;
     static constexpr int TrackHeight = 22;
+    static constexpr int FocusMargin = 3;
 
     explicit BrandSwitch(QWidget *parent = nullptr);
 

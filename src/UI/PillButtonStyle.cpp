@@ -104,6 +104,12 @@ void PillButtonStyle::paint(QPainter &painter, const QRectF &bounds) const
     painter.drawText(shape.adjusted(HorizontalPadding, 0, -HorizontalPadding, 0),
                      Qt::AlignCenter | Qt::TextDontClip,
                      this->text());
+
+    if (Brand::showsFocusRing(*this)) {
+        QColor ring = m_prominent ? Brand::navy() : text;
+        ring.setAlphaF(0.6f);
+        Brand::drawFocusRing(painter, capsule(shape), ring);
+    }
     painter.restore();
 }
 

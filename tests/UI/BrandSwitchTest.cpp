@@ -3,6 +3,8 @@
 #include "UI/Brand.h"
 #include "UI/Render.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 static QImage renderSwitch(const BrandSwitch &control, const QSize &size = {60, 30})
@@ -55,4 +57,27 @@ TEST(BrandSwitch, knobSitsOnTheSideOfTheStateAndInkStaysInTheTrack)
     image = renderSwitch(control);
     EXPECT_EQ(colorAt(image, 22, 15), QColor(Qt::white));
     EXPECT_NE(colorAt(image, 38, 15), QColor(Qt::white));
+}
+
+TEST(BrandSwitch, keyboardFocusShowsARingAroundTheTrack)
+{
+    QWidget window;
+    BrandSwitch *control = new BrandSwitch(&window);
+    control->resize(control->sizeHint());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    control->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    const QRect size(QPoint(), control->sizeHint()); // 44 × 28, track from (3, 3)
+
+    QImage image = renderSwitch(*control, size.size());
+    EXPECT_EQ(qAlpha(image.pixel(1, 14)), 0) << "a clicked switch shows no ring";
+
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    image = renderSwitch(*control, size.size());
+    EXPECT_EQ(inkBounds(image), size);
+    QColor ring = Brand::yellow();
+    ring.setAlphaF(0.6f);
+    EXPECT_TRUE(near(colorAt(image, 1, 14), ring, 3))
+        << colorAt(image, 1, 14).name(QColor::HexArgb).toStdString();
 }
