@@ -73,10 +73,8 @@ void WindowMaterial::setColorScheme(ColorScheme scheme)
 
 void WindowMaterial::paint(QPainter &painter, const QRectF &bounds) const
 {
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // A see-through material lets what is behind it show, as far as the window allows.
     painter.fillRect(bounds, fill(m_material, m_colorScheme));
-    painter.restore();
 }
 
 void WindowMaterial::paintEvent(QPaintEvent *)
