@@ -7,8 +7,11 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 
-// Short enough that a sound starts promptly, long enough not to underrun.
-static constexpr double s_bufferSeconds = 0.05;
+// The PulseAudio sink of Qt 6.4 writes in 20 ms periods and only while a
+// whole period fits; with 50 ms the server's pre-buffer is never reached and
+// nothing plays. 100 ms leaves room for several periods and still starts a
+// sound promptly.
+static constexpr double s_bufferSeconds = 0.1;
 
 QtAudioOutput::QtAudioOutput(QObject *parent)
     : AudioOutput(parent)
@@ -67,5 +70,7 @@ void QtAudioOutput::reset()
 
 bool QtAudioOutput::isRunning() const
 {
-    return m_sink && m_sink->state() != QAudio::StoppedState && m_sink->error() == QAudio::NoError;
+    // A passing underrun leaves the sink playing; only a stopped sink needs a restart.
+    return m_sink
+           && (m_sink->state() == QAudio::ActiveState || m_sink->state() == QAudio::IdleState);
 }
