@@ -3,6 +3,7 @@
 #include "Core/FoleySynthesis.h"
 #include "Platform/Fake/FakeAudioOutput.h"
 #include "Platform/Fake/FakeCallDetector.h"
+#include "Platform/Linux/QtAudioOutput.h"
 
 #include <QTemporaryDir>
 
@@ -215,4 +216,18 @@ TEST(Foley, playAsksTheRulesAndTheCallTest)
         EXPECT_EQ(rig.foley.isRunning(), c.plays);
         EXPECT_EQ(rig.calls.asked, c.asked);
     }
+}
+
+TEST(Foley, noSoundServerIsSilenceNotAnError)
+{
+    // Set before the first audio call: the sound server is looked up once.
+    QTemporaryDir dir;
+    qputenv("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
+    Defaults defaults(dir.path());
+    FakeCallDetector calls;
+    Foley foley(defaults, std::make_unique<QtAudioOutput>(), calls);
+    foley.preview(FoleySound::tick);
+    foley.play(FoleySound::done, false);
+    EXPECT_FALSE(foley.isRunning());
+    EXPECT_EQ(foley.stopDeadline(), std::nullopt);
 }
