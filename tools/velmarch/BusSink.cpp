@@ -1,0 +1,141 @@
+#include "velmarch/BusSink.h"
+
+#include "Shared/Wire.h"
+
+#include <dbus/dbus.h>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+BusSink::~BusSink()
+{
+    disconnect();
+}
+
+DBusMessage *BusSink::commandCall(const Message &message)
+{
+    const std::string destination(Wire::busName);
+    const std::string path(Wire::objectPath);
+    const std::string interface(Wire::interface);
+    const std::string member(Wire::member);
+    DBusMessage *call = dbus_message_new_method_call(destination.c_str(),
+                                                     path.c_str(),
+                                                     interface.c_str(),
+                                                     member.c_str());
+    if (!call)
+        return nullptr;
+    dbus_message_set_no_reply(call, TRUE);
+    dbus_message_set_auto_start(call, FALSE);
+
+    DBusMessageIter args;
+    DBusMessageIter dict;
+    dbus_message_iter_init_append(call, &args);
+    bool ok = dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &dict);
+    for (const auto &[key, value] : message) {
+        if (!ok)
+            break;
+        // libdbus aborts on text that is not UTF-8, so check it first.
+        if (!dbus_validate_utf8(key.c_str(), nullptr) || !dbus_validate_utf8(value.c_str(), nullptr)
+            || key.size() != std::char_traits<char>::length(key.c_str())
+            || value.size() != std::char_traits<char>::length(value.c_str())) {
+            ok = false;
+            break;
+        }
+        DBusMessageIter entry;
+        const char *keyText = key.c_str();
+        const char *valueText = value.c_str();
+        ok = dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry)
+             && dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &keyText)
+             && dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &valueText)
+             && dbus_message_iter_close_container(&dict, &entry);
+    }
+    if (!ok) {
+        dbus_message_iter_abandon_container_if_open(&args, &dict);
+        dbus_message_unref(call);
+        return nullptr;
+    }
+    if (!dbus_message_iter_close_container(&args, &dict)) {
+        dbus_message_unref(call);
+        return nullptr;
+    }
+    return call;
+}
+
+std::string BusSink::sessionAddress()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return address;
+    // What libdbus would try next is X11 autolaunch, which may start a bus; a
+    // hook must not. The per-user bus socket is the one safe fallback.
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return {};
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat status
+    {};
+    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+        return {};
+    char *quoted = dbus_address_escape_value(socket.c_str());
+    if (!quoted)
+        return {};
+    std::string result = std::string("unix:path=") + quoted;
+    dbus_free(quoted);
+    return result;
+}
+
+bool BusSink::connect()
+{
+    if (m_connection && dbus_connection_get_is_connected(m_connection))
+        return true;
+    disconnect();
+    const std::string address = sessionAddress();
+    if (address.empty())
+        return false;
+    DBusError error;
+    dbus_error_init(&error);
+    m_connection = dbus_connection_open_private(address.c_str(), &error);
+    if (!m_connection) {
+        dbus_error_free(&error);
+        return false;
+    }
+    dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+    // The bus wants Hello first. Its reply is not awaited: the daemon handles
+    // messages in order, so the call that follows still gets a sender.
+    DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS,
+                                                      DBUS_PATH_DBUS,
+                                                      DBUS_INTERFACE_DBUS,
+                                                      "Hello");
+    const bool sent = hello && dbus_connection_send(m_connection, hello, nullptr);
+    if (hello)
+        dbus_message_unref(hello);
+    if (!sent) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+void BusSink::disconnect()
+{
+    if (!m_connection)
+        return;
+    dbus_connection_close(m_connection);
+    dbus_connection_unref(m_connection);
+    m_connection = nullptr;
+}
+
+bool BusSink::send(const Message &message)
+{
+    if (!connect())
+        return false;
+    DBusMessage *call = commandCall(message);
+    if (!call)
+        return true; // the bus is there; this message just cannot be sent
+    const bool sent = dbus_connection_send(m_connection, call, nullptr);
+    dbus_message_unref(call);
+    // Written out before the tool exits, so the message is never lost.
+    dbus_connection_flush(m_connection);
+    return sent && dbus_connection_get_is_connected(m_connection);
+}
