@@ -240,11 +240,30 @@ TEST(BusSink, commandCallShape)
     dbus_message_unref(call);
 }
 
-TEST(BusSink, textThatIsNotUtf8IsNotSent)
+TEST(BusSink, textThatIsNotUtf8IsMended)
 {
     // libdbus would abort the process on such a string.
-    EXPECT_EQ(BusSink::commandCall({{"id", "cmd:1"}, {"title", "caf\xe9"}}), nullptr);
-    EXPECT_EQ(BusSink::commandCall({{"id", "cmd:1"}, {"title", std::string("a\0b", 3)}}), nullptr);
+    struct Case
+    {
+        const char *name;
+        std::string value;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xe9", "caf\uFFFD"},
+        {"NUL", std::string("a\0b", 3), "a\uFFFDb"},
+        {"cut sequence", "ab\xE2\x82", "ab\uFFFD\uFFFD"},
+        {"overlong slash", "\xC0\xAF", "\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"valid text stays", "caf\u00e9 \U0001F989", "caf\u00e9 \U0001F989"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBusMessage *call = BusSink::commandCall({{"id", "cmd:1"}, {"title", c.value}});
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(dictionaryOf(call).at("title"), c.sent);
+        dbus_message_unref(call);
+    }
 }
 
 TEST(BusSink, statusReachesTheApplicationAsOneCall)
@@ -343,6 +362,28 @@ TEST(BusSink, runReportsTheCommandsEnd)
     Receiver receiver(bus.address());
     ASSERT_TRUE(receiver.ownsName());
     const Finished finished = runTool({"run", "--", "sh", "-c", "kill -TERM $$"},
+                                      "/dev/null",
+                                      bus.address());
+    EXPECT_EQ(finished.status, 128 + SIGTERM);
+    std::vector<std::string> states;
+    for (int i = 0; i < 2; ++i) {
+        DBusMessage *call = receiver.next();
+        ASSERT_NE(call, nullptr);
+        states.push_back(dictionaryOf(call).at("state"));
+        dbus_message_unref(call);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"running", "failed"}));
+}
+
+TEST(BusSink, terminationReachesTheCommandAndTheEndIsReported)
+{
+    const PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon";
+    Receiver receiver(bus.address());
+    ASSERT_TRUE(receiver.ownsName());
+    // The command asks for the tool's end; the tool passes it on and outlives it.
+    const Finished finished = runTool({"run", "--", "sh", "-c", "kill -TERM $PPID; exec sleep 10"},
                                       "/dev/null",
                                       bus.address());
     EXPECT_EQ(finished.status, 128 + SIGTERM);

@@ -8,6 +8,51 @@
 
 #include <sys/stat.h>
 
+// Command words and folder names need not be UTF-8, and libdbus aborts on
+// text that is not: invalid bytes and NULs become U+FFFD.
+static std::string validText(std::string_view text)
+{
+    static constexpr std::string_view s_replacement = "\xEF\xBF\xBD";
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        char32_t scalar = 0;
+        if (lead >= 0x01 && lead < 0x80) {
+            length = 1;
+            scalar = lead;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            length = 2;
+            scalar = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+            scalar = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            length = 4;
+            scalar = lead & 0x07;
+        }
+        bool valid = length > 0 && at + length <= text.size();
+        for (std::size_t i = 1; valid && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            valid = (next & 0xC0) == 0x80;
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        valid = valid && !(length == 3 && scalar < 0x800) && !(length == 4 && scalar < 0x10000)
+                && !(scalar >= 0xD800 && scalar < 0xE000) && scalar <= 0x10FFFF;
+        if (valid) {
+            result.append(text.substr(at, length));
+            at += length;
+        } else {
+            result.append(s_replacement);
+            ++at;
+        }
+    }
+    return result;
+}
+
 BusSink::~BusSink()
 {
     disconnect();
@@ -35,16 +80,16 @@ DBusMessage *BusSink::commandCall(const Message &message)
     for (const auto &[key, value] : message) {
         if (!ok)
             break;
-        // libdbus aborts on text that is not UTF-8, so check it first.
-        if (!dbus_validate_utf8(key.c_str(), nullptr) || !dbus_validate_utf8(value.c_str(), nullptr)
-            || key.size() != std::char_traits<char>::length(key.c_str())
-            || value.size() != std::char_traits<char>::length(value.c_str())) {
+        const std::string validKey = validText(key);
+        const std::string validValue = validText(value);
+        if (!dbus_validate_utf8(validKey.c_str(), nullptr)
+            || !dbus_validate_utf8(validValue.c_str(), nullptr)) {
             ok = false;
             break;
         }
         DBusMessageIter entry;
-        const char *keyText = key.c_str();
-        const char *valueText = value.c_str();
+        const char *keyText = validKey.c_str();
+        const char *valueText = validValue.c_str();
         ok = dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry)
              && dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &keyText)
              && dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &valueText)

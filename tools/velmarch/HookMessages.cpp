@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <optional>
 
 using Json = nlohmann::json;
@@ -74,9 +75,13 @@ std::string text(const Json &object, std::string_view key)
     return found->get<std::string>();
 }
 
-std::string sessionId(const Json &event)
+// Cursor's conversation is what its prompts and stops share.
+std::string sessionId(Agent agent, const Json &event)
 {
-    for (std::string_view key : {"session_id", "conversation_id"}) {
+    const auto keys = agent == Agent::Cursor
+                          ? std::array<std::string_view, 2>{"conversation_id", "session_id"}
+                          : std::array<std::string_view, 2>{"session_id", "conversation_id"};
+    for (std::string_view key : keys) {
         std::string id = text(event, key);
         if (!id.empty())
             return id;
@@ -155,7 +160,7 @@ std::vector<Message> hookMessages(Agent agent, std::string_view input)
     if (event.is_discarded() || !event.is_object())
         return {};
     const std::optional<Kind> kind = kindOf(agent, text(event, "hook_event_name"));
-    const std::string session = sessionId(event);
+    const std::string session = sessionId(agent, event);
     if (!kind || !isSessionId(session))
         return {};
 

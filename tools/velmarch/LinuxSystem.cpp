@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,16 @@
 extern char **environ;
 
 static constexpr std::size_t s_maxInput = 64 << 20;
+
+static volatile sig_atomic_t s_child = 0;
+
+// A hang-up or termination meant for the tool goes to the command as well, so
+// the tool outlives it and reports how it ended.
+static void forward(int signal)
+{
+    if (s_child > 0)
+        ::kill(s_child, signal);
+}
 
 static std::optional<std::string> readFile(const std::string &path)
 {
@@ -122,6 +133,28 @@ Spawned LinuxSystem::spawn(std::span<const std::string> words)
     {};
     ::sigaction(SIGINT, &ignore, &oldInt);
     ::sigaction(SIGQUIT, &ignore, &oldQuit);
+    // Blocked until the child's pid is known, so none is lost before it starts.
+    sigset_t forwarded;
+    sigset_t oldMask;
+    sigemptyset(&forwarded);
+    sigaddset(&forwarded, SIGHUP);
+    sigaddset(&forwarded, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &forwarded, &oldMask);
+    struct sigaction forwarding
+    {};
+    forwarding.sa_handler = forward;
+    sigemptyset(&forwarding.sa_mask);
+    struct sigaction oldHup
+    {};
+    struct sigaction oldTerm
+    {};
+    ::sigaction(SIGHUP, nullptr, &oldHup);
+    ::sigaction(SIGTERM, nullptr, &oldTerm);
+    // An ignored signal (under nohup) stays ignored, for the command too.
+    if (oldHup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &forwarding, nullptr);
+    if (oldTerm.sa_handler != SIG_IGN)
+        ::sigaction(SIGTERM, &forwarding, nullptr);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -131,8 +164,13 @@ Spawned LinuxSystem::spawn(std::span<const std::string> words)
         sigaddset(&defaults, SIGINT);
     if (oldQuit.sa_handler != SIG_IGN)
         sigaddset(&defaults, SIGQUIT);
+    if (oldHup.sa_handler != SIG_IGN)
+        sigaddset(&defaults, SIGHUP);
+    if (oldTerm.sa_handler != SIG_IGN)
+        sigaddset(&defaults, SIGTERM);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attributes, &oldMask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     Spawned result;
     pid_t child = 0;
@@ -140,7 +178,10 @@ Spawned LinuxSystem::spawn(std::span<const std::string> words)
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         result = {127, error};
+        ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     } else {
+        s_child = child;
+        ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
         int status = 0;
         pid_t waited = 0;
         do {
@@ -153,8 +194,13 @@ Spawned LinuxSystem::spawn(std::span<const std::string> words)
         else
             result.status = WEXITSTATUS(status);
     }
+    ::sigprocmask(SIG_BLOCK, &forwarded, nullptr);
+    s_child = 0;
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ::sigaction(SIGHUP, &oldHup, nullptr);
+    ::sigaction(SIGTERM, &oldTerm, nullptr);
+    ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     return result;
 }
 
@@ -165,7 +211,10 @@ Host LinuxSystem::host()
 
 std::string LinuxSystem::ownJobKey()
 {
-    return jobKey(::getpid());
+    const std::string key = jobKey(::getpid());
+    if (!key.empty())
+        return key;
+    return std::to_string(::getpid()) + ':' + std::to_string(std::time(nullptr));
 }
 
 std::string LinuxSystem::parentJobKey()
