@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,6 +266,26 @@ TEST(BusSink, textThatIsNotUtf8IsMended)
         EXPECT_EQ(dictionaryOf(call).at("title"), c.sent);
         dbus_message_unref(call);
     }
+}
+
+TEST(BusSink, aBusThatDoesNotReadCountsAsMissing)
+{
+    // A socket that is listened on but never served, as a hung bus would be.
+    const std::string path = "/tmp/velmarch-deaf-bus-" + std::to_string(::getpid());
+    const int deaf = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ::unlink(path.c_str());
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(deaf, 4), 0);
+
+    BusSink sink("unix:path=" + path, std::chrono::milliseconds(50));
+    EXPECT_FALSE(sink.send({{"id", "cmd:1"}, {"title", "x"}}));
+    EXPECT_FALSE(BusSink("unix:path=/nonexistent/velmarch-bus").send({{"id", "cmd:1"}}));
+    EXPECT_FALSE(BusSink("").send({{"id", "cmd:1"}}));
+    ::close(deaf);
+    ::unlink(path.c_str());
 }
 
 TEST(BusSink, statusReachesTheApplicationAsOneCall)

@@ -5,6 +5,7 @@
 #include <dbus/dbus.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,11 @@ static std::string validText(std::string_view text)
     }
     return result;
 }
+
+BusSink::BusSink(std::string address, std::chrono::milliseconds limit)
+    : m_address(std::move(address))
+    , m_limit(limit)
+{}
 
 BusSink::~BusSink()
 {
@@ -135,12 +141,11 @@ bool BusSink::connect()
     if (m_connection && dbus_connection_get_is_connected(m_connection))
         return true;
     disconnect();
-    const std::string address = sessionAddress();
-    if (address.empty())
+    if (m_address.empty())
         return false;
     DBusError error;
     dbus_error_init(&error);
-    m_connection = dbus_connection_open_private(address.c_str(), &error);
+    m_connection = dbus_connection_open_private(m_address.c_str(), &error);
     if (!m_connection) {
         dbus_error_free(&error);
         return false;
@@ -180,7 +185,25 @@ bool BusSink::send(const Message &message)
         return true; // the bus is there; this message just cannot be sent
     const bool sent = dbus_connection_send(m_connection, call, nullptr);
     dbus_message_unref(call);
-    // Written out before the tool exits, so the message is never lost.
-    dbus_connection_flush(m_connection);
-    return sent && dbus_connection_get_is_connected(m_connection);
+    if (!sent || !flush()) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+// Written out before the tool exits, so the message is never lost; but never
+// waiting on a bus that does not read.
+bool BusSink::flush()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + m_limit;
+    while (dbus_connection_get_is_connected(m_connection)
+           && dbus_connection_has_messages_to_send(m_connection)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        dbus_connection_read_write(m_connection, static_cast<int>(left.count()));
+    }
+    return dbus_connection_get_is_connected(m_connection);
 }

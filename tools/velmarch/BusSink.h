@@ -2,6 +2,7 @@
 
 #include "velmarch/Message.h"
 
+#include <chrono>
 #include <string>
 
 struct DBusConnection;
@@ -12,7 +13,10 @@ struct DBusMessage;
 class BusSink final
 {
 public:
-    BusSink() = default;
+    // A bus that does not take a message within the limit counts as missing:
+    // a hook must never hold up its agent.
+    explicit BusSink(std::string address = sessionAddress(),
+                     std::chrono::milliseconds limit = std::chrono::seconds(1));
     BusSink(const BusSink &) = delete;
     BusSink &operator=(const BusSink &) = delete;
     ~BusSink();
@@ -27,7 +31,10 @@ public:
 
 private:
     bool connect();
+    bool flush();
     void disconnect();
 
+    std::string m_address;
+    std::chrono::milliseconds m_limit;
     DBusConnection *m_connection = nullptr;
 };
