@@ -13,8 +13,6 @@ TEST(ProcStat, readsTheFieldsAfterTheName)
     EXPECT_EQ(ProcStat::parse(line), (ProcStat{4100, 34817, 987654}));
     EXPECT_EQ(ProcStat::parse("4242 (short) S 4100 4242"), std::nullopt);
     EXPECT_EQ(ProcStat::parse("no name at all"), std::nullopt);
-    EXPECT_EQ(ProcStat::bootTime("cpu  1 2 3\nintr 5\nbtime 1797390000\nprocesses 9\n"), 1797390000);
-    EXPECT_EQ(ProcStat::bootTime("cpu  1 2 3\n"), std::nullopt);
 }
 
 TEST(ProcStat, terminalNames)

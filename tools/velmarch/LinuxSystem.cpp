@@ -66,19 +66,14 @@ static std::string exeOf(int pid)
     return resolved;
 }
 
+// A process's start in clock ticks since boot tells a reused pid apart, and
+// needs no read of the whole-system /proc/stat.
 static std::string jobKey(int pid)
 {
     const std::optional<ProcStat> status = statOf(pid);
-    const std::optional<std::string> procStat = readFile("/proc/stat");
-    const std::optional<std::int64_t> boot = procStat ? ProcStat::bootTime(*procStat)
-                                                      : std::nullopt;
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (!status || !boot || ticks <= 0)
+    if (!status)
         return {};
-    const std::int64_t started = *boot
-                                 + static_cast<std::int64_t>(status->startTicks
-                                                             / static_cast<std::uint64_t>(ticks));
-    return std::to_string(pid) + ':' + std::to_string(started);
+    return std::to_string(pid) + ':' + std::to_string(status->startTicks);
 }
 
 LinuxSystem::LinuxSystem()

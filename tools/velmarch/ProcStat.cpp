@@ -41,20 +41,6 @@ std::optional<ProcStat> ProcStat::parse(std::string_view line)
     return ProcStat{*ppid, *ttyNr, *start};
 }
 
-std::optional<std::int64_t> ProcStat::bootTime(std::string_view procStat)
-{
-    constexpr std::string_view key = "btime ";
-    std::size_t at = 0;
-    while (at < procStat.size()) {
-        const std::size_t end = std::min(procStat.find('\n', at), procStat.size());
-        const std::string_view line = procStat.substr(at, end - at);
-        if (line.starts_with(key))
-            return number<std::int64_t>(line.substr(key.size()));
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
 std::string ProcStat::ttyName(int ttyNr)
 {
     const unsigned device = static_cast<unsigned>(ttyNr);

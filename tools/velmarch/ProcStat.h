@@ -9,12 +9,10 @@
 struct ProcStat
 {
     int ppid = 0;
-    int ttyNr = 0; // 0 means no controlling terminal
-    std::uint64_t startTicks = 0;
+    int ttyNr = 0;                // 0 means no controlling terminal
+    std::uint64_t startTicks = 0; // clock ticks after boot
 
     static std::optional<ProcStat> parse(std::string_view line);
-    // The "btime" of /proc/stat: the boot moment in seconds since 1970.
-    static std::optional<std::int64_t> bootTime(std::string_view procStat);
     // "pts/N" or "ttyN" for a device number, empty when it is none of these.
     static std::string ttyName(int ttyNr);
 

@@ -28,7 +28,7 @@ public:
     virtual Spawned spawn(std::span<const std::string> words) = 0;
     // The terminal and terminal application the tool runs in.
     virtual Host host() = 0;
-    // "<pid>:<start seconds>" of the tool and of its parent, empty when unknown.
+    // "<pid>:<start>" of the tool and of its parent, empty when unknown.
     virtual std::string ownJobKey() = 0;
     virtual std::string parentJobKey() = 0;
     // The last component of the working folder.
