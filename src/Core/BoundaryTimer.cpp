@@ -2,8 +2,12 @@
 
 #include "Core/Clock.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <QTimer>
+
+// Timers live on the main thread, like the resume watcher that calls them.
+static QSet<BoundaryTimer *> s_timers;
 
 BoundaryTimer::BoundaryTimer(Clock &clock, Unit unit, QObject *parent)
     : QObject(parent)
@@ -14,6 +18,18 @@ BoundaryTimer::BoundaryTimer(Clock &clock, Unit unit, QObject *parent)
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &BoundaryTimer::onTimeout);
+    s_timers.insert(this);
+}
+
+BoundaryTimer::~BoundaryTimer()
+{
+    s_timers.remove(this);
+}
+
+void BoundaryTimer::rearmAll()
+{
+    for (BoundaryTimer *timer : std::as_const(s_timers))
+        timer->rearm();
 }
 
 void BoundaryTimer::setUnit(Unit unit)
@@ -43,8 +59,13 @@ bool BoundaryTimer::isActive() const
 
 void BoundaryTimer::rearm()
 {
-    if (isActive())
-        schedule();
+    if (!isActive())
+        return;
+    // A turn that passed while the machine slept is reported at once.
+    const bool passed = m_target.isValid() && m_clock.now() >= m_target;
+    schedule();
+    if (passed)
+        emit boundary();
 }
 
 QDateTime BoundaryTimer::nextBoundary(const QDateTime &moment, Unit unit)

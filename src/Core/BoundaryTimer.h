@@ -18,6 +18,7 @@ public:
 
     // The clock is not owned and outlives the timer.
     explicit BoundaryTimer(Clock &clock, Unit unit = Unit::Minute, QObject *parent = nullptr);
+    ~BoundaryTimer() override;
 
     void setUnit(Unit unit);
     Unit unit() const { return m_unit; }
@@ -25,8 +26,12 @@ public:
     void start();
     void stop();
     bool isActive() const;
-    // Measures again from the wall clock, as after a resume from sleep.
+    // Measures again from the wall clock, as after a resume from sleep,
+    // and reports a turn that passed meanwhile.
     void rearm();
+    // Every running timer of the process, for the resume watcher: timers
+    // count on the monotonic clock, which stands still during suspend.
+    static void rearmAll();
 
     // The boundary the timer waits for.
     QDateTime target() const { return m_target; }

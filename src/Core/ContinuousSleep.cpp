@@ -1,5 +1,6 @@
 #include "Core/ContinuousSleep.h"
 
+#include <QSet>
 #include <QSocketNotifier>
 #include <QtDebug>
 
@@ -11,6 +12,8 @@
 
 using namespace std::chrono;
 
+static QSet<ContinuousSleep *> s_sleeps;
+
 ContinuousSleep::ContinuousSleep(QObject *parent)
     : ContinuousSleep(&ContinuousSleep::bootTime, parent)
 {}
@@ -19,6 +22,7 @@ ContinuousSleep::ContinuousSleep(BootClock bootClock, QObject *parent)
     : QObject(parent)
     , m_bootClock(std::move(bootClock))
 {
+    s_sleeps.insert(this);
     m_fd = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0) {
         // Without a timer descriptor only recheck() can end the sleep.
@@ -32,6 +36,7 @@ ContinuousSleep::ContinuousSleep(BootClock bootClock, QObject *parent)
 
 ContinuousSleep::~ContinuousSleep()
 {
+    s_sleeps.remove(this);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -72,6 +77,16 @@ void ContinuousSleep::recheck()
 {
     if (m_active && m_bootClock() >= m_deadline)
         fire();
+}
+
+void ContinuousSleep::recheckAll()
+{
+    // A sleep that fires may start or end others; walk a copy.
+    const QSet<ContinuousSleep *> sleeps = s_sleeps;
+    for (ContinuousSleep *sleep : sleeps) {
+        if (s_sleeps.contains(sleep))
+            sleep->recheck();
+    }
 }
 
 nanoseconds ContinuousSleep::remaining() const

@@ -27,6 +27,8 @@ public:
     bool isActive() const { return m_active; }
     // Fires now when the deadline passed while nothing could wake us.
     void recheck();
+    // Every sleep of the process, for the resume watcher.
+    static void recheckAll();
 
     std::chrono::nanoseconds remaining() const;
 

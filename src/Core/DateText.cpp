@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 #include <QTimeZone>
@@ -41,15 +42,25 @@ UDate utcMoment(const QDate &date, const QTime &time)
     return UDate(QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch());
 }
 
+// Building ICU formatters takes far longer than using them, and clocks ask
+// every second; each thread keeps its own, as ICU formatters are not shared.
 QString format(const QString &pattern, const QLocale &locale, UDate moment)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(toIcu(pattern), icuLocale(locale), status);
-    if (U_FAILURE(status))
-        return {};
-    formatter.setTimeZone(*icu::TimeZone::getGMT());
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    const QString key = locale.bcp47Name() + u'|' + pattern;
+    std::shared_ptr<icu::SimpleDateFormat> formatter = formatters.value(key);
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_shared<icu::SimpleDateFormat>(toIcu(pattern),
+                                                            icuLocale(locale),
+                                                            status);
+        if (U_FAILURE(status))
+            return {};
+        formatter->setTimeZone(*icu::TimeZone::getGMT());
+        formatters.insert(key, formatter);
+    }
     icu::UnicodeString out;
-    formatter.format(moment, out);
+    formatter->format(moment, out);
     return fromIcu(out);
 }
 
@@ -71,24 +82,37 @@ icu::DateFormatSymbols::DtWidthType widthType(DateText::Width width)
     return icu::DateFormatSymbols::WIDE;
 }
 
-std::unique_ptr<icu::DateFormatSymbols> symbolsFor(const QLocale &locale)
+std::shared_ptr<icu::DateFormatSymbols> symbolsFor(const QLocale &locale)
 {
+    thread_local QHash<QString, std::shared_ptr<icu::DateFormatSymbols>> cache;
+    const QString key = locale.bcp47Name();
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
     UErrorCode status = U_ZERO_ERROR;
-    auto symbols = std::make_unique<icu::DateFormatSymbols>(icuLocale(locale), status);
-    return U_SUCCESS(status) ? std::move(symbols) : nullptr;
+    auto symbols = std::make_shared<icu::DateFormatSymbols>(icuLocale(locale), status);
+    if (U_FAILURE(status))
+        symbols.reset();
+    cache.insert(key, symbols);
+    return symbols;
 }
 
 } // namespace
 
 QString DateText::bestPattern(const QString &skeleton, const QLocale &locale)
 {
+    thread_local QHash<QString, QString> patterns;
+    const QString key = locale.bcp47Name() + u'|' + skeleton;
+    if (const auto found = patterns.constFind(key); found != patterns.cend())
+        return *found;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
     if (U_FAILURE(status) || !generator)
         return {};
     const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    return U_SUCCESS(status) ? fromIcu(pattern) : QString();
+    const QString result = U_SUCCESS(status) ? fromIcu(pattern) : QString();
+    patterns.insert(key, result);
+    return result;
 }
 
 QString DateText::time(const QTime &time, const QLocale &locale, bool twentyFour, Seconds seconds)

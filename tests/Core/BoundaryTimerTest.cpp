@@ -82,16 +82,31 @@ TEST(BoundaryTimer, firesOncePerTurnAndRearmsFromTheWallClock)
     EXPECT_TRUE(timer.isActive());
 }
 
-TEST(BoundaryTimer, rearmAfterResumeAimsAtTheNextTurnOfTheNewTime)
+TEST(BoundaryTimer, resumeReportsAMissedTurnAndAimsAtTheNextOne)
 {
     ManualClock clock(at(QTime(10, 0, 20)));
-    BoundaryTimer timer(clock, BoundaryTimer::Unit::Second);
-    timer.start();
-    clock.set(at(QTime(11, 30, 0, 250)));
-    timer.rearm();
-    EXPECT_EQ(timer.target(), at(QTime(11, 30, 1)));
+    BoundaryTimer seconds(clock, BoundaryTimer::Unit::Second);
+    BoundaryTimer minutes(clock, BoundaryTimer::Unit::Minute);
+    BoundaryTimer stopped(clock, BoundaryTimer::Unit::Minute);
+    QSignalSpy secondTurns(&seconds, &BoundaryTimer::boundary);
+    QSignalSpy minuteTurns(&minutes, &BoundaryTimer::boundary);
+    QSignalSpy stoppedTurns(&stopped, &BoundaryTimer::boundary);
+    seconds.start();
+    minutes.start();
 
-    timer.stop();
-    timer.rearm();
-    EXPECT_FALSE(timer.isActive());
+    // Awake again before any turn: nothing to report.
+    clock.set(at(QTime(10, 0, 20, 500)));
+    BoundaryTimer::rearmAll();
+    EXPECT_EQ(secondTurns.count(), 0);
+    EXPECT_EQ(minutes.target(), at(QTime(10, 1)));
+
+    // After a long suspend both report once and aim past the new time.
+    clock.set(at(QTime(11, 30, 0, 250)));
+    BoundaryTimer::rearmAll();
+    EXPECT_EQ(secondTurns.count(), 1);
+    EXPECT_EQ(minuteTurns.count(), 1);
+    EXPECT_EQ(seconds.target(), at(QTime(11, 30, 1)));
+    EXPECT_EQ(minutes.target(), at(QTime(11, 31)));
+    EXPECT_EQ(stoppedTurns.count(), 0);
+    EXPECT_FALSE(stopped.isActive());
 }

@@ -29,6 +29,22 @@ TEST(ContinuousSleep, recheckAfterResumeFiresOnlyPastTheDeadline)
     EXPECT_EQ(elapsed.count(), 1);
 }
 
+TEST(ContinuousSleep, resumeChecksEverySleep)
+{
+    nanoseconds boot = hours(1);
+    ContinuousSleep shortSleep([&] { return boot; }, nullptr);
+    ContinuousSleep longSleep([&] { return boot; }, nullptr);
+    QSignalSpy shortElapsed(&shortSleep, &ContinuousSleep::elapsed);
+    QSignalSpy longElapsed(&longSleep, &ContinuousSleep::elapsed);
+    shortSleep.start(minutes(5));
+    longSleep.start(hours(5));
+    boot += hours(1);
+    ContinuousSleep::recheckAll();
+    EXPECT_EQ(shortElapsed.count(), 1);
+    EXPECT_EQ(longElapsed.count(), 0);
+    EXPECT_TRUE(longSleep.isActive());
+}
+
 TEST(ContinuousSleep, stoppedSleepNeverFires)
 {
     nanoseconds boot = hours(1);
