@@ -98,12 +98,10 @@ std::string projectFolder(const Json &event)
             && roots->front().is_string())
             path = roots->front().get<std::string>();
     }
-    while (path.size() > 1 && path.ends_with('/'))
+    while (path.ends_with('/'))
         path.pop_back();
     const std::size_t slash = path.rfind('/');
-    if (path == "/" || slash == std::string::npos)
-        return path == "/" ? std::string() : path;
-    return path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Claude Code also notifies when it has sat idle after finishing a turn and
@@ -129,8 +127,8 @@ std::string_view stopState(const Json &event)
     return "done";
 }
 
-} // namespace
-
+// A session or subagent id the application accepts: 1 to 100 bytes of
+// printable ASCII without spaces.
 bool isSessionId(std::string_view id)
 {
     if (id.empty() || id.size() > s_maxIdBytes)
@@ -151,6 +149,8 @@ std::string hookTitle(Agent agent, std::string_view folder)
     }
     return title;
 }
+
+} // namespace
 
 std::vector<Message> hookMessages(Agent agent, std::string_view input)
 {

@@ -7,13 +7,7 @@
 #include <vector>
 
 // The messages for one hook event, as the agent hands it on standard input.
-// Input that is not an event the tool reports gives none.
+// Input that is not an event the tool reports gives none. Titles name the
+// product and the project folder; prompts and tool input never show, as the
+// display is always on.
 std::vector<Message> hookMessages(Agent agent, std::string_view input);
-
-// The title of an agent's job: its product name and the project folder's name.
-// Prompts and tool input never go into it: the display is always on.
-std::string hookTitle(Agent agent, std::string_view folder);
-
-// A session or subagent id the application accepts: 1 to 100 bytes of
-// printable ASCII without spaces.
-bool isSessionId(std::string_view id);
