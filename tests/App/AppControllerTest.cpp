@@ -81,8 +81,9 @@ protected:
         QDBusServiceWatcher watcher(s_appName, bus, QDBusServiceWatcher::WatchForRegistration);
         QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
         launch(m_first, m_address);
-        if (!bus.interface()->isServiceRegistered(s_appName).value())
+        if (!bus.interface()->isServiceRegistered(s_appName).value()) {
             ASSERT_TRUE(registered.wait(WaitMs)) << "the application never took its bus name";
+        }
     }
 
     // Reads the first instance's output until the text shows up.
