@@ -1,10 +1,11 @@
 #include "Core/JobChange.h"
 
+#include "Core/JobStore.h"
 #include "Shared/ProcessHost.h"
-#include "Shared/Wire.h"
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -187,15 +188,6 @@ std::optional<JobState> wireState(const QString &word)
     return std::nullopt;
 }
 
-bool hasWirePrefix(const QString &id)
-{
-    for (std::string_view prefix : Wire::prefixes) {
-        if (id.startsWith(QLatin1String(prefix.data(), qsizetype(prefix.size()))))
-            return true;
-    }
-    return false;
-}
-
 std::optional<JobHost> hostFrom(const QMap<QString, QString> &message)
 {
     const std::optional<QString> app = field(message, "app");
@@ -271,7 +263,7 @@ std::optional<JobChange> jobChange(const QMap<QString, QString> &message,
                                    const QDateTime &now)
 {
     const std::optional<QString> id = field(message, "id");
-    if (!id || !hasWirePrefix(*id))
+    if (!id || !JobStore::isOutsideID(*id))
         return std::nullopt;
     const bool codex = id->startsWith(s_codexPrefix);
     if (codex ? !isCodexToken(QStringView(*id).sliced(s_codexPrefix.size()))

@@ -112,8 +112,13 @@ QList<Job> JobStore::sorted(QList<Job> jobs)
 
 bool JobStore::isFromOutside(const Job &job)
 {
+    return isOutsideID(job.id);
+}
+
+bool JobStore::isOutsideID(const QString &id)
+{
     for (std::string_view prefix : Wire::prefixes) {
-        if (job.id.startsWith(QLatin1String(prefix.data(), qsizetype(prefix.size()))))
+        if (id.startsWith(QLatin1String(prefix.data(), qsizetype(prefix.size()))))
             return true;
     }
     return false;

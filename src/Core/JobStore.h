@@ -32,6 +32,7 @@ public:
     static QList<Job> sorted(QList<Job> jobs);
     // Reported through the command channel rather than found here.
     static bool isFromOutside(const Job &job);
+    static bool isOutsideID(const QString &id);
 
 signals:
     void changed();
