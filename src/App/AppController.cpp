@@ -1,44 +1,84 @@
 #include "App/AppController.h"
 
 #include "Core/CommandChannel.h"
+#include "Core/ContinuousSleep.h"
+#include "Core/DeskScreen.h"
+#include "Faces/Fonts.h"
 #include "Shared/Wire.h"
+#include "Sources/SystemSources.h"
+#include "UI/AutoStart.h"
+#include "UI/DisplayController.h"
+#include "UI/DisplayRules.h"
+#include "UI/DisplayStandIn.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcApp, "velmarch.app", QtInfoMsg)
+
+using namespace std::chrono;
 
 namespace {
 
 constexpr int HandOverTimeoutMs = 5000;
+const QString s_welcomeSeen = QStringLiteral("welcomeSeen");
+const QString s_lockAfterMinutes = QStringLiteral("lockAfterMinutes");
+const QString s_lockOnReturnMinutes = QStringLiteral("lockOnReturnMinutes");
 
 QString wireText(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// Settings and welcome have their own windows later; until then an empty
+// window of the right size stands in.
+QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
+{
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(size);
+    if (!minimum.isEmpty())
+        window->setMinimumSize(minimum);
+    return window;
+}
+
 } // namespace
 
-AppController::AppController(QObject *parent)
+AppController::AppController(Platform platform, Now now, QObject *parent)
     : QObject(parent)
+    , m_platformFactory(std::move(platform))
+    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
 {}
+
+AppController::~AppController()
+{
+    // Windows without a parent go with the controller; the parts that hold
+    // the store or the platform go before them.
+    delete m_settingsWindow;
+    delete m_welcomeWindow;
+    delete m_autoStart;
+    delete m_sources;
+    delete m_channel;
+    delete m_display;
+}
 
 AppController::Launch AppController::start()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_channel = new CommandChannel(m_jobs, bus, this);
-    connect(m_channel, &CommandChannel::openSettingsRequested, this, &AppController::openSettings);
-
     if (!bus.isConnected()) {
         qCWarning(lcApp).noquote()
             << "No session bus: agents and the velmarch tool cannot report jobs, "
                "and a second launch will not find this one.";
+        launch();
         return Launch::Running;
     }
-    if (!m_channel->start())
-        qCWarning(lcApp).noquote()
-            << "Could not listen for job messages:" << bus.lastError().message();
 
     const QString name = wireText(Wire::busName);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claim
@@ -48,10 +88,13 @@ AppController::Launch AppController::start()
     if (!claim.isValid()) {
         qCWarning(lcApp).noquote()
             << "Could not own the bus name" << name << ":" << claim.error().message();
+        launch();
         return Launch::Running;
     }
-    if (claim.value() == QDBusConnectionInterface::ServiceRegistered)
+    if (claim.value() == QDBusConnectionInterface::ServiceRegistered) {
+        launch();
         return Launch::Running;
+    }
 
     const QDBusMessage call = QDBusMessage::createMethodCall(name,
                                                              wireText(Wire::objectPath),
@@ -64,8 +107,190 @@ AppController::Launch AppController::start()
     return Launch::HandedOver;
 }
 
+void AppController::launch()
+{
+    if (std::exchange(m_launched, true))
+        return;
+    m_platform = m_platformFactory();
+
+    // FIXME: migrate the widget boards from their older keys once boards exist.
+    AutoStart::registerDefaults(m_defaults);
+    registerScreenDefaults(m_defaults);
+    Fonts::registerAll();
+
+    DisplayController::Services displayServices{*m_platform.awake,
+                                                *m_platform.lock,
+                                                *m_platform.battery,
+                                                m_platform.idle.get(),
+                                                *m_platform.windowing};
+    // The display's content: the display root view takes the stand-in's place.
+    auto content = [this](DisplayController &display, QWidget *window) -> QWidget * {
+        return new DisplayStandIn(display.store(), m_defaults, window);
+    };
+    m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
+    m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
+        if (self)
+            self->showingChanged(shown);
+    };
+    m_display->locksWhenEnding = [&defaults = m_defaults](double secondsShown) {
+        const std::optional<qint64> stored = defaults.contains(s_lockOnReturnMinutes)
+                                                 ? std::optional<qint64>(
+                                                     defaults.integer(s_lockOnReturnMinutes))
+                                                 : std::nullopt;
+        return DisplayRules::locksOnReturn(stored, secondsShown);
+    };
+    // FIXME: hand the timer store its onFinish and schedule it once timers exist.
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_channel = new CommandChannel(m_jobs, bus, this);
+    connect(m_channel, &CommandChannel::openSettingsRequested, this, &AppController::openSettings);
+    if (bus.isConnected() && !m_channel->start())
+        qCWarning(lcApp).noquote()
+            << "Could not listen for job messages:" << bus.lastError().message();
+
+    // FIXME: the hot key and the menu-bar item come with their own work.
+    AutoStart::Services autoServices{m_platform.idle.get(),
+                                     *m_platform.awake,
+                                     *m_platform.lock,
+                                     *m_platform.battery};
+    // No break scheduler yet: no break has ever ended.
+    m_autoStart = new AutoStart(
+        *m_display,
+        m_defaults,
+        autoServices,
+        [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
+        m_platform.idleMinute,
+        m_now,
+        this);
+    // FIXME: the lid sensor, the break controller and their defaults observer.
+
+    m_lockSleep = new ContinuousSleep(this);
+    connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AppController::scheduledLockFired);
+
+    m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
+
+    if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
+        m_defaults.setBool(s_welcomeSeen, true);
+        showWelcome();
+    }
+}
+
+bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
+{
+    return !defaults.boolValue(s_welcomeSeen)
+           && !env.contains(QStringLiteral("XCTestConfigurationFilePath"));
+}
+
+void AppController::showingChanged(bool shown)
+{
+    const bool up = shown && !m_display->isPermanent();
+    updateSources();
+    // FIXME: tell the break controller (deskDisplayChanged) once it exists.
+    awayChanged(shown);
+    scheduleLock(up);
+    // FIXME: restart or stop the lid sensor once it exists.
+}
+
+void AppController::updateSources()
+{
+    // FIXME: a resting break also keeps the sources running.
+    const bool wanted = m_display && m_display->window();
+    if (!m_sources) {
+        if (!wanted)
+            return;
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        m_sources = new SystemSources(m_jobs,
+                                      m_defaults,
+                                      SystemSources::Readers::system(*m_platform.battery, downloads),
+                                      m_now,
+                                      {},
+                                      this);
+    }
+    if (wanted)
+        m_sources->start();
+    else
+        m_sources->stop();
+}
+
+void AppController::awayChanged(bool shown)
+{
+    if (m_display->isPermanent()) {
+        if (!shown)
+            m_jobs.clearFinished();
+        return;
+    }
+    if (shown) {
+        // Jobs that finished while the user was still at the keyboard were seen.
+        const double idle = idleSeconds();
+        m_jobs.clearFinished(m_now().addMSecs(-qint64(idle * 1000.0)));
+        m_statesAtShow.clear();
+        for (const Job &job : m_jobs.jobs())
+            m_statesAtShow.insert(job.id, job.state);
+        return;
+    }
+    m_lastAwaySummary = awaySummary(m_statesAtShow, m_jobs.jobs());
+    QStringList ids;
+    for (const Job &job : m_lastAwaySummary)
+        ids.append(job.id + QLatin1Char(' ') + rawValue(job.state));
+    // FIXME: show these in the "While you were away" panel once it exists.
+    qCInfo(lcApp).noquote() << "away summary:" << ids.join(QStringLiteral(", "));
+    m_jobs.clearFinished();
+}
+
+void AppController::scheduleLock(bool armed)
+{
+    m_lockSleep->stop();
+    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    if (!armed || minutes <= 0)
+        return;
+    m_lockStart = m_now();
+    m_lockSleep->start(std::chrono::minutes(minutes));
+}
+
+void AppController::scheduledLockFired()
+{
+    // Re-read: a raised value skips this lock rather than postponing it.
+    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    if (!m_display || !m_display->window() || minutes <= 0)
+        return;
+    if (m_lockStart.secsTo(m_now()) >= minutes * 60)
+        m_display->dismiss(true);
+}
+
+double AppController::idleSeconds() const
+{
+    if (!m_platform.idle)
+        return 0;
+    const std::optional<milliseconds> idle = m_platform.idle->sinceLastInput();
+    return idle ? double(idle->count()) / 1000.0 : 0.0;
+}
+
 void AppController::openSettings()
 {
-    // FIXME: open the settings window once it exists.
     qCDebug(lcApp).noquote() << "open settings";
+    // FIXME: the settings pages come with their own work.
+    if (!m_settingsWindow)
+        m_settingsWindow = standInWindow(QStringLiteral("Velmarch Settings"),
+                                         QSize(1080, 700),
+                                         QSize(820, 560));
+    showAsApp(m_settingsWindow);
+}
+
+void AppController::showWelcome()
+{
+    if (m_welcomeWindow && m_welcomeWindow->isVisible()) {
+        showAsApp(m_welcomeWindow);
+        return;
+    }
+    delete m_welcomeWindow;
+    // FIXME: the welcome walkthrough comes with its own work.
+    m_welcomeWindow = standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {});
+    showAsApp(m_welcomeWindow);
+}
+
+void AppController::showAsApp(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

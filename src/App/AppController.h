@@ -1,11 +1,24 @@
 #pragma once
 
+#include "App/PlatformServices.h"
 #include "Core/Defaults.h"
+#include "Core/Job.h"
 #include "Core/JobStore.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QWidget>
 
+#include <functional>
+
+class AutoStart;
 class CommandChannel;
+class ContinuousSleep;
+class DisplayController;
+class SystemSources;
 
 // The composition root: creates and owns what lives as long as the process.
 class AppController final : public QObject
@@ -14,17 +27,62 @@ class AppController final : public QObject
 
 public:
     enum class Launch { Running, HandedOver };
+    using Platform = std::function<PlatformServices()>;
+    using Now = std::function<QDateTime()>;
 
-    explicit AppController(QObject *parent = nullptr);
+    // The platform is probed at launch, once this process is the only one.
+    explicit AppController(Platform platform = PlatformServices::probe,
+                           Now now = {},
+                           QObject *parent = nullptr);
+    ~AppController() override;
 
     // HandedOver when another instance runs: it was asked to open its
     // settings, and this process should exit.
     Launch start();
+    // Everything after the single-instance check, in order.
+    void launch();
+
+    Defaults &defaults() { return m_defaults; }
+    JobStore &jobs() { return m_jobs; }
+    DisplayController *display() const { return m_display; }
+    AutoStart *autoStart() const { return m_autoStart; }
+    SystemSources *sources() const { return m_sources; }
+    PlatformServices &platform() { return m_platform; }
+    QWidget *settingsWindow() const { return m_settingsWindow; }
+    QWidget *welcomeWindow() const { return m_welcomeWindow; }
+    // What the last away summary listed.
+    const QList<Job> &lastAwaySummary() const { return m_lastAwaySummary; }
+
+    // Runs when the scheduled lock's sleep ends; tests call it by hand.
+    void scheduledLockFired();
+
+    // "welcomeSeen" false, and not under the platform's UI-test runner.
+    static bool welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env);
 
 private:
     void openSettings();
+    void showWelcome();
+    void showingChanged(bool shown);
+    void updateSources();
+    void awayChanged(bool shown);
+    void scheduleLock(bool armed);
+    double idleSeconds() const;
+    static void showAsApp(QWidget *window);
 
+    Platform m_platformFactory;
+    Now m_now;
     Defaults m_defaults;
     JobStore m_jobs;
+    PlatformServices m_platform;
     CommandChannel *m_channel = nullptr;
+    DisplayController *m_display = nullptr;
+    AutoStart *m_autoStart = nullptr;
+    SystemSources *m_sources = nullptr;
+    ContinuousSleep *m_lockSleep = nullptr;
+    QDateTime m_lockStart;
+    QHash<QString, JobState> m_statesAtShow;
+    QList<Job> m_lastAwaySummary;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_welcomeWindow;
+    bool m_launched = false;
 };

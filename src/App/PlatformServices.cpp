@@ -1,0 +1,86 @@
+#include "App/PlatformServices.h"
+
+#include "Platform/Linux/EwmhDeskWindowing.h"
+#include "Platform/Linux/LogindScreenLock.h"
+#include "Platform/Linux/MutterIdleTime.h"
+#include "Platform/Linux/SessionAwakeState.h"
+#include "Platform/Linux/UPowerBatteries.h"
+#include "Platform/Linux/XcbIdleTime.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb.h>
+
+Q_LOGGING_CATEGORY(lcPlatform, "velmarch.platform", QtInfoMsg)
+
+namespace {
+
+// Nothing holds the display awake and nothing says how long the user has
+// been away: the display then only opens when asked.
+class NoDeskWindowing final : public DeskWindowing
+{
+public:
+    bool isAvailable() const override { return false; }
+    void prepare(WindowID) override {}
+    void bringForward(WindowID) override {}
+    std::optional<WindowID> activeWindow() override { return std::nullopt; }
+    void activate(WindowID) override {}
+};
+
+struct X11
+{
+    xcb_connection_t *connection = nullptr;
+    std::uint32_t root = 0;
+};
+
+X11 x11()
+{
+    auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!app || !app->connection())
+        return {};
+    xcb_connection_t *connection = app->connection();
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (!screen.rem)
+        return {};
+    return {connection, screen.data->root};
+}
+
+} // namespace
+
+PlatformServices PlatformServices::probe()
+{
+    PlatformServices services;
+    const QDBusConnection system = QDBusConnection::systemBus();
+    const QDBusConnection session = QDBusConnection::sessionBus();
+    const X11 display = x11();
+
+    if (display.connection) {
+        auto xcbIdle = std::make_unique<XcbIdleTime>(display.connection, display.root);
+        if (xcbIdle->isAvailable())
+            services.idle = std::move(xcbIdle);
+        services.windowing = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+    } else {
+        services.windowing = std::make_unique<NoDeskWindowing>();
+    }
+    if (!services.idle && session.isConnected()) {
+        auto mutter = std::make_unique<MutterIdleTime>(session);
+        if (mutter->isAvailable())
+            services.idle = std::move(mutter);
+    }
+    if (!services.idle)
+        qCInfo(lcPlatform) << "The desktop does not tell the idle time: idle start is unavailable.";
+
+    services.awake = std::make_unique<SessionAwakeState>(system, session);
+    services.lock = std::make_unique<LogindScreenLock>(system, session);
+    services.battery = std::make_unique<UPowerBatteries>(system);
+
+    // Test-only: end-to-end tests cannot wait real minutes for an idle start.
+    bool ok = false;
+    const int testSeconds = qEnvironmentVariableIntValue("VELMARCH_IDLE_SECONDS_FOR_TESTS", &ok);
+    if (ok && testSeconds > 0)
+        services.idleMinute = std::chrono::seconds(testSeconds);
+    return services;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Platform/AwakeState.h"
+#include "Platform/BatterySource.h"
+#include "Platform/DeskWindowing.h"
+#include "Platform/IdleTime.h"
+#include "Platform/ScreenLock.h"
+
+#include <chrono>
+#include <memory>
+
+// The platform services of this desktop, each the Linux implementation when
+// the desktop offers it, else its absence.
+struct PlatformServices
+{
+    std::unique_ptr<IdleTime> idle; // null: the display never opens by itself
+    std::unique_ptr<AwakeState> awake;
+    std::unique_ptr<ScreenLock> lock;
+    std::unique_ptr<BatterySource> battery;
+    std::unique_ptr<DeskWindowing> windowing;
+    // How long one idle minute lasts; only tests shorten it.
+    std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
+
+    // Probes the running desktop.
+    static PlatformServices probe();
+};

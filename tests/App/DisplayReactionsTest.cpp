@@ -1,0 +1,208 @@
+#include "App/AppController.h"
+
+#include "Platform/Fake/FakeAwakeState.h"
+#include "Platform/Fake/FakeBatterySource.h"
+#include "Platform/Fake/FakeDeskWindowing.h"
+#include "Platform/Fake/FakeIdleTime.h"
+#include "Platform/Fake/FakeScreenLock.h"
+#include "Sources/SystemSources.h"
+#include "Support/QtPrinters.h"
+#include "UI/AutoStart.h"
+#include "UI/DisplayController.h"
+
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+namespace {
+
+PlatformServices fakes()
+{
+    PlatformServices services;
+    services.idle = std::make_unique<FakeIdleTime>();
+    services.awake = std::make_unique<FakeAwakeState>();
+    services.lock = std::make_unique<FakeScreenLock>();
+    services.battery = std::make_unique<FakeBatterySource>();
+    services.windowing = std::make_unique<FakeDeskWindowing>();
+    return services;
+}
+
+Job job(const QString &id, JobState state, std::optional<QDateTime> ended = {})
+{
+    Job result;
+    result.id = id;
+    result.title = id;
+    result.state = state;
+    result.started = QDateTime(QDate(2024, 3, 1), QTime(8, 0), QTimeZone::utc());
+    result.ended = ended;
+    return result;
+}
+
+class DisplayReactions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid());
+        qputenv("VELMARCH_CONFIG_DIR", m_config.path().toUtf8());
+        m_app = std::make_unique<AppController>(fakes, [this] { return m_now; });
+        m_app->defaults().setBool("welcomeSeen", true);
+        m_app->launch();
+    }
+    void TearDown() override
+    {
+        if (display().window())
+            display().dismiss(false);
+        m_app.reset();
+        qunsetenv("VELMARCH_CONFIG_DIR");
+    }
+
+    DisplayController &display() { return *m_app->display(); }
+    FakeIdleTime &idle() { return static_cast<FakeIdleTime &>(*m_app->platform().idle); }
+    FakeScreenLock &lock() { return static_cast<FakeScreenLock &>(*m_app->platform().lock); }
+    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    QStringList ids() const
+    {
+        QStringList result;
+        for (const Job &j : m_app->jobs().jobs())
+            result.append(j.id);
+        return result;
+    }
+
+    QTemporaryDir m_config;
+    QDateTime m_now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    std::unique_ptr<AppController> m_app;
+};
+
+} // namespace
+
+TEST_F(DisplayReactions, awaySnapshotAndSummary)
+{
+    JobStore &jobs = m_app->jobs();
+    jobs.update(job("cmd:seen", JobState::Done, m_now.addSecs(-600)));
+    jobs.update(job("cmd:while-idle", JobState::Done, m_now.addSecs(-60)));
+    jobs.update(job("cmd:build", JobState::Running));
+    jobs.update(job("cmd:waiting", JobState::NeedsYou));
+    idle().idle = minutes(5);
+
+    display().show(false);
+    ASSERT_NE(display().window(), nullptr);
+    EXPECT_EQ(ids(), (QStringList{"cmd:while-idle", "cmd:build", "cmd:waiting"}))
+        << "jobs that ended while the user was still there are dropped";
+    ASSERT_NE(m_app->sources(), nullptr);
+    EXPECT_TRUE(m_app->sources()->isRunning());
+
+    advance(120);
+    jobs.update(job("cmd:build", JobState::Done, m_now));
+    jobs.update(job("cmd:new", JobState::Failed, m_now));
+    display().dismiss(false);
+
+    QStringList listed;
+    for (const Job &j : m_app->lastAwaySummary())
+        listed.append(j.id);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"cmd:build", "cmd:new"}));
+    EXPECT_EQ(ids(), (QStringList{"cmd:waiting"})) << "finished jobs are cleared at the end";
+    EXPECT_FALSE(m_app->sources()->isRunning());
+}
+
+TEST_F(DisplayReactions, aPermanentDisplayOnlyClearsFinishedJobs)
+{
+    m_app->jobs().update(job("cmd:old", JobState::Done, m_now.addSecs(-600)));
+    display().show(QGuiApplication::primaryScreen(), true, false);
+    EXPECT_EQ(ids(), (QStringList{"cmd:old"}));
+    m_app->jobs().update(job("cmd:new", JobState::Done, m_now));
+    display().dismiss(std::nullopt);
+    EXPECT_TRUE(m_app->lastAwaySummary().isEmpty());
+    EXPECT_TRUE(ids().isEmpty());
+}
+
+TEST_F(DisplayReactions, lockOnReturnDefaultsToFiveMinutes)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> stored;
+        qint64 shownSeconds;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"absent, 6 minutes", std::nullopt, 360, true},
+        {"absent, 4 minutes", std::nullopt, 240, false},
+        {"stored 0", 0, 3600, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            m_app->defaults().setInteger("lockOnReturnMinutes", *c.stored);
+        else
+            m_app->defaults().remove("lockOnReturnMinutes");
+        const int before = lock().lockRequests;
+        lock().setLocked(false);
+        display().show(false);
+        advance(c.shownSeconds);
+        display().keyPressed(Qt::Key_Escape);
+        EXPECT_EQ(display().window(), nullptr);
+        EXPECT_EQ(lock().lockRequests - before, c.locks ? 1 : 0);
+    }
+}
+
+TEST_F(DisplayReactions, scheduledLockAfterMinutesOfDisplay)
+{
+    m_app->defaults().setInteger("lockAfterMinutes", 10);
+    display().show(false);
+    advance(600);
+    m_app->scheduledLockFired();
+    EXPECT_EQ(display().window(), nullptr);
+    EXPECT_EQ(lock().lockRequests, 1);
+
+    lock().setLocked(false);
+    display().show(false);
+    m_app->defaults().setInteger("lockAfterMinutes", 20);
+    advance(600);
+    m_app->scheduledLockFired();
+    EXPECT_NE(display().window(), nullptr) << "a raised value skips the lock";
+}
+
+TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    {
+        AppController app(fakes);
+        app.launch();
+        ASSERT_NE(app.welcomeWindow(), nullptr);
+        EXPECT_TRUE(app.welcomeWindow()->isVisible());
+        EXPECT_TRUE(app.defaults().boolValue("welcomeSeen"));
+        ASSERT_NE(app.autoStart(), nullptr);
+        EXPECT_EQ(app.autoStart()->interval(), seconds(15));
+    }
+    {
+        AppController app(fakes);
+        app.launch();
+        EXPECT_EQ(app.welcomeWindow(), nullptr);
+    }
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+TEST(AppLaunch, withoutIdleTimeTheDisplayNeverOpensByItself)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    AppController app([] {
+        PlatformServices services = fakes();
+        services.idle.reset();
+        return services;
+    });
+    app.defaults().setBool("welcomeSeen", true);
+    app.launch();
+    app.autoStart()->tick();
+    EXPECT_EQ(app.display()->window(), nullptr);
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
