@@ -53,7 +53,7 @@ measure() {
 }
 
 mkdir -p "$work/config"
-echo '{"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true}' >"$work/config/defaults.json"
+echo '{"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"}' >"$work/config/defaults.json"
 DISPLAY=$display QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$work/config \
     VELMARCH_IDLE_SECONDS_FOR_TESTS=1 DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") \
     QT_FORCE_STDERR_LOGGING=1 "$app" >"$work/app.log" 2>&1 &

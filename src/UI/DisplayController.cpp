@@ -207,6 +207,7 @@ void DisplayController::dismiss(std::optional<bool> locking)
         return;
     QPointer<QWidget> window = m_window;
     m_window = nullptr;
+    qCInfo(lcDisplay).noquote() << "display closed";
 
     if (onShowingChanged)
         onShowingChanged(false);
@@ -216,10 +217,10 @@ void DisplayController::dismiss(std::optional<bool> locking)
     const double shown = secondsSince(m_shownAt);
     const bool lock = !wasPermanent
                       && (locking ? *locking : (locksWhenEnding && locksWhenEnding(shown)));
-    qCInfo(lcDisplay).noquote() << (lock ? "display closed, locking" : "display closed");
-    if (lock)
+    if (lock) {
+        qCInfo(lcDisplay).noquote() << "locking the screen";
         m_services.lock.lockNow();
-    else if (window)
+    } else if (window)
         window->hide();
     closeLater(window, lock ? CloseAfterLock : CloseAfterFade);
     restorePrevious();

@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE(m_config.isValid());
         QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true})");
+        file.write(
+            R"({"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"})");
         file.close();
 
         m_bus.start(QStringLiteral("dbus-daemon"),
@@ -150,7 +151,7 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")});
     EXPECT_TRUE(appSays(QStringLiteral("display face analogClock"))) << m_output.toStdString();
 
-    send(QStringLiteral("dict:string:string:id,cmd:e2e,state,done"));
+    send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build,state,done"));
     ASSERT_TRUE(appSays(QStringLiteral("update cmd:e2e done"))) << m_output.toStdString();
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
