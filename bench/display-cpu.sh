@@ -35,7 +35,8 @@ dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 50); do [[ -s $work/bus ]] && break; sleep 0.1; done
 
-# CPU seconds (user + system) of a process so far; fields after the command name.
+# CPU seconds (user + system) of a process, or of one thread as PID/task/TID,
+# so far; fields after the command name.
 cpu() {
     local stat
     stat=$(<"/proc/$1/stat")
@@ -44,39 +45,45 @@ cpu() {
     echo "${f[11]} ${f[12]}" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($1 + $2) / hz}'
 }
 
+# Prints the CPU seconds each given process or thread used over the span.
 measure() {
-    local pid=$1 before after
-    before=$(cpu "$pid")
+    local before=() after=() i
+    for i in "$@"; do before+=("$(cpu "$i")"); done
     sleep "$span"
-    after=$(cpu "$pid")
-    awk -v a="$after" -v b="$before" 'BEGIN {printf "%.2f", a - b}'
+    for i in "$@"; do after+=("$(cpu "$i")"); done
+    for i in "${!before[@]}"; do
+        awk -v a="${after[$i]}" -v b="${before[$i]}" 'BEGIN {printf "%.2f ", a - b}'
+    done
+    echo
 }
 
 mkdir -p "$work/config"
 echo '{"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"}' >"$work/config/defaults.json"
 DISPLAY=$display QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$work/config \
-    VELMARCH_IDLE_SECONDS_FOR_TESTS=1 DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") \
+    VELMARCH_IDLE_SECONDS_FOR_TESTS=20 DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") \
     QT_FORCE_STDERR_LOGGING=1 "$app" >"$work/app.log" 2>&1 &
 velmarch=$!
 pids+=($velmarch)
-for _ in $(seq 300); do grep -q "display opened" "$work/app.log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -qs "display opened" "$work/app.log" && break; sleep 0.1; done
 grep -q "display opened on digitalClock" "$work/app.log" || {
     echo "the display did not open on the clock:" >&2
     cat "$work/app.log" >&2
     exit 1
 }
 sleep 2
-app_cpu=$(measure "$velmarch")
+# The main thread draws; the pooled threads poll the system's job sources.
+read -r app_cpu main_cpu < <(measure "$velmarch" "$velmarch/task/$velmarch")
 kill "$velmarch"
 
 DISPLAY=$display xclock -digital -update 1 -geometry 1920x1080+0+0 >/dev/null 2>&1 &
 xclock=$!
 pids+=($xclock)
 sleep 2
-xclock_cpu=$(measure "$xclock")
+read -r xclock_cpu < <(measure "$xclock")
 
 echo "CPU seconds over ${span} s at 1920x1080:"
 echo "  velmarch display (clock face, seconds): $app_cpu"
+echo "    of which the main thread (drawing):   $main_cpu"
 echo "  xclock -digital -update 1:              $xclock_cpu"
 awk -v a="$app_cpu" -v x="$xclock_cpu" 'BEGIN {exit !(a <= x)}' \
     && echo "goal met: no more CPU than xclock" \
