@@ -173,7 +173,7 @@ struct ListEditor
         std::map<QString, HookJSONEdit> differing;
         for (auto it = installing->begin(); it != installing->end(); ++it) {
             const auto current = existing.constFind(it.key());
-            if (current == existing.constEnd() || current.value() != it.value())
+            if (current == existing.constEnd() || QJsonValue(current.value()) != it.value())
                 differing.emplace(it.key(), HookJSONEdit::set(it.value()));
         }
         if (differing.empty())
