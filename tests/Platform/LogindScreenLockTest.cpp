@@ -1,11 +1,10 @@
 #include "Platform/Linux/LogindScreenLock.h"
+#include "Support/DBusMock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -18,21 +17,15 @@ const QString s_login1 = QStringLiteral("org.freedesktop.login1");
 const QString s_sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
 
 // A mock logind on the private session bus, standing in for the system bus.
-class MockLogind
+class MockLogind : public DBusMock
 {
 public:
     MockLogind()
+        : DBusMock(s_login1, {"--template", "logind"})
     {
-        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments({"-m", "dbusmock", "--session", "--template", "logind"});
-        m_process.start();
-        QElapsedTimer timer;
-        timer.start();
-        auto bus = QDBusConnection::sessionBus();
-        while (timer.elapsed() < 10000 && !bus.interface()->isServiceRegistered(s_login1))
-            m_process.waitForReadyRead(50);
-        if (!bus.interface()->isServiceRegistered(s_login1))
+        if (!ready())
             return;
+        auto bus = QDBusConnection::sessionBus();
         QDBusInterface mock(s_login1, "/org/freedesktop/login1", "org.freedesktop.DBus.Mock", bus);
         mock.call("AddSession", "c1", "seat0", quint32(::getuid()), "user", true);
         mock.call("AddMethod",
@@ -41,18 +34,7 @@ public:
                   "u",
                   "o",
                   "ret = '/org/freedesktop/login1/session/c1'");
-        m_ready = true;
     }
-    ~MockLogind()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(3000);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
 };
 
 // Plays the screen locker: answers logind's Lock signal by setting the hint.
@@ -82,21 +64,13 @@ public slots:
     }
 };
 
-bool skipWithoutBus()
-{
-    return qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-           || !QFile::exists("/usr/bin/python3");
-}
-
 } // namespace
 
 TEST(LogindScreenLock, aLockCountsOnlyOnceTheSessionConfirmsIt)
 {
-    if (skipWithoutBus())
-        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
     MockLogind logind;
     if (!logind.ready())
-        GTEST_SKIP() << "python3-dbusmock is not installed";
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
     Locker locker;
 
     auto bus = QDBusConnection::sessionBus();
@@ -119,11 +93,9 @@ TEST(LogindScreenLock, aLockCountsOnlyOnceTheSessionConfirmsIt)
 
 TEST(LogindScreenLock, anUnansweredLockIsUnavailableNotLocked)
 {
-    if (skipWithoutBus())
-        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
     MockLogind logind;
     if (!logind.ready())
-        GTEST_SKIP() << "python3-dbusmock is not installed";
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
 
     // No locker runs and no screen saver answers.
     auto bus = QDBusConnection::sessionBus();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QLinearGradient>
+
+class QPainter;
+class QPainterPath;
+class QRectF;
+class QWidget;
+
+// The application's two colours; its own windows and panels are built from them.
+namespace Brand {
+
+QColor navy();
+QColor yellow();
+
+// The colour's standard fill: a touch lighter at the top, the colour itself at the bottom.
+QLinearGradient gradient(const QColor &color, const QRectF &rect);
+
+// a moved toward b by the fraction (0 keeps a).
+QColor mix(const QColor &a, const QColor &b, qreal fraction);
+
+// Keyboard focus shows a ring; a click's focus does not, as in the platform's own controls.
+bool showsFocusRing(const QWidget &widget);
+// A two-pixel ring along the inside of the shape.
+void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &color);
+
+} // namespace Brand
