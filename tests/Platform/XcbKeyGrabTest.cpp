@@ -83,14 +83,29 @@ TEST(XcbKeyGrab, grabsRefusesTakenCombosAndHearsPresses)
     theirs.release();
 
     // Control, Alt and Super held, then D, typed through XTest.
-    const std::uint8_t keys[] = {37, 64, 133, 40};
-    for (std::uint8_t key : keys)
-        second.key(XCB_KEY_PRESS, key);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        second.key(XCB_KEY_RELEASE, *key);
-    xcb_flush(second.connection);
+    const auto typeCombo = [&] {
+        const std::uint8_t keys[] = {37, 64, 133, 40};
+        for (std::uint8_t key : keys)
+            second.key(XCB_KEY_PRESS, key);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            second.key(XCB_KEY_RELEASE, *key);
+        xcb_flush(second.connection);
+    };
+    const auto toggleCapsLock = [&] {
+        second.key(XCB_KEY_PRESS, 66);
+        second.key(XCB_KEY_RELEASE, 66);
+    };
+    typeCombo();
     ASSERT_TRUE(first.deliverNextKeyPress(ours));
     EXPECT_EQ(pressed, 1);
+
+    // Caps Lock on does not hide the shortcut.
+    toggleCapsLock();
+    typeCombo();
+    toggleCapsLock();
+    xcb_flush(second.connection);
+    ASSERT_TRUE(first.deliverNextKeyPress(ours));
+    EXPECT_EQ(pressed, 2);
 
     // Released, the combination is free for the other client.
     ours.release();
