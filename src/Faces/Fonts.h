@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The typefaces bundled with the application, one set for everything.
+// Families are the names to put into a QFont.
+class Fonts final
+{
+public:
+    static inline const QString Standard = QStringLiteral("Inter");
+    static inline const QString Rounded = QStringLiteral("Nunito");
+    static inline const QString Compressed = QStringLiteral("DejaVu Sans Condensed");
+    static inline const QString Serif = QStringLiteral("DejaVu Serif");
+    static inline const QString Mono = QStringLiteral("DejaVu Sans Mono");
+    static inline const QString Grotesk = QStringLiteral("League Spartan");
+    // Clocks ask for the LCD face by this name; the seven-segment font we
+    // ship answers it.
+    static inline const QString Lcd = QStringLiteral("QuorlLCD-Regular");
+    static inline const QString LcdFamily = QStringLiteral("DSEG7 Classic");
+
+    // Registers every bundled file once; later calls do nothing. Returns
+    // the number of files that failed to load (0 when all is well).
+    static int registerAll();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+class QPainter;
+class QRectF;
+struct Environment;
+
+// When an item next needs painting: hosts turn this into their timers.
+enum class Redraw { Never, NextFrame, NextSecond, NextMinute };
+
+// Anything that draws itself into a rectangle: faces, widgets, panels and
+// previews. Hosts own the timers and the widget; items only paint.
+class PainterItem
+{
+public:
+    virtual ~PainterItem() = default;
+
+    virtual void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const = 0;
+    virtual Redraw nextRedraw(const Environment &env) const = 0;
+    // True when the item fills its screen itself, so the backdrop behind it
+    // may pause.
+    virtual bool coversBackdrop() const { return false; }
+};

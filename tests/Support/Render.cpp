@@ -1,0 +1,38 @@
+#include "Support/Render.h"
+
+#include <cstdlib>
+
+QRect inkBounds(const QImage &image, const QColor &background)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb plain = background.rgba();
+    int left = pixels.width(), top = pixels.height(), right = -1, bottom = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] == plain)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool containsColor(const QImage &image, const QColor &color, int tolerance)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - color.red()) <= tolerance
+                && std::abs(qGreen(p) - color.green()) <= tolerance
+                && std::abs(qBlue(p) - color.blue()) <= tolerance && qAlpha(p) == 255)
+                return true;
+        }
+    }
+    return false;
+}
