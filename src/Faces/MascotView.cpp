@@ -28,23 +28,27 @@ static void blurAlpha(QImage &alpha, int radius)
         return;
     const int w = alpha.width();
     const int h = alpha.height();
+    const qsizetype stride = alpha.bytesPerLine();
+    uchar *const bits = alpha.bits();
     QList<int> line(qMax(w, h));
-    const auto pass = [&](auto at, int length, int lines) {
-        for (int l = 0; l < lines; ++l) {
-            for (int i = 0; i < length; ++i)
-                line[i] = at(l, i);
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += line[qBound(0, i, length - 1)];
-            for (int i = 0; i < length; ++i) {
-                at(l, i) = uchar(sum / (2 * radius + 1));
-                sum += line[qMin(i + radius + 1, length - 1)] - line[qMax(i - radius, 0)];
-            }
+    // One run of `length` bytes `step` apart, starting at `first`.
+    const auto blurRun = [&](uchar *first, int length, qsizetype step) {
+        for (int i = 0; i < length; ++i)
+            line[i] = first[i * step];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[qBound(0, i, length - 1)];
+        const int width = 2 * radius + 1;
+        for (int i = 0; i < length; ++i) {
+            first[i * step] = uchar(sum / width);
+            sum += line[qMin(i + radius + 1, length - 1)] - line[qMax(i - radius, 0)];
         }
     };
     for (int round = 0; round < 3; ++round) {
-        pass([&](int y, int x) -> uchar & { return alpha.scanLine(y)[x]; }, w, h);
-        pass([&](int x, int y) -> uchar & { return alpha.scanLine(y)[x]; }, h, w);
+        for (int y = 0; y < h; ++y)
+            blurRun(bits + y * stride, w, 1);
+        for (int x = 0; x < w; ++x)
+            blurRun(bits + x, h, stride);
     }
 }
 

@@ -67,16 +67,14 @@ std::array<QPainterPath, 2> wings(MascotMood mood)
 
 QPainterPath bodyShape()
 {
-    QPainterPath body;
-    body.addEllipse(QRectF(19, 34, 62, 62));
-    QPainterPath head;
-    head.addEllipse(QRectF(21, 14, 58, 50));
-    QPainterPath tufts;
-    tufts.addPolygon(QPolygonF({{23, 30}, {25, 8}, {40, 19}}));
-    tufts.closeSubpath();
-    tufts.addPolygon(QPolygonF({{77, 30}, {75, 8}, {60, 19}}));
-    tufts.closeSubpath();
-    return body.united(head).united(tufts);
+    QPainterPath shape;
+    // Overlapping parts under the winding rule: no costly path booleans.
+    shape.setFillRule(Qt::WindingFill);
+    shape.addEllipse(QRectF(19, 34, 62, 62));
+    shape.addEllipse(QRectF(21, 14, 58, 50));
+    shape.addPolygon(QPolygonF({{23, 30}, {25, 8}, {40, 19}, {23, 30}}));
+    shape.addPolygon(QPolygonF({{77, 30}, {60, 19}, {75, 8}, {77, 30}}));
+    return shape;
 }
 
 QPainterPath feet()
@@ -102,7 +100,11 @@ void drawClosedEye(QPainter &painter, const QPointF &centre, bool smiling)
 QPainterPath OwlArt::silhouette(MascotMood mood)
 {
     const auto [left, right] = wings(mood);
-    return bodyShape().united(left).united(right).united(feet());
+    QPainterPath shape = bodyShape();
+    shape.addPath(left);
+    shape.addPath(right);
+    shape.addPath(feet());
+    return shape;
 }
 
 QPainterPath OwlArt::outlined(MascotMood mood)
@@ -111,7 +113,9 @@ QPainterPath OwlArt::outlined(MascotMood mood)
     QPainterPathStroker stroker;
     stroker.setWidth(2 * OutlineUnits);
     stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(shape).united(shape);
+    QPainterPath outline = shape;
+    outline.addPath(stroker.createStroke(shape));
+    return outline;
 }
 
 void OwlArt::paint(QPainter &painter, MascotMood mood)
@@ -165,7 +169,8 @@ void OwlArt::drawBody(QPainter &painter)
     QPainterPath face;
     face.addEllipse(s_leftEye, 13, 13);
     face.addEllipse(s_rightEye, 13, 13);
-    painter.fillPath(face.simplified(), faceColor());
+    face.setFillRule(Qt::WindingFill);
+    painter.fillPath(face, faceColor());
 
     QPainterPath beak;
     beak.addPolygon(QPolygonF({{45.5, 46}, {54.5, 46}, {50, 55}}));
