@@ -84,19 +84,29 @@ void BuddyFace::paint(QPainter &painter, const QRectF &bounds, const Environment
 {
     const MascotStatus now = status(env);
     const Layout frame = layout(bounds, env.widgetUnit, env.faceTypeScale);
-    m_owl.setMood(now.mood);
-    m_owl.paint(painter, frame.owl, env);
-    drawCaption(painter, frame, now.caption, env);
+    m_change.show(now, env.moment());
+    m_change.paintOwls(painter, frame.owl, env);
+    const std::optional<MascotStatus> leaving = m_change.leaving(env.moment());
+    if (!leaving) {
+        drawCaption(painter, frame, now.caption, 1, env);
+        return;
+    }
+    // The caption changes with the mood, cross-fading.
+    const double p = m_change.progress(env.moment());
+    drawCaption(painter, frame, leaving->caption, MoodChange::opacity(p, false), env);
+    drawCaption(painter, frame, now.caption, MoodChange::opacity(p, true), env);
 }
 
 void BuddyFace::drawCaption(QPainter &painter,
                             const Layout &layout,
                             const QString &caption,
+                            qreal opacity,
                             const Environment &env) const
 {
-    if (layout.caption.width() <= 0 || caption.isEmpty())
+    if (layout.caption.width() <= 0 || caption.isEmpty() || opacity <= 0)
         return;
     painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
     painter.setPen(env.theme.primary.toColor());
     painter.setFont(captionFont(layout.fontSize));
     if (layout.lines == 1) {
@@ -148,8 +158,12 @@ void BuddyFace::drawCaption(QPainter &painter,
 
 Redraw BuddyFace::nextRedraw(const Environment &env) const
 {
-    // The owl animates while it is on screen; the caption's time rules need a minute.
-    if (m_owl.nextRedraw(env) == Redraw::NextFrame)
+    // The owl animates while it is on screen and while it changes its mood;
+    // the caption's time rules need a minute.
+    const QDateTime moment = env.moment();
+    const bool newMood = m_change.shown() && m_change.shown()->mood != status(env).mood;
+    if (m_change.owl().nextRedraw(env) == Redraw::NextFrame || m_change.isChanging(moment)
+        || newMood)
         return Redraw::NextFrame;
     return Redraw::NextMinute;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/MascotStatus.h"
-#include "Faces/MascotView.h"
+#include "Faces/MoodChange.h"
 #include "Faces/PainterItem.h"
 
 #include <QRectF>
@@ -41,8 +41,8 @@ public:
     static Layout layout(const QRectF &bounds, qreal widgetUnit, qreal typeScale);
     MascotStatus status(const Environment &env) const;
 
-    bool reduceMotion() const { return m_owl.reduceMotion(); }
-    bool setReduceMotion(bool reduce) { return m_owl.setReduceMotion(reduce); }
+    bool reduceMotion() const { return m_change.reduceMotion(); }
+    bool setReduceMotion(bool reduce) { return m_change.setReduceMotion(reduce); }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
@@ -51,9 +51,10 @@ private:
     void drawCaption(QPainter &painter,
                      const Layout &layout,
                      const QString &caption,
+                     qreal opacity,
                      const Environment &env) const;
 
     const JobStore &m_jobs;
     BreakResting m_breakResting;
-    mutable MascotView m_owl;
+    mutable MoodChange m_change;
 };

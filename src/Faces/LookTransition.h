@@ -27,9 +27,6 @@ struct LookTransition
     static LookTransition at(double seconds, int step, bool reduceMotion);
     // How long the change runs until it rests.
     static double duration(bool reduceMotion);
-    // 0 at the start, 1 at rest; the spring overshoots a little on the way.
-    static double springProgress(double seconds);
-    static double easeInOut(double fraction);
 
     friend bool operator==(const LookTransition &, const LookTransition &) = default;
 };

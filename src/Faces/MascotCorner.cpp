@@ -75,18 +75,23 @@ void MascotCorner::paint(QPainter &painter, const QRectF &bounds, const Environm
 {
     if (!isShown())
         return;
+    m_change.show(status(env), env.moment());
+    m_change.paintOwls(painter, owlRect(bounds, place()), env);
+}
+
+MascotStatus MascotCorner::status(const Environment &env) const
+{
     const bool resting = m_breakResting && m_breakResting();
-    const MascotStatus status = MascotStatus::status(m_jobs.jobs(),
-                                                     env.theme.isNight,
-                                                     resting,
-                                                     env.moment());
-    m_owl.setMood(status.mood);
-    m_owl.paint(painter, owlRect(bounds, place()), env);
+    return MascotStatus::status(m_jobs.jobs(), env.theme.isNight, resting, env.moment());
 }
 
 Redraw MascotCorner::nextRedraw(const Environment &env) const
 {
     if (!isShown())
         return Redraw::Never;
-    return m_owl.nextRedraw(env) == Redraw::NextFrame ? Redraw::NextFrame : Redraw::NextMinute;
+    const bool newMood = m_change.shown() && m_change.shown()->mood != status(env).mood;
+    if (m_change.owl().nextRedraw(env) == Redraw::NextFrame || m_change.isChanging(env.moment())
+        || newMood)
+        return Redraw::NextFrame;
+    return Redraw::NextMinute;
 }

@@ -3,7 +3,7 @@
 #include "Core/Face.h"
 #include "Core/FaceStyle.h"
 #include "Core/MascotPlace.h"
-#include "Faces/MascotView.h"
+#include "Faces/MoodChange.h"
 #include "Faces/PainterItem.h"
 
 #include <QRectF>
@@ -37,8 +37,8 @@ public:
     Face face() const { return m_face; }
     bool setFace(Face face); // false when nothing changed
 
-    bool reduceMotion() const { return m_owl.reduceMotion(); }
-    bool setReduceMotion(bool reduce) { return m_owl.setReduceMotion(reduce); }
+    bool reduceMotion() const { return m_change.reduceMotion(); }
+    bool setReduceMotion(bool reduce) { return m_change.setReduceMotion(reduce); }
 
     static bool stepsAside(Face face,
                            std::optional<FaceStyle> style,
@@ -59,10 +59,12 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
 
 private:
+    MascotStatus status(const Environment &env) const;
+
     const JobStore &m_jobs;
     const Defaults &m_defaults;
     BoardHoldsBuddy m_boardHoldsBuddy;
     BreakResting m_breakResting;
     Face m_face = Face::DigitalClock;
-    mutable MascotView m_owl;
+    mutable MoodChange m_change;
 };

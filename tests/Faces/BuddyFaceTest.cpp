@@ -175,3 +175,21 @@ TEST(BuddyFace, redrawsEveryMinuteAndEveryFrameWhileTheOwlMoves)
     face.setReduceMotion(true);
     EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
 }
+
+TEST(BuddyFace, aNewMoodAnimatesUntilItRests)
+{
+    JobStore jobs;
+    BuddyFace face(jobs);
+    Environment env = environment();
+    render(QSize(400, 300), face, env);
+    EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
+
+    // The host asks before it paints: the new mood alone must ask for frames.
+    jobs.update(job("make", JobState::Running));
+    EXPECT_EQ(face.nextRedraw(env), Redraw::NextFrame);
+    render(QSize(400, 300), face, env);
+    env.now = s_now.addMSecs(300);
+    EXPECT_EQ(face.nextRedraw(env), Redraw::NextFrame);
+    env.now = s_now.addSecs(2);
+    EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
+}
