@@ -1,10 +1,14 @@
 #include "Faces/FaceView.h"
 
 #include "Core/Clock.h"
+#include "Core/ClockOptions.h"
 #include "Core/Defaults.h"
 #include "Core/JobStore.h"
+#include "Faces/AnalogClockFace.h"
 #include "Faces/BuddyFace.h"
+#include "Faces/DigitalClockFace.h"
 #include "Faces/StandInFace.h"
+#include "Faces/WorldClocksFace.h"
 
 #include <QPainter>
 
@@ -92,12 +96,43 @@ bool FaceView::passesCoversBackdrop(Face face, bool isCurrent, bool reported)
 
 bool FaceView::isBuilt(FaceViewKind kind)
 {
-    return kind == FaceViewKind::Buddy;
+    switch (kind) {
+    case FaceViewKind::AnalogClock:
+    case FaceViewKind::Buddy:
+    case FaceViewKind::DigitalClock:
+    case FaceViewKind::WorldClocks:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
+{
+    if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
+        return digital->setOptions(ClockOptions::read(defaults));
+    if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
+        return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
+        const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
+        return world->setOptions(ClockOptions::read(defaults)) || saved;
+    }
+    return false;
 }
 
 std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 std::optional<FaceStyle> look,
-                                                const Context &context)
+                                                const Context &context,
+                                                const Defaults &defaults)
+{
+    std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    applySettings(*item, defaults);
+    return item;
+}
+
+std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
+                                                    std::optional<FaceStyle> look,
+                                                    const Context &context)
 {
     FaceViewKind kind = faceViewKind(face, look);
     if (!isBuilt(kind)) {
@@ -110,11 +145,11 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
     case FaceViewKind::DigitalClock:
-        return std::make_unique<StandInFace>(Face::DigitalClock);
+        return std::make_unique<DigitalClockFace>();
     case FaceViewKind::AnalogClock:
-        return std::make_unique<StandInFace>(Face::AnalogClock);
+        return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
-        return std::make_unique<StandInFace>(Face::WorldClocks);
+        return std::make_unique<WorldClocksFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:
@@ -131,7 +166,7 @@ void FaceView::refresh()
         return;
     const std::optional<FaceStyle> previous = std::exchange(m_look, next);
     if (!m_item) {
-        m_item = makeItem(m_face, m_look, m_context);
+        m_item = makeItem(m_face, m_look, m_context, m_defaults);
         return;
     }
     if (identity(m_face, previous) == identity(m_face, next)) {
@@ -142,7 +177,7 @@ void FaceView::refresh()
         return;
     }
     m_outgoing = std::move(m_item);
-    m_item = makeItem(m_face, m_look, m_context);
+    m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
@@ -153,7 +188,7 @@ void FaceView::onDefaultChanged(const QString &key)
 {
     if (key == styleKey(m_face))
         refresh();
-    else if (key == TypeScaleKey)
+    else if (key == TypeScaleKey || applySettings(*m_item, m_defaults))
         emit changed();
 }
 

@@ -82,10 +82,13 @@ public:
     // Whether the real view of a table row exists yet; the others show the
     // face's first look's view, or a stand-in.
     static bool isBuilt(FaceViewKind kind);
-    // The item for a face in a look, as the table says.
+    // The item for a face in a look, as the table says, with its settings.
     static std::unique_ptr<PainterItem> makeItem(Face face,
                                                  std::optional<FaceStyle> look,
-                                                 const Context &context);
+                                                 const Context &context,
+                                                 const Defaults &defaults);
+    // Hands the item the settings it shows; false when nothing changed.
+    static bool applySettings(PainterItem &item, const Defaults &defaults);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
@@ -94,6 +97,9 @@ signals:
     void changed();
 
 private:
+    static std::unique_ptr<PainterItem> makeBareItem(Face face,
+                                                     std::optional<FaceStyle> look,
+                                                     const Context &context);
     void refresh();
     void onDefaultChanged(const QString &key);
 

@@ -2,8 +2,11 @@
 
 #include "Core/Defaults.h"
 #include "Core/JobStore.h"
+#include "Faces/AnalogClockFace.h"
 #include "Faces/BuddyFace.h"
+#include "Faces/DigitalClockFace.h"
 #include "Faces/StandInFace.h"
+#include "Faces/WorldClocksFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
@@ -135,21 +138,66 @@ TEST(FaceView, theLookDecidesTheView)
 TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
 {
     Fixture f;
+    const QList<std::optional<FaceStyle>> looks{std::nullopt,
+                                                FaceStyle::Flip,
+                                                FaceStyle::Braun,
+                                                FaceStyle::Map,
+                                                FaceStyle::Vinyl};
     for (Face face : allFaces()) {
-        for (std::optional<FaceStyle> look :
-             QList<std::optional<FaceStyle>>{std::nullopt, FaceStyle::Flip, FaceStyle::Vinyl}) {
-            SCOPED_TRACE(qPrintable(storedName(face)));
-            const std::unique_ptr<PainterItem> item = FaceView::makeItem(face, look, f.context());
+        for (std::optional<FaceStyle> look : looks) {
+            SCOPED_TRACE(qPrintable(storedName(face) + " " + (look ? storedName(*look) : "none")));
+            const std::unique_ptr<PainterItem> item = FaceView::makeItem(face,
+                                                                         look,
+                                                                         f.context(),
+                                                                         f.defaults);
             ASSERT_TRUE(item);
-            if (face == Face::Buddy) {
+            switch (face) {
+            case Face::Buddy:
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
-                continue;
+                break;
+            case Face::DigitalClock:
+                EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                break;
+            case Face::AnalogClock:
+                EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                break;
+            case Face::WorldClocks:
+                EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                break;
+            default: {
+                const auto *standIn = dynamic_cast<StandInFace *>(item.get());
+                ASSERT_TRUE(standIn);
+                EXPECT_EQ(standIn->face(), face);
             }
-            const auto *standIn = dynamic_cast<StandInFace *>(item.get());
-            ASSERT_TRUE(standIn);
-            EXPECT_EQ(standIn->face(), face);
+            }
         }
     }
+}
+
+TEST(FaceView, clockFacesFollowTheirSettingsLive)
+{
+    Fixture f;
+    f.defaults.setBool(QStringLiteral("clockSeconds"), true);
+    const auto digital = f.view(Face::DigitalClock);
+    const auto *clock = dynamic_cast<DigitalClockFace *>(digital->item());
+    ASSERT_TRUE(clock);
+    EXPECT_TRUE(clock->options().seconds);
+
+    QSignalSpy changed(digital.get(), &FaceView::changed);
+    f.defaults.setBool(QStringLiteral("clockSeconds"), false);
+    EXPECT_FALSE(clock->options().seconds);
+    EXPECT_EQ(changed.count(), 1);
+    // A key the face does not read changes nothing.
+    f.defaults.setString(QStringLiteral("note"), QStringLiteral("hello"));
+    EXPECT_EQ(changed.count(), 1);
+
+    const auto analog = f.view(Face::AnalogClock);
+    f.defaults.setBool(AnalogClockFace::SweepKey, true);
+    EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(analog->item())->sweep());
+
+    const auto world = f.view(Face::WorldClocks);
+    f.defaults.setString(WorldClocksFace::CitiesKey, QStringLiteral("Asia/Tokyo"));
+    EXPECT_EQ(dynamic_cast<WorldClocksFace *>(world->item())->saved(), "Asia/Tokyo");
 }
 
 TEST(FaceView, nowPlayingKeepsItsViewAcrossLooks)
@@ -179,12 +227,12 @@ TEST(FaceView, nowPlayingWithoutALookPlaysCover)
 TEST(FaceView, aNewLookReplacesTheViewAndSlides)
 {
     Fixture f;
-    const auto view = f.view(Face::AnalogClock);
+    const auto view = f.view(Face::Calendar);
     const PainterItem *before = view->item();
     QSignalSpy changed(view.get(), &FaceView::changed);
 
-    f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("braun"));
-    EXPECT_EQ(view->look(), FaceStyle::Braun);
+    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
+    EXPECT_EQ(view->look(), FaceStyle::Date);
     EXPECT_NE(view->item(), before);
     EXPECT_EQ(view->outgoing(), before);
     EXPECT_EQ(changed.count(), 1);
@@ -196,8 +244,8 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
     EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::Never);
 
     // Storing the same look again changes nothing.
-    f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("classic"));
-    f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("classic"));
+    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("schedule"));
+    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("schedule"));
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -288,12 +336,13 @@ TEST(FaceView, coversBackdropOnlyFromTheCurrentFaceThatIsNoBoard)
 TEST(FaceView, paintsTheFaceInsideItsFrameDuringASlide)
 {
     Fixture f;
-    const auto view = f.view(Face::AnalogClock);
+    const auto view = f.view(Face::Calendar);
     Environment env;
+    env.now = f.clock.now();
     const QImage still = render(QSize(400, 300), *view, env);
     EXPECT_FALSE(inkBounds(still, env.theme.background.toColor()).isEmpty());
 
-    f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("braun"));
+    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
     f.clock.advance(120);
     // Drawn into a larger image: nothing may spill below the face's frame.
     QImage image(QSize(400, 600), QImage::Format_ARGB32_Premultiplied);
