@@ -1,0 +1,222 @@
+#include "Faces/MascotView.h"
+
+#include "Core/Brand.h"
+#include "Core/ConfettiPiece.h"
+#include "Core/MascotMotion.h"
+#include "Core/SleepingZ.h"
+#include "Faces/Environment.h"
+#include "Faces/Fonts.h"
+#include "Faces/OwlArt.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QTimeZone>
+
+#include <cmath>
+#include <numbers>
+
+// The art's 100 units sit in 108, so the outline and shadow stay inside the square.
+static constexpr qreal s_artBox = 108;
+static constexpr QPointF s_artOrigin{4, 2};
+// Shadow and outline scale with the owl: u = 0.014 × side.
+static constexpr qreal s_unit = 0.014;
+
+// Three passes of a box blur are close to a Gaussian and cost the same at any radius.
+static void blurAlpha(QImage &alpha, int radius)
+{
+    if (radius < 1)
+        return;
+    const int w = alpha.width();
+    const int h = alpha.height();
+    const qsizetype stride = alpha.bytesPerLine();
+    uchar *const bits = alpha.bits();
+    QList<int> line(qMax(w, h));
+    // One run of `length` bytes `step` apart, starting at `first`.
+    const auto blurRun = [&](uchar *first, int length, qsizetype step) {
+        for (int i = 0; i < length; ++i)
+            line[i] = first[i * step];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[qBound(0, i, length - 1)];
+        const int width = 2 * radius + 1;
+        for (int i = 0; i < length; ++i) {
+            first[i * step] = uchar(sum / width);
+            sum += line[qMin(i + radius + 1, length - 1)] - line[qMax(i - radius, 0)];
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y)
+            blurRun(bits + y * stride, w, 1);
+        for (int x = 0; x < w; ++x)
+            blurRun(bits + x, h, stride);
+    }
+}
+
+MascotView::MascotView(MascotMood mood)
+    : m_mood(mood)
+{}
+
+bool MascotView::setMood(MascotMood mood)
+{
+    if (mood == m_mood)
+        return false;
+    m_mood = mood;
+    m_picture = QImage();
+    return true;
+}
+
+bool MascotView::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion)
+        return false;
+    m_reduceMotion = reduce;
+    return true;
+}
+
+double MascotView::secondsSinceReference(const QDateTime &moment)
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    if (!moment.isValid())
+        return 0;
+    return reference.msecsTo(moment) / 1000.0;
+}
+
+Redraw MascotView::nextRedraw(const Environment &env) const
+{
+    return isMoving(env) ? Redraw::NextFrame : Redraw::Never;
+}
+
+void MascotView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    const qreal side = qMin(bounds.width(), bounds.height());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (std::ceil(side * ratio) < 1)
+        return;
+    const QRectF square(bounds.center() - QPointF(side, side) / 2, QSizeF(side, side));
+    const bool moving = isMoving(env);
+    const double t = moving ? secondsSinceReference(env.moment()) : 0;
+
+    drawOwl(painter, square, t, moving);
+    // A still sleeping owl keeps its z's, at fixed places.
+    if (m_mood == MascotMood::Sleeping)
+        drawZzz(painter, square, t, env);
+    if (m_mood == MascotMood::Celebrating && moving)
+        drawConfetti(painter, square, t, env);
+}
+
+const QImage &MascotView::picture(int pixels, qreal ratio) const
+{
+    if (m_picture.width() == pixels && m_picture.devicePixelRatio() == ratio)
+        return m_picture;
+
+    const qreal scale = pixels / s_artBox;
+    const QTransform toPixels = QTransform::fromScale(scale, scale)
+                                    .translate(s_artOrigin.x(), s_artOrigin.y());
+    const QPainterPath shape = toPixels.map(OwlArt::outlined(m_mood));
+    const qreal u = s_unit * pixels;
+
+    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u.
+    QImage shadow(pixels, pixels, QImage::Format_Alpha8);
+    shadow.fill(0);
+    {
+        QPainter p(&shadow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape.translated(0, u), Qt::black);
+    }
+    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2))));
+
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.25);
+    p.drawImage(0, 0, shadow);
+    p.setOpacity(1);
+    // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
+    p.setTransform(toPixels);
+    OwlArt::paint(p, m_mood);
+    p.end();
+
+    image.setDevicePixelRatio(ratio);
+    m_picture = image;
+    ++m_pictureBuilds;
+    return m_picture;
+}
+
+void MascotView::drawOwl(QPainter &painter, const QRectF &square, double t, bool moving) const
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = int(std::ceil(square.width() * ratio));
+    const QImage &image = picture(pixels, ratio);
+    const MascotMotion motion = MascotMotion::at(moving ? std::optional(m_mood) : std::nullopt, t);
+    const QPointF bottom(square.center().x(), square.bottom());
+
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(0, -motion.lift * square.width());
+    painter.translate(bottom);
+    painter.rotate(motion.tiltDegrees);
+    painter.scale(motion.scaleAcross(), motion.scaleUp());
+    painter.translate(-bottom);
+    painter.drawImage(square, image);
+    painter.restore();
+}
+
+void MascotView::drawZzz(QPainter &painter,
+                         const QRectF &square,
+                         double t,
+                         const Environment &env) const
+{
+    const qreal side = square.width();
+    QColor color = env.theme.isNight ? env.theme.secondary.toColor() : Brand::yellow();
+    color.setAlpha(255);
+
+    painter.save();
+    painter.setPen(color);
+    for (const SleepingZ &z : SleepingZ::at(t)) {
+        if (z.opacity <= 0)
+            continue;
+        QFont font(Fonts::Rounded);
+        font.setWeight(QFont::Black);
+        font.setPixelSize(qMax(1, int(std::lround(z.sizeFraction * side))));
+        painter.setFont(font);
+        painter.setOpacity(z.opacity);
+        const QPointF at = square.center()
+                           + QPointF(z.offsetFraction.x(), -z.offsetFraction.y()) * side;
+        const QRectF cell(at - QPointF(side, side) / 2, QSizeF(side, side));
+        painter.drawText(cell, Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("z"));
+    }
+    painter.restore();
+}
+
+void MascotView::drawConfetti(QPainter &painter,
+                              const QRectF &square,
+                              double t,
+                              const Environment &env) const
+{
+    const qreal side = square.width();
+    const QColor palette[ConfettiPiece::PaletteSize] = {Brand::yellow(),
+                                                        env.theme.accent.toColor(),
+                                                        QColor::fromRgbF(0.94f, 0.48f, 0.06f),
+                                                        Qt::white};
+    const QRectF piece(-ConfettiPiece::WidthFraction * side / 2,
+                       -ConfettiPiece::HeightFraction * side / 2,
+                       ConfettiPiece::WidthFraction * side,
+                       ConfettiPiece::HeightFraction * side);
+    const qreal corner = ConfettiPiece::CornerFraction * side;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
+    for (const ConfettiPiece &c : ConfettiPiece::at(t, square.size())) {
+        painter.save();
+        painter.translate(square.topLeft() + c.centre);
+        painter.rotate(c.rotationRadians * 180 / std::numbers::pi);
+        painter.setOpacity(c.opacity);
+        painter.setBrush(palette[c.paletteIndex]);
+        painter.drawRoundedRect(piece, corner, corner);
+        painter.restore();
+    }
+    painter.restore();
+}
