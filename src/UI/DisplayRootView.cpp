@@ -7,6 +7,7 @@
 #include "Core/FaceStore.h"
 #include "Core/JobStore.h"
 #include "Core/NightMode.h"
+#include "Faces/FaceView.h"
 #include "Platform/Foley.h"
 #include "Platform/ScreenLock.h"
 #include "UI/BurnIn.h"
@@ -61,8 +62,8 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 {
     m_host = new FaceContainerView(
         faces,
-        [&jobs, &defaults](Face face) {
-            return makeFace(face, {jobs, defaults});
+        [this, &jobs, &defaults, &clock](Face face) {
+            return makeFace(face, {jobs, defaults, clock, m_controlsVisible});
         },
         foley,
         clock,

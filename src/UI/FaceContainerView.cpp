@@ -4,6 +4,7 @@
 #include "Core/Clock.h"
 #include "Core/FaceStore.h"
 #include "Core/FaceStyle.h"
+#include "Faces/FaceView.h"
 #include "Platform/Foley.h"
 #include "UI/FacePull.h"
 #include "UI/ScrollSwipeMonitor.h"
@@ -117,7 +118,7 @@ QList<Face> FaceContainerView::builtPages() const
     return faces;
 }
 
-PainterItem *FaceContainerView::page(Face face) const
+FaceView *FaceContainerView::page(Face face) const
 {
     const auto found = m_pages.find(face);
     return found == m_pages.end() ? nullptr : found->second.get();
@@ -138,8 +139,8 @@ bool FaceContainerView::backdropCovered() const
     if (!m_drag.isNull() || !m_lean.isNull())
         return false;
     const Face current = m_store.currentFace();
-    const PainterItem *item = page(current);
-    return item && m_env.isCurrentFace && !isBoard(current) && item->coversBackdrop();
+    const FaceView *view = page(current);
+    return view && view->reportsCoversBackdrop(pageEnvironment(current));
 }
 
 Environment FaceContainerView::backdropEnvironment() const
@@ -239,8 +240,14 @@ void FaceContainerView::syncPages()
          position <= qMin(int(faces.size()) - 1, index + BuiltNeighbours);
          ++position) {
         const Face face = faces.at(position);
-        if (!m_pages.contains(face))
-            m_pages.emplace(face, m_makeFace(face));
+        if (m_pages.contains(face))
+            continue;
+        std::unique_ptr<FaceView> view = m_makeFace(face);
+        if (!view)
+            continue;
+        // A look sliding in, or a face that changed its content.
+        connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
+        m_pages.emplace(face, std::move(view));
     }
 }
 
@@ -467,7 +474,7 @@ void FaceContainerView::schedule()
     Redraw next = isAnimating() ? Redraw::NextFrame : Redraw::Never;
     if (next != Redraw::NextFrame) {
         // Only the face on screen is seen while nothing moves.
-        if (const PainterItem *item = page(m_store.currentFace()))
+        if (const FaceView *item = page(m_store.currentFace()))
             next = sooner(next, item->nextRedraw(pageEnvironment(m_store.currentFace())));
         if (m_backdrop)
             next = sooner(next, m_backdrop->nextRedraw(backdropEnvironment()));

@@ -19,6 +19,7 @@
 class BoundaryTimer;
 class Clock;
 class FaceStore;
+class FaceView;
 class Foley;
 class QTimer;
 class ScrollSwipeMonitor;
@@ -66,7 +67,7 @@ public:
     // What a page is told, and what is shown now.
     Environment pageEnvironment(Face face) const;
     Environment backdropEnvironment() const;
-    PainterItem *page(Face face) const;
+    FaceView *page(Face face) const;
     QList<Face> builtPages() const;
     QPointF rowOffset() const;
     QPointF pull() const;
@@ -138,7 +139,7 @@ private:
     Environment m_env;
     bool m_controlsVisible = false;
     std::unique_ptr<PainterItem> m_backdrop;
-    std::map<Face, std::unique_ptr<PainterItem>> m_pages;
+    std::map<Face, std::unique_ptr<FaceView>> m_pages;
 
     QPointF m_drag;
     QPointF m_lean;

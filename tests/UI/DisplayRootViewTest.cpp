@@ -298,7 +298,8 @@ TEST(DisplayRootView, rendersTheFullScreenInThePaletteWithTheCurrentFace)
     EXPECT_EQ(QColor(image.pixel(1916, 1076)), background);
     const QRect ink = inkBounds(image, background);
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_TRUE(QRect(0, 0, 1920, 1080).adjusted(100, 100, -100, -100).contains(ink))
-        << "only the face's title, well inside the screen";
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).adjusted(40, 40, -40, -40).contains(ink))
+        << "only the face, inside the screen: " << ink.x() << "," << ink.y() << " " << ink.width()
+        << "x" << ink.height();
     EXPECT_TRUE(containsColor(image, Theme::forest().primary.toColor(), 24));
 }

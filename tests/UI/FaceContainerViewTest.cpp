@@ -1,6 +1,7 @@
 #include "UI/FaceContainerView.h"
 
 #include "Core/FaceStyle.h"
+#include "Faces/FaceView.h"
 #include "Support/Render.h"
 #include "UI/DisplayRig.h"
 #include "UI/FaceControls.h"
@@ -25,7 +26,7 @@ struct HostRig : DisplayRig
 
     FaceContainerView host{*faces,
                            [this](Face face) {
-                               return makeFace(face, {jobs, defaults});
+                               return makeFace(face, {jobs, defaults, clock});
                            },
                            &foley,
                            clock,
