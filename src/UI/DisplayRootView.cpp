@@ -8,6 +8,7 @@
 #include "Core/JobStore.h"
 #include "Core/NightMode.h"
 #include "Faces/FaceView.h"
+#include "Faces/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "Platform/ScreenLock.h"
 #include "UI/BurnIn.h"
@@ -213,6 +214,11 @@ void DisplayRootView::setWindowVisible(bool visible)
 void DisplayRootView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
     m_host->setBackdrop(std::move(backdrop));
+}
+
+void DisplayRootView::setCorner(std::unique_ptr<MascotCorner> corner)
+{
+    m_host->setCorner(std::move(corner));
 }
 
 void DisplayRootView::onJobsChanged()

@@ -20,6 +20,7 @@ class FaceListModel;
 class FaceStore;
 class Foley;
 class JobStore;
+class MascotCorner;
 class QTimer;
 class ScreenLock;
 class VeilOverlay;
@@ -59,6 +60,8 @@ public:
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    // The owl in its corner over the faces.
+    void setCorner(std::unique_ptr<MascotCorner> corner);
 
     // Recomputes the palette and the drift for the present minute; the
     // minute timer and every settings change call it.

@@ -5,6 +5,7 @@
 #include "Core/FaceStore.h"
 #include "Core/FaceStyle.h"
 #include "Faces/FaceView.h"
+#include "Faces/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "UI/FacePull.h"
 #include "UI/ScrollSwipeMonitor.h"
@@ -63,7 +64,13 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame->setTimerType(Qt::PreciseTimer);
     connect(m_boundary, &BoundaryTimer::boundary, this, &FaceContainerView::changed);
-    connect(m_frame, &QTimer::timeout, this, &FaceContainerView::changed);
+    connect(m_frame, &QTimer::timeout, this, [this] {
+        if (m_onlyCornerMoves)
+            update(cornerRect());
+        else
+            update();
+        schedule();
+    });
     connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
     m_row = rowState();
     syncPages();
@@ -108,6 +115,25 @@ void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
     m_backdrop = std::move(backdrop);
     changed();
+}
+
+void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
+{
+    m_corner = std::move(corner);
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
+    changed();
+}
+
+QRect FaceContainerView::cornerRect() const
+{
+    if (!m_corner)
+        return {};
+    const QRectF space = QRectF(rect()).translated(m_drift.value(m_motion()));
+    // A little slack for the drift between frames and for antialiasing.
+    return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
+        .toAlignedRect()
+        .adjusted(-12, -12, 12, 12);
 }
 
 QList<Face> FaceContainerView::builtPages() const
@@ -254,6 +280,8 @@ void FaceContainerView::syncPages()
 void FaceContainerView::onStoreChanged()
 {
     syncPages();
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
     const bool moved = m_store.index() != m_row.index;
     retarget(moved ? std::optional(RowSpring) : std::nullopt);
 }
@@ -402,6 +430,16 @@ void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
     drawPages(painter, picture);
     painter.setClipping(false);
     FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
+    drawCorner(painter, bounds);
+    painter.restore();
+}
+
+void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
+{
+    if (!m_corner)
+        return;
+    painter.save();
+    m_corner->paint(painter, bounds.translated(m_drift.value(m_motion())), m_env.at(m_clock.now()));
     painter.restore();
 }
 
@@ -478,6 +516,12 @@ void FaceContainerView::schedule()
             next = sooner(next, item->nextRedraw(pageEnvironment(m_store.currentFace())));
         if (m_backdrop)
             next = sooner(next, m_backdrop->nextRedraw(backdropEnvironment()));
+    }
+    m_onlyCornerMoves = false;
+    if (m_corner) {
+        const Redraw owl = m_corner->nextRedraw(m_env.at(m_clock.now()));
+        m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
+        next = sooner(next, owl);
     }
 
     const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;

@@ -20,6 +20,7 @@ class BoundaryTimer;
 class Clock;
 class FaceStore;
 class FaceView;
+class MascotCorner;
 class Foley;
 class QTimer;
 class ScrollSwipeMonitor;
@@ -63,6 +64,10 @@ public:
     QPointF drift() const { return m_drift.target(); }
     // Painted behind the faces, paused while the face on screen covers it.
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+
+    // The owl over the faces, drifting with them; follows the face on screen.
+    void setCorner(std::unique_ptr<MascotCorner> corner);
+    MascotCorner *corner() const { return m_corner.get(); }
 
     // What a page is told, and what is shown now.
     Environment pageEnvironment(Face face) const;
@@ -130,6 +135,8 @@ private:
 
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
+    void drawCorner(QPainter &painter, const QRectF &bounds) const;
+    QRect cornerRect() const;
 
     FaceStore &m_store;
     FaceMaker m_makeFace;
@@ -139,6 +146,9 @@ private:
     Environment m_env;
     bool m_controlsVisible = false;
     std::unique_ptr<PainterItem> m_backdrop;
+    std::unique_ptr<MascotCorner> m_corner;
+    // Only the owl moves: frames repaint its square alone.
+    bool m_onlyCornerMoves = false;
     std::map<Face, std::unique_ptr<FaceView>> m_pages;
 
     QPointF m_drag;

@@ -2,6 +2,7 @@
 
 #include "Core/FaceStyle.h"
 #include "Faces/FaceView.h"
+#include "Faces/MascotCorner.h"
 #include "Support/Render.h"
 #include "UI/DisplayRig.h"
 #include "UI/FaceControls.h"
@@ -293,4 +294,32 @@ TEST(FaceContainerView, rendersThePaletteTheFaceAndTheControlsInsideItsRect)
     EXPECT_FALSE(
         inkBounds(image.copy(QRect(400, 530, 184, 40)), env.theme.background.toColor()).isEmpty())
         << "the page dots" << dots.width();
+}
+
+TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
+{
+    HostRig rig;
+    rig.host.setCorner(
+        std::make_unique<MascotCorner>(rig.jobs,
+                                       rig.defaults,
+                                       [](Face, const std::optional<QString> &) { return false; }));
+    EXPECT_EQ(rig.host.corner()->face(), Face::DigitalClock);
+    rig.faces->move(+1);
+    EXPECT_EQ(rig.host.corner()->face(), Face::AnalogClock);
+
+    rig.host.setDrift({8, -8});
+    rig.advance(3s);
+    const auto paint = [&rig] {
+        QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+        return image;
+    };
+    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()).translated(8, -8),
+                                            rig.host.corner()->place())
+                          .toAlignedRect();
+    const QColor background = rig.host.environment().theme.background.toColor();
+    EXPECT_FALSE(inkBounds(paint().copy(owl), background).isEmpty());
+    rig.host.setCorner(nullptr);
+    EXPECT_TRUE(inkBounds(paint().copy(owl), background).isEmpty()) << "the corner is the owl's";
 }
