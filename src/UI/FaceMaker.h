@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Core/Face.h"
+#include "Faces/FaceView.h"
 
 #include <functional>
 #include <memory>
 
 class Clock;
 class Defaults;
-class FaceView;
 class JobStore;
 
 // What a page of the desk display needs to build its face.
