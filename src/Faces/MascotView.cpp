@@ -20,6 +20,7 @@ static constexpr qreal s_artBox = 108;
 static constexpr QPointF s_artOrigin{4, 2};
 // Shadow and outline scale with the owl: u = 0.014 × side.
 static constexpr qreal s_unit = 0.014;
+static constexpr int s_shadowReduction = 4;
 
 // Three passes of a box blur are close to a Gaussian and cost the same at any radius.
 static void blurAlpha(QImage &alpha, int radius)
@@ -115,22 +116,27 @@ const QImage &MascotView::picture(int pixels, qreal ratio) const
     const QPainterPath shape = toPixels.map(OwlArt::outlined(m_mood));
     const qreal u = s_unit * pixels;
 
-    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u.
-    QImage shadow(pixels, pixels, QImage::Format_Alpha8);
+    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u. A blur hides
+    // detail, so it is drawn at a quarter of the size and scaled up.
+    const int shadowPixels = qMax(1, pixels / s_shadowReduction);
+    const qreal shadowScale = qreal(shadowPixels) / pixels;
+    QImage shadow(shadowPixels, shadowPixels, QImage::Format_Alpha8);
     shadow.fill(0);
     {
         QPainter p(&shadow);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(shadowScale, shadowScale);
         p.fillPath(shape.translated(0, u), Qt::black);
     }
-    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2))));
+    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2 * shadowScale))));
 
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(0.25);
-    p.drawImage(0, 0, shadow);
+    p.drawImage(QRectF(0, 0, pixels, pixels), shadow);
     p.setOpacity(1);
     // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
     p.setTransform(toPixels);
