@@ -1,4 +1,4 @@
-#include "Core/Defaults.h"
+#include "App/AppController.h"
 
 #include <QApplication>
 
@@ -13,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Defaults defaults;
+    AppController controller;
+    if (controller.start() == AppController::Launch::HandedOver)
+        return 0;
     return QApplication::exec();
 }

@@ -117,6 +117,8 @@ QString DateText::bestPattern(const QString &skeleton, const QLocale &locale)
 
 QString DateText::time(const QTime &time, const QLocale &locale, bool twentyFour, Seconds seconds)
 {
+    if (!time.isValid())
+        return {};
     QString skeleton = twentyFour ? QStringLiteral("Hmm") : QStringLiteral("hmm");
     if (seconds == Seconds::Shown)
         skeleton += QStringLiteral("ss");

@@ -20,6 +20,22 @@ struct Theme
     static const QList<Theme> &all();
     static const Theme &dark();
     static const Theme &night();
+    // The other built-in palettes by id.
+    static const Theme &slate();
+    static const Theme &graphite();
+    static const Theme &deepBlue();
+    static const Theme &cobalt();
+    static const Theme &nord();
+    static const Theme &tokyoNight();
+    static const Theme &forest();
+    static const Theme &terracotta();
+    static const Theme &plum();
+    static const Theme &amberTerminal();
+    static const Theme &light();
+    static const Theme &paper();
+    static const Theme &matcha();
+    static const Theme &sky();
+    static const Theme &rose();
     // The palette with exactly this id, else dark().
     static const Theme &named(const QString &id);
     // The night palette at night, else the chosen palette with the custom
@@ -30,3 +46,8 @@ struct Theme
 
     friend bool operator==(const Theme &, const Theme &) = default;
 };
+
+class Defaults;
+
+// "theme" and "customAccent".
+void registerThemeDefaults(Defaults &defaults);

@@ -10,7 +10,7 @@
 // the item. One value serves the display, the boards, the previews and tests.
 struct Environment
 {
-    Theme theme = darkPalette();
+    Theme theme = Theme::dark();
     bool isCurrentFace = true;
     qreal faceTypeScale = 1.0;
     // The side of a 2×2 widget on a board; 0 off a board.
@@ -26,10 +26,6 @@ struct Environment
     Environment at(const QDateTime &live) const;
     // The moment to draw: the fixed one, else the live one a host filled in.
     QDateTime moment() const { return now.value_or(QDateTime()); }
-
-    // "OLED Ink", the default palette, held here so the kit needs no palette
-    // table of its own.
-    static const Theme &darkPalette();
 
     friend bool operator==(const Environment &, const Environment &) = default;
 };

@@ -98,16 +98,17 @@ QFont FitText::draw(QPainter &painter,
 {
     const QFont before = painter.font();
     // Anti-aliased edges bleed up to a pixel past the advance and the line
-    // height, so fit to a pixel less on each side.
-    const QSizeF room(qMax(0.0, rect.width() - 2 * EdgeBleed),
-                      qMax(0.0, rect.height() - 2 * EdgeBleed));
-    const QFont font = fitted(before, text, room, minimumScale, digits, painter.device());
+    // height, so fit into a pixel less on each side.
+    const QRectF room = rect.width() > 2 * EdgeBleed && rect.height() > 2 * EdgeBleed
+                            ? rect.adjusted(EdgeBleed, EdgeBleed, -EdgeBleed, -EdgeBleed)
+                            : rect;
+    const QFont font = fitted(before, text, room.size(), minimumScale, digits, painter.device());
     const QString shown = elided(font, text, room.width(), digits, painter.device());
     painter.setFont(font);
     if (digits == Digits::Fixed)
-        FixedDigits::draw(painter, rect, alignment, shown);
+        FixedDigits::draw(painter, room, alignment, shown);
     else
-        painter.drawText(rect, alignment | Qt::TextSingleLine | Qt::TextDontClip, shown);
+        painter.drawText(room, alignment | Qt::TextSingleLine | Qt::TextDontClip, shown);
     painter.setFont(before);
     return font;
 }

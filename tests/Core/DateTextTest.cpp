@@ -46,6 +46,7 @@ TEST(DateText, timeOfDayFollowsTheHourCycleItIsGiven)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DateText::time(c.time, c.locale, c.twentyFour, c.seconds), c.expected);
     }
+    EXPECT_EQ(DateText::time(QTime(), enUS, true), "");
 }
 
 TEST(DateText, namesOfWeekdaysAndMonths)
@@ -149,8 +150,7 @@ TEST(DateText, weekdaysCountFromSunday)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DateText::weekday(c.date), c.weekday);
-        if (c.weekday > 0)
-            EXPECT_EQ(DateText::toQtDayOfWeek(c.weekday), c.date.dayOfWeek());
+        EXPECT_EQ(DateText::toQtDayOfWeek(c.weekday), c.date.dayOfWeek());
     }
     EXPECT_EQ(DateText::firstWeekday(enUS), 1);
     EXPECT_EQ(DateText::firstWeekday(deDE), 2);

@@ -99,9 +99,24 @@ TEST(Symbols, drawsTintedInkInsideItsRect)
     }
 }
 
-TEST(Symbols, unknownNameDrawsNothing)
+namespace {
+int s_warnings = 0;
+} // namespace
+
+TEST(Symbols, unknownNameDrawsNothingAndIsLoggedOnce)
 {
     EXPECT_FALSE(Symbols::contains("no.such.symbol"));
-    const QImage image = drawnSymbol({64, 64}, {0, 0, 64, 64}, "no.such.symbol", Qt::white);
-    EXPECT_TRUE(inkBounds(image, Qt::black).isEmpty());
+    s_warnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &) {
+            if (type == QtWarningMsg)
+                ++s_warnings;
+        });
+    for (int frame = 0; frame < 3; ++frame) {
+        const QImage image = drawnSymbol({64, 64}, {0, 0, 64, 64}, "no.such.symbol", Qt::white);
+        EXPECT_TRUE(inkBounds(image, Qt::black).isEmpty());
+    }
+    drawnSymbol({64, 64}, {0, 0, 64, 64}, "another.missing.symbol", Qt::white);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(s_warnings, 2);
 }

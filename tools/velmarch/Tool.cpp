@@ -1,18 +1,137 @@
 #include "velmarch/Tool.h"
 
+#include "Shared/Agent.h"
+#include "velmarch/CommandTitle.h"
+#include "velmarch/HookMessages.h"
+#include "velmarch/LinuxSystem.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace Tool {
 
 static constexpr std::string_view s_help
-    = "usage: velmarch run -- <command…> | status <text> | --help\n";
+    = "usage: velmarch run -- <command…>   run a command and show it on the desk display\n"
+      "       velmarch status <text>         show a status for this shell; no text removes it\n"
+      "       velmarch --help                show this help\n";
 
-int run(std::span<const std::string_view> args, std::ostream &out, std::ostream &err)
+static constexpr int s_usageError = 2;
+static constexpr int s_notStarted = 127;
+
+static int usage(std::ostream &err, std::string_view problem)
 {
-    if (!args.empty() && args.front() == "--help") {
+    err << "velmarch: " << problem << '\n' << s_help;
+    return s_usageError;
+}
+
+// Hooks run on every agent event: they never fail and never print to
+// standard output, which some agents read.
+static int hook(std::optional<Agent> agent, System &system)
+{
+    const std::string input = system.readInput();
+    if (!agent)
+        return 0;
+    std::vector<Message> messages = hookMessages(*agent, input);
+    if (messages.empty())
+        return 0;
+    const Host host = system.host();
+    for (Message &message : messages) {
+        if (!message.contains("remove"))
+            host.addTo(message);
+        if (!system.send(message))
+            break;
+    }
+    return 0;
+}
+
+static int runCommand(std::span<const std::string_view> args, std::ostream &err, System &system)
+{
+    if (!args.empty() && args.front() == "--")
+        args = args.subspan(1);
+    else if (!args.empty() && args.front().starts_with('-'))
+        return usage(err, "unknown option " + std::string(args.front()) + " for run");
+    if (args.empty())
+        return usage(err, "run needs a command after --");
+    const std::vector<std::string> words(args.begin(), args.end());
+
+    const std::string key = system.ownJobKey();
+    Message message{{"id", "cmd:" + key}, {"state", "running"}, {"title", commandTitle(words)}};
+    const std::string folder = system.workingFolder();
+    if (!folder.empty())
+        message["detail"] = folder;
+    system.host().addTo(message);
+    const bool reported = !key.empty() && system.send(message);
+    if (!reported)
+        err << "velmarch: the session bus isn't reachable, so this command won't be shown\n";
+
+    const Spawned spawned = system.spawn(words);
+    int status = spawned.status;
+    if (spawned.error != 0) {
+        err << "velmarch: " << words.front() << ": " << std::strerror(spawned.error) << '\n';
+        status = s_notStarted;
+    }
+    if (reported) {
+        message["state"] = status == 0 ? "done" : "failed";
+        system.send(message);
+    }
+    return status;
+}
+
+static int status(std::span<const std::string_view> args, std::ostream &err, System &system)
+{
+    std::string text;
+    for (std::string_view word : args) {
+        if (!text.empty())
+            text += ' ';
+        text += word;
+    }
+    const bool blank = text.find_first_not_of(" \t\n") == std::string::npos;
+    const std::string key = system.parentJobKey();
+    if (key.empty()) {
+        err << "velmarch: can't tell which shell called, so the status isn't shown\n";
+        return 1;
+    }
+    Message message{{"id", "cmd:" + key}};
+    if (blank) {
+        message["remove"] = "1";
+    } else {
+        message["state"] = "running";
+        message["title"] = text;
+        system.host().addTo(message);
+    }
+    if (!system.send(message)) {
+        err << "velmarch: the session bus isn't reachable, so the status isn't shown\n";
+        return 1;
+    }
+    return 0;
+}
+
+int run(std::span<const std::string_view> args, std::ostream &out, std::ostream &err, System &system)
+{
+    if (args.empty())
+        return usage(err, "a command is missing");
+    const std::string_view verb = args.front();
+    const std::span<const std::string_view> rest = args.subspan(1);
+    if (verb == "--help" || verb == "-h") {
         out << s_help;
         return 0;
     }
-    err << s_help;
-    return 2;
+    if (verb == "claude-hook")
+        return hook(Agent::Claude, system);
+    if (verb == "agent-hook")
+        return hook(rest.empty() ? std::nullopt : agentNamed(rest.front()), system);
+    if (verb == "run")
+        return runCommand(rest, err, system);
+    if (verb == "status")
+        return status(rest, err, system);
+    return usage(err, "unknown command " + std::string(verb));
+}
+
+int run(std::span<const std::string_view> args, std::ostream &out, std::ostream &err)
+{
+    LinuxSystem system;
+    return run(args, out, err, system);
 }
 
 } // namespace Tool

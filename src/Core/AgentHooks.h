@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/Result.h"
+#include "Shared/Agent.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Adds the application's hook entries to the coding agents' configuration files, updates
+// or removes them, and tells whether each agent is set up. Only its own entries change.
+class AgentHooks final
+{
+public:
+    // One sentence the settings window shows as it stands.
+    struct Problem
+    {
+        QString errorDescription;
+
+        static Problem invalidHookJSON(Agent agent);
+        static Problem repeatedKey();
+        static Problem invalidJSON(Agent agent);
+        static Problem notAnObject(const QString &key, Agent agent);
+        static Problem notAList(const QString &key, const QString &event, Agent agent);
+        static Problem changedWhileUpdating(const QString &fileName);
+
+        friend bool operator==(const Problem &, const Problem &) = default;
+    };
+
+    enum class StateKind { Unreadable, Installed, Absent, Outdated };
+    struct State
+    {
+        StateKind kind = StateKind::Absent;
+        QString message; // only when unreadable
+
+        friend bool operator==(const State &, const State &) = default;
+    };
+
+    using Bytes = std::optional<QByteArray>;
+    using Edit = std::function<Result<Bytes>(const Bytes &)>;
+
+    static QString url(Agent agent, const QString &home);
+    static QString url(Agent agent);
+    static QString command(const QString &toolPath, Agent agent);
+    static QJsonObject handler(const QString &command, Agent agent);
+    static bool isOurs(const QJsonValue &entry, Agent agent);
+    static QStringList events(Agent agent);
+    static QString containerKey(Agent agent);
+
+    // The new bytes, or none when nothing would change.
+    static Result<Bytes> editing(const Bytes &data,
+                                 Agent agent,
+                                 const std::optional<QJsonObject> &installing);
+    static State state(const Bytes &data, const QString &command, Agent agent);
+    // True when the file was written, false when there was nothing to write.
+    static Result<bool> apply(const Edit &edit, const QString &path);
+};

@@ -1,0 +1,164 @@
+#include "Sources/ProcFiles.h"
+
+#include <QList>
+
+namespace ProcFiles {
+
+template<typename T>
+static std::optional<T> number(QByteArrayView word)
+{
+    bool ok = false;
+    if constexpr (std::is_signed_v<T>) {
+        const qlonglong value = word.toLongLong(&ok);
+        if (ok)
+            return static_cast<T>(value);
+    } else {
+        const qulonglong value = word.toULongLong(&ok);
+        if (ok)
+            return static_cast<T>(value);
+    }
+    return std::nullopt;
+}
+
+static QList<QByteArrayView> words(QByteArrayView text)
+{
+    QList<QByteArrayView> result;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\n';
+        if (space && start >= 0) {
+            result.append(text.sliced(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return result;
+}
+
+std::optional<Stat> parseStat(QByteArrayView text)
+{
+    // comm may hold spaces and parentheses: it runs to the last ")".
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 1 || close < open)
+        return std::nullopt;
+    const QList<QByteArrayView> fields = words(text.sliced(close + 1));
+    // state is field 3 and starttime field 22 of the file.
+    if (fields.size() < 20 || fields[0].size() != 1)
+        return std::nullopt;
+    Stat stat;
+    const auto pid = number<std::int32_t>(text.first(open).trimmed());
+    const auto ppid = number<std::int32_t>(fields[1]);
+    const auto pgrp = number<std::int32_t>(fields[2]);
+    const auto tty = number<std::int32_t>(fields[4]);
+    const auto utime = number<std::uint64_t>(fields[11]);
+    const auto stime = number<std::uint64_t>(fields[12]);
+    const auto start = number<std::uint64_t>(fields[19]);
+    if (!pid || !ppid || !pgrp || !tty || !utime || !stime || !start)
+        return std::nullopt;
+    stat.pid = *pid;
+    stat.name = QString::fromUtf8(text.sliced(open + 1, close - open - 1));
+    stat.state = fields[0][0];
+    stat.ppid = *ppid;
+    stat.pgrp = *pgrp;
+    stat.ttyNr = *tty;
+    stat.utimeTicks = *utime;
+    stat.stimeTicks = *stime;
+    stat.startTicks = *start;
+    return stat;
+}
+
+static std::optional<QByteArrayView> lineAfter(QByteArrayView text, QByteArrayView label)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(at, end - at);
+        if (line.startsWith(label))
+            return line.sliced(label.size());
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> parseEffectiveUid(QByteArrayView status)
+{
+    const std::optional<QByteArrayView> line = lineAfter(status, "Uid:");
+    if (!line)
+        return std::nullopt;
+    const QList<QByteArrayView> ids = words(*line);
+    if (ids.size() < 2)
+        return std::nullopt;
+    return number<std::uint32_t>(ids[1]);
+}
+
+std::optional<std::int64_t> parseBootTime(QByteArrayView stat)
+{
+    const std::optional<QByteArrayView> line = lineAfter(stat, "btime ");
+    if (!line)
+        return std::nullopt;
+    return number<std::int64_t>(line->trimmed());
+}
+
+std::optional<QStringList> parseCmdline(QByteArrayView cmdline)
+{
+    if (cmdline.isEmpty())
+        return std::nullopt;
+    if (cmdline.endsWith('\0'))
+        cmdline.chop(1);
+    QStringList result;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype end = cmdline.indexOf('\0', at);
+        if (end < 0) {
+            result.append(QString::fromUtf8(cmdline.sliced(at)));
+            return result;
+        }
+        result.append(QString::fromUtf8(cmdline.sliced(at, end - at)));
+        at = end + 1;
+    }
+}
+
+QSet<std::uint64_t> parseListeningInodes(QByteArrayView netTcp)
+{
+    QSet<std::uint64_t> result;
+    qsizetype at = netTcp.indexOf('\n'); // the header
+    while (at >= 0 && at < netTcp.size()) {
+        qsizetype end = netTcp.indexOf('\n', at + 1);
+        if (end < 0)
+            end = netTcp.size();
+        const QList<QByteArrayView> fields = words(netTcp.sliced(at + 1, end - at - 1));
+        // sl, local, remote, st, tx:rx, tr:when, retrnsmt, uid, timeout, inode
+        if (fields.size() >= 10 && fields[3] == "0A") {
+            if (const auto inode = number<std::uint64_t>(fields[9]); inode && *inode != 0)
+                result.insert(*inode);
+        }
+        at = end;
+    }
+    return result;
+}
+
+std::optional<std::uint64_t> socketInode(QByteArrayView linkTarget)
+{
+    if (!linkTarget.startsWith("socket:[") || !linkTarget.endsWith(']'))
+        return std::nullopt;
+    return number<std::uint64_t>(linkTarget.sliced(8, linkTarget.size() - 9));
+}
+
+std::optional<QString> ttyName(std::int32_t ttyNr)
+{
+    const auto device = static_cast<std::uint32_t>(ttyNr);
+    const std::uint32_t major = (device >> 8) & 0xfff;
+    const std::uint32_t minor = (device & 0xff) | ((device >> 12) & 0xfff00);
+    // Unix98 pseudo-terminals use majors 136 to 143; virtual consoles major 4.
+    if (major >= 136 && major <= 143)
+        return QStringLiteral("pts/%1").arg((major - 136) * 256 + minor);
+    if (major == 4 && minor >= 1 && minor < 64)
+        return QStringLiteral("tty%1").arg(minor);
+    return std::nullopt;
+}
+
+} // namespace ProcFiles

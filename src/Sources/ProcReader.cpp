@@ -1,0 +1,219 @@
+#include "Sources/ProcReader.h"
+
+#include "Sources/ProcFiles.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace ProcReader {
+
+static std::optional<QByteArray> readFile(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+static std::optional<QByteArray> readFile(const QByteArray &path)
+{
+    return readFile(path.constData());
+}
+
+static QByteArray pidPath(std::int32_t pid, const char *file)
+{
+    return "/proc/" + QByteArray::number(pid) + '/' + file;
+}
+
+static std::optional<QByteArray> readLink(const QByteArray &path)
+{
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(path.constData(), target, sizeof target);
+    if (size <= 0 || size == sizeof target)
+        return std::nullopt;
+    return QByteArray(target, size);
+}
+
+struct Clock
+{
+    std::int64_t bootSeconds = 0;
+    long ticksPerSecond = 100;
+};
+
+static TerminalSource::Proc toProc(const ProcFiles::Stat &stat, const Clock &clock)
+{
+    const std::int64_t ms = clock.bootSeconds * 1000
+                            + std::int64_t(stat.startTicks) * 1000 / clock.ticksPerSecond;
+    return {stat.pid,
+            stat.ppid,
+            stat.pgrp,
+            stat.ttyNr != 0,
+            stat.isStopped(),
+            QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
+            stat.name,
+            stat.ttyNr};
+}
+
+static std::optional<Clock> clockAt(const QByteArray &root)
+{
+    const std::optional<QByteArray> stat = readFile(root + "/stat");
+    if (!stat)
+        return std::nullopt;
+    const std::optional<std::int64_t> boot = ProcFiles::parseBootTime(*stat);
+    if (!boot)
+        return std::nullopt;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return Clock{*boot, ticks > 0 ? ticks : 100};
+}
+
+static bool isNumber(const char *name)
+{
+    if (!*name)
+        return false;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9')
+            return false;
+    }
+    return true;
+}
+
+QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
+{
+    const QByteArray base = QFile::encodeName(root);
+    const std::optional<Clock> clock = clockAt(base);
+    DIR *dir = ::opendir(base.constData());
+    if (!clock || !dir) {
+        if (dir)
+            ::closedir(dir);
+        return {};
+    }
+    QList<TerminalSource::Proc> result;
+    QByteArray path;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isNumber(entry->d_name))
+            continue;
+        path = base + '/' + entry->d_name;
+        const qsizetype stem = path.size();
+        // A process that ended meanwhile just drops out.
+        path.append("/status");
+        const std::optional<QByteArray> status = readFile(path);
+        if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
+            continue;
+        path.truncate(stem);
+        path.append("/stat");
+        const std::optional<QByteArray> statText = readFile(path);
+        if (!statText)
+            continue;
+        if (const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*statText))
+            result.append(toProc(*stat, *clock));
+    }
+    ::closedir(dir);
+    return result;
+}
+
+std::optional<TerminalSource::Proc> process(std::int32_t pid)
+{
+    const std::optional<Clock> clock = clockAt("/proc");
+    const std::optional<QByteArray> text = readFile(pidPath(pid, "stat"));
+    if (!clock || !text)
+        return std::nullopt;
+    const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*text);
+    if (!stat)
+        return std::nullopt;
+    return toProc(*stat, *clock);
+}
+
+std::optional<QStringList> argv(std::int32_t pid)
+{
+    const std::optional<QByteArray> bytes = readFile(pidPath(pid, "cmdline"));
+    if (!bytes)
+        return std::nullopt;
+    return ProcFiles::parseCmdline(*bytes);
+}
+
+static QSet<std::uint64_t> socketInodes(std::int32_t pid)
+{
+    QSet<std::uint64_t> result;
+    const QByteArray folder = pidPath(pid, "fd");
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return result;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isNumber(entry->d_name))
+            continue;
+        if (const std::optional<QByteArray> target = readLink(folder + '/' + entry->d_name)) {
+            if (const std::optional<std::uint64_t> inode = ProcFiles::socketInode(*target))
+                result.insert(*inode);
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
+
+bool isListening(std::int32_t pid)
+{
+    const QSet<std::uint64_t> sockets = socketInodes(pid);
+    if (sockets.isEmpty())
+        return false;
+    // The process's own network namespace, so a container's ports count.
+    for (const char *table : {"net/tcp", "net/tcp6"}) {
+        const std::optional<QByteArray> rows = readFile(pidPath(pid, table));
+        if (rows && ProcFiles::parseListeningInodes(*rows).intersects(sockets))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> workingFolder(std::int32_t pid)
+{
+    const std::optional<QByteArray> path = readLink(pidPath(pid, "cwd"));
+    if (!path || !path->startsWith('/'))
+        return std::nullopt;
+    return QFile::decodeName(*path);
+}
+
+std::optional<QString> executable(std::int32_t pid)
+{
+    // realpath resolves the kernel's link and anything left in the path.
+    char resolved[PATH_MAX];
+    if (!::realpath(pidPath(pid, "exe").constData(), resolved))
+        return std::nullopt;
+    return QFile::decodeName(resolved);
+}
+
+std::optional<double> cpuSeconds(std::int32_t pid)
+{
+    const std::optional<QByteArray> text = readFile(pidPath(pid, "stat"));
+    if (!text)
+        return std::nullopt;
+    const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*text);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (!stat || ticks <= 0)
+        return std::nullopt;
+    return double(stat->utimeTicks + stat->stimeTicks) / double(ticks);
+}
+
+} // namespace ProcReader

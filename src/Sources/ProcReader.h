@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Sources/TerminalSource.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// The thin I/O over /proc: each call reads a few files and hands the bytes
+// to ProcFiles. Safe on any thread.
+namespace ProcReader {
+
+QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid);
+// Any user's process, when its stat can be read.
+std::optional<TerminalSource::Proc> process(std::int32_t pid);
+std::optional<QStringList> argv(std::int32_t pid);
+bool isListening(std::int32_t pid);
+std::optional<QString> workingFolder(std::int32_t pid);
+std::optional<QString> executable(std::int32_t pid);
+// User plus system processor time.
+std::optional<double> cpuSeconds(std::int32_t pid);
+
+} // namespace ProcReader

@@ -1,0 +1,318 @@
+#include "Sources/SystemSources.h"
+
+#include "Core/Defaults.h"
+#include "Core/JobStore.h"
+#include "Sources/TimeMachineSource.h"
+#include "Sources/WatchedSource.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+static const QString s_battery = QStringLiteral("battery");
+static const QString s_timeMachine = QStringLiteral("timeMachine");
+static const QString s_terminal = QStringLiteral("terminal");
+static const QString s_downloads = QStringLiteral("downloads");
+static const QString s_xcode = QStringLiteral("xcode");
+static const QString s_render = QStringLiteral("render");
+
+void SystemSources::Tracked::reconcile(const QList<Job> &current,
+                                       JobStore &store,
+                                       Job::State endsAs,
+                                       const QDateTime &now,
+                                       const std::function<std::optional<Job>(const Job &)> &finish)
+{
+    QSet<QString> ids;
+    for (Job job : current) {
+        ids.insert(job.id);
+        const auto known = running.constFind(job.id);
+        // A job keeps the start under which it was first reported.
+        if (known != running.cend())
+            job.started = known->started;
+        if (known == running.cend() || *known != job) {
+            store.update(job);
+            running.insert(job.id, job);
+        }
+    }
+
+    QStringList vanished;
+    for (auto job = running.cbegin(); job != running.cend(); ++job) {
+        if (!ids.contains(job.key()))
+            vanished.append(job.key());
+    }
+    std::sort(vanished.begin(), vanished.end());
+    for (const QString &id : std::as_const(vanished)) {
+        const Job last = running.take(id);
+        std::optional<Job> row = finish ? finish(last) : std::optional<Job>(last);
+        if (!row) {
+            store.remove(id);
+            continue;
+        }
+        row->state = endsAs;
+        row->ended = now;
+        store.update(*row);
+        // Rows the store evicted or cleared are forgotten here.
+        QSet<QString> held;
+        for (const Job &job : store.jobs())
+            held.insert(job.id);
+        finished.intersect(held);
+        finished.insert(id);
+    }
+}
+
+void SystemSources::Tracked::clear(JobStore &store, bool finishedToo)
+{
+    for (auto job = running.cbegin(); job != running.cend(); ++job)
+        store.remove(job.key());
+    running.clear();
+    if (!finishedToo)
+        return;
+    for (const QString &id : std::as_const(finished))
+        store.remove(id);
+    finished.clear();
+}
+
+SystemSources::Readers SystemSources::Readers::system(const BatterySource &battery,
+                                                      const QString &downloadsFolder)
+{
+    Readers readers;
+    readers.battery = [&battery] { return battery.read(); };
+    readers.timeMachine = &TimeMachineSource::read;
+    readers.terminal = [](const QDateTime &now, double threshold) {
+        return TerminalSource::read(now, threshold);
+    };
+    readers.downloads = [downloadsFolder](const QDateTime &now) {
+        return DownloadsSource::read(downloadsFolder, now);
+    };
+    readers.xcode = &XcodeBuildSource::read;
+    readers.render = &RenderSource::read;
+    return readers;
+}
+
+SystemSources::SystemSources(JobStore &jobs,
+                             const Defaults &defaults,
+                             Readers readers,
+                             Clock now,
+                             Dispatch dispatch,
+                             QObject *parent)
+    : QObject(parent)
+    , m_jobs(jobs)
+    , m_defaults(defaults)
+    , m_readers(std::move(readers))
+    , m_now(std::move(now))
+    , m_dispatch(std::move(dispatch))
+    , m_timer(new QTimer(this))
+{
+    m_timer->setInterval(Interval);
+    // The system may fire it up to a second late, so it can batch wake-ups.
+    m_timer->setTimerType(Qt::CoarseTimer);
+    connect(m_timer, &QTimer::timeout, this, &SystemSources::tick);
+    if (!m_dispatch) {
+        m_pool = new QThreadPool(this);
+        m_pool->setThreadPriority(QThread::LowPriority);
+        m_dispatch = [this](std::function<void()> work, std::function<void()> done) {
+            dispatchInBackground(std::move(work), std::move(done));
+        };
+    }
+}
+
+SystemSources::~SystemSources()
+{
+    // Readings still on their way find no poller: their watchers go with it.
+    if (m_pool)
+        m_pool->waitForDone();
+}
+
+void SystemSources::dispatchInBackground(std::function<void()> work, std::function<void()> done)
+{
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(QtConcurrent::run(m_pool, std::move(work)));
+}
+
+bool SystemSources::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+bool SystemSources::isOn(const QString &key) const
+{
+    const std::optional<WatchedSource> source = watchedSourceNamed(key);
+    return !source || ::isOn(*source, m_defaults);
+}
+
+template<typename T>
+void SystemSources::poll(const QString &key,
+                         std::function<T()> read,
+                         std::function<void(const T &)> apply)
+{
+    // The previous reading has not arrived: this source skips the tick.
+    if (m_inFlight.contains(key))
+        return;
+    m_inFlight.insert(key);
+    const int generation = m_generation;
+    auto reading = std::make_shared<std::optional<T>>();
+    m_dispatch([read = std::move(read), reading] { *reading = read(); },
+               [this, key, generation, reading, apply = std::move(apply)] {
+                   m_inFlight.remove(key);
+                   if (generation != m_generation || !isOn(key) || !*reading)
+                       return;
+                   apply(**reading);
+               });
+}
+
+void SystemSources::start()
+{
+    if (isRunning())
+        return;
+    m_ticks = 0;
+    m_downloadsOn = m_defaults.storedBool(QStringLiteral("downloadsAllowed")).value_or(false);
+    m_timer->start();
+    tick();
+}
+
+void SystemSources::stop()
+{
+    if (!isRunning())
+        return;
+    m_timer->stop();
+    ++m_generation;
+    for (Tracked *tracked :
+         {&m_battery, &m_timeMachine, &m_terminal, &m_downloads, &m_xcode, &m_render})
+        tracked->clear(m_jobs, false);
+    m_xcodeWatch = {};
+    m_renderWatch = {};
+}
+
+void SystemSources::tick()
+{
+    if (isOn(s_battery)) {
+        poll<std::optional<BatterySource::Reading>>(
+            s_battery,
+            m_readers.battery,
+            [this](const std::optional<BatterySource::Reading> &reading) {
+                const QDateTime now = m_now();
+                QList<Job> current;
+                if (const std::optional<Job> job = BatterySource::job(reading, now))
+                    current.append(*job);
+                // Unplugged, the charge did not finish: the row goes.
+                m_battery.reconcile(current, m_jobs, Job::State::Done, now, [reading](Job row) {
+                    if (!reading || !reading->onAC)
+                        return std::optional<Job>();
+                    row.detail.reset();
+                    row.quiet = true;
+                    row.progress = reading->percent / 100.0;
+                    return std::optional<Job>(row);
+                });
+            });
+    } else {
+        m_battery.clear(m_jobs, true);
+    }
+
+    ++m_ticks;
+
+    if (!isOn(s_timeMachine)) {
+        m_timeMachine.clear(m_jobs, true);
+    } else if (m_ticks % TimeMachineEvery == 1) {
+        poll<std::optional<QList<Job>>>(s_timeMachine,
+                                        m_readers.timeMachine,
+                                        [this](const std::optional<QList<Job>> &jobs) {
+                                            // No status text: leave the backup row as it was.
+                                            if (!jobs)
+                                                return;
+                                            m_timeMachine.reconcile(*jobs,
+                                                                    m_jobs,
+                                                                    Job::State::Finished,
+                                                                    m_now(),
+                                                                    [](Job row) {
+                                                                        row.detail.reset();
+                                                                        row.quiet = true;
+                                                                        return std::optional<Job>(
+                                                                            row);
+                                                                    });
+                                        });
+    }
+
+    if (isOn(s_terminal)) {
+        const QDateTime now = m_now();
+        const double threshold = TerminalSource::threshold(m_defaults);
+        poll<TerminalSource::Reading>(
+            s_terminal,
+            [read = m_readers.terminal, now, threshold] { return read(now, threshold); },
+            [this](const TerminalSource::Reading &reading) {
+                // A process that still runs but no longer counts is removed.
+                m_terminal.reconcile(reading.jobs,
+                                     m_jobs,
+                                     Job::State::Finished,
+                                     m_now(),
+                                     [&reading](const Job &row) {
+                                         return reading.alive.contains(row.id)
+                                                    ? std::nullopt
+                                                    : std::optional<Job>(row);
+                                     });
+            });
+    } else {
+        m_terminal.clear(m_jobs, true);
+    }
+
+    if (m_downloadsOn) {
+        const QDateTime now = m_now();
+        poll<DownloadsSource::Reading>(
+            s_downloads,
+            [read = m_readers.downloads, now] { return read(now); },
+            [this](const DownloadsSource::Reading &reading) {
+                // A download whose final file exists completed; otherwise it went away.
+                m_downloads.reconcile(reading.jobs,
+                                      m_jobs,
+                                      Job::State::Done,
+                                      m_now(),
+                                      [&reading](Job row) {
+                                          if (!reading.names.contains(row.title))
+                                              return std::optional<Job>();
+                                          row.detail.reset();
+                                          row.progress = 1.0;
+                                          return std::optional<Job>(row);
+                                      });
+            });
+    }
+
+    if (isOn(s_xcode)) {
+        poll<XcodeBuildSource::Reading>(s_xcode,
+                                        m_readers.xcode,
+                                        [this](const XcodeBuildSource::Reading &reading) {
+                                            const QDateTime now = m_now();
+                                            QList<Job> current;
+                                            if (const auto job = m_xcodeWatch.job(reading, now))
+                                                current.append(*job);
+                                            m_xcode.reconcile(current,
+                                                              m_jobs,
+                                                              Job::State::Finished,
+                                                              now);
+                                        });
+    } else {
+        m_xcode.clear(m_jobs, true);
+        m_xcodeWatch = {};
+    }
+
+    if (isOn(s_render)) {
+        poll<RenderSource::Sample>(s_render,
+                                   m_readers.render,
+                                   [this](const RenderSource::Sample &sample) {
+                                       m_render.reconcile(m_renderWatch.jobs(sample),
+                                                          m_jobs,
+                                                          Job::State::Finished,
+                                                          m_now());
+                                   });
+    } else {
+        m_render.clear(m_jobs, true);
+        m_renderWatch = {};
+    }
+}

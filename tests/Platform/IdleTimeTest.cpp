@@ -1,0 +1,57 @@
+#include "Platform/Linux/MutterIdleTime.h"
+#include "Platform/Linux/XcbIdleTime.h"
+
+#include "Support/DBusMock.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+TEST(IdleTime, mutterMonitorIsReadWhenItRuns)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    MutterIdleTime mutter(bus);
+    EXPECT_FALSE(mutter.isAvailable());
+    EXPECT_EQ(mutter.sinceLastInput(), std::nullopt);
+
+    DBusMock monitor("org.gnome.Mutter.IdleMonitor",
+                     {"org.gnome.Mutter.IdleMonitor",
+                      "/org/gnome/Mutter/IdleMonitor/Core",
+                      "org.gnome.Mutter.IdleMonitor"});
+    if (!monitor.ready())
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
+    QDBusInterface mock("org.gnome.Mutter.IdleMonitor",
+                        "/org/gnome/Mutter/IdleMonitor/Core",
+                        "org.freedesktop.DBus.Mock",
+                        bus);
+    mock.call("AddMethod", "", "GetIdletime", "", "t", "ret = 61500");
+    EXPECT_TRUE(mutter.isAvailable());
+    EXPECT_EQ(mutter.sinceLastInput(), std::chrono::milliseconds(61500));
+}
+
+TEST(IdleTime, xServerTellsTheIdleTime)
+{
+    const QByteArray display = qgetenv("VELMARCH_TEST_DISPLAY");
+    if (display.isEmpty())
+        GTEST_SKIP() << "needs the test X server";
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(display.constData(), &screenNumber);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+
+    XcbIdleTime idle(connection, screens.data->root);
+    ASSERT_TRUE(idle.isAvailable());
+    const auto first = idle.sinceLastInput();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(first->count(), 0);
+    xcb_disconnect(connection);
+
+    XcbIdleTime none(nullptr, 0);
+    EXPECT_FALSE(none.isAvailable());
+    EXPECT_EQ(none.sinceLastInput(), std::nullopt);
+}

@@ -1,0 +1,172 @@
+#include "Sources/ProcFiles.h"
+#include "Sources/ProcReader.h"
+#include "Sources/TerminalSource.h"
+
+#include "Support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static QByteArray sample(const QString &name)
+{
+    QFile file(QStringLiteral(VELMARCH_TEST_DATA "/proc/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+TEST(ProcFiles, statFieldsFromRecordedProcesses)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        ProcFiles::Stat expected;
+    };
+    const Case cases[] = {
+        {"a name with spaces and parentheses runs to the last parenthesis",
+         "odd-name/stat",
+         {14883, "odd) name (x", 'S', 1, 14866, 0, 2, 1, 93720}},
+        {"a group leader on a pseudo-terminal",
+         "tty-leader/stat",
+         {14891, "sleep", 'S', 14887, 14891, 34816, 1, 2, 93726}},
+        {"a stopped process", "stopped/stat", {15291, "sleep", 'T', 15287, 15291, 0, 0, 1, 94613}},
+        {"a kernel thread", "kernel-thread/stat", {2, "kthreadd", 'S', 0, 0, 0, 0, 0, 22}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(sample(c.file));
+        ASSERT_TRUE(stat);
+        EXPECT_EQ(*stat, c.expected);
+    }
+    EXPECT_TRUE(ProcFiles::parseStat(sample("stopped/stat"))->isStopped());
+    EXPECT_FALSE(ProcFiles::parseStat("123 (cut short) S 1 2"));
+    EXPECT_FALSE(ProcFiles::parseStat(""));
+}
+
+TEST(ProcFiles, statusBootTimeAndArguments)
+{
+    EXPECT_EQ(ProcFiles::parseEffectiveUid(sample("listening/status")), 0u);
+    EXPECT_EQ(ProcFiles::parseEffectiveUid("Name:\tx\nUid:\t1000\t1001\t1000\t1000\n"), 1001u);
+    EXPECT_FALSE(ProcFiles::parseEffectiveUid("Name:\tx\n"));
+    EXPECT_EQ(ProcFiles::parseBootTime(sample("stat")), 1797397963);
+    EXPECT_FALSE(ProcFiles::parseBootTime("cpu 1 2 3\n"));
+
+    EXPECT_EQ(ProcFiles::parseCmdline(sample("odd-name/cmdline")),
+              (QStringList{"/tmp/rec/odd) name (x", "301"}));
+    EXPECT_EQ(ProcFiles::parseCmdline(sample("listening/cmdline"))->value(2), "http.server");
+    EXPECT_FALSE(ProcFiles::parseCmdline(sample("kernel-thread/cmdline")));
+    // A process that rewrote its title keeps it as one word.
+    EXPECT_EQ(ProcFiles::parseCmdline("sshd: me@pts/0"), QStringList{"sshd: me@pts/0"});
+}
+
+TEST(ProcFiles, listeningSocketsAndTerminals)
+{
+    EXPECT_EQ(ProcFiles::parseListeningInodes(sample("net-tcp")),
+              (QSet<std::uint64_t>{1064, 32424}));
+    EXPECT_EQ(ProcFiles::parseListeningInodes(sample("net-tcp6")), QSet<std::uint64_t>{36313});
+    EXPECT_TRUE(ProcFiles::parseListeningInodes("").isEmpty());
+
+    EXPECT_EQ(ProcFiles::socketInode("socket:[31314]"), 31314u);
+    EXPECT_FALSE(ProcFiles::socketInode("pipe:[31314]"));
+    EXPECT_FALSE(ProcFiles::socketInode("/dev/pts/0"));
+
+    struct Case
+    {
+        const char *name;
+        std::int32_t ttyNr;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"no terminal", 0, std::nullopt},
+        {"first pseudo-terminal", 34816, QStringLiteral("pts/0")},
+        {"pseudo-terminal 300 spills into the next major",
+         (137 << 8) | 44,
+         QStringLiteral("pts/300")},
+        {"a virtual console", (4 << 8) | 2, QStringLiteral("tty2")},
+        {"a serial line is no terminal of ours", (4 << 8) | 64, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProcFiles::ttyName(c.ttyNr), c.expected);
+    }
+}
+
+TEST(ProcReader, listReadsATreeAndKeepsTheUsersProcesses)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QFile::copy(QStringLiteral(VELMARCH_TEST_DATA "/proc/stat"), root.filePath("stat"));
+    const auto add = [&](const QString &pid, const QString &from, const QByteArray &uid) {
+        QDir(root.path()).mkdir(pid);
+        QFile::copy(QStringLiteral(VELMARCH_TEST_DATA "/proc/") + from + "/stat",
+                    root.filePath(pid + "/stat"));
+        QFile status(root.filePath(pid + "/status"));
+        ASSERT_TRUE(status.open(QIODevice::WriteOnly));
+        status.write("Name:\tx\nUid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n");
+    };
+    add("14891", "tty-leader", "1000");
+    add("15291", "stopped", "1000");
+    add("14883", "odd-name", "1001");
+    QDir(root.path()).mkdir("self-like-entry");
+
+    QList<TerminalSource::Proc> procs = TerminalSource::list(root.path(), 1000);
+    std::sort(procs.begin(), procs.end(), [](const auto &a, const auto &b) {
+        return a.pid < b.pid;
+    });
+    ASSERT_EQ(procs.size(), 2);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    const TerminalSource::Proc leader{14891,
+                                      14887,
+                                      14891,
+                                      true,
+                                      false,
+                                      QDateTime::fromMSecsSinceEpoch(1797397963000LL
+                                                                         + 93726LL * 1000 / ticks,
+                                                                     Qt::UTC),
+                                      "sleep",
+                                      34816};
+    EXPECT_EQ(procs[0], leader);
+    EXPECT_TRUE(procs[1].stopped);
+    EXPECT_FALSE(procs[1].hasTTY);
+
+    EXPECT_TRUE(TerminalSource::list(root.filePath("missing"), 1000).isEmpty());
+}
+
+TEST(ProcReader, readsThisProcess)
+{
+    const QList<TerminalSource::Proc> procs = TerminalSource::list();
+    const auto self = std::find_if(procs.cbegin(), procs.cend(), [](const auto &p) {
+        return p.pid == ::getpid();
+    });
+    ASSERT_NE(self, procs.cend());
+    EXPECT_EQ(self->ppid, ::getppid());
+    EXPECT_LE(self->started, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(ProcReader::process(::getpid()), *self);
+
+    const std::optional<QStringList> words = TerminalSource::argv(::getpid());
+    ASSERT_TRUE(words);
+    EXPECT_TRUE(words->first().endsWith("velmarch_sources_tests"));
+    EXPECT_EQ(ProcReader::workingFolder(::getpid()), QDir::currentPath());
+    EXPECT_TRUE(ProcReader::executable(::getpid())->endsWith("/velmarch_sources_tests"));
+    EXPECT_GE(ProcReader::cpuSeconds(::getpid()), 0.0);
+    EXPECT_FALSE(TerminalSource::argv(-5));
+
+    // A socket counts only once it listens.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    EXPECT_FALSE(TerminalSource::isListening(::getpid()));
+    ASSERT_EQ(::listen(fd, 1), 0);
+    EXPECT_TRUE(TerminalSource::isListening(::getpid()));
+    ::close(fd);
+}

@@ -1,0 +1,233 @@
+#include "velmarch/Tool.h"
+
+#include "velmarch/System.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+class FakeSystem final : public System
+{
+public:
+    std::string input;
+    bool hasBus = true;
+    Spawned outcome;
+    Host where{"/usr/bin/xterm", "pts/4", 99};
+
+    std::vector<Message> sent;
+    std::vector<std::vector<std::string>> spawned;
+    int inputReads = 0;
+
+    std::string readInput() override
+    {
+        ++inputReads;
+        return input;
+    }
+    bool send(const Message &message) override
+    {
+        if (hasBus)
+            sent.push_back(message);
+        return hasBus;
+    }
+    Spawned spawn(std::span<const std::string> words) override
+    {
+        spawned.emplace_back(words.begin(), words.end());
+        return outcome;
+    }
+    Host host() override { return where; }
+    std::string ownJobKey() override { return "500:1797390000"; }
+    std::string parentJobKey() override { return "400:1797380000"; }
+    std::string workingFolder() override { return "orbit"; }
+};
+
+struct Outcome
+{
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome runTool(std::vector<std::string_view> args, FakeSystem &system)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = Tool::run(args, out, err, system);
+    return {code, out.str(), err.str()};
+}
+
+Message runMessage(const char *state)
+{
+    return {{"id", "cmd:500:1797390000"},
+            {"state", state},
+            {"title", "make check"},
+            {"detail", "orbit"},
+            {"app", "/usr/bin/xterm"},
+            {"tty", "pts/4"},
+            {"ttyInode", "99"}};
+}
+
+} // namespace
+
+TEST(Tool, runReportsTheCommandAndPassesItsStatusThrough)
+{
+    struct Case
+    {
+        const char *name;
+        Spawned outcome;
+        int code;
+        const char *finalState;
+    };
+    const Case cases[] = {
+        {"success", {0, 0}, 0, "done"},
+        {"failure", {3, 0}, 3, "failed"},
+        {"killed by SIGINT", {128 + 2, 0}, 130, "failed"},
+        {"not startable", {127, ENOENT}, 127, "failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.outcome = c.outcome;
+        const Outcome result = runTool({"run", "--", "make", "check"}, system);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, "");
+        ASSERT_EQ(system.spawned.size(), 1u);
+        EXPECT_EQ(system.spawned.front(), (std::vector<std::string>{"make", "check"}));
+        EXPECT_EQ(system.sent,
+                  (std::vector<Message>{runMessage("running"), runMessage(c.finalState)}));
+        if (c.outcome.error)
+            EXPECT_NE(result.err.find("make: No such file or directory"), std::string::npos);
+        else
+            EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(Tool, runStillRunsWithoutABus)
+{
+    FakeSystem system;
+    system.hasBus = false;
+    system.outcome = {4, 0};
+    const Outcome result = runTool({"run", "--", "false"}, system);
+    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(system.spawned.size(), 1u);
+    EXPECT_NE(result.err.find("session bus"), std::string::npos);
+    EXPECT_EQ(result.err.find("session bus"), result.err.rfind("session bus")) << "said once";
+}
+
+TEST(Tool, statusShowsAndRemovesTheShellsJob)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        Message expected;
+    };
+    const Case cases[] = {
+        {"words joined",
+         {"status", "deploying", "staging"},
+         {{"id", "cmd:400:1797380000"},
+          {"state", "running"},
+          {"title", "deploying staging"},
+          {"app", "/usr/bin/xterm"},
+          {"tty", "pts/4"},
+          {"ttyInode", "99"}}},
+        {"empty text removes", {"status", ""}, {{"id", "cmd:400:1797380000"}, {"remove", "1"}}},
+        {"no text removes", {"status"}, {{"id", "cmd:400:1797380000"}, {"remove", "1"}}},
+        {"blank text removes", {"status", "  "}, {{"id", "cmd:400:1797380000"}, {"remove", "1"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        const Outcome result = runTool(c.args, system);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(system.sent, std::vector<Message>{c.expected});
+    }
+}
+
+TEST(Tool, userVerbsExplainWhatIsWrong)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        bool hasBus;
+        int code;
+        const char *errorText;
+    };
+    const Case cases[] = {
+        {"nothing", {}, true, 2, "usage:"},
+        {"unknown verb", {"frobnicate"}, true, 2, "unknown command frobnicate"},
+        {"run without a command", {"run", "--"}, true, 2, "run needs a command"},
+        {"run with an unknown option", {"run", "-x", "make"}, true, 2, "unknown option -x"},
+        {"status without a bus", {"status", "hi"}, false, 1, "session bus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.hasBus = c.hasBus;
+        const Outcome result = runTool(c.args, system);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.errorText), std::string::npos) << result.err;
+        EXPECT_TRUE(system.spawned.empty());
+        EXPECT_TRUE(system.sent.empty());
+    }
+}
+
+TEST(Tool, helpGoesToStandardOutput)
+{
+    FakeSystem system;
+    const Outcome result = runTool({"--help"}, system);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_NE(result.out.find("velmarch run -- <command…>"), std::string::npos);
+    EXPECT_NE(result.out.find("velmarch status <text>"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Tool, hooksAreQuietAndNeverFail)
+{
+    const std::string stop = R"({"hook_event_name":"Stop","session_id":"s1","cwd":"/src/orbit"})";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        std::string input;
+        bool hasBus;
+        std::vector<Message> sent;
+    };
+    const Message done{{"id", "claude:s1"},
+                       {"state", "done"},
+                       {"title", "Claude Code · orbit"},
+                       {"app", "/usr/bin/xterm"},
+                       {"tty", "pts/4"},
+                       {"ttyInode", "99"}};
+    const Case cases[] = {
+        {"a stop", {"claude-hook"}, stop, true, {done}},
+        {"another agent's event name", {"agent-hook", "cursor"}, stop, true, {}},
+        {"no bus", {"claude-hook"}, stop, false, {}},
+        {"garbage", {"claude-hook"}, "\x01\xff{{", true, {}},
+        {"unknown agent", {"agent-hook", "clippy"}, stop, true, {}},
+        {"agent missing", {"agent-hook"}, stop, true, {}},
+        {"session end carries no host",
+         {"claude-hook"},
+         R"({"hook_event_name":"SessionEnd","session_id":"s1"})",
+         true,
+         {{{"id", "claude:s1"}, {"remove", "unfinished"}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.input = c.input;
+        system.hasBus = c.hasBus;
+        const Outcome result = runTool(c.args, system);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(system.inputReads, 1) << "standard input is always drained";
+        EXPECT_EQ(system.sent, c.sent);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Shared/Agent.h"
+#include "velmarch/Message.h"
+
+#include <string_view>
+#include <vector>
+
+// The messages for one hook event, as the agent hands it on standard input.
+// Input that is not an event the tool reports gives none. Titles name the
+// product and the project folder; prompts and tool input never show, as the
+// display is always on.
+std::vector<Message> hookMessages(Agent agent, std::string_view input);
