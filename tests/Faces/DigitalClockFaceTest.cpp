@@ -169,6 +169,11 @@ TEST(DigitalClockFace, timeAndDateStayInsideTheFrameAtEverySize)
         {"largest type with seconds", {1440, 900}, true, 1.2, ClockFont::Rounded},
         {"tall narrow widget", {200, 420}, true, 1.2, ClockFont::Standard},
         {"wide short strip", {900, 120}, true, 1.2, ClockFont::Serif},
+        {"monospaced digits wider than the face at the largest type",
+         {1280, 720},
+         false,
+         1.2,
+         ClockFont::Mono},
         {"wide seven-segment digits", {640, 360}, true, 1.2, ClockFont::Lcd},
         {"tiny preview", {64, 40}, true, 1, ClockFont::Grotesk},
     };
