@@ -5,6 +5,7 @@
 #include "Support/Render.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -228,4 +229,28 @@ TEST(DigitalClockFace, nightPaletteDrawsOnlyInItsReds)
             ASSERT_LE(qBlue(line[x]), qRed(line[x]) / 2 + 2) << x << "," << y;
         }
     }
+}
+
+TEST(DigitalClockFace, sharpScreensDrawTheSameLayoutInTwiceThePixels)
+{
+    const DigitalClockFace face(optionsWith(true));
+    const Environment env = environmentAt({10, 8, 15});
+    const QColor background = env.theme.background.toColor();
+    const QRect plain = inkBounds(render({640, 360}, face, env), background);
+
+    QImage sharp(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(background);
+    QPainter painter(&sharp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    face.paint(painter, QRectF(0, 0, 640, 360), env);
+    painter.end();
+    sharp.setDevicePixelRatio(1);
+    const QRect doubled = inkBounds(sharp, background);
+
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_NEAR(doubled.left(), 2 * plain.left(), 4);
+    EXPECT_NEAR(doubled.top(), 2 * plain.top(), 4);
+    EXPECT_NEAR(doubled.right(), 2 * plain.right(), 4);
+    EXPECT_NEAR(doubled.bottom(), 2 * plain.bottom(), 4);
 }
