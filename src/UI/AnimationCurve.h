@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Spring.h"
+#include "Core/Spring.h"
 
 // How an animated value travels from where it was to its new target: a
 // spring, or the standard ease-in-out timing over a fixed time.

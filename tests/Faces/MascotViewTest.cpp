@@ -188,3 +188,65 @@ TEST(MascotView, animationClockCountsFrom2001)
               1);
     EXPECT_EQ(MascotView::secondsSinceReference(QDateTime()), 0);
 }
+
+TEST(MascotView, newMoodGrowsInAsTheOldOneShrinksAway)
+{
+    Fonts::registerAll();
+    const QDateTime changed(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
+    Environment env = still();
+    const QSize size(s_side, s_side);
+    const QImage idle = render(size, MascotView(MascotMood::Idle), env);
+    const QImage sleeping = render(size, MascotView(MascotMood::Sleeping), env);
+
+    MascotView owl(MascotMood::Idle);
+    EXPECT_TRUE(owl.setMood(MascotMood::Sleeping, changed));
+    EXPECT_FALSE(owl.setMood(MascotMood::Sleeping, changed));
+
+    env.now = changed;
+    EXPECT_EQ(render(size, owl, env), idle) << "the change starts from the old pose";
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::NextFrame) << "a still owl still plays the change";
+
+    env.now = changed.addMSecs(150);
+    const QImage midway = render(size, owl, env);
+    EXPECT_NE(midway, idle);
+    EXPECT_NE(midway, sleeping);
+    // The entering owl stands on the same ground but is not yet full height.
+    const QColor ground = env.theme.background.toColor();
+    EXPECT_GT(inkBounds(midway, ground).top(), inkBounds(sleeping, ground).top());
+
+    env.now = changed.addMSecs(qint64(MascotView::MoodSpring.settlingSeconds() * 1000) + 1);
+    EXPECT_EQ(render(size, owl, env), sleeping);
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::Never);
+}
+
+TEST(MascotView, moodSetWithoutAMomentShowsAtOnce)
+{
+    const Environment env = still();
+    MascotView owl(MascotMood::Idle);
+    owl.setMood(MascotMood::Working);
+    EXPECT_EQ(render({120, 120}, owl, env),
+              render({120, 120}, MascotView(MascotMood::Working), env));
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::Never);
+}
+
+TEST(MascotView, atNightTheOwlTurnsToThePalettesColour)
+{
+    MascotView owl(MascotMood::Idle);
+    Environment env = still();
+    env.theme.isNight = true;
+    env.theme.secondary = RGB{1, 0, 0};
+    const QImage night = render({s_side, s_side}, owl, env);
+    // Every drawn pixel is a shade of the night colour: no green or blue left.
+    bool onlyRed = true;
+    for (int y = 0; y < night.height(); y += 3)
+        for (int x = 0; x < night.width(); x += 3) {
+            const QColor c = night.pixelColor(x, y);
+            onlyRed = onlyRed && c.green() <= 1 && c.blue() <= 1;
+        }
+    EXPECT_TRUE(onlyRed);
+    EXPECT_GT(night.pixelColor(art(50, 72)).red(), 150) << "the belly glows";
+
+    env.theme.isNight = false;
+    EXPECT_TRUE(containsColor(render({s_side, s_side}, owl, env), OwlArt::featherColor(), 2))
+        << "by day the owl has its colours back";
+}
