@@ -236,5 +236,6 @@ Redraw FaceView::nextRedraw(const Environment &env) const
 {
     if (isTransitioning())
         return Redraw::NextFrame;
+    m_outgoing.reset();
     return m_item->nextRedraw(faceEnvironment(env));
 }

@@ -110,7 +110,8 @@ private:
     const Clock &m_clock;
     std::optional<FaceStyle> m_look;
     std::unique_ptr<PainterItem> m_item;
-    std::unique_ptr<PainterItem> m_outgoing;
+    // Dropped once the slide has ended; a face may hold large cached layers.
+    mutable std::unique_ptr<PainterItem> m_outgoing;
     std::optional<QDateTime> m_transitionStart;
     bool m_reduceMotion = false;
 };
