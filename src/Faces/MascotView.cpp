@@ -20,6 +20,7 @@ static constexpr qreal s_artBox = 108;
 static constexpr QPointF s_artOrigin{4, 2};
 // Shadow and outline scale with the owl: u = 0.014 × side.
 static constexpr qreal s_unit = 0.014;
+static constexpr int s_shadowReduction = 4;
 
 // Three passes of a box blur are close to a Gaussian and cost the same at any radius.
 static void blurAlpha(QImage &alpha, int radius)
@@ -56,13 +57,29 @@ MascotView::MascotView(MascotMood mood)
     : m_mood(mood)
 {}
 
-bool MascotView::setMood(MascotMood mood)
+bool MascotView::setMood(MascotMood mood, const QDateTime &at)
 {
     if (mood == m_mood)
         return false;
+    if (at.isValid()) {
+        m_leaving = m_mood;
+        m_changedAt = at;
+        std::swap(m_leavingPicture, m_picture);
+    } else {
+        m_leaving.reset();
+    }
     m_mood = mood;
-    m_picture = QImage();
     return true;
+}
+
+std::optional<double> MascotView::transition(const Environment &env) const
+{
+    if (!m_leaving || !env.moment().isValid())
+        return std::nullopt;
+    const double elapsed = qMax<qint64>(0, m_changedAt.msecsTo(env.moment())) / 1000.0;
+    if (elapsed >= MoodSpring.settlingSeconds())
+        return std::nullopt;
+    return MoodSpring.progress(elapsed);
 }
 
 bool MascotView::setReduceMotion(bool reduce)
@@ -83,7 +100,7 @@ double MascotView::secondsSinceReference(const QDateTime &moment)
 
 Redraw MascotView::nextRedraw(const Environment &env) const
 {
-    return isMoving(env) ? Redraw::NextFrame : Redraw::Never;
+    return isMoving(env) || transition(env) ? Redraw::NextFrame : Redraw::Never;
 }
 
 void MascotView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -93,62 +110,102 @@ void MascotView::paint(QPainter &painter, const QRectF &bounds, const Environmen
     if (std::ceil(side * ratio) < 1)
         return;
     const QRectF square(bounds.center() - QPointF(side, side) / 2, QSizeF(side, side));
+
+    const std::optional<double> progress = transition(env);
+    if (!progress) {
+        drawPose(painter, square, m_mood, m_picture, env);
+        return;
+    }
+    // Both poses scale about the bottom centre, where the owl stands.
+    const QPointF bottom(square.center().x(), square.bottom());
+    const auto drawScaled = [&](MascotMood mood, Picture &cache, qreal scale, qreal opacity) {
+        if (opacity <= 0)
+            return;
+        painter.save();
+        painter.setOpacity(painter.opacity() * qMin<qreal>(opacity, 1));
+        painter.translate(bottom);
+        painter.scale(scale, scale);
+        painter.translate(-bottom);
+        drawPose(painter, square, mood, cache, env);
+        painter.restore();
+    };
+    const double p = *progress;
+    drawScaled(*m_leaving, m_leavingPicture, 1 - (1 - EnteringScale) * p, 1 - p);
+    drawScaled(m_mood, m_picture, EnteringScale + (1 - EnteringScale) * p, p);
+}
+
+void MascotView::drawPose(QPainter &painter,
+                          const QRectF &square,
+                          MascotMood mood,
+                          Picture &cache,
+                          const Environment &env) const
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = int(std::ceil(square.width() * ratio));
     const bool moving = isMoving(env);
     const double t = moving ? secondsSinceReference(env.moment()) : 0;
 
-    drawOwl(painter, square, t, moving);
+    drawOwl(painter, square, mood, picture(cache, mood, pixels, ratio), t, moving);
     // A still sleeping owl keeps its z's, at fixed places.
-    if (m_mood == MascotMood::Sleeping)
+    if (mood == MascotMood::Sleeping)
         drawZzz(painter, square, t, env);
-    if (m_mood == MascotMood::Celebrating && moving)
+    if (mood == MascotMood::Celebrating && moving)
         drawConfetti(painter, square, t, env);
 }
 
-const QImage &MascotView::picture(int pixels, qreal ratio) const
+const QImage &MascotView::picture(Picture &cache, MascotMood mood, int pixels, qreal ratio) const
 {
-    if (m_picture.width() == pixels && m_picture.devicePixelRatio() == ratio)
-        return m_picture;
+    if (cache.mood == mood && cache.image.width() == pixels
+        && cache.image.devicePixelRatio() == ratio)
+        return cache.image;
 
     const qreal scale = pixels / s_artBox;
     const QTransform toPixels = QTransform::fromScale(scale, scale)
                                     .translate(s_artOrigin.x(), s_artOrigin.y());
-    const QPainterPath shape = toPixels.map(OwlArt::outlined(m_mood));
+    const QPainterPath shape = toPixels.map(OwlArt::outlined(mood));
     const qreal u = s_unit * pixels;
 
-    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u.
-    QImage shadow(pixels, pixels, QImage::Format_Alpha8);
+    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u. A blur hides
+    // detail, so it is drawn at a quarter of the size and scaled up.
+    const int shadowPixels = qMax(1, pixels / s_shadowReduction);
+    const qreal shadowScale = qreal(shadowPixels) / pixels;
+    QImage shadow(shadowPixels, shadowPixels, QImage::Format_Alpha8);
     shadow.fill(0);
     {
         QPainter p(&shadow);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(shadowScale, shadowScale);
         p.fillPath(shape.translated(0, u), Qt::black);
     }
-    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2))));
+    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2 * shadowScale))));
 
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(0.25);
-    p.drawImage(0, 0, shadow);
+    p.drawImage(QRectF(0, 0, pixels, pixels), shadow);
     p.setOpacity(1);
     // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
     p.setTransform(toPixels);
-    OwlArt::paint(p, m_mood);
+    OwlArt::paint(p, mood);
     p.end();
 
     image.setDevicePixelRatio(ratio);
-    m_picture = image;
+    cache = {mood, image};
     ++m_pictureBuilds;
-    return m_picture;
+    return cache.image;
 }
 
-void MascotView::drawOwl(QPainter &painter, const QRectF &square, double t, bool moving) const
+void MascotView::drawOwl(QPainter &painter,
+                         const QRectF &square,
+                         MascotMood mood,
+                         const QImage &image,
+                         double t,
+                         bool moving) const
 {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int pixels = int(std::ceil(square.width() * ratio));
-    const QImage &image = picture(pixels, ratio);
-    const MascotMotion motion = MascotMotion::at(moving ? std::optional(m_mood) : std::nullopt, t);
+    const MascotMotion motion = MascotMotion::at(moving ? std::optional(mood) : std::nullopt, t);
     const QPointF bottom(square.center().x(), square.bottom());
 
     painter.save();
@@ -172,6 +229,7 @@ void MascotView::drawZzz(QPainter &painter,
     color.setAlpha(255);
 
     painter.save();
+    const qreal opacity = painter.opacity();
     painter.setPen(color);
     for (const SleepingZ &z : SleepingZ::at(t)) {
         if (z.opacity <= 0)
@@ -180,7 +238,7 @@ void MascotView::drawZzz(QPainter &painter,
         font.setWeight(QFont::Black);
         font.setPixelSize(qMax(1, int(std::lround(z.sizeFraction * side))));
         painter.setFont(font);
-        painter.setOpacity(z.opacity);
+        painter.setOpacity(opacity * z.opacity);
         const QPointF at = square.center()
                            + QPointF(z.offsetFraction.x(), -z.offsetFraction.y()) * side;
         const QRectF cell(at - QPointF(side, side) / 2, QSizeF(side, side));
@@ -208,12 +266,13 @@ void MascotView::drawConfetti(QPainter &painter,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    const qreal opacity = painter.opacity();
     // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
     for (const ConfettiPiece &c : ConfettiPiece::at(t, square.size())) {
         painter.save();
         painter.translate(square.topLeft() + c.centre);
         painter.rotate(c.rotationRadians * 180 / std::numbers::pi);
-        painter.setOpacity(c.opacity);
+        painter.setOpacity(opacity * c.opacity);
         painter.setBrush(palette[c.paletteIndex]);
         painter.drawRoundedRect(piece, corner, corner);
         painter.restore();

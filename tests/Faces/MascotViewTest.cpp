@@ -188,3 +188,43 @@ TEST(MascotView, animationClockCountsFrom2001)
               1);
     EXPECT_EQ(MascotView::secondsSinceReference(QDateTime()), 0);
 }
+
+TEST(MascotView, newMoodGrowsInAsTheOldOneShrinksAway)
+{
+    Fonts::registerAll();
+    const QDateTime changed(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
+    Environment env = still();
+    const QSize size(s_side, s_side);
+    const QImage idle = render(size, MascotView(MascotMood::Idle), env);
+    const QImage sleeping = render(size, MascotView(MascotMood::Sleeping), env);
+
+    MascotView owl(MascotMood::Idle);
+    EXPECT_TRUE(owl.setMood(MascotMood::Sleeping, changed));
+    EXPECT_FALSE(owl.setMood(MascotMood::Sleeping, changed));
+
+    env.now = changed;
+    EXPECT_EQ(render(size, owl, env), idle) << "the change starts from the old pose";
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::NextFrame) << "a still owl still plays the change";
+
+    env.now = changed.addMSecs(150);
+    const QImage midway = render(size, owl, env);
+    EXPECT_NE(midway, idle);
+    EXPECT_NE(midway, sleeping);
+    // The entering owl stands on the same ground but is not yet full height.
+    const QColor ground = env.theme.background.toColor();
+    EXPECT_GT(inkBounds(midway, ground).top(), inkBounds(sleeping, ground).top());
+
+    env.now = changed.addMSecs(qint64(MascotView::MoodSpring.settlingSeconds() * 1000) + 1);
+    EXPECT_EQ(render(size, owl, env), sleeping);
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::Never);
+}
+
+TEST(MascotView, moodSetWithoutAMomentShowsAtOnce)
+{
+    const Environment env = still();
+    MascotView owl(MascotMood::Idle);
+    owl.setMood(MascotMood::Working);
+    EXPECT_EQ(render({120, 120}, owl, env),
+              render({120, 120}, MascotView(MascotMood::Working), env));
+    EXPECT_EQ(owl.nextRedraw(env), Redraw::Never);
+}
