@@ -45,7 +45,7 @@ static void paintLayer(QPainter &painter,
 FaceView::FaceView(Face face,
                    std::optional<FaceStyle> look,
                    Context context,
-                   Defaults &defaults,
+                   const Defaults &defaults,
                    const Clock &clock,
                    QObject *parent)
     : QObject(parent)
