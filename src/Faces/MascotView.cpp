@@ -3,6 +3,7 @@
 #include "Core/Brand.h"
 #include "Core/ConfettiPiece.h"
 #include "Core/MascotMotion.h"
+#include "Core/NightDimmed.h"
 #include "Core/SleepingZ.h"
 #include "Faces/Environment.h"
 #include "Faces/Fonts.h"
@@ -145,7 +146,7 @@ void MascotView::drawPose(QPainter &painter,
     const bool moving = isMoving(env);
     const double t = moving ? secondsSinceReference(env.moment()) : 0;
 
-    drawOwl(painter, square, mood, picture(cache, mood, pixels, ratio), t, moving);
+    drawOwl(painter, square, mood, picture(cache, mood, pixels, ratio, env.theme), t, moving);
     // A still sleeping owl keeps its z's, at fixed places.
     if (mood == MascotMood::Sleeping)
         drawZzz(painter, square, t, env);
@@ -153,9 +154,12 @@ void MascotView::drawPose(QPainter &painter,
         drawConfetti(painter, square, t, env);
 }
 
-const QImage &MascotView::picture(Picture &cache, MascotMood mood, int pixels, qreal ratio) const
+const QImage &MascotView::picture(
+    Picture &cache, MascotMood mood, int pixels, qreal ratio, const Theme &theme) const
 {
-    if (cache.mood == mood && cache.image.width() == pixels
+    const std::optional<RGB> nightTint = theme.isNight ? std::optional(theme.secondary)
+                                                       : std::nullopt;
+    if (cache.mood == mood && cache.nightTint == nightTint && cache.image.width() == pixels
         && cache.image.devicePixelRatio() == ratio)
         return cache.image;
 
@@ -187,13 +191,13 @@ const QImage &MascotView::picture(Picture &cache, MascotMood mood, int pixels, q
     p.setOpacity(0.25);
     p.drawImage(QRectF(0, 0, pixels, pixels), shadow);
     p.setOpacity(1);
-    // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
     p.setTransform(toPixels);
     OwlArt::paint(p, mood);
     p.end();
 
+    image = nightDimmed(image, theme);
     image.setDevicePixelRatio(ratio);
-    cache = {mood, image};
+    cache = {mood, nightTint, image};
     ++m_pictureBuilds;
     return cache.image;
 }
@@ -253,10 +257,11 @@ void MascotView::drawConfetti(QPainter &painter,
                               const Environment &env) const
 {
     const qreal side = square.width();
-    const QColor palette[ConfettiPiece::PaletteSize] = {Brand::yellow(),
-                                                        env.theme.accent.toColor(),
-                                                        QColor::fromRgbF(0.94f, 0.48f, 0.06f),
-                                                        Qt::white};
+    const QColor palette[ConfettiPiece::PaletteSize]
+        = {nightDimmed(Brand::yellow(), env.theme),
+           nightDimmed(env.theme.accent.toColor(), env.theme),
+           nightDimmed(QColor::fromRgbF(0.94f, 0.48f, 0.06f), env.theme),
+           nightDimmed(Qt::white, env.theme)};
     const QRectF piece(-ConfettiPiece::WidthFraction * side / 2,
                        -ConfettiPiece::HeightFraction * side / 2,
                        ConfettiPiece::WidthFraction * side,
@@ -267,7 +272,6 @@ void MascotView::drawConfetti(QPainter &painter,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const qreal opacity = painter.opacity();
-    // FIXME: dim for the night with nightDimmed() from the palettes once they land here.
     for (const ConfettiPiece &c : ConfettiPiece::at(t, square.size())) {
         painter.save();
         painter.translate(square.topLeft() + c.centre);

@@ -42,12 +42,14 @@ private:
     struct Picture
     {
         MascotMood mood = MascotMood::Idle;
+        std::optional<RGB> nightTint; // the night palette's colour it was dimmed to
         QImage image;
     };
 
     // How far the change of mood has come: none when no change is under way.
     std::optional<double> transition(const Environment &env) const;
-    const QImage &picture(Picture &cache, MascotMood mood, int pixels, qreal ratio) const;
+    const QImage &picture(
+        Picture &cache, MascotMood mood, int pixels, qreal ratio, const Theme &theme) const;
     void drawPose(QPainter &painter,
                   const QRectF &square,
                   MascotMood mood,

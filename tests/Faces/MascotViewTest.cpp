@@ -228,3 +228,25 @@ TEST(MascotView, moodSetWithoutAMomentShowsAtOnce)
               render({120, 120}, MascotView(MascotMood::Working), env));
     EXPECT_EQ(owl.nextRedraw(env), Redraw::Never);
 }
+
+TEST(MascotView, atNightTheOwlTurnsToThePalettesColour)
+{
+    MascotView owl(MascotMood::Idle);
+    Environment env = still();
+    env.theme.isNight = true;
+    env.theme.secondary = RGB{1, 0, 0};
+    const QImage night = render({s_side, s_side}, owl, env);
+    // Every drawn pixel is a shade of the night colour: no green or blue left.
+    bool onlyRed = true;
+    for (int y = 0; y < night.height(); y += 3)
+        for (int x = 0; x < night.width(); x += 3) {
+            const QColor c = night.pixelColor(x, y);
+            onlyRed = onlyRed && c.green() <= 1 && c.blue() <= 1;
+        }
+    EXPECT_TRUE(onlyRed);
+    EXPECT_GT(night.pixelColor(art(50, 72)).red(), 150) << "the belly glows";
+
+    env.theme.isNight = false;
+    EXPECT_TRUE(containsColor(render({s_side, s_side}, owl, env), OwlArt::featherColor(), 2))
+        << "by day the owl has its colours back";
+}
