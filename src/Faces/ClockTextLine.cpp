@@ -65,12 +65,22 @@ void ClockTextLine::render(const Key &key, const Fit &line) const
     const qreal size = line.font.pixelSize() > 0 ? line.font.pixelSize() : line.height();
     const int pad = int(std::ceil(size * 0.2)) + 2;
     const qreal ratio = key.pixelRatio;
-    const QSize pixels(int(std::ceil((line.width + 2 * pad) * ratio)),
-                       int(std::ceil((line.height() + 2 * pad) * ratio)));
-    m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::transparent);
+    m_used = QSize(int(std::ceil((line.width + 2 * pad) * ratio)),
+                   int(std::ceil((line.height() + 2 * pad) * ratio)));
+    // Fresh pages for a screen-sized image cost more than drawing the text,
+    // so the memory is kept and only grows; the image is a view of it.
+    if (m_storage.width() < m_used.width() || m_storage.height() < m_used.height()) {
+        m_storage = QImage(m_used.expandedTo(m_storage.size()) * 1.1,
+                           QImage::Format_ARGB32_Premultiplied);
+    }
+    m_image = QImage(m_storage.bits(),
+                     m_used.width(),
+                     m_used.height(),
+                     m_storage.bytesPerLine(),
+                     QImage::Format_ARGB32_Premultiplied);
     m_origin = QPoint(int(std::lround(pad * ratio)), int(std::lround((pad + line.ascent) * ratio)));
 
+    m_image.fill(Qt::transparent);
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

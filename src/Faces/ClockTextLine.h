@@ -63,7 +63,9 @@ private:
     static void drawDirect(QPainter &painter, const QPointF &baselineStart, const Fit &line);
 
     mutable Key m_key;
+    mutable QImage m_storage;
     mutable QImage m_image;
+    mutable QSize m_used;
     // Where the baseline starts inside the image, in device pixels.
     mutable QPoint m_origin;
 };

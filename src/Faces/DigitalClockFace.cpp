@@ -135,7 +135,8 @@ DigitalClockFace::Layout DigitalClockFace::layoutAt(qreal base,
         = ClockTextLine::fit(clockFont(face, ClockTextRole::Detail, 0.16 * base, QFont::Medium),
                              texts.date,
                              width,
-                             MinimumScale);
+                             MinimumScale,
+                             Digits::Fixed);
     return result;
 }
 

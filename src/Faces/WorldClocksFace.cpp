@@ -217,7 +217,8 @@ WorldClocksFace::Layout WorldClocksFace::layoutAt(qreal base,
         = ClockTextLine::fit(clockFont(face, ClockTextRole::Detail, 0.18 * base, QFont::Medium),
                              date,
                              width,
-                             MinimumScale);
+                             MinimumScale,
+                             Digits::Fixed);
     result.headerSpacing = 0.05 * base;
     result.spacing = qMin(size.height() * (typeScale > 1 ? 0.07 : 0.11), 0.35 * base);
     result.pill = PillShare * base;
@@ -236,14 +237,14 @@ WorldClocksFace::Layout WorldClocksFace::layoutAt(qreal base,
     for (const Column &c : columns) {
         natural = qMax(natural, ClockTextLine::measure(nameFont, c.name).width);
         natural = qMax(natural, ClockTextLine::measure(timeFont, c.time, Digits::Fixed).width);
-        natural = qMax(natural, ClockTextLine::measure(dayFont, c.day).width);
+        natural = qMax(natural, ClockTextLine::measure(dayFont, c.day, Digits::Fixed).width);
     }
     result.columnWidth = qMin(natural, qMax<qreal>(0, (width - (n - 1) * result.gap) / n));
     for (const Column &c : columns) {
         result.columns.append(
             {ClockTextLine::fit(nameFont, c.name, result.columnWidth, MinimumScale),
              ClockTextLine::fit(timeFont, c.time, result.columnWidth, MinimumScale, Digits::Fixed),
-             ClockTextLine::fit(dayFont, c.day, result.columnWidth, MinimumScale)});
+             ClockTextLine::fit(dayFont, c.day, result.columnWidth, MinimumScale, Digits::Fixed)});
     }
     return result;
 }

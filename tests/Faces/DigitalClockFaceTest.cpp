@@ -5,6 +5,7 @@
 #include "Support/Render.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,11 @@ TEST(DigitalClockFace, timeAndDateStayInsideTheFrameAtEverySize)
         {"largest type with seconds", {1440, 900}, true, 1.2, ClockFont::Rounded},
         {"tall narrow widget", {200, 420}, true, 1.2, ClockFont::Standard},
         {"wide short strip", {900, 120}, true, 1.2, ClockFont::Serif},
+        {"monospaced digits wider than the face at the largest type",
+         {1280, 720},
+         false,
+         1.2,
+         ClockFont::Mono},
         {"wide seven-segment digits", {640, 360}, true, 1.2, ClockFont::Lcd},
         {"tiny preview", {64, 40}, true, 1, ClockFont::Grotesk},
     };
@@ -223,4 +229,28 @@ TEST(DigitalClockFace, nightPaletteDrawsOnlyInItsReds)
             ASSERT_LE(qBlue(line[x]), qRed(line[x]) / 2 + 2) << x << "," << y;
         }
     }
+}
+
+TEST(DigitalClockFace, sharpScreensDrawTheSameLayoutInTwiceThePixels)
+{
+    const DigitalClockFace face(optionsWith(true));
+    const Environment env = environmentAt({10, 8, 15});
+    const QColor background = env.theme.background.toColor();
+    const QRect plain = inkBounds(render({640, 360}, face, env), background);
+
+    QImage sharp(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(background);
+    QPainter painter(&sharp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    face.paint(painter, QRectF(0, 0, 640, 360), env);
+    painter.end();
+    sharp.setDevicePixelRatio(1);
+    const QRect doubled = inkBounds(sharp, background);
+
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_NEAR(doubled.left(), 2 * plain.left(), 4);
+    EXPECT_NEAR(doubled.top(), 2 * plain.top(), 4);
+    EXPECT_NEAR(doubled.right(), 2 * plain.right(), 4);
+    EXPECT_NEAR(doubled.bottom(), 2 * plain.bottom(), 4);
 }
