@@ -85,7 +85,7 @@ void BuddyFace::paint(QPainter &painter, const QRectF &bounds, const Environment
     const MascotStatus now = status(env);
     const Layout frame = layout(bounds, env.widgetUnit, env.faceTypeScale);
     m_change.show(now, env.moment());
-    m_change.paintOwls(painter, frame.owl, env);
+    m_change.paintOwl(painter, frame.owl, env);
     const std::optional<MascotStatus> leaving = m_change.leaving(env.moment());
     if (!leaving) {
         drawCaption(painter, frame, now.caption, 1, env);

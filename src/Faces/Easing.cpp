@@ -1,34 +1,6 @@
 #include "Faces/Easing.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
-
-static constexpr double s_restTolerance = 1e-3;
-
-static double omega(double responseSeconds)
-{
-    return 2 * std::numbers::pi / std::max(responseSeconds, 1e-6);
-}
-
-double Easing::spring(double seconds, double responseSeconds, double dampingFraction)
-{
-    if (seconds <= 0)
-        return 0;
-    const double w = omega(responseSeconds);
-    const double zeta = std::clamp(dampingFraction, 0.01, 0.999);
-    const double damped = w * std::sqrt(1 - zeta * zeta);
-    const double decay = std::exp(-zeta * w * seconds);
-    return 1
-           - decay * (std::cos(damped * seconds) + zeta * w / damped * std::sin(damped * seconds));
-}
-
-double Easing::springSettlingSeconds(double responseSeconds, double dampingFraction)
-{
-    const double zeta = std::clamp(dampingFraction, 0.01, 0.999);
-    return std::log(1 / (s_restTolerance * std::sqrt(1 - zeta * zeta)))
-           / (zeta * omega(responseSeconds));
-}
 
 double Easing::easeInOut(double fraction)
 {

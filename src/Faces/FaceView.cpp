@@ -45,7 +45,7 @@ static void paintLayer(QPainter &painter,
 FaceView::FaceView(Face face,
                    std::optional<FaceStyle> look,
                    Context context,
-                   Defaults &defaults,
+                   const Defaults &defaults,
                    const Clock &clock,
                    QObject *parent)
     : QObject(parent)
@@ -236,5 +236,6 @@ Redraw FaceView::nextRedraw(const Environment &env) const
 {
     if (isTransitioning())
         return Redraw::NextFrame;
+    m_outgoing.reset();
     return m_item->nextRedraw(faceEnvironment(env));
 }

@@ -48,7 +48,7 @@ public:
     FaceView(Face face,
              std::optional<FaceStyle> look,
              Context context,
-             Defaults &defaults,
+             const Defaults &defaults,
              const Clock &clock,
              QObject *parent = nullptr);
     ~FaceView() override;
@@ -106,11 +106,12 @@ private:
     Face m_face;
     std::optional<FaceStyle> m_given;
     Context m_context;
-    Defaults &m_defaults;
+    const Defaults &m_defaults;
     const Clock &m_clock;
     std::optional<FaceStyle> m_look;
     std::unique_ptr<PainterItem> m_item;
-    std::unique_ptr<PainterItem> m_outgoing;
+    // Dropped once the slide has ended; a face may hold large cached layers.
+    mutable std::unique_ptr<PainterItem> m_outgoing;
     std::optional<QDateTime> m_transitionStart;
     bool m_reduceMotion = false;
 };

@@ -6,8 +6,7 @@
 
 double LookTransition::duration(bool reduceMotion)
 {
-    return reduceMotion ? FadeSeconds
-                        : Easing::springSettlingSeconds(SpringResponseSeconds, SpringDamping);
+    return reduceMotion ? FadeSeconds : LookSpring.settlingSeconds();
 }
 
 LookTransition LookTransition::at(double seconds, int step, bool reduceMotion)
@@ -22,7 +21,7 @@ LookTransition LookTransition::at(double seconds, int step, bool reduceMotion)
         result.outgoing = {0, 1 - p};
         return result;
     }
-    const double p = Easing::spring(seconds, SpringResponseSeconds, SpringDamping);
+    const double p = LookSpring.progress(seconds);
     const double opacity = std::clamp(p, 0.0, 1.0);
     // Forward: in from the bottom edge, out through the top; back: the reverse.
     const double direction = step >= 0 ? 1 : -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Spring.h"
+
 #include <QtGlobal>
 
 // Where the old and the new look stand while a face changes its look. The
@@ -8,8 +10,7 @@
 struct LookTransition
 {
     static constexpr double FadeSeconds = 0.25;
-    static constexpr double SpringResponseSeconds = 0.5;
-    static constexpr double SpringDamping = 0.82;
+    static constexpr Spring LookSpring{0.5, 0.82};
 
     // One look's place: its offset as a share of the frame's height (positive
     // is down) and its opacity.

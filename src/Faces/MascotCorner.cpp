@@ -76,7 +76,7 @@ void MascotCorner::paint(QPainter &painter, const QRectF &bounds, const Environm
     if (!isShown())
         return;
     m_change.show(status(env), env.moment());
-    m_change.paintOwls(painter, owlRect(bounds, place()), env);
+    m_change.paintOwl(painter, owlRect(bounds, place()), env);
 }
 
 MascotStatus MascotCorner::status(const Environment &env) const
@@ -89,9 +89,8 @@ Redraw MascotCorner::nextRedraw(const Environment &env) const
 {
     if (!isShown())
         return Redraw::Never;
-    const bool newMood = m_change.shown() && m_change.shown()->mood != status(env).mood;
     if (m_change.owl().nextRedraw(env) == Redraw::NextFrame || m_change.isChanging(env.moment())
-        || newMood)
+        || m_change.startsChange(status(env)))
         return Redraw::NextFrame;
     return Redraw::NextMinute;
 }

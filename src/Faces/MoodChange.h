@@ -11,17 +11,12 @@ class QPainter;
 class QRectF;
 struct Environment;
 
-// The owl changing its mood: the old pose shrinks towards 0.85 about its
-// bottom centre and fades out while the new one grows from 0.85 and fades
-// in, on a spring; the caption cross-fades with it. Items call show() with
-// the status of every frame and paint both owls through it.
+// The owl and its caption changing with the mood: the owl trades poses over
+// its spring, and the caption cross-fades on the same spring. Items call
+// show() with the status of every frame.
 class MoodChange final
 {
 public:
-    static constexpr double ResponseSeconds = 0.6;
-    static constexpr double Damping = 0.7;
-    static constexpr qreal StartScale = 0.85;
-
     // Notes the status shown at a moment; a new mood starts a change.
     void show(const MascotStatus &status, const QDateTime &moment);
 
@@ -31,22 +26,21 @@ public:
     // 0 when the change starts, 1 at rest (the spring overshoots a little).
     double progress(const QDateTime &moment) const;
     bool isChanging(const QDateTime &moment) const;
+    // Whether the status differs in mood from the one shown, so a change
+    // is about to start.
+    bool startsChange(const MascotStatus &status) const;
 
-    bool setReduceMotion(bool reduce);
+    bool setReduceMotion(bool reduce) { return m_owl.setReduceMotion(reduce); }
     bool reduceMotion() const { return m_owl.reduceMotion(); }
     const MascotView &owl() const { return m_owl; }
 
-    // Both owls, or the shown one alone at rest, in the square.
-    void paintOwls(QPainter &painter, const QRectF &square, const Environment &env) const;
-    // The scale and opacity of a pose at a progress: entering, or leaving.
-    static qreal scale(double progress, bool entering);
+    void paintOwl(QPainter &painter, const QRectF &square, const Environment &env) const;
+    // The caption's opacity at a progress: the entering one, or the leaving one.
     static qreal opacity(double progress, bool entering);
 
 private:
     std::optional<MascotStatus> m_shown;
     std::optional<MascotStatus> m_previous;
     QDateTime m_since;
-    // The leaving owl keeps its picture, so a change draws no owl afresh.
-    mutable MascotView m_owl;
-    mutable MascotView m_leavingOwl;
+    MascotView m_owl;
 };

@@ -5,6 +5,7 @@
 #include "Faces/AnalogClockFace.h"
 #include "Faces/BuddyFace.h"
 #include "Faces/DigitalClockFace.h"
+#include "Faces/ItemHost.h"
 #include "Faces/StandInFace.h"
 #include "Faces/WorldClocksFace.h"
 #include "Support/ManualClock.h"
@@ -242,6 +243,7 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
     f.clock.advance(2000);
     EXPECT_FALSE(view->isTransitioning());
     EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::Never);
+    EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
     // Storing the same look again changes nothing.
     f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("schedule"));
@@ -353,4 +355,24 @@ TEST(FaceView, paintsTheFaceInsideItsFrameDuringASlide)
     const QRect ink = inkBounds(image, env.theme.background.toColor());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.bottom(), 300);
+}
+
+TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
+{
+    Fixture f;
+    ItemHost host(f.clock);
+    auto owned = f.view(Face::Calendar);
+    FaceView *view = owned.get();
+    QObject::connect(view, &FaceView::changed, &host, &ItemHost::itemChanged);
+    host.setItem(std::move(owned));
+    host.resize(320, 200);
+    host.show();
+    EXPECT_EQ(host.scheduled(), Redraw::Never);
+
+    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
+    EXPECT_EQ(host.scheduled(), Redraw::NextFrame);
+
+    f.clock.advance(2000);
+    host.itemChanged();
+    EXPECT_EQ(host.scheduled(), Redraw::Never);
 }

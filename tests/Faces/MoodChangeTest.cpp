@@ -28,7 +28,7 @@ struct Owls
     const MoodChange &change;
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
     {
-        change.paintOwls(painter, bounds, env);
+        change.paintOwl(painter, bounds, env);
     }
 };
 
@@ -74,28 +74,45 @@ TEST(MoodChange, theChangeRunsOnItsSpringAndEnds)
     EXPECT_FALSE(change.leaving(s_now.addMSecs(2000)));
 }
 
-TEST(MoodChange, posesGrowFromAndShrinkToEightyFivePercent)
+TEST(MoodChange, captionsCrossFade)
 {
     struct Case
     {
         const char *name;
         double progress;
         bool entering;
-        qreal scale;
         qreal opacity;
     };
     const Case cases[] = {
-        {"entering at the start", 0, true, 0.85, 0},
-        {"entering at rest", 1, true, 1, 1},
-        {"leaving at the start", 0, false, 1, 1},
-        {"leaving at the end", 1, false, 0.85, 0},
-        {"overshoot keeps opacity in range", 1.04, true, 1.006, 1},
+        {"entering at the start", 0, true, 0},
+        {"entering half way", 0.5, true, 0.5},
+        {"leaving at the start", 0, false, 1},
+        {"leaving at the end", 1, false, 0},
+        {"overshoot keeps opacity in range", 1.04, true, 1},
+        {"overshoot hides the leaving caption", 1.04, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(MoodChange::scale(c.progress, c.entering), c.scale, 1e-9);
         EXPECT_NEAR(MoodChange::opacity(c.progress, c.entering), c.opacity, 1e-9);
     }
+}
+
+TEST(MoodChange, theOwlTradesPosesOnTheSameSpring)
+{
+    MoodChange change;
+    Environment env;
+    env.isCurrentFace = false;
+    env.now = s_now;
+    change.show(idle(), s_now);
+    EXPECT_EQ(change.owl().nextRedraw(env), Redraw::Never) << "the first mood animated";
+    change.show(working(2), s_now);
+    EXPECT_EQ(change.owl().mood(), MascotMood::Working);
+    env.now = s_now.addMSecs(300);
+    EXPECT_EQ(change.owl().nextRedraw(env), Redraw::NextFrame);
+    EXPECT_TRUE(change.isChanging(*env.now));
+    env.now = s_now.addSecs(3);
+    EXPECT_EQ(change.owl().nextRedraw(env), Redraw::Never);
+    EXPECT_FALSE(change.isChanging(*env.now));
 }
 
 TEST(MoodChange, bothOwlsStayInsideTheirSquareWhileChanging)
