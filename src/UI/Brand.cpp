@@ -8,16 +8,6 @@
 
 namespace Brand {
 
-QColor navy()
-{
-    return QColor::fromRgbF(0.039f, 0.106f, 0.282f);
-}
-
-QColor yellow()
-{
-    return QColor::fromRgbF(0.992f, 0.753f, 0.008f);
-}
-
 QLinearGradient gradient(const QColor &color, const QRectF &rect)
 {
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
@@ -48,6 +38,13 @@ void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &c
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(stroker.createStroke(shape).intersected(shape), color);
     painter.restore();
+}
+
+QPainterPath capsule(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    return path;
 }
 
 } // namespace Brand
