@@ -1,15 +1,22 @@
 #include "App/AppController.h"
 
+#include "Core/ClockOptions.h"
 #include "Core/CommandChannel.h"
 #include "Core/ContinuousSleep.h"
 #include "Core/DeskScreen.h"
+#include "Core/FaceListModel.h"
+#include "Core/FoleyRule.h"
+#include "Core/NightMode.h"
+#include "Core/Theme.h"
 #include "Faces/Fonts.h"
+#include "Platform/Foley.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
 #include "UI/AutoStart.h"
+#include "UI/BurnIn.h"
 #include "UI/DisplayController.h"
+#include "UI/DisplayRootView.h"
 #include "UI/DisplayRules.h"
-#include "UI/DisplayStandIn.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -67,6 +74,7 @@ AppController::~AppController()
     delete m_sources;
     delete m_channel;
     delete m_display;
+    m_display = nullptr;
 }
 
 AppController::Launch AppController::start()
@@ -116,16 +124,38 @@ void AppController::launch()
     // FIXME: migrate the widget boards from their older keys once boards exist.
     AutoStart::registerDefaults(m_defaults);
     registerScreenDefaults(m_defaults);
+    registerThemeDefaults(m_defaults);
+    registerNightDefaults(m_defaults);
+    registerWeatherPlaceDefaults(m_defaults);
+    registerClockDefaults(m_defaults);
+    registerBurnInDefaults(m_defaults);
+    FoleyRule::registerDefaults(m_defaults);
     Fonts::registerAll();
+    m_faceList = std::make_unique<FaceListModel>(m_defaults);
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,
                                                 m_platform.idle.get(),
                                                 *m_platform.windowing};
-    // The display's content: the display root view takes the stand-in's place.
     auto content = [this](DisplayController &display, QWidget *window) -> QWidget * {
-        return new DisplayStandIn(display.store(), m_defaults, window);
+        auto *root = new DisplayRootView(display.store(),
+                                         *m_faceList,
+                                         m_jobs,
+                                         m_defaults,
+                                         foley(),
+                                         m_clock,
+                                         m_platform.lock.get(),
+                                         steadyMotionClock(),
+                                         window);
+        root->setPermanent(display.isPermanent());
+        connect(&display, &DisplayController::controlsVisibleChanged, root, [root, &display] {
+            root->setControlsVisible(display.controlsVisible());
+        });
+        connect(root, &DisplayRootView::dismissRequested, &display, [&display] {
+            display.dismiss(std::nullopt);
+        });
+        return root;
     };
     m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
@@ -286,6 +316,15 @@ void AppController::showWelcome()
     // FIXME: the welcome walkthrough comes with its own work.
     m_welcomeWindow = standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {});
     showAsApp(m_welcomeWindow);
+}
+
+Foley *AppController::foley()
+{
+    if (!m_foley && m_platform.makeAudio && m_platform.makeCalls) {
+        m_calls = m_platform.makeCalls();
+        m_foley = std::make_unique<Foley>(m_defaults, m_platform.makeAudio(), *m_calls);
+    }
+    return m_foley.get();
 }
 
 void AppController::showAsApp(QWidget *window)

@@ -4,6 +4,7 @@
 #include "Core/Defaults.h"
 #include "Core/Job.h"
 #include "Core/JobStore.h"
+#include "Core/SystemClock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,11 +14,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AutoStart;
+class CallDetector;
 class CommandChannel;
 class ContinuousSleep;
 class DisplayController;
+class FaceListModel;
+class Foley;
 class SystemSources;
 
 // The composition root: creates and owns what lives as long as the process.
@@ -68,12 +73,17 @@ private:
     void scheduleLock(bool armed);
     double idleSeconds() const;
     static void showAsApp(QWidget *window);
+    Foley *foley();
 
     Platform m_platformFactory;
     Now m_now;
     Defaults m_defaults;
     JobStore m_jobs;
     PlatformServices m_platform;
+    SystemClock m_clock;
+    std::unique_ptr<CallDetector> m_calls;
+    std::unique_ptr<Foley> m_foley;
+    std::unique_ptr<FaceListModel> m_faceList;
     CommandChannel *m_channel = nullptr;
     DisplayController *m_display = nullptr;
     AutoStart *m_autoStart = nullptr;

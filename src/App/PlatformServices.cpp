@@ -3,6 +3,8 @@
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/MutterIdleTime.h"
+#include "Platform/Linux/PulseCallDetector.h"
+#include "Platform/Linux/QtAudioOutput.h"
 #include "Platform/Linux/SessionAwakeState.h"
 #include "Platform/Linux/UPowerBatteries.h"
 #include "Platform/Linux/XcbIdleTime.h"
@@ -76,6 +78,8 @@ PlatformServices PlatformServices::probe()
     services.awake = std::make_unique<SessionAwakeState>(system, session);
     services.lock = std::make_unique<LogindScreenLock>(system, session);
     services.battery = std::make_unique<UPowerBatteries>(system);
+    services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
+    services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
 
     // Test-only: end-to-end tests cannot wait real minutes for an idle start.
     bool ok = false;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Platform/AudioOutput.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
+#include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
 #include "Platform/IdleTime.h"
 #include "Platform/ScreenLock.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // The platform services of this desktop, each the Linux implementation when
@@ -18,6 +21,9 @@ struct PlatformServices
     std::unique_ptr<ScreenLock> lock;
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<DeskWindowing> windowing;
+    // Made when the first sound may play: opening audio can take a while.
+    std::function<std::unique_ptr<AudioOutput>()> makeAudio;
+    std::function<std::unique_ptr<CallDetector>()> makeCalls;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
 

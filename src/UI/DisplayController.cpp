@@ -152,17 +152,6 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     palette.setColor(QPalette::Window, Qt::black);
     window->setPalette(palette);
     window->setMouseTracking(true);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (m_content) {
-        if (QWidget *content = m_content(*this, window))
-            layout->addWidget(content);
-    }
-    // Without a window manager full screen means nothing: the geometry does it.
-    window->setScreen(screen);
-    window->setGeometry(screen->geometry());
-    m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
-
     m_window = window;
     m_screenName = screen->name();
     m_shownAt = m_now();
@@ -173,6 +162,17 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     m_batterySince.reset();
     if (!permanent)
         m_previousWindow = m_services.windowing.activeWindow();
+    // The content reads what kind of display it is in.
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_content) {
+        if (QWidget *content = m_content(*this, window))
+            layout->addWidget(content);
+    }
+    // Without a window manager full screen means nothing: the geometry does it.
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
 
     window->showFullScreen();
     window->setGeometry(screen->geometry());

@@ -1,7 +1,9 @@
 #include "App/AppController.h"
 
+#include "Platform/Fake/FakeAudioOutput.h"
 #include "Platform/Fake/FakeAwakeState.h"
 #include "Platform/Fake/FakeBatterySource.h"
+#include "Platform/Fake/FakeCallDetector.h"
 #include "Platform/Fake/FakeDeskWindowing.h"
 #include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Fake/FakeScreenLock.h"
@@ -30,6 +32,8 @@ PlatformServices fakes()
     services.lock = std::make_unique<FakeScreenLock>();
     services.battery = std::make_unique<FakeBatterySource>();
     services.windowing = std::make_unique<FakeDeskWindowing>();
+    services.makeAudio = [] { return std::make_unique<FakeAudioOutput>(); };
+    services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
     return services;
 }
 
