@@ -1,0 +1,87 @@
+#include "Faces/AmbientBackdrop.h"
+#include "Faces/Environment.h"
+#include "Faces/FileBackdrop.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// Process CPU time counts the rows other threads render. core_pct is the
+// share of one core the backdrop takes when it draws a frame every interval.
+static void reportShare(benchmark::State &state, double intervalSeconds)
+{
+    state.counters["core_pct"] = benchmark::Counter(double(state.iterations()) * intervalSeconds
+                                                        / 100.0,
+                                                    benchmark::Counter::kIsRate
+                                                        | benchmark::Counter::kInvert);
+}
+
+static void ambientFrame(benchmark::State &state, Backdrop kind)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    auto now = std::make_shared<double>(0.0);
+    AmbientBackdrop backdrop(kind, [now] { return *now; });
+    backdrop.setPlaying(true);
+    const double interval = double(backdrop.frameInterval().count()) / 1000.0;
+    const Environment env;
+    for (auto _ : state) {
+        // Each frame is one interval later, so every layer renders when it
+        // would on screen.
+        *now += interval;
+        QPainter painter(&target);
+        backdrop.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+    }
+    reportShare(state, interval);
+}
+
+// A video frame as the player hands it over, prepared and painted.
+static void videoFrame(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage frame(QSize(1920, 1080), QImage::Format_RGB32);
+    frame.fill(QColor(40, 90, 160));
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const Theme &theme = Theme::dark();
+    for (auto _ : state) {
+        const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, theme);
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(), QSizeF(size)), prepared);
+        painter.setOpacity(0.55);
+        painter.fillRect(QRectF(QPointF(), QSizeF(size)), theme.background.toColor());
+    }
+    reportShare(state, 1.0 / 30);
+}
+
+#define AMBIENT(name, kind) \
+    BENCHMARK_CAPTURE(ambientFrame, name, kind) \
+        ->Args({1920, 1080}) \
+        ->Args({3840, 2160}) \
+        ->MeasureProcessCPUTime() \
+        ->Unit(benchmark::kMillisecond)
+
+AMBIENT(aurora, Backdrop::Aurora);
+AMBIENT(rain, Backdrop::Rain);
+AMBIENT(bokeh, Backdrop::Bokeh);
+AMBIENT(mesh, Backdrop::Mesh);
+AMBIENT(grain, Backdrop::Grain);
+BENCHMARK(videoFrame)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

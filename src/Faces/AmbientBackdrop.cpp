@@ -1,0 +1,108 @@
+#include "Faces/AmbientBackdrop.h"
+
+#include "Faces/AmbientShader.h"
+#include "Faces/Environment.h"
+
+#include <QElapsedTimer>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+static AmbientBackdrop::MediaTime steadyMediaTime()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return double(timer->nsecsElapsed()) / 1e9; };
+}
+
+AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
+    : m_kind(kind)
+    , m_layers(Backdrops::layers(kind))
+    , m_mediaTime(mediaTime ? std::move(mediaTime) : steadyMediaTime())
+    , m_caches(m_layers.size())
+{}
+
+bool AmbientBackdrop::setPlaying(bool playing)
+{
+    if (playing == isPlaying())
+        return false;
+    m_clock.setPlaying(playing, m_mediaTime());
+    return true;
+}
+
+Redraw AmbientBackdrop::nextRedraw(const Environment &) const
+{
+    return isPlaying() && !m_layers.isEmpty() ? Redraw::NextFrame : Redraw::Never;
+}
+
+std::chrono::milliseconds AmbientBackdrop::frameInterval() const
+{
+    double shortest = 0;
+    for (const BackdropLayer &layer : m_layers)
+        shortest = shortest == 0 ? layer.intervalSeconds
+                                 : std::min(shortest, layer.intervalSeconds);
+    return std::chrono::milliseconds(qRound64(shortest * 1000));
+}
+
+void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    if (bounds.isEmpty())
+        return;
+    const double time = shaderTime();
+    for (int i = 0; i < m_layers.size(); ++i)
+        drawLayer(painter, bounds, env, i, time);
+}
+
+void AmbientBackdrop::drawLayer(
+    QPainter &painter, const QRectF &bounds, const Environment &env, int index, double time) const
+{
+    const BackdropLayer &layer = m_layers.at(index);
+    LayerCache &cache = m_caches[index];
+    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
+                           qCeil(bounds.height() * pixelsPerPoint));
+
+    // A small tolerance keeps a host timer that fires a hair early from
+    // skipping a whole frame.
+    const bool due = isPlaying()
+                     && (time - cache.time >= layer.intervalSeconds * 0.9 || time < cache.time);
+    if (cache.image.isNull() || cache.viewPixels != viewPixels || cache.theme != env.theme || due) {
+        const Theme &theme = env.theme;
+        const auto discs = Backdrops::bokehDiscs(float(time),
+                                                 float(std::max(bounds.width(), 1.0)
+                                                       / std::max(bounds.height(), 1.0)));
+        AmbientShader::Arguments arguments;
+        arguments.size = bounds.size();
+        arguments.time = float(time);
+        arguments.accent = theme.accent;
+        arguments.secondary = theme.secondary;
+        arguments.intensity = theme.isLight() ? 0.7f : 1.0f;
+        arguments.scale = float(layer.scale);
+        if (m_kind == Backdrop::Bokeh)
+            arguments.discs = discs;
+        const QSize reduced(qCeil(pixelsPerPoint * bounds.width() * layer.scale),
+                            qCeil(pixelsPerPoint * bounds.height() * layer.scale));
+        cache.image = AmbientShader::render(layer.function,
+                                            arguments,
+                                            theme.background,
+                                            reduced,
+                                            pixelsPerPoint);
+        cache.viewPixels = viewPixels;
+        cache.theme = theme;
+        cache.time = time;
+        ++cache.renders;
+    }
+
+    // The reduced image was rounded up to whole pixels; only the part that
+    // maps onto the view is drawn.
+    const QRectF source(0,
+                        0,
+                        bounds.width() * pixelsPerPoint * layer.scale,
+                        bounds.height() * pixelsPerPoint * layer.scale);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(bounds, cache.image, source);
+    painter.restore();
+}
