@@ -10,7 +10,8 @@
 
 #include <memory>
 
-// Process CPU time counts the rows other threads render. core_pct is the
+// The target is RGB32, as an opaque window's backing store on X11. Process
+// CPU time counts the rows other threads render. core_pct is the
 // share of one core the backdrop takes when it draws a frame every interval.
 static void reportShare(benchmark::State &state, double intervalSeconds)
 {
@@ -23,7 +24,7 @@ static void reportShare(benchmark::State &state, double intervalSeconds)
 static void ambientFrame(benchmark::State &state, Backdrop kind)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    QImage target(size, QImage::Format_RGB32);
     auto now = std::make_shared<double>(0.0);
     AmbientBackdrop backdrop(kind, [now] { return *now; });
     backdrop.setPlaying(true);
@@ -39,21 +40,24 @@ static void ambientFrame(benchmark::State &state, Backdrop kind)
     reportShare(state, interval);
 }
 
-// A video frame as the player hands it over, prepared and painted.
+// A decoded 1080p video frame: reduced as the player hands it over, then
+// prepared and painted as the file backdrop does with the default blur and dim.
 static void videoFrame(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage frame(QSize(1920, 1080), QImage::Format_RGB32);
-    frame.fill(QColor(40, 90, 160));
-    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    QImage decoded(QSize(1920, 1080), QImage::Format_RGB32);
+    decoded.fill(QColor(40, 90, 160));
+    QImage target(size, QImage::Format_RGB32);
     const Theme &theme = Theme::dark();
+    const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
     for (auto _ : state) {
-        const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, theme);
+        const QImage frame = decoded.scaled(handedOver,
+                                            Qt::KeepAspectRatioByExpanding,
+                                            Qt::FastTransformation);
+        const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
         QPainter painter(&target);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(QPointF(), QSizeF(size)), prepared);
-        painter.setOpacity(0.55);
-        painter.fillRect(QRectF(QPointF(), QSizeF(size)), theme.background.toColor());
     }
     reportShare(state, 1.0 / 30);
 }

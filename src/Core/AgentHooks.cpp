@@ -173,7 +173,7 @@ struct ListEditor
         std::map<QString, HookJSONEdit> differing;
         for (auto it = installing->begin(); it != installing->end(); ++it) {
             const auto current = existing.constFind(it.key());
-            if (current == existing.constEnd() || current.value() != it.value())
+            if (current == existing.constEnd() || QJsonValue(current.value()) != it.value())
                 differing.emplace(it.key(), HookJSONEdit::set(it.value()));
         }
         if (differing.empty())
@@ -327,12 +327,13 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
 
     std::optional<HookJSONEdit> containerEdit;
     if (!eventEdits.empty()) {
-        bool everyKeyRemoved = !container.isEmpty();
-        for (auto it = container.begin(); it != container.end() && everyKeyRemoved; ++it) {
-            const auto found = eventEdits.find(it.key());
-            everyKeyRemoved = found != eventEdits.end()
-                              && found->second.kind == HookJSONEdit::Kind::Remove;
-        }
+        // Only when nothing is added either: an install that clears an old event still
+        // needs the container.
+        bool everyKeyRemoved = std::all_of(eventEdits.begin(), eventEdits.end(), [](const auto &e) {
+            return e.second.kind == HookJSONEdit::Kind::Remove;
+        });
+        for (auto it = container.begin(); it != container.end() && everyKeyRemoved; ++it)
+            everyKeyRemoved = eventEdits.count(it.key()) > 0;
         if (everyKeyRemoved && agent != Agent::Cursor)
             containerEdit = HookJSONEdit::remove();
         else

@@ -36,10 +36,11 @@ std::vector<HookJSONC::Token> HookJSONC::tokenize(const QString &text)
 {
     std::vector<Token> tokens;
     const qsizetype n = text.size();
+    tokens.reserve(size_t(n / 4 + 16));
     const QChar *s = text.constData();
     qsizetype i = 0;
     const auto add = [&](qsizetype from, qsizetype to) {
-        tokens.push_back({text.mid(from, to - from), from, to - from});
+        tokens.push_back({QStringView(text).sliced(from, to - from), from, to - from});
     };
     while (i < n) {
         const QChar c = s[i];
@@ -96,7 +97,7 @@ std::vector<HookJSONC::Token> HookJSONC::tokenize(const QString &text)
 }
 
 // One JSON fragment through the platform reader, which only takes whole documents.
-static std::optional<QJsonValue> fragment(const QString &token)
+static std::optional<QJsonValue> fragment(QStringView token)
 {
     if (token == u"true")
         return QJsonValue(true);
@@ -109,6 +110,20 @@ static std::optional<QJsonValue> fragment(const QString &token)
         return std::nullopt;
     if (first.unicode() > 0x7f)
         return std::nullopt; // isDigit also takes other scripts' digits
+
+    // Plain strings and small integers are most of a file; they skip the reader.
+    if (first == u'"' && token.size() >= 2 && token.back() == u'"') {
+        const QStringView inner = token.sliced(1, token.size() - 2);
+        if (std::none_of(inner.begin(), inner.end(), [](QChar c) {
+                return c == u'\\' || c == u'"' || c.unicode() < 0x20;
+            }))
+            return QJsonValue(inner.toString());
+    }
+    const QStringView digits = first == u'-' ? token.sliced(1) : token;
+    if (!digits.isEmpty() && digits.size() <= 15 && (digits.size() == 1 || digits[0] != u'0')
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QJsonValue(token.toLongLong());
+
     const QByteArray wrapped = '[' + token.toUtf8() + ']';
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
@@ -133,7 +148,10 @@ public:
 
 private:
     bool container(int depth, bool isObject, HookJSONC::Node &node);
-    const QString *peek() const { return atEnd() ? nullptr : &m_tokens[size_t(m_position)].text; }
+    const QStringView *peek() const
+    {
+        return atEnd() ? nullptr : &m_tokens[size_t(m_position)].text;
+    }
 
     const std::vector<HookJSONC::Token> &m_tokens;
     bool m_trailingCommas = false;
@@ -145,7 +163,7 @@ bool Parser::value(int depth, HookJSONC::Node &node)
     if (depth > HookJSONC::MaximumDepth || atEnd())
         return false;
     node.firstToken = m_position;
-    const QString &text = *peek();
+    const QStringView text = *peek();
     if (text == u"{" || text == u"[")
         return container(depth, text == u"{", node);
     const std::optional<QJsonValue> scalar = fragment(text);
@@ -165,7 +183,7 @@ bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
     QSet<QString> keys;
     bool trailingComma = false;
     while (true) {
-        const QString *next = peek();
+        const QStringView *next = peek();
         if (!next)
             return false;
         if (*next == closer)
@@ -181,7 +199,7 @@ bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
                 return false;
             member.key = key->toString();
             ++m_position;
-            const QString *colon = peek();
+            const QStringView *colon = peek();
             if (!colon || *colon != u":")
                 return false;
             ++m_position;
@@ -197,7 +215,7 @@ bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
         } else {
             array.append(member.value.value);
         }
-        const QString *comma = peek();
+        const QStringView *comma = peek();
         trailingComma = comma && *comma == u",";
         if (trailingComma)
             member.comma = m_position++;

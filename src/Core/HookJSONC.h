@@ -19,14 +19,14 @@ class HookJSONC final
 public:
     static constexpr int MaximumDepth = 512;
 
+    // The text is a view into the parsed source, which outlives it.
     struct Token
     {
-        QString text;
+        QStringView text;
         qsizetype location = 0;
         qsizetype length = 0;
 
         qsizetype end() const { return location + length; }
-        friend bool operator==(const Token &, const Token &) = default;
     };
 
     struct Member;
@@ -59,7 +59,7 @@ public:
     // trailing comma is accepted.
     static Result<HookJSONC> parse(const QByteArray &bytes, Agent agent);
 
-    // Significant tokens only: comments and whitespace are dropped.
+    // Significant tokens only: comments and whitespace are dropped. The tokens view text.
     static std::vector<Token> tokenize(const QString &text);
 
     // The new file contents with the edit spliced in.

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,19 +49,67 @@ std::chrono::milliseconds AmbientBackdrop::frameInterval() const
 
 void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    if (bounds.isEmpty())
+    if (bounds.isEmpty() || m_layers.isEmpty())
         return;
     const double time = shaderTime();
+    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    bool rendered = false;
     for (int i = 0; i < m_layers.size(); ++i)
-        drawLayer(painter, bounds, env, i, time);
+        rendered |= updateLayer(bounds, pixelsPerPoint, env, i, time);
+
+    // Layers meet at the finest of their reduced scales, so the view gets
+    // one scaled-up image however many layers there are.
+    const double finest = std::max_element(m_layers.cbegin(),
+                                           m_layers.cend(),
+                                           [](const BackdropLayer &a, const BackdropLayer &b) {
+                                               return a.scale < b.scale;
+                                           })
+                              ->scale;
+    const QRectF reduced(0,
+                         0,
+                         bounds.width() * pixelsPerPoint * finest,
+                         bounds.height() * pixelsPerPoint * finest);
+    const QImage *shown = &m_caches.first().image;
+    if (m_layers.size() > 1) {
+        if (rendered || m_composite.isNull()) {
+            m_composite = QImage(QSize(qCeil(reduced.width()), qCeil(reduced.height())),
+                                 m_caches.first().image.format());
+            m_composite.fill(Qt::transparent);
+            QPainter composer(&m_composite);
+            composer.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (int i = 0; i < m_layers.size(); ++i)
+                composer.drawImage(reduced,
+                                   m_caches.at(i).image,
+                                   layerSource(bounds, pixelsPerPoint, i));
+        }
+        shown = &m_composite;
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(bounds, *shown, reduced);
+    painter.restore();
 }
 
-void AmbientBackdrop::drawLayer(
-    QPainter &painter, const QRectF &bounds, const Environment &env, int index, double time) const
+QRectF AmbientBackdrop::layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const
+{
+    // The reduced image was rounded up to whole pixels; only the part that
+    // maps onto the view is drawn.
+    const double scale = m_layers.at(index).scale;
+    return QRectF(0,
+                  0,
+                  bounds.width() * pixelsPerPoint * scale,
+                  bounds.height() * pixelsPerPoint * scale);
+}
+
+bool AmbientBackdrop::updateLayer(const QRectF &bounds,
+                                  qreal pixelsPerPoint,
+                                  const Environment &env,
+                                  int index,
+                                  double time) const
 {
     const BackdropLayer &layer = m_layers.at(index);
     LayerCache &cache = m_caches[index];
-    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
                            qCeil(bounds.height() * pixelsPerPoint));
 
@@ -68,41 +117,32 @@ void AmbientBackdrop::drawLayer(
     // skipping a whole frame.
     const bool due = isPlaying()
                      && (time - cache.time >= layer.intervalSeconds * 0.9 || time < cache.time);
-    if (cache.image.isNull() || cache.viewPixels != viewPixels || cache.theme != env.theme || due) {
-        const Theme &theme = env.theme;
-        const auto discs = Backdrops::bokehDiscs(float(time),
-                                                 float(std::max(bounds.width(), 1.0)
-                                                       / std::max(bounds.height(), 1.0)));
-        AmbientShader::Arguments arguments;
-        arguments.size = bounds.size();
-        arguments.time = float(time);
-        arguments.accent = theme.accent;
-        arguments.secondary = theme.secondary;
-        arguments.intensity = theme.isLight() ? 0.7f : 1.0f;
-        arguments.scale = float(layer.scale);
-        if (m_kind == Backdrop::Bokeh)
-            arguments.discs = discs;
-        const QSize reduced(qCeil(pixelsPerPoint * bounds.width() * layer.scale),
-                            qCeil(pixelsPerPoint * bounds.height() * layer.scale));
-        cache.image = AmbientShader::render(layer.function,
-                                            arguments,
-                                            theme.background,
-                                            reduced,
-                                            pixelsPerPoint);
-        cache.viewPixels = viewPixels;
-        cache.theme = theme;
-        cache.time = time;
-        ++cache.renders;
-    }
+    if (!cache.image.isNull() && cache.viewPixels == viewPixels && cache.theme == env.theme && !due)
+        return false;
 
-    // The reduced image was rounded up to whole pixels; only the part that
-    // maps onto the view is drawn.
-    const QRectF source(0,
-                        0,
-                        bounds.width() * pixelsPerPoint * layer.scale,
-                        bounds.height() * pixelsPerPoint * layer.scale);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, cache.image, source);
-    painter.restore();
+    const Theme &theme = env.theme;
+    const auto discs = Backdrops::bokehDiscs(float(time),
+                                             float(std::max(bounds.width(), 1.0)
+                                                   / std::max(bounds.height(), 1.0)));
+    AmbientShader::Arguments arguments;
+    arguments.size = bounds.size();
+    arguments.time = float(time);
+    arguments.accent = theme.accent;
+    arguments.secondary = theme.secondary;
+    arguments.intensity = theme.isLight() ? 0.7f : 1.0f;
+    arguments.scale = float(layer.scale);
+    if (m_kind == Backdrop::Bokeh)
+        arguments.discs = discs;
+    const QSize reduced(qCeil(pixelsPerPoint * bounds.width() * layer.scale),
+                        qCeil(pixelsPerPoint * bounds.height() * layer.scale));
+    cache.image = AmbientShader::render(layer.function,
+                                        arguments,
+                                        theme.background,
+                                        reduced,
+                                        pixelsPerPoint);
+    cache.viewPixels = viewPixels;
+    cache.theme = theme;
+    cache.time = time;
+    ++cache.renders;
+    return true;
 }

@@ -49,11 +49,14 @@ private:
         int renders = 0;
     };
 
-    void drawLayer(QPainter &painter,
-                   const QRectF &bounds,
-                   const Environment &env,
-                   int index,
-                   double time) const;
+    // Renders the layer when it is due or its size or palette changed; true
+    // when it did.
+    bool updateLayer(const QRectF &bounds,
+                     qreal pixelsPerPoint,
+                     const Environment &env,
+                     int index,
+                     double time) const;
+    QRectF layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const;
 
     Backdrop m_kind;
     QList<BackdropLayer> m_layers;
@@ -61,4 +64,5 @@ private:
     BackdropClock m_clock;
     // Rendered lazily while painting: the view size is known only then.
     mutable QList<LayerCache> m_caches;
+    mutable QImage m_composite;
 };

@@ -348,8 +348,9 @@ void grain(const AmbientShader::Arguments &a,
         const qint8 *noise = tile.data() + ((y + offsetY) & 255) * 256;
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const float glow = 0.16f * a.intensity
-                               * bump(std::sqrt(columnGlow[x] + dv * dv) * 1.4f);
+            // bump(1.4 d) without taking the root of d².
+            const float fall = 1.0f - 1.96f * (columnGlow[x] + dv * dv);
+            const float glow = fall > 0 ? 0.16f * a.intensity * fall * fall : 0.0f;
             const Colour base = mix(bg, accent, glow);
             const float n = float(noise[(x + offsetX) & 255]) * amount;
             line[x] = opaque({base.r + n, base.g + n, base.b + n});
@@ -372,13 +373,19 @@ AmbientShader::Function AmbientShader::named(const QString &function)
     return functions.value(function, nullptr);
 }
 
+bool AmbientShader::isOpaque(const QString &function)
+{
+    return function != QLatin1String("rainDrops");
+}
+
 QImage AmbientShader::render(const QString &function,
                              const Arguments &arguments,
                              const RGB &background,
                              QSize pixelSize,
                              qreal pixelsPerPoint)
 {
-    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixelSize,
+                 isOpaque(function) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelsPerPoint);
     const Function shade = named(function);
     if (!shade || image.isNull()) {

@@ -32,6 +32,9 @@ struct AmbientShader
 
     // Null for a name no backdrop uses.
     static Function named(const QString &function);
+    // Whether the function covers every pixel; opaque images scale up
+    // faster.
+    static bool isOpaque(const QString &function);
 
     // A fresh image of pixelSize with the function applied; rows are shared
     // among threads when the image is large enough to be worth it.

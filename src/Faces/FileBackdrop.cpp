@@ -101,21 +101,34 @@ void FileBackdrop::startVideo()
     m_video->setPlaying(m_motion->isPlaying());
 }
 
-QImage FileBackdrop::prepared(
-    const QImage &source, QSize viewPixels, double blurPixels, double reduction, const Theme &theme)
+QImage FileBackdrop::prepared(const QImage &source,
+                              QSize viewPixels,
+                              double blurPixels,
+                              double reduction,
+                              double dim,
+                              const Theme &theme)
 {
     if (source.isNull() || viewPixels.isEmpty())
         return {};
     const QSize target = (QSizeF(viewPixels) * reduction).toSize().expandedTo(QSize(1, 1));
-    // Fill: the part of the source with the target's shape, centred.
+    // Fill: the part of the source with the target's shape, centred. Sampling
+    // straight into the small image costs only its own pixels.
     const QSizeF crop = QSizeF(target).scaled(QSizeF(source.size()), Qt::KeepAspectRatio);
-    const QRect middle(QPoint(qRound((source.width() - crop.width()) / 2),
-                              qRound((source.height() - crop.height()) / 2)),
-                       crop.toSize().expandedTo(QSize(1, 1)));
-    const QImage filled = source.copy(middle).scaled(target,
-                                                     Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation);
-    return nightDimmed(OpaqueBlur::apply(filled, blurPixels * reduction), theme);
+    const QRectF middle(QPointF((source.width() - crop.width()) / 2,
+                                (source.height() - crop.height()) / 2),
+                        crop);
+    QImage filled(target, QImage::Format_RGB32);
+    {
+        QPainter painter(&filled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(), QSizeF(target)), source, middle);
+    }
+    QImage result = nightDimmed(OpaqueBlur::apply(filled, blurPixels * reduction), theme);
+    // The dimming layer is one flat colour, so it can go on before scaling up.
+    QPainter painter(&result);
+    painter.setOpacity(dimOpacity(dim, theme.isNight));
+    painter.fillRect(result.rect(), theme.background.toColor());
+    return result;
 }
 
 void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -134,14 +147,15 @@ void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environm
     const double blurPixels = std::max(0.0, m_blur) * pixelsPerPoint;
     const quint64 frame = m_video ? m_video->frameSerial() : 0;
     if (m_cache.image.isNull() || m_cache.viewPixels != viewPixels || m_cache.blur != blurPixels
-        || m_cache.theme != env.theme || m_cache.frame != frame) {
+        || m_cache.dim != m_dim || m_cache.theme != env.theme || m_cache.frame != frame) {
         const bool video = m_media->kind == BackdropMedia::Kind::Video;
         const double reduction = blurPixels >= ReduceFromBlurPixels ? 0.25 : (video ? 0.5 : 1.0);
         if (m_video)
             m_video->setMaxFrameSize((QSizeF(viewPixels) * reduction * 2).toSize());
-        m_cache = {prepared(source, viewPixels, blurPixels, reduction, env.theme),
+        m_cache = {prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme),
                    viewPixels,
                    blurPixels,
+                   m_dim,
                    env.theme,
                    frame};
     }
@@ -150,7 +164,5 @@ void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environm
     painter.setClipRect(bounds, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(bounds, m_cache.image);
-    painter.setOpacity(painter.opacity() * dimOpacity(m_dim, env.theme.isNight));
-    painter.fillRect(bounds, env.theme.background.toColor());
     painter.restore();
 }

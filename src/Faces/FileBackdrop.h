@@ -58,12 +58,14 @@ public:
 
     // The dimming layer's opacity.
     static double dimOpacity(double dim, bool night);
-    // The source filled into viewPixels (cropped to its shape), blurred
-    // without transparent edges and dimmed at night.
+    // The source filled into viewPixels times reduction (cropped to its
+    // shape), blurred without transparent edges, dimmed at night and
+    // overlaid with the dimming layer.
     static QImage prepared(const QImage &source,
                            QSize viewPixels,
                            double blurPixels,
                            double reduction,
+                           double dim,
                            const Theme &theme);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
@@ -94,6 +96,7 @@ private:
         QImage image;
         QSize viewPixels;
         double blur = -1;
+        double dim = -1;
         Theme theme;
         quint64 frame = 0;
     };

@@ -4,7 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -151,4 +153,36 @@ TEST_F(Application, runsWithoutASessionBus)
     EXPECT_TRUE(firstSays(QStringLiteral("No session bus"))) << m_firstOutput.toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running);
     EXPECT_EQ(m_firstOutput.count(QStringLiteral("No session bus")), 1);
+}
+
+// The whole road: an agent's hook and a user's command run the tool, the tool
+// sends over the bus, and the application's jobs change.
+TEST_F(Application, theToolsMessagesReachTheJobs)
+{
+    launchFirst();
+    const QString tool = QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch");
+
+    QProcess hook;
+    hook.setProcessEnvironment(environment(m_address));
+    hook.start(tool, {QStringLiteral("claude-hook")});
+    QFile payload(QStringLiteral(VELMARCH_TEST_DATA "/hooks/claude/UserPromptSubmit.json"));
+    ASSERT_TRUE(payload.open(QIODevice::ReadOnly));
+    hook.write(payload.readAll());
+    hook.closeWriteChannel();
+    ASSERT_TRUE(hook.waitForFinished(WaitMs));
+    EXPECT_EQ(hook.exitCode(), 0);
+    EXPECT_TRUE(hook.readAllStandardOutput().isEmpty()) << "hooks print nothing the agent reads";
+    EXPECT_TRUE(
+        firstSays(QStringLiteral("update claude:1f0c9a52-6a3e-4a55-9a1b-5d3e2f7c8b10 running")))
+        << m_firstOutput.toStdString();
+
+    QProcess run;
+    run.setProcessEnvironment(environment(m_address));
+    run.start(tool, {QStringLiteral("run"), QStringLiteral("--"), QStringLiteral("false")});
+    ASSERT_TRUE(run.waitForFinished(WaitMs));
+    EXPECT_EQ(run.exitCode(), 1) << "the command's exit status passes through";
+    EXPECT_TRUE(firstSays(QStringLiteral(" failed"))) << m_firstOutput.toStdString();
+    const QRegularExpression runningThenFailed(
+        QStringLiteral("update (cmd:\\S+) running\\n(.|\\n)*update \\1 failed"));
+    EXPECT_TRUE(m_firstOutput.contains(runningThenFailed)) << m_firstOutput.toStdString();
 }

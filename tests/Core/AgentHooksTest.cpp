@@ -203,6 +203,21 @@ TEST(AgentHooks, commentFilesKeepTheirCommentsAndOtherHooks)
               "// mine\n{\n  \"version\": 1,\n  \"hooks\": {\n    \"stop\": [ { \"command\": "
               "\"say done\" } ] // keep\n    \n    \n  }\n}\n");
 
+    // Only the differing timeout changes, in place.
+    const QByteArray older = "{\"version\": 1, \"hooks\": {\"stop\": [{\"command\": "
+                             "\"'/old/velmarch' agent-hook cursor\", \"timeout\": 9 /* mine */, "
+                             "\"x\": 1}]}}";
+    const Result<AgentHooks::Bytes> updated
+        = AgentHooks::editing(older,
+                              Agent::Cursor,
+                              AgentHooks::handler("'/old/velmarch' agent-hook "
+                                                  "cursor",
+                                                  Agent::Cursor));
+    ASSERT_TRUE(updated.ok());
+    EXPECT_TRUE(updated.value()->startsWith(
+        "{\"version\": 1, \"hooks\": {\"stop\": [{\"command\": \"'/old/velmarch' agent-hook "
+        "cursor\", \"timeout\": 5 /* mine */, \"x\": 1}],"));
+
     const QByteArray gemini = "{\n  // my theme\n  \"theme\": \"dark\", /* not hooks */\n"
                               "  \"hooks\": {\n    \"AfterTool\": [\n      {\"hooks\": [{\"type\": "
                               "\"command\", \"command\": \"echo hi\"}]}\n    ]\n  }\n}\n";
@@ -297,6 +312,11 @@ TEST(AgentHooks, editingUpdatesOwnEntriesAndLeavesOthersAlone)
          hooks({{"Old", list({group(gemini)})}, {"Mine", list({group(stranger)})}}),
          true,
          fresh(Agent::Gemini, {{"Mine", list({group(stranger)})}})},
+        {"an install that clears the only old event still adds the new ones",
+         Agent::Gemini,
+         hooks({{"Old", list({group(gemini)})}}),
+         true,
+         fresh(Agent::Gemini)},
         {"Codex keeps entries under other events while installing",
          Agent::Codex,
          hooks({{"Old", list({group(codex)})}}),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,9 @@ TEST(CommandInstall, toolLiesBesideTheApplication)
               "/opt/v/build/stage/libexec/velmarch/velmarch");
     EXPECT_EQ(CommandInstall::folders("/home/me"),
               (QStringList{"/home/me/.local/bin", "/usr/local/bin"}));
+    // The staged build mirrors an installed copy.
+    const QString staged = CommandInstall::toolPath(VELMARCH_STAGE_DIR "/bin");
+    EXPECT_EQ(CommandInstall::binary(staged), staged);
     Folders f;
     EXPECT_EQ(CommandInstall::binary(f.tool), f.tool);
     EXPECT_EQ(CommandInstall::binary(f.otherTool), std::nullopt);

@@ -158,7 +158,7 @@ TEST(AmbientBackdrop, rendersAtTheReducedScaleRoundedUp)
                                                Theme::dark().background,
                                                QSize(800, 400),
                                                1.0);
-    QImage rows(QSize(800, 400), QImage::Format_ARGB32_Premultiplied);
+    QImage rows(QSize(800, 400), QImage::Format_RGB32);
     rows.setDevicePixelRatio(1.0);
     AmbientShader::named("grain")(big, Theme::dark().background, rows, 0, 400);
     EXPECT_EQ(whole, rows);

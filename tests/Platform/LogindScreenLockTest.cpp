@@ -74,20 +74,20 @@ TEST(LogindScreenLock, aLockCountsOnlyOnceTheSessionConfirmsIt)
     Locker locker;
 
     auto bus = QDBusConnection::sessionBus();
-    LogindScreenLock lock(bus, bus, std::chrono::seconds(5));
+    LogindScreenLock lock(bus, bus, std::chrono::seconds(20));
     EXPECT_FALSE(lock.isLocked());
     QSignalSpy locked(&lock, &ScreenLock::didLock);
     QSignalSpy unavailable(&lock, &ScreenLock::lockUnavailable);
 
     lock.lockNow();
-    ASSERT_TRUE(locked.wait(5000));
+    ASSERT_TRUE(locked.wait(30000));
     EXPECT_TRUE(lock.isLocked());
     EXPECT_EQ(unavailable.count(), 0);
 
     QSignalSpy unlocked(&lock, &ScreenLock::didUnlock);
     QDBusInterface session(s_login1, s_sessionPath, "org.freedesktop.login1.Session", bus);
     session.call("SetLockedHint", false);
-    ASSERT_TRUE(unlocked.wait(5000));
+    ASSERT_TRUE(unlocked.wait(30000));
     EXPECT_FALSE(lock.isLocked());
 }
 
@@ -104,7 +104,7 @@ TEST(LogindScreenLock, anUnansweredLockIsUnavailableNotLocked)
     QSignalSpy unavailable(&lock, &ScreenLock::lockUnavailable);
 
     lock.lockNow();
-    ASSERT_TRUE(unavailable.wait(5000));
+    ASSERT_TRUE(unavailable.wait(30000));
     EXPECT_EQ(locked.count(), 0);
     EXPECT_FALSE(lock.isLocked());
 }

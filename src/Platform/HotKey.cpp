@@ -1,0 +1,170 @@
+#include "Platform/HotKey.h"
+
+#include "Core/Defaults.h"
+#include "Core/KeyCodes.h"
+#include "Platform/KeyGrab.h"
+#include "Platform/Linux/XcbKeyGrab.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+HotKey::HotKey(Defaults &defaults, std::function<void()> action, QObject *parent)
+    : HotKey(defaults, std::move(action), XcbKeyGrab::forApplication(), parent)
+{}
+
+HotKey::HotKey(Defaults &defaults,
+               std::function<void()> action,
+               std::unique_ptr<KeyGrab> grab,
+               QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_action(std::move(action))
+    , m_grab(std::move(grab))
+    , m_combo(HotKeyCombo::read(defaults))
+{
+    m_grab->onPressed = [this] {
+        if (m_action)
+            m_action();
+    };
+    // Taken at launch: no shortcut and no message; the recorder is the way out.
+    registerCombo(m_combo);
+}
+
+HotKey::~HotKey()
+{
+    if (m_monitor && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_grab->onPressed = nullptr;
+}
+
+bool HotKey::canRecord() const
+{
+    return m_grab->isAvailable();
+}
+
+QString HotKey::unavailableHint()
+{
+    return tr("Global shortcuts need an X11 session, so one can't be recorded here.");
+}
+
+bool HotKey::registerCombo(const HotKeyCombo &combo)
+{
+    m_grab->release();
+    return m_grab->grab(combo.keyCode, combo.modifiers) == KeyGrab::Grab::Done;
+}
+
+bool HotKey::usedByMacOS(const HotKeyCombo &combo) const
+{
+    return m_grab->usedBySystem(combo.keyCode, combo.modifiers);
+}
+
+bool HotKey::set(const HotKeyCombo &combo)
+{
+    if (usedByMacOS(combo) || !registerCombo(combo)) {
+        registerCombo(m_combo);
+        return false;
+    }
+    if (combo != m_combo) {
+        m_combo = combo;
+        emit comboChanged();
+    }
+    m_defaults.setData(HotKeyCombo::settingsKey, m_combo.encode());
+    return true;
+}
+
+void HotKey::setRecording(bool recording)
+{
+    if (recording == m_recording)
+        return;
+    m_recording = recording;
+    emit isRecordingChanged();
+}
+
+void HotKey::record(Refused refused)
+{
+    stopRecording();
+    if (!canRecord())
+        return;
+    // Pressing the old shortcut now must reach the recorder, not the display.
+    m_grab->release();
+    setRecording(true);
+    m_refused = std::move(refused);
+    // Our own windows' key events only: nothing typed elsewhere is seen.
+    QCoreApplication::instance()->installEventFilter(this);
+    m_monitor = true;
+}
+
+void HotKey::stopRecording()
+{
+    if (!m_monitor)
+        return;
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_monitor = false;
+    setRecording(false);
+    registerCombo(m_combo);
+}
+
+static bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HotKey::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_monitor)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claim the key so no menu or button shortcut runs while recording.
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // Modifiers alone are part of a combination still being pressed.
+    if (!key->isAutoRepeat() && !isModifierKey(key->key()))
+        recordKey(*key);
+    return true;
+}
+
+void HotKey::recordKey(const QKeyEvent &event)
+{
+    const quint32 scanCode = event.nativeScanCode();
+    const std::optional<quint16> keyCode = scanCode ? KeyCodes::fromXKeyCode(scanCode)
+                                                    : KeyCodes::fromQtKey(event.key());
+    if (keyCode == KeyCodes::Escape) {
+        stopRecording();
+        return;
+    }
+    std::optional<QString> character = m_grab->character(scanCode);
+    if (!character && !scanCode && !event.text().isEmpty())
+        character = event.text();
+    const std::optional<HotKeyCombo> combo = keyCode ? HotKeyCombo::fromKeyEvent(*keyCode,
+                                                                                 event.modifiers(),
+                                                                                 character)
+                                                     : std::nullopt;
+    if (!combo) {
+        m_grab->beep();
+        return;
+    }
+    const Refused refused = m_refused;
+    stopRecording();
+    if (!set(*combo) && refused)
+        refused(*combo);
+}

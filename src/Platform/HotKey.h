@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/HotKeyCombo.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class Defaults;
+class KeyGrab;
+class QKeyEvent;
+
+// The one global shortcut that shows or hides the desk display, and the
+// recorder that picks a new one from key presses in our own windows.
+class HotKey final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Refused = std::function<void(const HotKeyCombo &)>;
+
+    // Grabs on the application's own X connection.
+    HotKey(Defaults &defaults, std::function<void()> action, QObject *parent = nullptr);
+    HotKey(Defaults &defaults,
+           std::function<void()> action,
+           std::unique_ptr<KeyGrab> grab,
+           QObject *parent = nullptr);
+    ~HotKey() override;
+
+    const HotKeyCombo &combo() const { return m_combo; }
+    bool isRecording() const { return m_recording; }
+    // False without a global grab (no X11, or a Wayland session): the
+    // recorder is then disabled and shows unavailableHint().
+    bool canRecord() const;
+    static QString unavailableHint();
+
+    bool set(const HotKeyCombo &combo);
+    void record(Refused refused);
+    void stopRecording();
+    bool usedByMacOS(const HotKeyCombo &combo) const;
+
+signals:
+    void comboChanged();
+    void isRecordingChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool registerCombo(const HotKeyCombo &combo);
+    void setRecording(bool recording);
+    void recordKey(const QKeyEvent &event);
+
+    Defaults &m_defaults;
+    std::function<void()> m_action;
+    std::unique_ptr<KeyGrab> m_grab;
+    HotKeyCombo m_combo;
+    bool m_recording = false;
+    bool m_monitor = false;
+    Refused m_refused;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Sources/WatchedSource.h"
+
+#include <QWidget>
+
+class BrandSwitch;
+class Defaults;
+class QComboBox;
+
+// The settings section that switches the polled sources on and off and sets
+// how long a terminal command runs before it shows. It only writes settings;
+// the poller reads them at every tick.
+class WatchSettings final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ThresholdChoices[] = {10, 30, 60, 120, 300};
+    static constexpr int DefaultThreshold = 30;
+    static inline const QString thresholdKey = QStringLiteral("terminalThreshold");
+
+    // The defaults outlive the section.
+    explicit WatchSettings(Defaults &defaults, QWidget *parent = nullptr);
+
+    static QString thresholdLabel(int seconds);
+    // Xcode and Time Machine have nothing to watch on this system.
+    static bool isAvailable(WatchedSource source);
+
+    BrandSwitch *switchFor(WatchedSource source) const;
+    QComboBox *thresholdPicker() const { return m_picker; }
+
+private:
+    void addRow(WatchedSource source);
+
+    Defaults &m_defaults;
+    QList<BrandSwitch *> m_switches; // in source order
+    QComboBox *m_picker = nullptr;
+};

@@ -1,0 +1,228 @@
+#include "Platform/HotKey.h"
+#include "Core/Defaults.h"
+#include "Platform/Fake/FakeKeyGrab.h"
+#include "Support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Combo = FakeKeyGrab::Combo;
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    FakeKeyGrab *grab = nullptr;
+    int toggles = 0;
+    QList<HotKeyCombo> refused;
+    std::unique_ptr<HotKey> hotKey;
+    QLineEdit field; // one of our own windows, where the user types
+
+    explicit Fixture(const std::function<void(FakeKeyGrab &)> &prepare = {})
+    {
+        auto fake = std::make_unique<FakeKeyGrab>();
+        grab = fake.get();
+        grab->characters = {{38, "a"}, {40, "d"}, {45, "k"}, {65, " "}};
+        if (prepare)
+            prepare(*grab);
+        hotKey = std::make_unique<HotKey>(
+            defaults, [this] { ++toggles; }, std::move(fake));
+    }
+
+    void record()
+    {
+        hotKey->record([this](const HotKeyCombo &combo) { refused << combo; });
+    }
+
+    // A key press in our own window, as X11 delivers it.
+    void press(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, const QString &text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
+        QCoreApplication::sendEvent(&field, &event);
+    }
+};
+
+const Qt::KeyboardModifiers controlAltSuper = Qt::ControlModifier | Qt::AltModifier
+                                              | Qt::MetaModifier;
+
+} // namespace
+
+TEST(HotKey, storedComboIsGrabbedAtCreationAndNeverWrittenBack)
+{
+    Fixture f;
+    EXPECT_EQ(f.hotKey->combo(), HotKeyCombo{});
+    EXPECT_EQ(f.grab->grabbed, (Combo{2, 0x1900}));
+    f.grab->press();
+    EXPECT_EQ(f.toggles, 1);
+    EXPECT_FALSE(f.defaults.contains("hotKey"));
+
+    f.defaults.setData("hotKey", HotKeyCombo{40, 0x1100, "K"}.encode());
+    HotKey second(
+        f.defaults, [] {}, std::make_unique<FakeKeyGrab>());
+    EXPECT_EQ(second.combo(), (HotKeyCombo{40, 0x1100, "K"}));
+}
+
+TEST(HotKey, comboTakenAtLaunchLeavesNoShortcutQuietly)
+{
+    Fixture f([](FakeKeyGrab &grab) { grab.taken << Combo{2, 0x1900}; });
+    EXPECT_FALSE(f.grab->grabbed);
+    EXPECT_EQ(f.hotKey->combo(), HotKeyCombo{});
+    EXPECT_FALSE(f.defaults.contains("hotKey"));
+}
+
+TEST(HotKey, setWritesOnlyWhatRegisters)
+{
+    struct Case
+    {
+        const char *name;
+        bool taken;
+        bool reserved;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"free", false, false, true},
+        {"held by another client", true, false, false},
+        {"reserved by the desktop", false, true, false},
+    };
+    const HotKeyCombo wanted{40, 0x1100, "K"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f([&](FakeKeyGrab &grab) {
+            if (c.taken)
+                grab.taken << Combo{40, 0x1100};
+            if (c.reserved)
+                grab.reserved << Combo{40, 0x1100};
+        });
+        QSignalSpy changed(f.hotKey.get(), &HotKey::comboChanged);
+        EXPECT_EQ(f.hotKey->set(wanted), c.expected);
+        const HotKeyCombo now = c.expected ? wanted : HotKeyCombo{};
+        EXPECT_EQ(f.hotKey->combo(), now);
+        EXPECT_EQ(f.grab->grabbed, (Combo{now.keyCode, now.modifiers}));
+        EXPECT_EQ(changed.count(), c.expected ? 1 : 0);
+        EXPECT_EQ(f.defaults.storedData("hotKey"),
+                  c.expected ? std::optional<QByteArray>(wanted.encode()) : std::nullopt);
+    }
+}
+
+TEST(HotKey, recordingTakesTheFirstComboWithControlOptionOrCommand)
+{
+    struct Case
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        std::optional<HotKeyCombo> recorded; // none: beep and keep recording
+    };
+    const Case cases[] = {
+        {"option space", Qt::Key_Space, Qt::AltModifier, 65, HotKeyCombo{49, 0x800, "Space"}},
+        {"command F5", Qt::Key_F5, Qt::MetaModifier, 71, HotKeyCombo{96, 0x100, "F5"}},
+        {"a key that types nothing",
+         Qt::Key_F13,
+         Qt::ControlModifier | Qt::MetaModifier,
+         191,
+         HotKeyCombo{105, 0x1100, "Key 105"}},
+        {"the level-0 character names the key",
+         Qt::Key_K,
+         controlAltSuper | Qt::ShiftModifier,
+         45,
+         HotKeyCombo{40, 0x1B00, "K"}},
+        {"shift alone", Qt::Key_A, Qt::ShiftModifier, 38, std::nullopt},
+        {"no modifier", Qt::Key_A, {}, 38, std::nullopt},
+        {"a key outside the table", Qt::Key_Print, Qt::ControlModifier, 107, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.record();
+        f.press(c.key, c.modifiers, c.scanCode);
+        EXPECT_EQ(f.hotKey->isRecording(), !c.recorded);
+        EXPECT_EQ(f.grab->beeps, c.recorded ? 0 : 1);
+        EXPECT_TRUE(f.refused.isEmpty());
+        if (c.recorded) {
+            EXPECT_EQ(f.hotKey->combo(), *c.recorded);
+            EXPECT_EQ(f.defaults.storedData("hotKey"), c.recorded->encode());
+            EXPECT_EQ(f.grab->grabbed, (Combo{c.recorded->keyCode, c.recorded->modifiers}));
+        } else {
+            EXPECT_FALSE(f.defaults.contains("hotKey"));
+        }
+        EXPECT_TRUE(f.field.text().isEmpty()) << "the recorder swallows every key";
+    }
+}
+
+TEST(HotKey, recordingSuspendsTheShortcutAndEndsCleanly)
+{
+    Fixture f;
+    QSignalSpy recording(f.hotKey.get(), &HotKey::isRecordingChanged);
+    f.record();
+    EXPECT_TRUE(f.hotKey->isRecording());
+    EXPECT_FALSE(f.grab->grabbed) << "pressing the old shortcut must reach the recorder";
+    f.grab->press();
+    EXPECT_EQ(f.toggles, 0);
+
+    // Modifiers pressed on their way to a combination neither beep nor end it.
+    f.press(Qt::Key_Control, Qt::ControlModifier, 37);
+    f.press(Qt::Key_Super_L, Qt::ControlModifier | Qt::MetaModifier, 133);
+    EXPECT_TRUE(f.hotKey->isRecording());
+    EXPECT_EQ(f.grab->beeps, 0);
+
+    f.press(Qt::Key_Escape, {}, 9);
+    EXPECT_FALSE(f.hotKey->isRecording());
+    EXPECT_EQ(f.grab->grabbed, (Combo{2, 0x1900}));
+    EXPECT_EQ(recording.count(), 2);
+    EXPECT_FALSE(f.defaults.contains("hotKey"));
+
+    // Once ended, keys reach the window again.
+    f.press(Qt::Key_A, {}, 38, "a");
+    EXPECT_EQ(f.field.text(), "a");
+
+    // The settings window losing focus ends a recording from outside.
+    f.record();
+    f.hotKey->stopRecording();
+    EXPECT_FALSE(f.hotKey->isRecording());
+    EXPECT_EQ(f.grab->grabbed, (Combo{2, 0x1900}));
+    f.hotKey->stopRecording();
+    EXPECT_EQ(recording.count(), 4);
+}
+
+TEST(HotKey, refusedComboKeepsTheOldShortcut)
+{
+    struct Case
+    {
+        const char *name;
+        bool taken;
+    };
+    const Case cases[] = {{"held by another client", true}, {"reserved by the desktop", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f([&](FakeKeyGrab &grab) {
+            (c.taken ? grab.taken : grab.reserved) << Combo{49, 0x100};
+        });
+        f.record();
+        f.press(Qt::Key_Space, Qt::MetaModifier, 65);
+        EXPECT_EQ(f.refused, (QList<HotKeyCombo>{{49, 0x100, "Space"}}));
+        EXPECT_FALSE(f.hotKey->isRecording());
+        EXPECT_EQ(f.hotKey->combo(), HotKeyCombo{});
+        EXPECT_EQ(f.grab->grabbed, (Combo{2, 0x1900}));
+        EXPECT_FALSE(f.defaults.contains("hotKey"));
+    }
+}
+
+TEST(HotKey, withoutAGlobalGrabTheRecorderIsDisabled)
+{
+    Fixture f([](FakeKeyGrab &grab) { grab.available = false; });
+    EXPECT_FALSE(f.hotKey->canRecord());
+    EXPECT_FALSE(HotKey::unavailableHint().isEmpty());
+    f.record();
+    EXPECT_FALSE(f.hotKey->isRecording());
+    f.press(Qt::Key_A, {}, 38, "a");
+    EXPECT_EQ(f.field.text(), "a");
+}
