@@ -14,7 +14,12 @@ BackdropMediaLoad::Verdict BackdropMediaLoad::videoVerdict(QMediaPlayer::MediaSt
     const bool loaded = status == QMediaPlayer::LoadedMedia
                         || status == QMediaPlayer::BufferingMedia
                         || status == QMediaPlayer::BufferedMedia;
-    return loaded && hasVideo && durationMs > 0 ? Verdict::Usable : Verdict::Undecided;
+    if (!loaded)
+        return Verdict::Undecided;
+    // Once loaded the player knows the tracks; a duration may come later.
+    if (!hasVideo)
+        return Verdict::Refused;
+    return durationMs > 0 ? Verdict::Usable : Verdict::Undecided;
 }
 
 BackdropMediaLoad::BackdropMediaLoad(Backdrop kind, const QUrl &url, int maxPixels, QObject *parent)

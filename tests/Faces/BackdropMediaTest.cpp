@@ -141,13 +141,8 @@ TEST(BackdropMediaLoad, videoVerdict)
         {"still loading", QMediaPlayer::LoadingMedia, false, 0, false, V::Undecided},
         {"a movie", QMediaPlayer::LoadedMedia, true, 4000, false, V::Usable},
         {"buffered movie", QMediaPlayer::BufferedMedia, true, 4000, false, V::Usable},
-        {"audio only may still show a track",
-         QMediaPlayer::LoadedMedia,
-         false,
-         4000,
-         false,
-         V::Undecided},
-        {"zero length", QMediaPlayer::LoadedMedia, true, 0, false, V::Undecided},
+        {"audio only", QMediaPlayer::LoadedMedia, false, 4000, false, V::Refused},
+        {"no duration yet", QMediaPlayer::LoadedMedia, true, 0, false, V::Undecided},
         {"invalid", QMediaPlayer::InvalidMedia, false, 0, false, V::Refused},
         {"an error", QMediaPlayer::LoadedMedia, true, 4000, true, V::Refused},
     };
@@ -189,5 +184,32 @@ TEST(BackdropMediaLoad, answersLaterAndDropsCancelledResults)
         QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 0);
         EXPECT_FALSE(load.isFinished());
+    }
+}
+
+TEST(BackdropMediaLoad, aShortClipIsUsableAndAnAudioFileIsNot)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a one-second clip", "clip.webm", true},
+        {"sound only", "tone.ogg", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl url = fileUrl(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/") + c.file);
+        BackdropMediaLoad load(Backdrop::Video, url, 0);
+        QSignalSpy finished(&load, &BackdropMediaLoad::finished);
+        load.start();
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+        ASSERT_EQ(load.result().has_value(), c.usable);
+        if (c.usable) {
+            EXPECT_EQ(load.result()->kind, BackdropMedia::Kind::Video);
+            EXPECT_EQ(load.result()->url, url);
+        }
     }
 }

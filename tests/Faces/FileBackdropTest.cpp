@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Power
@@ -192,4 +194,54 @@ TEST(FileBackdrop, hiddenBackdropsDoNotLoad)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(backdrop.media().has_value());
+}
+
+TEST(FileBackdrop, videoPlaysUnderTheMotionRuleAndFreezesWithoutGoingAway)
+{
+    Power power;
+    power.battery.set(BatterySource::Reading{60, false, false});
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"));
+    FileBackdrop backdrop({Backdrop::Video, url, 0, 0}, power.power);
+    QSignalSpy changed(&backdrop, &FileBackdrop::changed);
+    backdrop.setVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(backdrop.media().has_value(), 10000);
+    EXPECT_TRUE(backdrop.isVideoPlaying());
+    // Frames arrive and are drawn.
+    const Environment env;
+    QTRY_VERIFY_WITH_TIMEOUT(!inkBounds(render({160, 90}, backdrop, env),
+                                        env.theme.background.toColor())
+                                  .isEmpty(),
+                             10000);
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+        bool playing;
+    };
+    const Step steps[] = {
+        {"battery at 20 %",
+         [&] {
+             power.battery.set(BatterySource::Reading{20, false, false});
+             power.state.announcePowerSource();
+         },
+         false},
+        {"plugged in",
+         [&] {
+             power.battery.set(BatterySource::Reading{20, true, true});
+             power.state.announcePowerSource();
+         },
+         true},
+        {"reduce motion", [&] { backdrop.setReduceMotion(true); }, false},
+        {"motion again", [&] { backdrop.setReduceMotion(false); }, true},
+        {"low-power mode", [&] { power.state.setLowPower(true); }, false},
+        {"normal power", [&] { power.state.setLowPower(false); }, true},
+        {"covered by a face", [&] { backdrop.setVisible(false); }, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_EQ(backdrop.isVideoPlaying(), s.playing);
+        EXPECT_TRUE(backdrop.media().has_value()) << "paused, never removed";
+    }
 }
