@@ -62,6 +62,31 @@ static void videoFrame(benchmark::State &state)
     reportShare(state, 1.0 / 30);
 }
 
+// The floor under every moving backdrop: one eighth-scale image scaled up to
+// cover the screen, and a flat fill for comparison.
+static void scaleUpOnly(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage reduced(size / 8, QImage::Format_RGB32);
+    reduced.fill(QColor(20, 40, 60));
+    QImage target(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(), QSizeF(size)), reduced);
+    }
+}
+
+static void flatFill(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.fillRect(QRectF(QPointF(), QSizeF(size)), QColor(20, 40, 60));
+    }
+}
+
 #define AMBIENT(name, kind) \
     BENCHMARK_CAPTURE(ambientFrame, name, kind) \
         ->Args({1920, 1080}) \
@@ -74,6 +99,16 @@ AMBIENT(rain, Backdrop::Rain);
 AMBIENT(bokeh, Backdrop::Bokeh);
 AMBIENT(mesh, Backdrop::Mesh);
 AMBIENT(grain, Backdrop::Grain);
+BENCHMARK(scaleUpOnly)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(flatFill)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(videoFrame)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
