@@ -8,16 +8,6 @@
 
 namespace Brand {
 
-QColor navy()
-{
-    return QColor::fromRgbF(0.039f, 0.106f, 0.282f);
-}
-
-QColor yellow()
-{
-    return QColor::fromRgbF(0.992f, 0.753f, 0.008f);
-}
-
 QLinearGradient gradient(const QColor &color, const QRectF &rect)
 {
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());

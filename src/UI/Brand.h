@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Brand.h"
+
 #include <QColor>
 #include <QLinearGradient>
 
@@ -8,11 +10,8 @@ class QPainterPath;
 class QRectF;
 class QWidget;
 
-// The application's two colours; its own windows and panels are built from them.
+// Fills and helpers built from the brand colours for the application's own windows.
 namespace Brand {
-
-QColor navy();
-QColor yellow();
 
 // The colour's standard fill: a touch lighter at the top, the colour itself at the bottom.
 QLinearGradient gradient(const QColor &color, const QRectF &rect);

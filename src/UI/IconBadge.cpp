@@ -1,12 +1,10 @@
 #include "UI/IconBadge.h"
 
+#include "Faces/Symbols.h"
 #include "UI/Brand.h"
 
-#include <QFile>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -16,11 +14,6 @@ IconBadge::IconBadge(const QString &systemImage, qreal size, QWidget *parent)
     , m_size(size)
 {
     setFixedSize(sizeHint());
-}
-
-QString IconBadge::symbolPath(const QString &systemImage)
-{
-    return QStringLiteral(":/symbols/") + systemImage + QStringLiteral(".svg");
 }
 
 QSize IconBadge::sizeHint() const
@@ -53,31 +46,9 @@ void IconBadge::paint(QPainter &painter, const QRectF &bounds) const
 
 void IconBadge::drawSymbol(QPainter &painter, const QRectF &square) const
 {
-    const QString path = symbolPath(m_systemImage);
-    if (!QFile::exists(path))
-        return;
-    QSvgRenderer symbol(path);
-    if (!symbol.isValid())
-        return;
     const qreal side = SymbolFraction * m_size;
-    QSizeF size = symbol.defaultSize();
-    size.scale(side, side, Qt::KeepAspectRatio);
-    const QRectF target(square.center() - QPointF(size.width(), size.height()) / 2, size);
-
-    // Symbols are single-colour shapes: draw them, then paint the yellow through them.
-    const qreal dpr = painter.device()->devicePixelRatioF();
-    QImage glyph((target.size() * dpr).toSize().expandedTo({1, 1}),
-                 QImage::Format_ARGB32_Premultiplied);
-    glyph.setDevicePixelRatio(dpr);
-    glyph.fill(Qt::transparent);
-    {
-        QPainter ink(&glyph);
-        ink.setRenderHint(QPainter::Antialiasing);
-        symbol.render(&ink, QRectF(QPointF(), target.size()));
-        ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        ink.fillRect(QRectF(QPointF(), target.size()), Brand::yellow());
-    }
-    painter.drawImage(target.topLeft(), glyph);
+    const QRectF box(square.center() - QPointF(side, side) / 2, QSizeF(side, side));
+    Symbols::draw(painter, box, m_systemImage, Brand::yellow());
 }
 
 void IconBadge::paintEvent(QPaintEvent *)

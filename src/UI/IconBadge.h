@@ -13,9 +13,6 @@ public:
 
     IconBadge(const QString &systemImage, qreal size, QWidget *parent = nullptr);
 
-    // The vector file a symbol name is drawn from.
-    static QString symbolPath(const QString &systemImage);
-
     const QString &systemImage() const { return m_systemImage; }
     qreal badgeSize() const { return m_size; }
 

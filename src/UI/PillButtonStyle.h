@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Spring.h"
+#include "Core/Spring.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "UI/Spring.h"
+#include "Core/Spring.h"
 
 #include <algorithm>
 #include <cmath>

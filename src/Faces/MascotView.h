@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Core/MascotMood.h"
+#include "Core/Spring.h"
+#include "Faces/Environment.h"
+#include "Faces/PainterItem.h"
+
+#include <QDateTime>
+#include <QImage>
+
+#include <optional>
+
+// The owl in a mood, filling the largest square of its rect. It moves while
+// it is the current face and motion is not reduced; otherwise it stands still.
+// A new mood replaces the old pose: the old one shrinks away and fades as the
+// new one grows in from 0.85 of its size.
+class MascotView final : public PainterItem
+{
+public:
+    static constexpr Spring MoodSpring{0.6, 0.7};
+    static constexpr qreal EnteringScale = 0.85;
+
+    explicit MascotView(MascotMood mood = MascotMood::Idle);
+
+    MascotMood mood() const { return m_mood; }
+    // False when nothing changed. With the moment of the change the poses
+    // trade places over the spring; without one the new pose shows at once.
+    bool setMood(MascotMood mood, const QDateTime &at = {});
+    bool reduceMotion() const { return m_reduceMotion; }
+    bool setReduceMotion(bool reduce);
+
+    bool isMoving(const Environment &env) const { return env.isCurrentFace && !m_reduceMotion; }
+    // The animation clock: seconds since the start of 2001, UTC.
+    static double secondsSinceReference(const QDateTime &moment);
+    // How many times the owl's picture was drawn afresh (it is kept per size and mood).
+    int pictureBuilds() const { return m_pictureBuilds; }
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+
+private:
+    struct Picture
+    {
+        MascotMood mood = MascotMood::Idle;
+        std::optional<RGB> nightTint; // the night palette's colour it was dimmed to
+        QImage image;
+    };
+
+    // How far the change of mood has come: none when no change is under way.
+    std::optional<double> transition(const Environment &env) const;
+    const QImage &picture(
+        Picture &cache, MascotMood mood, int pixels, qreal ratio, const Theme &theme) const;
+    void drawPose(QPainter &painter,
+                  const QRectF &square,
+                  MascotMood mood,
+                  Picture &cache,
+                  const Environment &env) const;
+    void drawOwl(QPainter &painter,
+                 const QRectF &square,
+                 MascotMood mood,
+                 const QImage &image,
+                 double t,
+                 bool moving) const;
+    void drawZzz(QPainter &painter, const QRectF &square, double t, const Environment &env) const;
+    void drawConfetti(QPainter &painter,
+                      const QRectF &square,
+                      double t,
+                      const Environment &env) const;
+
+    MascotMood m_mood = MascotMood::Idle;
+    bool m_reduceMotion = false;
+    std::optional<MascotMood> m_leaving;
+    QDateTime m_changedAt;
+    // The owl with its outline and shadow at one size; motion moves the whole picture.
+    mutable Picture m_picture;
+    mutable Picture m_leavingPicture;
+    mutable int m_pictureBuilds = 0;
+};
