@@ -52,6 +52,42 @@ void boxLine(const QRgb *in, QRgb *out, int count, int stride, int half)
     }
 }
 
+// The same pass down every column at once, a row at a time, so memory is
+// read in order.
+void boxColumns(const QImage &in, QImage &out, int half)
+{
+    const int width = in.width();
+    const int height = in.height();
+    if (half <= 0) {
+        out = in.copy();
+        return;
+    }
+    const int window = 2 * half + 1;
+    std::vector<int> r(width), g(width), b(width);
+    auto row = [&](int y) {
+        return reinterpret_cast<const QRgb *>(in.constScanLine(std::clamp(y, 0, height - 1)));
+    };
+    for (int i = -half; i <= half; ++i) {
+        const QRgb *line = row(i);
+        for (int x = 0; x < width; ++x) {
+            r[x] += qRed(line[x]);
+            g[x] += qGreen(line[x]);
+            b[x] += qBlue(line[x]);
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        auto *target = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const QRgb *add = row(y + half + 1);
+        const QRgb *drop = row(y - half);
+        for (int x = 0; x < width; ++x) {
+            target[x] = qRgb(r[x] / window, g[x] / window, b[x] / window);
+            r[x] += qRed(add[x]) - qRed(drop[x]);
+            g[x] += qGreen(add[x]) - qGreen(drop[x]);
+            b[x] += qBlue(add[x]) - qBlue(drop[x]);
+        }
+    }
+}
+
 } // namespace
 
 QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
@@ -63,7 +99,6 @@ QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
     b.setDevicePixelRatio(a.devicePixelRatio());
     const int width = a.width();
     const int height = a.height();
-    const int stride = int(a.bytesPerLine() / sizeof(QRgb));
     for (int half : boxes(radiusPixels)) {
         half = std::min(half, std::max(width, height));
         for (int y = 0; y < height; ++y) {
@@ -73,10 +108,7 @@ QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
                     1,
                     half);
         }
-        const auto *columnsIn = reinterpret_cast<const QRgb *>(b.constBits());
-        auto *columnsOut = reinterpret_cast<QRgb *>(a.bits());
-        for (int x = 0; x < width; ++x)
-            boxLine(columnsIn + x, columnsOut + x, height, stride, half);
+        boxColumns(b, a, half);
     }
     return a;
 }
