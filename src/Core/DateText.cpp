@@ -203,6 +203,30 @@ std::optional<QString> DateText::relativeDay(const QDate &day,
     return fromIcu(out);
 }
 
+QString DateText::relativeDays(int days, const QLocale &locale)
+{
+    thread_local QHash<QString, std::shared_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    const QString key = locale.bcp47Name();
+    std::shared_ptr<icu::RelativeDateTimeFormatter> formatter = formatters.value(key);
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_shared<icu::RelativeDateTimeFormatter>(
+            icuLocale(locale),
+            nullptr,
+            UDAT_STYLE_LONG,
+            UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE,
+            status);
+        if (U_FAILURE(status))
+            return {};
+        formatters.insert(key, formatter);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out;
+    // The unit form picks the day's own word when there is one.
+    formatter->format(double(days), UDAT_REL_UNIT_DAY, out, status);
+    return U_SUCCESS(status) ? fromIcu(out) : QString();
+}
+
 int DateText::weekday(const QDate &date)
 {
     return fromQtDayOfWeek(date.dayOfWeek());

@@ -34,6 +34,9 @@ public:
     static std::optional<QString> relativeDay(const QDate &day,
                                               const QDate &today,
                                               const QLocale &locale);
+    // Days from today in words where the language has them ("Tomorrow"),
+    // else in numbers ("In 3 days"), capitalised to start a line.
+    static QString relativeDays(int days, const QLocale &locale);
 
     static int weekday(const QDate &date);
     static int firstWeekday(const QLocale &locale);

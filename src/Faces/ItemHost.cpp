@@ -78,8 +78,8 @@ void ItemHost::onTick()
 
 void ItemHost::schedule()
 {
-    const Redraw next = m_item && isVisible() ? m_item->nextRedraw(m_env.at(m_clock.now()))
-                                              : Redraw::Never;
+    // The host's own environment: `now` there means a fixed moment, which never moves.
+    const Redraw next = m_item && isVisible() ? m_item->nextRedraw(m_env) : Redraw::Never;
     const bool wasFrame = m_scheduled == Redraw::NextFrame;
     const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;
     m_scheduled = next;

@@ -40,4 +40,11 @@ void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &c
     painter.restore();
 }
 
+QPainterPath capsule(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    return path;
+}
+
 } // namespace Brand

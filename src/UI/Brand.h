@@ -16,6 +16,9 @@ namespace Brand {
 // The colour's standard fill: a touch lighter at the top, the colour itself at the bottom.
 QLinearGradient gradient(const QColor &color, const QRectF &rect);
 
+// A rectangle with fully rounded ends.
+QPainterPath capsule(const QRectF &rect);
+
 // a moved toward b by the fraction (0 keeps a).
 QColor mix(const QColor &a, const QColor &b, qreal fraction);
 

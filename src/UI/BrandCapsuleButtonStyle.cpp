@@ -14,13 +14,6 @@ static QFont labelFont(QFont font)
     return font;
 }
 
-static QPainterPath capsule(const QRectF &rect)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    return path;
-}
-
 BrandCapsuleButtonStyle::BrandCapsuleButtonStyle(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
     , m_press(new QVariantAnimation(this))
@@ -73,7 +66,7 @@ void BrandCapsuleButtonStyle::paint(QPainter &painter, const QRectF &bounds) con
         painter.setOpacity(0.5);
 
     // drawCapsule
-    painter.fillPath(capsule(shape), Brand::gradient(Brand::yellow(), shape));
+    painter.fillPath(Brand::capsule(shape), Brand::gradient(Brand::yellow(), shape));
 
     // drawLabel
     painter.setFont(font());
@@ -83,7 +76,7 @@ void BrandCapsuleButtonStyle::paint(QPainter &painter, const QRectF &bounds) con
     if (Brand::showsFocusRing(*this)) {
         QColor ring = Brand::navy();
         ring.setAlphaF(0.6f);
-        Brand::drawFocusRing(painter, capsule(shape), ring);
+        Brand::drawFocusRing(painter, Brand::capsule(shape), ring);
     }
     painter.restore();
 }
@@ -98,5 +91,5 @@ bool BrandCapsuleButtonStyle::hitButton(const QPoint &pos) const
 {
     const QRectF bounds = rect();
     const QRectF shape(bounds.left(), bounds.center().y() - Height / 2.0, bounds.width(), Height);
-    return capsule(shape).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return Brand::capsule(shape).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }

@@ -18,13 +18,6 @@ static qreal pressEasing(qreal progress)
     return PillButtonStyle::PressSpring.progress(progress * s_pressMilliseconds / 1000.0);
 }
 
-static QPainterPath capsule(const QRectF &rect)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    return path;
-}
-
 PillButtonStyle::PillButtonStyle(const QString &text, bool prominent, QWidget *parent)
     : QPushButton(text, parent)
     , m_prominent(prominent)
@@ -96,7 +89,7 @@ void PillButtonStyle::paint(QPainter &painter, const QRectF &bounds) const
     // drawCapsule: the quiet pill is the faintest fill of the text colour.
     QColor quaternary = text;
     quaternary.setAlphaF(0.1f);
-    painter.fillPath(capsule(shape), m_prominent ? Brand::yellow() : quaternary);
+    painter.fillPath(Brand::capsule(shape), m_prominent ? Brand::yellow() : quaternary);
 
     // drawLabel
     painter.setFont(font());
@@ -108,7 +101,7 @@ void PillButtonStyle::paint(QPainter &painter, const QRectF &bounds) const
     if (Brand::showsFocusRing(*this)) {
         QColor ring = m_prominent ? Brand::navy() : text;
         ring.setAlphaF(0.6f);
-        Brand::drawFocusRing(painter, capsule(shape), ring);
+        Brand::drawFocusRing(painter, Brand::capsule(shape), ring);
     }
     painter.restore();
 }
@@ -121,5 +114,5 @@ void PillButtonStyle::paintEvent(QPaintEvent *)
 
 bool PillButtonStyle::hitButton(const QPoint &pos) const
 {
-    return capsule(shapeRect(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return Brand::capsule(shapeRect(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }

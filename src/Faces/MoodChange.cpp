@@ -1,0 +1,51 @@
+#include "Faces/MoodChange.h"
+
+#include <algorithm>
+
+void MoodChange::show(const MascotStatus &status, const QDateTime &moment)
+{
+    if (m_shown == status)
+        return;
+    if (startsChange(status) && moment.isValid()) {
+        m_previous = m_shown;
+        m_since = moment;
+    }
+    m_shown = status;
+    // Without a previous mood the owl shows at once.
+    m_owl.setMood(status.mood, m_previous ? moment : QDateTime());
+}
+
+bool MoodChange::startsChange(const MascotStatus &status) const
+{
+    return m_shown && m_shown->mood != status.mood;
+}
+
+double MoodChange::progress(const QDateTime &moment) const
+{
+    if (!isChanging(moment))
+        return 1;
+    return MascotView::MoodSpring.progress(m_since.msecsTo(moment) / 1000.0);
+}
+
+bool MoodChange::isChanging(const QDateTime &moment) const
+{
+    if (!m_previous || !m_since.isValid() || !moment.isValid())
+        return false;
+    return m_since.msecsTo(moment) / 1000.0 < MascotView::MoodSpring.settlingSeconds();
+}
+
+std::optional<MascotStatus> MoodChange::leaving(const QDateTime &moment) const
+{
+    return isChanging(moment) ? m_previous : std::nullopt;
+}
+
+qreal MoodChange::opacity(double progress, bool entering)
+{
+    const double shown = std::clamp(progress, 0.0, 1.0);
+    return entering ? shown : 1 - shown;
+}
+
+void MoodChange::paintOwl(QPainter &painter, const QRectF &square, const Environment &env) const
+{
+    m_owl.paint(painter, square, env);
+}
