@@ -40,6 +40,20 @@ static void ambientFrame(benchmark::State &state, Backdrop kind)
     reportShare(state, interval);
 }
 
+// A repaint between two frames, as when a face animates in front.
+static void ambientRepaint(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_RGB32);
+    AmbientBackdrop backdrop(Backdrop::Aurora, [] { return 1.0; });
+    backdrop.setPlaying(true);
+    const Environment env;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        backdrop.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+    }
+}
+
 // A decoded 1080p video frame: reduced as the player hands it over, then
 // prepared and painted as the file backdrop does with the default blur and dim.
 static void videoFrame(benchmark::State &state)
@@ -99,6 +113,11 @@ AMBIENT(rain, Backdrop::Rain);
 AMBIENT(bokeh, Backdrop::Bokeh);
 AMBIENT(mesh, Backdrop::Mesh);
 AMBIENT(grain, Backdrop::Grain);
+BENCHMARK(ambientRepaint)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scaleUpOnly)
     ->Args({1920, 1080})
     ->Args({3840, 2160})

@@ -85,10 +85,22 @@ void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Envir
         shown = &m_composite;
     }
 
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, *shown, reduced);
-    painter.restore();
+    // Scaled up once per new frame: a host repainting faster than the
+    // interval (a face animating in front) only copies it.
+    const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
+                           qCeil(bounds.height() * pixelsPerPoint));
+    if (rendered || m_scaled.size() != viewPixels) {
+        m_scaled = QImage(viewPixels, QImage::Format_RGB32);
+        QPainter scaler(&m_scaled);
+        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaler.drawImage(QRectF(QPointF(), QSizeF(viewPixels)), *shown, reduced);
+        scaler.end();
+        m_scaled.setDevicePixelRatio(pixelsPerPoint);
+    }
+    painter
+        .drawImage(bounds,
+                   m_scaled,
+                   QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
 }
 
 QRectF AmbientBackdrop::layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const

@@ -65,4 +65,5 @@ private:
     // Rendered lazily while painting: the view size is known only then.
     mutable QList<LayerCache> m_caches;
     mutable QImage m_composite;
+    mutable QImage m_scaled;
 };
