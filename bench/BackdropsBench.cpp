@@ -54,8 +54,9 @@ static void ambientRepaint(benchmark::State &state)
     }
 }
 
-// A decoded 1080p video frame: reduced as the player hands it over, then
-// prepared and painted as the file backdrop does with the default blur and dim.
+// A decoded 1080p video frame as the player hands it over, reduced, then
+// prepared and scaled up as the file backdrop does with the default blur and
+// dim, and painted.
 static void videoFrame(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
@@ -69,9 +70,14 @@ static void videoFrame(benchmark::State &state)
                                             Qt::KeepAspectRatioByExpanding,
                                             Qt::FastTransformation);
         const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
+        QImage full(size, QImage::Format_RGB32);
+        {
+            QPainter scaler(&full);
+            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+            scaler.drawImage(QRectF(full.rect()), prepared);
+        }
         QPainter painter(&target);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(), QSizeF(size)), prepared);
+        painter.drawImage(QPointF(), full);
     }
     reportShare(state, 1.0 / 30);
 }

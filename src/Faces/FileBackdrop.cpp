@@ -152,17 +152,19 @@ void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environm
         const double reduction = blurPixels >= ReduceFromBlurPixels ? 0.25 : (video ? 0.5 : 1.0);
         if (m_video)
             m_video->setMaxFrameSize((QSizeF(viewPixels) * reduction * 2).toSize());
-        m_cache = {prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme),
-                   viewPixels,
-                   blurPixels,
-                   m_dim,
-                   env.theme,
-                   frame};
+        // Scaled up once, so repaints for the faces in front only copy it.
+        QImage small = prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme);
+        QImage full(viewPixels, QImage::Format_RGB32);
+        {
+            QPainter scaler(&full);
+            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+            scaler.drawImage(QRectF(full.rect()), small);
+        }
+        m_cache = {std::move(full), viewPixels, blurPixels, m_dim, env.theme, frame};
     }
 
-    painter.save();
-    painter.setClipRect(bounds, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, m_cache.image);
-    painter.restore();
+    painter
+        .drawImage(bounds,
+                   m_cache.image,
+                   QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
 }
