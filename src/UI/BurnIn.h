@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPoint>
+
+class Defaults;
+class QDateTime;
+
+// The slow wander of the whole picture that keeps anything from burning
+// into the screen.
+struct BurnIn
+{
+    static constexpr int Reach = 8;
+    static constexpr double HorizontalPeriodSeconds = 30 * 60;
+    static constexpr double VerticalPeriodSeconds = 41 * 60;
+    static constexpr char Key[] = "burnInShift";
+
+    // Whole points, within Reach of the rest position.
+    static QPoint offset(const QDateTime &moment);
+};
+
+// "burnInShift", on by default.
+void registerBurnInDefaults(Defaults &defaults);

@@ -1,0 +1,561 @@
+#include "UI/FaceContainerView.h"
+
+#include "Core/BoundaryTimer.h"
+#include "Core/Clock.h"
+#include "Core/FaceStore.h"
+#include "Core/FaceStyle.h"
+#include "Faces/FaceView.h"
+#include "Faces/MascotCorner.h"
+#include "Platform/Foley.h"
+#include "UI/FacePull.h"
+#include "UI/ScrollSwipeMonitor.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Neighbours of the face on screen are built too, so a step shows them at once.
+constexpr int BuiltNeighbours = 1;
+
+// The sooner of two redraw needs.
+Redraw sooner(Redraw a, Redraw b)
+{
+    const auto rank = [](Redraw r) {
+        switch (r) {
+        case Redraw::NextFrame:
+            return 0;
+        case Redraw::NextSecond:
+            return 1;
+        case Redraw::NextMinute:
+            return 2;
+        case Redraw::Never:
+            break;
+        }
+        return 3;
+    };
+    return rank(a) <= rank(b) ? a : b;
+}
+
+} // namespace
+
+FaceContainerView::FaceContainerView(FaceStore &store,
+                                     FaceMaker makeFace,
+                                     Foley *foley,
+                                     Clock &clock,
+                                     MotionClock motion,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_makeFace(std::move(makeFace))
+    , m_foley(foley)
+    , m_clock(clock)
+    , m_motion(motion ? std::move(motion) : steadyMotionClock())
+    , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
+                                             QPointF lean) { swiped(step, lean); },
+                                      this))
+    , m_boundary(new BoundaryTimer(clock, BoundaryTimer::Unit::Minute, this))
+    , m_frame(new QTimer(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_frame->setTimerType(Qt::PreciseTimer);
+    connect(m_boundary, &BoundaryTimer::boundary, this, &FaceContainerView::changed);
+    connect(m_frame, &QTimer::timeout, this, [this] {
+        if (m_onlyCornerMoves)
+            update(cornerRect());
+        else
+            update();
+        schedule();
+    });
+    connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
+    m_row = rowState();
+    syncPages();
+}
+
+FaceContainerView::~FaceContainerView() = default;
+
+void FaceContainerView::setFaceMaker(FaceMaker makeFace)
+{
+    m_makeFace = std::move(makeFace);
+    m_pages.clear();
+    syncPages();
+    changed();
+}
+
+void FaceContainerView::setEnvironment(const Environment &env)
+{
+    if (m_env == env)
+        return;
+    m_env = env;
+    changed();
+}
+
+void FaceContainerView::setControlsVisible(bool visible)
+{
+    if (m_controlsVisible == visible)
+        return;
+    m_controlsVisible = visible;
+    m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
+    changed();
+}
+
+void FaceContainerView::setDrift(const QPointF &drift)
+{
+    if (m_drift.target() == drift)
+        return;
+    m_drift.set(drift, m_motion(), DriftCurve);
+    changed();
+}
+
+void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    changed();
+}
+
+void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
+{
+    m_corner = std::move(corner);
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
+    changed();
+}
+
+QRect FaceContainerView::cornerRect() const
+{
+    if (!m_corner)
+        return {};
+    const QRectF space = QRectF(rect()).translated(m_drift.value(m_motion()));
+    // A little slack for the drift between frames and for antialiasing.
+    return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
+        .toAlignedRect()
+        .adjusted(-12, -12, 12, 12);
+}
+
+QList<Face> FaceContainerView::builtPages() const
+{
+    QList<Face> faces;
+    for (const auto &[face, item] : m_pages)
+        faces.append(face);
+    return faces;
+}
+
+FaceView *FaceContainerView::page(Face face) const
+{
+    const auto found = m_pages.find(face);
+    return found == m_pages.end() ? nullptr : found->second.get();
+}
+
+Environment FaceContainerView::pageEnvironment(Face face) const
+{
+    Environment env = m_env;
+    const qsizetype position = m_store.faces().indexOf(face);
+    env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
+    env.styleStep = m_store.styleStep();
+    return env.at(m_clock.now());
+}
+
+bool FaceContainerView::backdropCovered() const
+{
+    // While the user pulls, the backdrop moves again between the faces.
+    if (!m_drag.isNull() || !m_lean.isNull())
+        return false;
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    return view && view->reportsCoversBackdrop(pageEnvironment(current));
+}
+
+Environment FaceContainerView::backdropEnvironment() const
+{
+    Environment env = m_env;
+    if (backdropCovered())
+        env.isCurrentFace = false;
+    return env.at(m_clock.now());
+}
+
+QRectF FaceContainerView::pictureRect(const QRectF &bounds) const
+{
+    return bounds.adjusted(-Overscan, -Overscan, Overscan, Overscan)
+        .translated(m_drift.value(m_motion()));
+}
+
+QSizeF FaceContainerView::pageSize() const
+{
+    return QSizeF(size()) + QSizeF(2 * Overscan, 2 * Overscan);
+}
+
+bool FaceContainerView::offersLooks() const
+{
+    return !styles(m_store.currentFace()).isEmpty();
+}
+
+QPointF FaceContainerView::pull() const
+{
+    return m_drag.isNull() ? m_lean : m_drag;
+}
+
+FaceContainerView::RowState FaceContainerView::rowState() const
+{
+    return {m_drag, m_lean, m_store.index(), int(m_store.faces().size()), offersLooks()};
+}
+
+QPointF FaceContainerView::offsetOf(const RowState &state) const
+{
+    return FacePull::offset(state.drag,
+                            state.lean,
+                            pageSize(),
+                            state.index,
+                            state.count,
+                            state.offersLooks);
+}
+
+QPointF FaceContainerView::rowOffset() const
+{
+    return offsetOf(m_row) + m_rowResidual.value(m_motion());
+}
+
+void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
+{
+    const RowState next = rowState();
+    if (curve && next != m_row)
+        m_rowResidual.nudge(offsetOf(m_row) - offsetOf(next), m_motion(), *curve);
+    m_row = next;
+    changed();
+}
+
+bool FaceContainerView::isAnimating() const
+{
+    const MotionTime now = m_motion();
+    return m_rowResidual.isMoving(now) || m_drift.isMoving(now) || m_controlsOpacity.isMoving(now);
+}
+
+FaceControls::State FaceContainerView::controlsState() const
+{
+    FaceControls::State state;
+    state.count = int(m_store.faces().size());
+    state.index = m_store.index();
+    const Face current = m_store.currentFace();
+    const auto look = m_store.styles().find(current);
+    if (look != m_store.styles().end() && styles(current).size() >= 2)
+        state.lookTitle = title(look.value());
+    // Faces do not report their ink yet; the palette's primary stands in.
+    state.ink = m_env.theme.primary.toColor();
+    state.ink.setAlpha(255);
+    state.notchHeight = m_env.notchHeight;
+    return state;
+}
+
+void FaceContainerView::syncPages()
+{
+    const QList<Face> &faces = m_store.faces();
+    const int index = m_store.index();
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        const qsizetype position = faces.indexOf(it->first);
+        if (position < 0 || std::abs(position - index) > BuiltNeighbours)
+            it = m_pages.erase(it);
+        else
+            ++it;
+    }
+    if (!m_makeFace)
+        return;
+    for (int position = qMax(0, index - BuiltNeighbours);
+         position <= qMin(int(faces.size()) - 1, index + BuiltNeighbours);
+         ++position) {
+        const Face face = faces.at(position);
+        if (m_pages.contains(face))
+            continue;
+        std::unique_ptr<FaceView> view = m_makeFace(face);
+        if (!view)
+            continue;
+        // A look sliding in, or a face that changed its content.
+        connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
+        m_pages.emplace(face, std::move(view));
+    }
+}
+
+void FaceContainerView::onStoreChanged()
+{
+    syncPages();
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
+    const bool moved = m_store.index() != m_row.index;
+    retarget(moved ? std::optional(RowSpring) : std::nullopt);
+}
+
+bool FaceContainerView::apply(const SwipeDetector::Step &step)
+{
+    return step.kind == SwipeDetector::Step::Kind::Face ? m_store.move(step.by)
+                                                        : m_store.cycleStyle(step.by);
+}
+
+void FaceContainerView::feedback()
+{
+    if (!m_foley)
+        return;
+    if (m_foley->allows(FoleySound::swipe, m_env.theme.isNight))
+        m_foley->preview(FoleySound::swipe);
+    m_foley->haptic();
+}
+
+void FaceContainerView::perform(FaceControls::Action action)
+{
+    // The controls change faces quietly.
+    switch (action) {
+    case FaceControls::Action::PreviousFace:
+        m_store.move(-1);
+        break;
+    case FaceControls::Action::NextFace:
+        m_store.move(+1);
+        break;
+    case FaceControls::Action::PreviousLook:
+        m_store.cycleStyle(-1);
+        break;
+    case FaceControls::Action::NextLook:
+        m_store.cycleStyle(+1);
+        break;
+    }
+}
+
+void FaceContainerView::swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean)
+{
+    if (m_lean != lean) {
+        m_lean = lean;
+        // The row tracks the fingers, and settles back with the spring.
+        retarget(lean.isNull() ? std::optional(RowSpring) : std::nullopt);
+    }
+    if (step && apply(*step))
+        feedback();
+}
+
+QPointF FaceContainerView::dragVelocity() const
+{
+    if (!m_press || m_press->samples.size() < 2)
+        return {};
+    const auto &last = m_press->samples.last();
+    auto first = last;
+    for (const auto &sample : m_press->samples) {
+        if (secondsBetween(sample.first, last.first) <= VelocityWindowSeconds) {
+            first = sample;
+            break;
+        }
+    }
+    const double seconds = secondsBetween(first.first, last.first);
+    return seconds > 0 ? (last.second - first.second) / seconds : QPointF();
+}
+
+void FaceContainerView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    m_pressedControl.reset();
+    m_press.reset();
+    if (m_controlsVisible) {
+        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
+            m_pressedControl = control;
+            return;
+        }
+    }
+    m_press = Press{at, false, {{m_motion(), at}}};
+}
+
+void FaceContainerView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_press)
+        return;
+    const QPointF at = event->position();
+    m_press->samples.append({m_motion(), at});
+    if (m_press->samples.size() > 64)
+        m_press->samples.removeFirst();
+    const QPointF translation = at - m_press->start;
+    if (!m_press->dragging && std::hypot(translation.x(), translation.y()) >= FacePull::dragStart)
+        m_press->dragging = true;
+    if (m_press->dragging) {
+        m_drag = translation;
+        retarget(std::nullopt);
+    }
+}
+
+void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    if (const std::optional<FaceControls::Action> control = std::exchange(m_pressedControl, {})) {
+        if (FaceControls::hit(at, QRectF(rect()), controlsState()) == control
+            && FaceControls::isEnabled(*control, controlsState()))
+            perform(*control);
+        return;
+    }
+    if (!m_press)
+        return;
+    m_press->samples.append({m_motion(), at});
+    const Press press = *m_press;
+    if (!press.dragging) {
+        m_press.reset();
+        emit tapped();
+        return;
+    }
+    const QPointF translation = at - press.start;
+    const QPointF predicted = FacePull::predictedEnd(translation, dragVelocity());
+    m_press.reset();
+    m_drag = QPointF();
+    // The drag springs back whatever happens; a step springs to the new page.
+    const std::optional<SwipeDetector::Step> step = FacePull::thrown(predicted, pageSize());
+    const bool done = step && apply(*step);
+    retarget(RowSpring);
+    if (done)
+        feedback();
+}
+
+void FaceContainerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()));
+}
+
+void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
+{
+    painter.save();
+    painter.fillRect(bounds, m_env.theme.background.toColor());
+    painter.setClipRect(bounds);
+    const QRectF picture = pictureRect(bounds);
+    drawBackdrop(painter, picture);
+    drawPages(painter, picture);
+    painter.setClipping(false);
+    FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
+    drawCorner(painter, bounds);
+    painter.restore();
+}
+
+void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
+{
+    if (!m_corner)
+        return;
+    painter.save();
+    m_corner->paint(painter, bounds.translated(m_drift.value(m_motion())), m_env.at(m_clock.now()));
+    painter.restore();
+}
+
+void FaceContainerView::drawBackdrop(QPainter &painter, const QRectF &picture) const
+{
+    if (!m_backdrop)
+        return;
+    painter.save();
+    m_backdrop->paint(painter, picture, backdropEnvironment());
+    painter.restore();
+}
+
+void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) const
+{
+    const QPointF offset = rowOffset();
+    const QList<Face> &faces = m_store.faces();
+    const QRectF visible = painter.clipBoundingRect().isEmpty() ? picture
+                                                                : painter.clipBoundingRect();
+    for (const auto &[face, item] : m_pages) {
+        const qsizetype position = faces.indexOf(face);
+        const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
+                              picture.size());
+        if (!pageRect.intersects(visible))
+            continue;
+        painter.save();
+        painter.setClipRect(pageRect, Qt::IntersectClip);
+        item->paint(painter, pageRect, pageEnvironment(face));
+        painter.restore();
+    }
+}
+
+void FaceContainerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    changed();
+}
+
+void FaceContainerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_swipes->start(window()->windowHandle());
+    schedule();
+}
+
+void FaceContainerView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_swipes->stop();
+    m_lean = QPointF();
+    stopTimers();
+}
+
+void FaceContainerView::changed()
+{
+    update();
+    schedule();
+}
+
+void FaceContainerView::schedule()
+{
+    if (!isVisible()) {
+        stopTimers();
+        return;
+    }
+    const MotionTime now = m_motion();
+    m_rowResidual.settle(now);
+    m_drift.settle(now);
+    m_controlsOpacity.settle(now);
+
+    Redraw next = isAnimating() ? Redraw::NextFrame : Redraw::Never;
+    if (next != Redraw::NextFrame) {
+        // Only the face on screen is seen while nothing moves.
+        if (const FaceView *item = page(m_store.currentFace()))
+            next = sooner(next, item->nextRedraw(pageEnvironment(m_store.currentFace())));
+        if (m_backdrop)
+            next = sooner(next, m_backdrop->nextRedraw(backdropEnvironment()));
+    }
+    m_onlyCornerMoves = false;
+    if (m_corner) {
+        const Redraw owl = m_corner->nextRedraw(m_env.at(m_clock.now()));
+        m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
+        next = sooner(next, owl);
+    }
+
+    const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;
+    m_scheduled = next;
+    switch (next) {
+    case Redraw::Never:
+        stopTimers();
+        break;
+    case Redraw::NextFrame: {
+        m_boundary->stop();
+        const QScreen *display = screen();
+        const qreal rate = display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
+        m_frame->setInterval(qMax(1, int(std::lround(1000.0 / rate))));
+        if (!m_frame->isActive())
+            m_frame->start();
+        break;
+    }
+    case Redraw::NextSecond:
+    case Redraw::NextMinute: {
+        m_frame->stop();
+        const auto unit = next == Redraw::NextSecond ? BoundaryTimer::Unit::Second
+                                                     : BoundaryTimer::Unit::Minute;
+        if (!wasBoundary || !m_boundary->isActive() || m_boundary->unit() != unit) {
+            m_boundary->setUnit(unit);
+            m_boundary->start();
+        }
+        break;
+    }
+    }
+}
+
+void FaceContainerView::stopTimers()
+{
+    m_frame->stop();
+    m_boundary->stop();
+    m_scheduled = Redraw::Never;
+}

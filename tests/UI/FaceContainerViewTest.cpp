@@ -1,0 +1,325 @@
+#include "UI/FaceContainerView.h"
+
+#include "Core/FaceStyle.h"
+#include "Faces/FaceView.h"
+#include "Faces/MascotCorner.h"
+#include "Support/Render.h"
+#include "UI/DisplayRig.h"
+#include "UI/FaceControls.h"
+#include "UI/FaceMaker.h"
+
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Pages of 1000 × 600: the widget plus its overscan on every side.
+const QSize HostSize(1000 - 16, 600 - 16);
+
+struct HostRig : DisplayRig
+{
+    using DisplayRig::DisplayRig;
+
+    FaceContainerView host{*faces,
+                           [this](Face face) {
+                               return makeFace(face, {jobs, defaults, clock});
+                           },
+                           &foley,
+                           clock,
+                           motion};
+
+    HostRig(const QStringList &on, const QString &current)
+        : DisplayRig(on, current)
+    {
+        host.resize(HostSize);
+    }
+    HostRig()
+        : HostRig({"away", "digitalClock", "analogClock", "weather"}, "digitalClock")
+    {}
+
+    // A press, moves along the path with the time between them, a release.
+    void drag(QPointF from,
+              const QList<QPointF> &path,
+              std::chrono::milliseconds step,
+              std::chrono::milliseconds hold = 0ms)
+    {
+        sendMouse(host, QEvent::MouseButtonPress, from);
+        for (const QPointF &at : path) {
+            advance(step);
+            sendMouse(host, QEvent::MouseMove, at);
+        }
+        advance(hold);
+        sendMouse(host, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last());
+    }
+};
+
+QList<QPointF> line(QPointF from, QPointF to, int steps)
+{
+    QList<QPointF> points;
+    for (int i = 1; i <= steps; ++i)
+        points.append(from + (to - from) * (double(i) / steps));
+    return points;
+}
+
+} // namespace
+
+TEST(FaceContainerView, dragsMoveTheStoreAndOnlyAChangePlaysTheSwipeSound)
+{
+    struct Case
+    {
+        const char *name;
+        QPointF to;
+        std::chrono::milliseconds hold;
+        Face face;
+        std::optional<FaceStyle> look;
+        bool sound;
+    };
+    const QPointF start(500, 300);
+    const Case cases[] = {
+        {"a slow drag past a quarter of the width: next face",
+         {100, 300},
+         300ms,
+         Face::AnalogClock,
+         FaceStyle::Digital,
+         true},
+        {"a slow drag to the right: previous face",
+         {900, 320},
+         300ms,
+         Face::Away,
+         FaceStyle::Digital,
+         true},
+        {"a short slow drag springs back quietly",
+         {400, 300},
+         300ms,
+         Face::DigitalClock,
+         FaceStyle::Digital,
+         false},
+        {"a short fast flick is thrown on",
+         {440, 300},
+         0ms,
+         Face::AnalogClock,
+         FaceStyle::Digital,
+         true},
+        {"thrown upwards: the next look",
+         {520, 100},
+         300ms,
+         Face::DigitalClock,
+         FaceStyle::Flip,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig;
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag(start, line(start, c.to, 6), 10ms, c.hold);
+        EXPECT_EQ(rig.faces->currentFace(), c.face);
+        EXPECT_EQ(styleIn(Face::DigitalClock, rig.defaults), c.look);
+        EXPECT_EQ(rig.host.pull(), QPointF()) << "the drag is over";
+        EXPECT_EQ(c.sound ? rig.heard(FoleySound::swipe) : rig.silent(), true);
+    }
+}
+
+TEST(FaceContainerView, nothingPlaysWhenNothingChangesOrTheSoundIsOff)
+{
+    {
+        SCOPED_TRACE("past the first face");
+        HostRig rig({"away", "digitalClock"}, "away");
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag({300, 300}, line({300, 300}, {900, 300}, 6), 10ms, 300ms);
+        EXPECT_EQ(rig.faces->currentFace(), Face::Away);
+        EXPECT_TRUE(rig.silent());
+    }
+    {
+        SCOPED_TRACE("a face without looks thrown upwards");
+        HostRig rig({"weather", "digitalClock"}, "weather");
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag({500, 500}, line({500, 500}, {500, 100}, 6), 10ms, 300ms);
+        EXPECT_TRUE(rig.silent());
+    }
+    {
+        SCOPED_TRACE("the swipe sound is off by default");
+        HostRig rig;
+        rig.drag({500, 300}, line({500, 300}, {100, 300}, 6), 10ms, 300ms);
+        EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+        EXPECT_TRUE(rig.silent());
+    }
+}
+
+TEST(FaceContainerView, theRowFollowsTheDragWithTheRubberBandAtTheEnds)
+{
+    struct Case
+    {
+        const char *name;
+        QString current;
+        QPointF drag;
+        QPointF offset;
+    };
+    const Case cases[] = {
+        {"first face, +90: a third", "away", {90, 0}, {30, 0}},
+        {"middle face, +90: all of it", "digitalClock", {90, 0}, {90 - 1000, 0}},
+        {"a face with looks moves a quarter upright", "digitalClock", {0, -100}, {-1000, -25}},
+        {"a face without looks stays upright", "weather", {0, -100}, {-3000, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({"away", "digitalClock", "analogClock", "weather"}, c.current);
+        const QPointF start(500, 300);
+        sendMouse(rig.host, QEvent::MouseButtonPress, start);
+        sendMouse(rig.host, QEvent::MouseMove, start + c.drag);
+        EXPECT_EQ(rig.host.rowOffset(), c.offset);
+        sendMouse(rig.host, QEvent::MouseButtonRelease, start + c.drag);
+    }
+}
+
+TEST(FaceContainerView, theRowSpringsToTheNewPageAndComesToRest)
+{
+    HostRig rig;
+    rig.faces->move(+1);
+    EXPECT_EQ(rig.host.rowOffset(), QPointF(-1000, 0)) << "the move starts from where the row was";
+    EXPECT_TRUE(rig.host.isAnimating());
+    rig.advance(250ms);
+    EXPECT_LT(rig.host.rowOffset().x(), -1500);
+    rig.advance(2s);
+    EXPECT_EQ(rig.host.rowOffset(), QPointF(-2000, 0));
+    EXPECT_FALSE(rig.host.isAnimating());
+}
+
+TEST(FaceContainerView, aClickIsATapAndTheControlsTakeClicksOnlyWhileShown)
+{
+    HostRig rig;
+    rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+    QSignalSpy taps(&rig.host, &FaceContainerView::tapped);
+    const FaceControls::Layout controls = FaceControls::layout(QRectF(rig.host.rect()),
+                                                               rig.host.controlsState(),
+                                                               FaceControls::titleFont());
+    const QPointF next = controls.nextFace.center();
+
+    rig.drag(next, {}, 0ms);
+    EXPECT_EQ(taps.count(), 1) << "hidden controls let the click through";
+    EXPECT_EQ(rig.faces->currentFace(), Face::DigitalClock);
+
+    rig.host.setControlsVisible(true);
+    rig.drag(next, {}, 0ms);
+    EXPECT_EQ(taps.count(), 1);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+    EXPECT_TRUE(rig.silent()) << "the chevrons give no sound";
+
+    const QPointF lookDown = FaceControls::layout(QRectF(rig.host.rect()),
+                                                  rig.host.controlsState(),
+                                                  FaceControls::titleFont())
+                                 .nextLook.center();
+    rig.drag(lookDown, {}, 0ms);
+    EXPECT_EQ(styleIn(Face::AnalogClock, rig.defaults), FaceStyle::Braun);
+}
+
+TEST(FaceContainerView, onlyTheCurrentPageAndItsNeighboursAreBuiltAndOnlyItIsCurrent)
+{
+    HostRig rig({"away", "digitalClock", "analogClock", "weather", "calendar"}, "away");
+    EXPECT_EQ(rig.host.builtPages(), (QList<Face>{Face::Away, Face::DigitalClock}));
+    rig.faces->move(+2);
+    EXPECT_EQ(rig.host.builtPages(),
+              (QList<Face>{Face::DigitalClock, Face::AnalogClock, Face::Weather}));
+
+    Environment seen;
+    seen.isCurrentFace = true;
+    rig.host.setEnvironment(seen);
+    EXPECT_TRUE(rig.host.pageEnvironment(Face::AnalogClock).isCurrentFace);
+    EXPECT_FALSE(rig.host.pageEnvironment(Face::Weather).isCurrentFace);
+    seen.isCurrentFace = false;
+    rig.host.setEnvironment(seen);
+    EXPECT_FALSE(rig.host.pageEnvironment(Face::AnalogClock).isCurrentFace);
+}
+
+TEST(FaceContainerView, twoFingerSwipesOnTheWindowMoveTheStore)
+{
+    HostRig rig;
+    rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+    rig.host.show();
+    QWindow *window = rig.host.windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    const auto scroll = [window](QPointF delta, quint64 ms) {
+        QWheelEvent event({500, 300},
+                          {500, 300},
+                          delta.toPoint(),
+                          {},
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        event.setTimestamp(ms);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    scroll({20, 0}, 1000);
+    EXPECT_EQ(rig.host.pull(), QPointF(-20, 0)) << "the row leans with the fingers";
+    scroll({40, 0}, 1010);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+    EXPECT_EQ(rig.host.pull(), QPointF());
+    EXPECT_TRUE(rig.heard(FoleySound::swipe));
+
+    scroll({40, 0}, 1020);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock) << "one step per gesture";
+
+    scroll({0, -70}, 1400);
+    EXPECT_EQ(styleIn(Face::AnalogClock, rig.defaults), FaceStyle::Edge)
+        << "fingers down: previous look";
+    EXPECT_TRUE(rig.heard(FoleySound::swipe));
+}
+
+TEST(FaceContainerView, rendersThePaletteTheFaceAndTheControlsInsideItsRect)
+{
+    HostRig rig;
+    Environment env;
+    env.theme = Theme::light();
+    rig.host.setEnvironment(env);
+    rig.host.setControlsVisible(true);
+    rig.advance(1s);
+
+    QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+    }
+    EXPECT_EQ(QColor(image.pixel(2, 2)), env.theme.background.toColor())
+        << "the palette fills the corners";
+    EXPECT_TRUE(containsColor(image.copy(QRect(200, 150, 584, 284)), env.theme.primary.toColor(), 24))
+        << "the face's title";
+    const QRect dots = image.copy(QRect(400, 530, 184, 40)).rect();
+    EXPECT_FALSE(
+        inkBounds(image.copy(QRect(400, 530, 184, 40)), env.theme.background.toColor()).isEmpty())
+        << "the page dots" << dots.width();
+}
+
+TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
+{
+    HostRig rig;
+    rig.host.setCorner(
+        std::make_unique<MascotCorner>(rig.jobs,
+                                       rig.defaults,
+                                       [](Face, const std::optional<QString> &) { return false; }));
+    EXPECT_EQ(rig.host.corner()->face(), Face::DigitalClock);
+    rig.faces->move(+1);
+    EXPECT_EQ(rig.host.corner()->face(), Face::AnalogClock);
+
+    rig.host.setDrift({8, -8});
+    rig.advance(3s);
+    const auto paint = [&rig] {
+        QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+        return image;
+    };
+    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()).translated(8, -8),
+                                            rig.host.corner()->place())
+                          .toAlignedRect();
+    const QColor background = rig.host.environment().theme.background.toColor();
+    EXPECT_FALSE(inkBounds(paint().copy(owl), background).isEmpty());
+    rig.host.setCorner(nullptr);
+    EXPECT_TRUE(inkBounds(paint().copy(owl), background).isEmpty()) << "the corner is the owl's";
+}
