@@ -1,5 +1,6 @@
 #include "Platform/Linux/PowerProfilesPowerState.h"
 
+#include "Platform/Linux/DBusNames.h"
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -24,9 +25,6 @@ const ProfilesService s_services[] = {
      QStringLiteral("/net/hadess/PowerProfiles"),
      QStringLiteral("net.hadess.PowerProfiles")},
 };
-
-const QString s_properties = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString s_upower = QStringLiteral("org.freedesktop.UPower");
 
 } // namespace
 
@@ -57,14 +55,14 @@ void PowerProfilesPowerState::setWatching(bool watching)
             names.append(s.service);
             m_system.connect(s.service,
                              s.path,
-                             s_properties,
+                             DBusNames::properties,
                              QStringLiteral("PropertiesChanged"),
                              this,
                              SLOT(profilesChanged(QString, QVariantMap, QStringList)));
         }
-        m_system.connect(s_upower,
+        m_system.connect(DBusNames::upower,
                          QString(),
-                         s_properties,
+                         DBusNames::properties,
                          QStringLiteral("PropertiesChanged"),
                          this,
                          SLOT(upowerChanged(QString, QVariantMap, QStringList)));
@@ -80,14 +78,14 @@ void PowerProfilesPowerState::setWatching(bool watching)
     for (const ProfilesService &s : s_services) {
         m_system.disconnect(s.service,
                             s.path,
-                            s_properties,
+                            DBusNames::properties,
                             QStringLiteral("PropertiesChanged"),
                             this,
                             SLOT(profilesChanged(QString, QVariantMap, QStringList)));
     }
-    m_system.disconnect(s_upower,
+    m_system.disconnect(DBusNames::upower,
                         QString(),
-                        s_properties,
+                        DBusNames::properties,
                         QStringLiteral("PropertiesChanged"),
                         this,
                         SLOT(upowerChanged(QString, QVariantMap, QStringList)));
@@ -100,7 +98,7 @@ void PowerProfilesPowerState::readProfile()
     for (const ProfilesService &s : s_services) {
         QDBusMessage get = QDBusMessage::createMethodCall(s.service,
                                                           s.path,
-                                                          s_properties,
+                                                          DBusNames::properties,
                                                           QStringLiteral("Get"));
         get << s.interface << QStringLiteral("ActiveProfile");
         const QDBusReply<QDBusVariant> reply = m_system.call(get, QDBus::Block, 1000);
