@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<const char *, 3> s_names = {"auto", "twelve", "twentyFour"};
+constexpr std::array<const char *, 3> s_hourNames = {"auto", "twelve", "twentyFour"};
 
 } // namespace
 
@@ -24,13 +24,13 @@ const QList<ClockHours> &allClockHours()
 
 QString storedName(ClockHours hours)
 {
-    return QString::fromLatin1(s_names[std::size_t(hours)]);
+    return QString::fromLatin1(s_hourNames[std::size_t(hours)]);
 }
 
 std::optional<ClockHours> clockHoursFromStoredName(const QString &name)
 {
     for (ClockHours hours : allClockHours()) {
-        if (name == QLatin1String(s_names[std::size_t(hours)]))
+        if (name == QLatin1String(s_hourNames[std::size_t(hours)]))
             return hours;
     }
     return std::nullopt;

@@ -3,10 +3,16 @@
 #include "Core/Defaults.h"
 #include "Support/QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using TerminalSource::Proc;
 
@@ -332,4 +338,45 @@ TEST(TerminalSource, thresholdSetting)
     }
     defaults.setString("terminalThreshold", "60");
     EXPECT_EQ(TerminalSource::threshold(defaults), 30);
+}
+
+// A real command on a real terminal: `script` gives it a pseudo-terminal of its own.
+TEST(TerminalSource, aCommandRunningInATerminalBecomesAJobUntilItEnds)
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "needs script(1) for a pseudo-terminal";
+    QProcess terminal;
+    terminal.start(script, {"-qfec", "sleep 30", "/dev/null"});
+    ASSERT_TRUE(terminal.waitForStarted());
+
+    // Judged a minute from now, the command is past any threshold.
+    const auto jobsNow = [] {
+        return TerminalSource::read(QDateTime::currentDateTime().addSecs(60), 5).jobs;
+    };
+    const auto sleepJob = [](const QList<Job> &jobs) -> std::optional<Job> {
+        for (const Job &job : jobs) {
+            if (job.title == "sleep 30")
+                return job;
+        }
+        return std::nullopt;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<Job> job;
+    while (!(job = sleepJob(jobsNow())) && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    ASSERT_TRUE(job.has_value()) << "the command never showed up as a job";
+    EXPECT_TRUE(job->id.startsWith("pid:"));
+    EXPECT_EQ(job->state, Job::State::Running);
+    ASSERT_TRUE(job->host.has_value());
+    EXPECT_TRUE(job->host->tty.value_or("").startsWith("pts/"));
+
+    terminal.kill();
+    terminal.waitForFinished();
+    ::kill(job->id.section(':', 1, 1).toInt(), SIGTERM);
+    waited.restart();
+    while (sleepJob(jobsNow()) && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_FALSE(sleepJob(jobsNow()).has_value()) << "the ended command is still a job";
 }

@@ -55,7 +55,6 @@ constexpr EventKind s_events[] = {
     {Agent::Antigravity, "Stop", Kind::Stop},
 };
 
-constexpr std::size_t s_maxInput = 64 << 20;
 constexpr std::size_t s_maxIdBytes = 100;
 
 std::optional<Kind> kindOf(Agent agent, std::string_view event)
@@ -154,7 +153,7 @@ std::string hookTitle(Agent agent, std::string_view folder)
 
 std::vector<Message> hookMessages(Agent agent, std::string_view input)
 {
-    if (input.size() > s_maxInput)
+    if (input.size() > MaxHookInput)
         return {};
     const Json event = Json::parse(input, nullptr, false);
     if (event.is_discarded() || !event.is_object())

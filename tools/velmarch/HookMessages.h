@@ -3,6 +3,7 @@
 #include "Shared/Agent.h"
 #include "velmarch/Message.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -10,4 +11,7 @@
 // Input that is not an event the tool reports gives none. Titles name the
 // product and the project folder; prompts and tool input never show, as the
 // display is always on.
+// More hook input than this is not a hook event: it is read no further.
+inline constexpr std::size_t MaxHookInput = 64 << 20;
+
 std::vector<Message> hookMessages(Agent agent, std::string_view input);

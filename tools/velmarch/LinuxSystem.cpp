@@ -1,6 +1,7 @@
 #include "velmarch/LinuxSystem.h"
 
 #include "Shared/ProcessHost.h"
+#include "velmarch/HookMessages.h"
 #include "velmarch/ProcStat.h"
 
 #include <dbus/dbus.h>
@@ -19,8 +20,6 @@
 #include <unistd.h>
 
 extern char **environ;
-
-static constexpr std::size_t s_maxInput = 64 << 20;
 
 static volatile sig_atomic_t s_child = 0;
 
@@ -97,7 +96,7 @@ std::string LinuxSystem::readInput()
             continue;
         if (count <= 0)
             break;
-        if (input.size() + static_cast<std::size_t>(count) > s_maxInput)
+        if (input.size() + static_cast<std::size_t>(count) > MaxHookInput)
             tooLong = true;
         if (!tooLong)
             input.append(buffer, static_cast<std::size_t>(count));

@@ -1,5 +1,6 @@
 #include "Platform/Linux/LogindScreenLock.h"
 
+#include "Platform/Linux/DBusNames.h"
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -15,7 +16,6 @@ Q_LOGGING_CATEGORY(lcLock, "velmarch.lock")
 static const QString s_login1 = QStringLiteral("org.freedesktop.login1");
 static const QString s_manager = QStringLiteral("org.freedesktop.login1.Manager");
 static const QString s_sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-static const QString s_properties = QStringLiteral("org.freedesktop.DBus.Properties");
 static const QString s_saverService = QStringLiteral("org.freedesktop.ScreenSaver");
 static const QString s_saverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
@@ -56,12 +56,12 @@ void LogindScreenLock::findSession()
     m_sessionPath = path.value().path();
     m_system.connect(s_login1,
                      m_sessionPath,
-                     s_properties,
+                     DBusNames::properties,
                      QStringLiteral("PropertiesChanged"),
                      this,
                      SLOT(sessionPropertiesChanged(QString, QVariantMap)));
 
-    QDBusInterface properties(s_login1, m_sessionPath, s_properties, m_system);
+    QDBusInterface properties(s_login1, m_sessionPath, DBusNames::properties, m_system);
     properties.setTimeout(2000);
     const QDBusReply<QDBusVariant> hint = properties.call(QStringLiteral("Get"),
                                                           s_sessionInterface,

@@ -1,5 +1,6 @@
 #include "Platform/Linux/UPowerBatteries.h"
 
+#include "Platform/Linux/DBusNames.h"
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,10 +15,6 @@
 
 Q_LOGGING_CATEGORY(lcPower, "velmarch.power")
 
-static const QString s_service = QStringLiteral("org.freedesktop.UPower");
-static const QString s_path = QStringLiteral("/org/freedesktop/UPower");
-static const QString s_device = QStringLiteral("org.freedesktop.UPower.Device");
-static const QString s_properties = QStringLiteral("org.freedesktop.DBus.Properties");
 static constexpr int CallTimeoutMs = 2000;
 
 // UPower's device types and states.
@@ -32,20 +29,22 @@ UPowerBatteries::UPowerBatteries(QDBusConnection bus,
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_powerSupplyFolder(powerSupplyFolder)
-    , m_watcher(
-          new QDBusServiceWatcher(s_service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this))
+    , m_watcher(new QDBusServiceWatcher(DBusNames::upower,
+                                        m_bus,
+                                        QDBusServiceWatcher::WatchForOwnerChange,
+                                        this))
 {
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { refresh(); });
-    m_bus.connect(s_service,
+    m_bus.connect(DBusNames::upower,
                   QString(),
-                  s_properties,
+                  DBusNames::properties,
                   QStringLiteral("PropertiesChanged"),
                   this,
                   SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     for (const char *signal : {"DeviceAdded", "DeviceRemoved"})
-        m_bus.connect(s_service,
-                      s_path,
-                      s_service,
+        m_bus.connect(DBusNames::upower,
+                      DBusNames::upowerPath,
+                      DBusNames::upower,
                       QLatin1String(signal),
                       this,
                       SLOT(devicesChanged()));
@@ -59,7 +58,10 @@ bool UPowerBatteries::isUPowerAvailable() const
 
 QVariantMap UPowerBatteries::properties(const QString &path, const QString &interface) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(s_service, path, s_properties, "GetAll");
+    QDBusMessage call = QDBusMessage::createMethodCall(DBusNames::upower,
+                                                       path,
+                                                       DBusNames::properties,
+                                                       "GetAll");
     call << interface;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -69,13 +71,13 @@ QVariantMap UPowerBatteries::properties(const QString &path, const QString &inte
 
 void UPowerBatteries::refresh()
 {
-    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(s_service)) {
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(DBusNames::upower)) {
         forget();
         return;
     }
-    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(s_service,
-                                                                         s_path,
-                                                                         s_service,
+    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(DBusNames::upower,
+                                                                         DBusNames::upowerPath,
+                                                                         DBusNames::upower,
                                                                          "EnumerateDevices"),
                                           QDBus::Block,
                                           CallTimeoutMs);
@@ -89,9 +91,9 @@ void UPowerBatteries::refresh()
     const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
     for (const QDBusObjectPath &path : paths) {
         m_order.append(path.path());
-        m_devices.insert(path.path(), properties(path.path(), s_device));
+        m_devices.insert(path.path(), properties(path.path(), DBusNames::upowerDevice));
     }
-    const QVariantMap daemon = properties(s_path, s_service);
+    const QVariantMap daemon = properties(DBusNames::upowerPath, DBusNames::upower);
     m_onBattery = daemon.contains("OnBattery") ? std::optional(daemon.value("OnBattery").toBool())
                                                : std::nullopt;
     m_available = true;
@@ -128,15 +130,15 @@ void UPowerBatteries::propertiesChanged(const QString &interface,
     if (!m_available)
         return;
     const QString path = message.path();
-    if (interface == s_service && path == s_path) {
+    if (interface == DBusNames::upower && path == DBusNames::upowerPath) {
         if (changed.contains("OnBattery"))
             m_onBattery = changed.value("OnBattery").toBool();
-    } else if (interface == s_device && m_devices.contains(path)) {
+    } else if (interface == DBusNames::upowerDevice && m_devices.contains(path)) {
         QVariantMap &device = m_devices[path];
         for (auto value = changed.cbegin(); value != changed.cend(); ++value)
             device.insert(value.key(), value.value());
         if (!invalidated.isEmpty())
-            device = properties(path, s_device);
+            device = properties(path, DBusNames::upowerDevice);
     } else {
         return;
     }

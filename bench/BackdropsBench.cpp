@@ -1,0 +1,151 @@
+#include "Faces/AmbientBackdrop.h"
+#include "Faces/Environment.h"
+#include "Faces/FileBackdrop.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// The target is RGB32, as an opaque window's backing store on X11. Process
+// CPU time counts the rows other threads render. core_pct is the
+// share of one core the backdrop takes when it draws a frame every interval.
+static void reportShare(benchmark::State &state, double intervalSeconds)
+{
+    state.counters["core_pct"] = benchmark::Counter(double(state.iterations()) * intervalSeconds
+                                                        / 100.0,
+                                                    benchmark::Counter::kIsRate
+                                                        | benchmark::Counter::kInvert);
+}
+
+static void ambientFrame(benchmark::State &state, Backdrop kind)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_RGB32);
+    auto now = std::make_shared<double>(0.0);
+    AmbientBackdrop backdrop(kind, [now] { return *now; });
+    backdrop.setPlaying(true);
+    const double interval = double(backdrop.frameInterval().count()) / 1000.0;
+    const Environment env;
+    for (auto _ : state) {
+        // Each frame is one interval later, so every layer renders when it
+        // would on screen.
+        *now += interval;
+        QPainter painter(&target);
+        backdrop.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+    }
+    reportShare(state, interval);
+}
+
+// A repaint between two frames, as when a face animates in front.
+static void ambientRepaint(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_RGB32);
+    AmbientBackdrop backdrop(Backdrop::Aurora, [] { return 1.0; });
+    backdrop.setPlaying(true);
+    const Environment env;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        backdrop.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+    }
+}
+
+// A decoded 1080p video frame as the player hands it over, reduced, then
+// prepared and scaled up as the file backdrop does with the default blur and
+// dim, and painted.
+static void videoFrame(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage decoded(QSize(1920, 1080), QImage::Format_RGB32);
+    decoded.fill(QColor(40, 90, 160));
+    QImage target(size, QImage::Format_RGB32);
+    const Theme &theme = Theme::dark();
+    const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
+    for (auto _ : state) {
+        const QImage frame = decoded.scaled(handedOver,
+                                            Qt::KeepAspectRatioByExpanding,
+                                            Qt::FastTransformation);
+        const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
+        QImage full(size, QImage::Format_RGB32);
+        {
+            QPainter scaler(&full);
+            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+            scaler.drawImage(QRectF(full.rect()), prepared);
+        }
+        QPainter painter(&target);
+        painter.drawImage(QPointF(), full);
+    }
+    reportShare(state, 1.0 / 30);
+}
+
+// The floor under every moving backdrop: one eighth-scale image scaled up to
+// cover the screen, and a flat fill for comparison.
+static void scaleUpOnly(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage reduced(size / 8, QImage::Format_RGB32);
+    reduced.fill(QColor(20, 40, 60));
+    QImage target(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(), QSizeF(size)), reduced);
+    }
+}
+
+static void flatFill(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    QImage target(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.fillRect(QRectF(QPointF(), QSizeF(size)), QColor(20, 40, 60));
+    }
+}
+
+#define AMBIENT(name, kind) \
+    BENCHMARK_CAPTURE(ambientFrame, name, kind) \
+        ->Args({1920, 1080}) \
+        ->Args({3840, 2160}) \
+        ->MeasureProcessCPUTime() \
+        ->Unit(benchmark::kMillisecond)
+
+AMBIENT(aurora, Backdrop::Aurora);
+AMBIENT(rain, Backdrop::Rain);
+AMBIENT(bokeh, Backdrop::Bokeh);
+AMBIENT(mesh, Backdrop::Mesh);
+AMBIENT(grain, Backdrop::Grain);
+BENCHMARK(ambientRepaint)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(scaleUpOnly)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(flatFill)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(videoFrame)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "Faces/AmbientShader.h"
+
+#include <QHash>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct Colour
+{
+    float r = 0;
+    float g = 0;
+    float b = 0;
+};
+
+Colour colour(const RGB &rgb)
+{
+    return {float(rgb.r), float(rgb.g), float(rgb.b)};
+}
+
+Colour mix(Colour a, Colour b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+int channel(float v)
+{
+    return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+QRgb opaque(Colour c)
+{
+    return qRgb(channel(c.r), channel(c.g), channel(c.b));
+}
+
+// Premultiplied, as the image format wants.
+QRgb translucent(Colour c, float alpha)
+{
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    return qRgba(channel(c.r * alpha), channel(c.g * alpha), channel(c.b * alpha), channel(alpha));
+}
+
+float fract(float x)
+{
+    return x - std::floor(x);
+}
+
+float hash(float n)
+{
+    return fract(std::sin(n * 12.9898f) * 43758.547f);
+}
+
+// A soft bump: 1 at the centre, 0 from one width away.
+float bump(float distance)
+{
+    const float d = 1.0f - distance * distance;
+    return d > 0 ? d * d : 0;
+}
+
+// The view point of a pixel centre, in units of the view's height.
+struct Frame
+{
+    float pointsPerPixel = 1;
+    float height = 1;
+    float width = 1;
+
+    Frame(const AmbientShader::Arguments &a, const QImage &image)
+        : pointsPerPixel(1.0f / (a.scale * float(image.devicePixelRatio())))
+        , height(float(std::max(a.size.height(), 1.0)))
+        , width(float(std::max(a.size.width(), 1.0)))
+    {}
+    float u(int x) const { return (float(x) + 0.5f) * pointsPerPixel / width; }
+    float v(int y) const { return (float(y) + 0.5f) * pointsPerPixel / height; }
+};
+
+void aurora(const AmbientShader::Arguments &a,
+            const RGB &background,
+            QImage &image,
+            int firstRow,
+            int endRow)
+{
+    const Frame frame(a, image);
+    const Colour bg = colour(background);
+    const Colour accent = colour(a.accent);
+    const Colour secondary = colour(a.secondary);
+    const float t = a.time;
+    const int width = image.width();
+
+    // Two curtains; their course across the screen depends only on x.
+    struct Column
+    {
+        float centre[2];
+        float reach[2];
+        float glow[2];
+    };
+    std::vector<Column> columns(width);
+    for (int x = 0; x < width; ++x) {
+        const float u = frame.u(x);
+        for (int i = 0; i < 2; ++i) {
+            const float k = float(i) * 2.1f;
+            columns[x].centre[i] = 0.34f + 0.1f * float(i)
+                                   + 0.12f * std::sin(u * 3.1f + t * 0.21f + k)
+                                   + 0.05f * std::sin(u * 7.3f - t * 0.37f + k);
+            columns[x].reach[i] = 1.0f / (0.11f + 0.04f * std::sin(u * 5.0f + t * 0.3f + k));
+            columns[x].glow[i] = 0.55f + 0.45f * std::sin(u * 11.0f + t * 0.5f + k * 1.7f);
+        }
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+        const float v = frame.v(y);
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const Column &c = columns[x];
+            const float first = bump((v - c.centre[0]) * c.reach[0]) * c.glow[0];
+            const float second = bump((v - c.centre[1]) * c.reach[1]) * c.glow[1];
+            Colour out = mix(bg, accent, 0.75f * a.intensity * first);
+            out = mix(out, secondary, 0.55f * a.intensity * second);
+            line[x] = opaque(out);
+        }
+    }
+}
+
+void mesh(const AmbientShader::Arguments &a,
+          const RGB &background,
+          QImage &image,
+          int firstRow,
+          int endRow)
+{
+    const Frame frame(a, image);
+    const Colour bg = colour(background);
+    const Colour accent = colour(a.accent);
+    const Colour secondary = colour(a.secondary);
+    const float t = a.time;
+    const int width = image.width();
+    const float strength = 0.45f * a.intensity;
+
+    // Four corner colours blended across a slowly warped plane.
+    const Colour corners[4] = {mix(bg, accent, strength),
+                               mix(bg, secondary, strength),
+                               mix(bg, secondary, strength * 0.6f),
+                               mix(bg, accent, strength * 0.8f)};
+    std::vector<float> us(width);
+    std::vector<float> warpV(width);
+    for (int x = 0; x < width; ++x) {
+        const float u = frame.u(x);
+        us[x] = u;
+        warpV[x] = 0.18f * std::sin(u * 3.0f - t * 0.17f);
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+        const float v = frame.v(y);
+        const float warpU = 0.18f * std::sin(v * 3.0f + t * 0.2f);
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float s = std::clamp(us[x] + warpU, 0.0f, 1.0f);
+            const float r = std::clamp(v + warpV[x], 0.0f, 1.0f);
+            const Colour top = mix(corners[0], corners[1], s);
+            const Colour bottom = mix(corners[2], corners[3], s);
+            line[x] = opaque(mix(top, bottom, r));
+        }
+    }
+}
+
+void rain(const AmbientShader::Arguments &a,
+          const RGB &background,
+          QImage &image,
+          int firstRow,
+          int endRow)
+{
+    const Frame frame(a, image);
+    const Colour bg = colour(background);
+    const Colour accent = colour(a.accent);
+    const Colour secondary = colour(a.secondary);
+    const float t = a.time;
+    const int width = image.width();
+
+    // Faint streaks on a wet pane, glowing a little from the top.
+    std::vector<float> streak(width);
+    std::vector<float> phase(width);
+    for (int x = 0; x < width; ++x) {
+        const float cell = std::floor(frame.u(x) * frame.width / 3.0f);
+        const float h = hash(cell);
+        streak[x] = h > 0.82f ? (h - 0.82f) * 0.5f : 0;
+        phase[x] = h * 50.0f;
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+        const float v = frame.v(y);
+        const Colour row = mix(bg, secondary, 0.14f * a.intensity * (1.0f - v) * (1.0f - v));
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            float amount = 0;
+            if (streak[x] > 0)
+                amount = streak[x] * a.intensity
+                         * (0.6f + 0.4f * std::sin(v * 9.0f - t * 0.8f + phase[x]));
+            line[x] = opaque(mix(row, accent, amount));
+        }
+    }
+}
+
+void rainDrops(
+    const AmbientShader::Arguments &a, const RGB &, QImage &image, int firstRow, int endRow)
+{
+    const Frame frame(a, image);
+    const Colour tint = mix(colour(a.accent), colour(a.secondary), 0.5f);
+    const float t = a.time;
+    const int width = image.width();
+    constexpr int DropsPerColumn = 3;
+    constexpr float Length = 0.07f;
+
+    // Drops fall in columns 6 points apart; most columns stay dry.
+    struct Column
+    {
+        int drops = 0;
+        float head[DropsPerColumn];
+        float alpha[DropsPerColumn];
+    };
+    std::vector<Column> columns(width);
+    for (int x = 0; x < width; ++x) {
+        // The pixel column that holds a cell's left edge carries its drops.
+        const float left = std::floor(float(x) * frame.pointsPerPixel / 6.0f);
+        const float cell = std::floor(float(x + 1) * frame.pointsPerPixel / 6.0f);
+        if (cell == left)
+            continue;
+        for (int i = 0; i < DropsPerColumn; ++i) {
+            const float h = hash(cell * 3.1f + float(i) * 17.3f);
+            if (h < 0.7f)
+                continue;
+            const float speed = 0.45f + 0.6f * hash(cell + float(i) * 5.7f);
+            Column &c = columns[x];
+            c.head[c.drops] = fract(h * 7.0f + t * speed) * (1.0f + Length);
+            c.alpha[c.drops] = 0.55f * a.intensity * (h - 0.5f) * 2.0f;
+            ++c.drops;
+        }
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+        const float v = frame.v(y);
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const Column &c = columns[x];
+            float alpha = 0;
+            for (int i = 0; i < c.drops; ++i) {
+                const float behind = c.head[i] - v;
+                if (behind >= 0 && behind < Length)
+                    alpha = std::max(alpha, c.alpha[i] * (1.0f - behind / Length));
+            }
+            line[x] = alpha > 0 ? translucent(tint, alpha) : 0;
+        }
+    }
+}
+
+void bokeh(const AmbientShader::Arguments &a,
+           const RGB &background,
+           QImage &image,
+           int firstRow,
+           int endRow)
+{
+    const Frame frame(a, image);
+    const Colour bg = colour(background);
+    const Colour accent = colour(a.accent);
+    const Colour secondary = colour(a.secondary);
+    const int width = image.width();
+    const float unitsPerPixel = frame.pointsPerPixel / frame.height;
+
+    for (int y = firstRow; y < endRow; ++y) {
+        const float v = frame.v(y);
+        const QRgb fill = opaque(mix(bg, secondary, 0.08f * a.intensity * v));
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, fill);
+    }
+    // Each disc only touches the pixels of its own square.
+    for (size_t i = 0; i + 3 < a.discs.size(); i += 4) {
+        const float cx = a.discs[i];
+        const float cy = a.discs[i + 1];
+        const float radius = a.discs[i + 2];
+        const float brightness = a.discs[i + 3];
+        const Colour tint = brightness > 0 ? accent : secondary;
+        const float strength = 0.35f * a.intensity * std::abs(brightness);
+        const int x0 = std::max(0, int(std::floor((cx - radius) / unitsPerPixel)));
+        const int x1 = std::min(width, int(std::ceil((cx + radius) / unitsPerPixel)) + 1);
+        const int y0 = std::max(firstRow, int(std::floor((cy - radius) / unitsPerPixel)));
+        const int y1 = std::min(endRow, int(std::ceil((cy + radius) / unitsPerPixel)) + 1);
+        for (int y = y0; y < y1; ++y) {
+            const float dy = (float(y) + 0.5f) * unitsPerPixel - cy;
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = x0; x < x1; ++x) {
+                const float dx = (float(x) + 0.5f) * unitsPerPixel - cx;
+                const float d = std::sqrt(dx * dx + dy * dy) / radius;
+                if (d >= 1)
+                    continue;
+                // A flat disc with a soft rim, as an out-of-focus light.
+                const float edge = d < 0.85f ? 1.0f : (1.0f - d) / 0.15f;
+                const QRgb under = line[x];
+                const Colour base{qRed(under) / 255.0f,
+                                  qGreen(under) / 255.0f,
+                                  qBlue(under) / 255.0f};
+                line[x] = opaque(mix(base, tint, strength * edge));
+            }
+        }
+    }
+}
+
+// Film grain: a fixed tile of noise that jumps to a new offset every frame.
+const std::array<qint8, 256 * 256> &noiseTile()
+{
+    static const std::array<qint8, 256 * 256> tile = [] {
+        std::array<qint8, 256 * 256> noise{};
+        quint32 state = 0x9e3779b9u;
+        for (qint8 &n : noise) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            n = qint8(int(state & 0xff) - 128);
+        }
+        return noise;
+    }();
+    return tile;
+}
+
+void grain(const AmbientShader::Arguments &a,
+           const RGB &background,
+           QImage &image,
+           int firstRow,
+           int endRow)
+{
+    const Frame frame(a, image);
+    const Colour bg = colour(background);
+    const Colour accent = colour(a.accent);
+    const float t = a.time;
+    const int width = image.width();
+    const auto &tile = noiseTile();
+    const int step = int(std::floor(t * 12.0f));
+    const int offsetX = int(hash(float(step)) * 256.0f);
+    const int offsetY = int(hash(float(step) + 31.7f) * 256.0f);
+    const float amount = 0.07f * a.intensity / 128.0f;
+
+    // A slow glow drifting around the screen under the grain.
+    const float gx = 0.5f + 0.3f * std::sin(t * 0.05f);
+    const float gy = 0.5f + 0.25f * std::cos(t * 0.043f);
+    std::vector<float> columnGlow(width);
+    for (int x = 0; x < width; ++x) {
+        const float d = (frame.u(x) - gx) * frame.width / frame.height;
+        columnGlow[x] = d * d;
+    }
+    for (int y = firstRow; y < endRow; ++y) {
+        const float dv = frame.v(y) - gy;
+        const qint8 *noise = tile.data() + ((y + offsetY) & 255) * 256;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            // bump(1.4 d) without taking the root of d².
+            const float fall = 1.0f - 1.96f * (columnGlow[x] + dv * dv);
+            const float glow = fall > 0 ? 0.16f * a.intensity * fall * fall : 0.0f;
+            const Colour base = mix(bg, accent, glow);
+            const float n = float(noise[(x + offsetX) & 255]) * amount;
+            line[x] = opaque({base.r + n, base.g + n, base.b + n});
+        }
+    }
+}
+
+} // namespace
+
+AmbientShader::Function AmbientShader::named(const QString &function)
+{
+    static const QHash<QString, Function> functions = {
+        {QStringLiteral("aurora"), &aurora},
+        {QStringLiteral("rain"), &rain},
+        {QStringLiteral("rainDrops"), &rainDrops},
+        {QStringLiteral("bokeh"), &bokeh},
+        {QStringLiteral("mesh"), &mesh},
+        {QStringLiteral("grain"), &grain},
+    };
+    return functions.value(function, nullptr);
+}
+
+bool AmbientShader::isOpaque(const QString &function)
+{
+    return function != QLatin1String("rainDrops");
+}
+
+QImage AmbientShader::render(const QString &function,
+                             const Arguments &arguments,
+                             const RGB &background,
+                             QSize pixelSize,
+                             qreal pixelsPerPoint)
+{
+    QImage image(pixelSize,
+                 isOpaque(function) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelsPerPoint);
+    const Function shade = named(function);
+    if (!shade || image.isNull()) {
+        image.fill(Qt::transparent);
+        return image;
+    }
+    // Below this, handing rows to other threads costs more than it saves.
+    constexpr qint64 ThreadedPixels = 150'000;
+    const int rows = image.height();
+    if (qint64(rows) * image.width() < ThreadedPixels) {
+        shade(arguments, background, image, 0, rows);
+        return image;
+    }
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, 8);
+    std::vector<int> starts(bands);
+    std::iota(starts.begin(), starts.end(), 0);
+    QtConcurrent::blockingMap(starts, [&](int band) {
+        const int first = rows * band / bands;
+        const int end = rows * (band + 1) / bands;
+        shade(arguments, background, image, first, end);
+    });
+    return image;
+}

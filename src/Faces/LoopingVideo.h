@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+
+class QMediaPlayer;
+class QVideoFrame;
+class QVideoSink;
+
+// A muted video that loops without end, handing out its current frame. It
+// plays only while told to; nothing keeps the screen awake for it.
+class LoopingVideo final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LoopingVideo(const QUrl &url, QObject *parent = nullptr);
+    ~LoopingVideo() override;
+
+    void setPlaying(bool playing);
+    bool isPlaying() const { return m_playing; }
+    // Frames larger than this are reduced as they arrive; blurring follows.
+    void setMaxFrameSize(const QSize &size);
+
+    const QImage &frame() const { return m_frame; }
+    quint64 frameSerial() const { return m_serial; }
+
+signals:
+    void frameChanged();
+
+private:
+    void takeFrame(const QVideoFrame &frame);
+
+    QMediaPlayer *m_player;
+    QVideoSink *m_sink;
+    bool m_playing = false;
+    QSize m_maxFrameSize;
+    QImage m_frame;
+    quint64 m_serial = 0;
+};
