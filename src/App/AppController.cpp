@@ -10,6 +10,9 @@
 #include "Core/Theme.h"
 #include "Faces/Fonts.h"
 #include "Platform/Foley.h"
+#include "Platform/HotKey.h"
+#include "Platform/LidPose.h"
+#include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
 #include "UI/AutoStart.h"
@@ -70,6 +73,8 @@ AppController::~AppController()
     // the store or the platform go before them.
     delete m_settingsWindow;
     delete m_welcomeWindow;
+    delete m_lidTrigger;
+    delete m_hotKey;
     delete m_autoStart;
     delete m_sources;
     delete m_channel;
@@ -178,7 +183,9 @@ void AppController::launch()
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
 
-    // FIXME: the hot key and the menu-bar item come with their own work.
+    m_hotKey = new HotKey(
+        m_defaults, [this] { hotKeyPressed(); }, this);
+    // FIXME: the menu-bar item comes with its own work.
     AutoStart::Services autoServices{m_platform.idle.get(),
                                      *m_platform.awake,
                                      *m_platform.lock,
@@ -192,7 +199,18 @@ void AppController::launch()
         m_platform.idleMinute,
         m_now,
         this);
-    // FIXME: the lid sensor, the break controller and their defaults observer.
+    // The trigger follows the lid settings itself and runs the sensor only
+    // while no display shows.
+    m_lid = new LidPose(this);
+    m_lidTrigger = new LidTrigger(
+        m_defaults,
+        *m_lid,
+        [this] {
+            if (m_autoStart->mayStartNow())
+                m_display->show(false);
+        },
+        this);
+    // FIXME: the break controller comes with its own work.
 
     m_lockSleep = new ContinuousSleep(this);
     connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AppController::scheduledLockFired);
@@ -218,7 +236,7 @@ void AppController::showingChanged(bool shown)
     // FIXME: tell the break controller (deskDisplayChanged) once it exists.
     awayChanged(shown);
     scheduleLock(up);
-    // FIXME: restart or stop the lid sensor once it exists.
+    m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
 }
 
 void AppController::updateSources()
@@ -275,6 +293,16 @@ void AppController::scheduleLock(bool armed)
         return;
     m_lockStart = m_now();
     m_lockSleep->start(std::chrono::minutes(minutes));
+}
+
+void AppController::hotKeyPressed()
+{
+    if (m_display->window()) {
+        m_display->setHiddenByUser(m_display->isPermanent());
+        m_display->dismiss(std::nullopt);
+    } else {
+        m_display->show(false);
+    }
 }
 
 void AppController::scheduledLockFired()

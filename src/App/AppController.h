@@ -22,6 +22,9 @@ class CommandChannel;
 class ContinuousSleep;
 class DisplayController;
 class FaceListModel;
+class HotKey;
+class LidPose;
+class LidTrigger;
 class Foley;
 class SystemSources;
 
@@ -58,6 +61,9 @@ public:
     // What the last away summary listed.
     const QList<Job> &lastAwaySummary() const { return m_lastAwaySummary; }
 
+    // The global hot key: hides a showing display, else shows one.
+    void hotKeyPressed();
+
     // Runs when the scheduled lock's sleep ends; tests call it by hand.
     void scheduledLockFired();
 
@@ -87,6 +93,9 @@ private:
     CommandChannel *m_channel = nullptr;
     DisplayController *m_display = nullptr;
     AutoStart *m_autoStart = nullptr;
+    HotKey *m_hotKey = nullptr;
+    LidPose *m_lid = nullptr;
+    LidTrigger *m_lidTrigger = nullptr;
     SystemSources *m_sources = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
     QDateTime m_lockStart;

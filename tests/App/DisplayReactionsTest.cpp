@@ -210,3 +210,19 @@ TEST(AppLaunch, withoutIdleTimeTheDisplayNeverOpensByItself)
     EXPECT_EQ(app.display()->window(), nullptr);
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
+
+TEST_F(DisplayReactions, theHotKeyHidesAPermanentDisplayWithoutLocking)
+{
+    display().show(QGuiApplication::primaryScreen(), true, false);
+    m_app->hotKeyPressed();
+    EXPECT_EQ(display().window(), nullptr);
+    EXPECT_TRUE(display().hiddenByUser());
+    EXPECT_EQ(lock().lockRequests, 0);
+
+    m_app->hotKeyPressed();
+    ASSERT_NE(display().window(), nullptr);
+    EXPECT_FALSE(display().isPermanent()) << "one screen: the ordinary display opens";
+    m_app->hotKeyPressed();
+    EXPECT_EQ(display().window(), nullptr);
+    EXPECT_FALSE(display().hiddenByUser());
+}
