@@ -8,7 +8,14 @@
 #include "Core/FoleyRule.h"
 #include "Core/NightMode.h"
 #include "Core/Theme.h"
+#include "Faces/AnalogClockFace.h"
+#include "Faces/Backdrop.h"
+#include "Faces/BackdropPower.h"
+#include "Faces/BackdropReselection.h"
+#include "Faces/BackdropView.h"
 #include "Faces/Fonts.h"
+#include "Faces/MascotCorner.h"
+#include "Faces/WorldClocksFace.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/LidPose.h"
@@ -135,8 +142,13 @@ void AppController::launch()
     registerClockDefaults(m_defaults);
     registerBurnInDefaults(m_defaults);
     FoleyRule::registerDefaults(m_defaults);
+    AnalogClockFace::registerDefaults(m_defaults);
+    WorldClocksFace::registerDefaults(m_defaults);
+    Backdrops::registerDefaults(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
+    m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
+    m_backdropReselection = std::make_unique<BackdropReselection>();
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
@@ -154,6 +166,12 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setBackdrop(
+            std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
+        // No widget boards exist yet, so none holds the owl.
+        root->setCorner(std::make_unique<MascotCorner>(m_jobs, m_defaults, [](Face, const auto &) {
+            return false;
+        }));
         connect(&display, &DisplayController::controlsVisibleChanged, root, [root, &display] {
             root->setControlsVisible(display.controlsVisible());
         });

@@ -17,6 +17,8 @@
 #include <memory>
 
 class AutoStart;
+class BackdropPower;
+class BackdropReselection;
 class CallDetector;
 class CommandChannel;
 class ContinuousSleep;
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<CallDetector> m_calls;
     std::unique_ptr<Foley> m_foley;
     std::unique_ptr<FaceListModel> m_faceList;
+    std::unique_ptr<BackdropPower> m_backdropPower;
+    std::unique_ptr<BackdropReselection> m_backdropReselection;
     CommandChannel *m_channel = nullptr;
     DisplayController *m_display = nullptr;
     AutoStart *m_autoStart = nullptr;

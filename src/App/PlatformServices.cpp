@@ -3,6 +3,7 @@
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/MutterIdleTime.h"
+#include "Platform/Linux/PowerProfilesPowerState.h"
 #include "Platform/Linux/PulseCallDetector.h"
 #include "Platform/Linux/QtAudioOutput.h"
 #include "Platform/Linux/SessionAwakeState.h"
@@ -78,6 +79,7 @@ PlatformServices PlatformServices::probe()
     services.awake = std::make_unique<SessionAwakeState>(system, session);
     services.lock = std::make_unique<LogindScreenLock>(system, session);
     services.battery = std::make_unique<UPowerBatteries>(system);
+    services.power = std::make_unique<PowerProfilesPowerState>(system);
     services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
 

@@ -6,6 +6,7 @@
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
 #include "Platform/IdleTime.h"
+#include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@ struct PlatformServices
     std::unique_ptr<AwakeState> awake;
     std::unique_ptr<ScreenLock> lock;
     std::unique_ptr<BatterySource> battery;
+    std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;

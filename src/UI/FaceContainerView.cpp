@@ -4,6 +4,7 @@
 #include "Core/Clock.h"
 #include "Core/FaceStore.h"
 #include "Core/FaceStyle.h"
+#include "Faces/BackdropView.h"
 #include "Faces/FaceView.h"
 #include "Faces/MascotCorner.h"
 #include "Platform/Foley.h"
@@ -114,7 +115,21 @@ void FaceContainerView::setDrift(const QPointF &drift)
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
     m_backdrop = std::move(backdrop);
+    m_backdropView = dynamic_cast<BackdropView *>(m_backdrop.get());
+    if (m_backdropView)
+        connect(m_backdropView, &BackdropView::changed, this, [this] { changed(); });
     changed();
+}
+
+// The settings-driven backdrop learns what it may do from the page in front.
+void FaceContainerView::syncBackdrop()
+{
+    if (!m_backdropView)
+        return;
+    const Environment env = backdropEnvironment();
+    m_backdropView->setGeometry(pictureRect(QRectF(rect())).size(), devicePixelRatioF());
+    m_backdropView->setNight(env.theme.isNight);
+    m_backdropView->setVisible(isVisible() && env.isCurrentFace);
 }
 
 void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
@@ -416,6 +431,7 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
 
 void FaceContainerView::paintEvent(QPaintEvent *)
 {
+    syncBackdrop();
     QPainter painter(this);
     paint(painter, QRectF(rect()));
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class BackdropView;
 class BoundaryTimer;
 class Clock;
 class FaceStore;
@@ -136,6 +137,7 @@ private:
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
     void drawCorner(QPainter &painter, const QRectF &bounds) const;
+    void syncBackdrop();
     QRect cornerRect() const;
 
     FaceStore &m_store;
@@ -146,6 +148,7 @@ private:
     Environment m_env;
     bool m_controlsVisible = false;
     std::unique_ptr<PainterItem> m_backdrop;
+    BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
     std::unique_ptr<MascotCorner> m_corner;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;

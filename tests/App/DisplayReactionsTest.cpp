@@ -6,6 +6,7 @@
 #include "Platform/Fake/FakeCallDetector.h"
 #include "Platform/Fake/FakeDeskWindowing.h"
 #include "Platform/Fake/FakeIdleTime.h"
+#include "Platform/Fake/FakePowerState.h"
 #include "Platform/Fake/FakeScreenLock.h"
 #include "Sources/SystemSources.h"
 #include "Support/QtPrinters.h"
@@ -31,6 +32,7 @@ PlatformServices fakes()
     services.awake = std::make_unique<FakeAwakeState>();
     services.lock = std::make_unique<FakeScreenLock>();
     services.battery = std::make_unique<FakeBatterySource>();
+    services.power = std::make_unique<FakePowerState>();
     services.windowing = std::make_unique<FakeDeskWindowing>();
     services.makeAudio = [] { return std::make_unique<FakeAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
