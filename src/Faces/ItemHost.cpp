@@ -1,24 +1,18 @@
 #include "Faces/ItemHost.h"
 
-#include "Core/BoundaryTimer.h"
 #include "Core/Clock.h"
 #include "Faces/PainterItem.h"
+#include "Faces/RedrawTimer.h"
 
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-
-#include <cmath>
 
 ItemHost::ItemHost(Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_boundary(new BoundaryTimer(clock, BoundaryTimer::Unit::Minute, this))
-    , m_frame(new QTimer(this))
+    , m_timer(new RedrawTimer(clock, this))
 {
-    m_frame->setTimerType(Qt::PreciseTimer);
-    connect(m_boundary, &BoundaryTimer::boundary, this, &ItemHost::onTick);
-    connect(m_frame, &QTimer::timeout, this, &ItemHost::onTick);
+    connect(m_timer, &RedrawTimer::boundaryDue, this, &ItemHost::onTick);
+    connect(m_timer, &RedrawTimer::frameDue, this, &ItemHost::onTick);
 }
 
 ItemHost::~ItemHost() = default;
@@ -43,11 +37,14 @@ void ItemHost::itemChanged()
     schedule();
 }
 
+Redraw ItemHost::scheduled() const
+{
+    return m_timer->scheduled();
+}
+
 int ItemHost::frameIntervalMs() const
 {
-    const QScreen *display = screen();
-    const qreal rate = display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
-    return qMax(1, int(std::lround(1000.0 / rate)));
+    return RedrawTimer::frameIntervalMs(screen());
 }
 
 void ItemHost::paintEvent(QPaintEvent *)
@@ -66,7 +63,7 @@ void ItemHost::showEvent(QShowEvent *event)
 void ItemHost::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    stopTimers();
+    m_timer->stop();
 }
 
 void ItemHost::onTick()
@@ -80,39 +77,5 @@ void ItemHost::schedule()
 {
     // The host's own environment: `now` there means a fixed moment, which never moves.
     const Redraw next = m_item && isVisible() ? m_item->nextRedraw(m_env) : Redraw::Never;
-    const bool wasFrame = m_scheduled == Redraw::NextFrame;
-    const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;
-    m_scheduled = next;
-
-    switch (next) {
-    case Redraw::Never:
-        stopTimers();
-        break;
-    case Redraw::NextFrame:
-        m_boundary->stop();
-        m_frame->setInterval(frameIntervalMs());
-        if (!wasFrame || !m_frame->isActive())
-            m_frame->start();
-        break;
-    case Redraw::NextSecond:
-    case Redraw::NextMinute: {
-        m_frame->stop();
-        const auto unit = next == Redraw::NextSecond ? BoundaryTimer::Unit::Second
-                                                     : BoundaryTimer::Unit::Minute;
-        // A running boundary timer keeps its wall-clock target; restarting
-        // it on every tick would only measure the same boundary again.
-        if (!wasBoundary || !m_boundary->isActive() || m_boundary->unit() != unit) {
-            m_boundary->setUnit(unit);
-            m_boundary->start();
-        }
-        break;
-    }
-    }
-}
-
-void ItemHost::stopTimers()
-{
-    m_frame->stop();
-    m_boundary->stop();
-    m_scheduled = Redraw::Never;
+    m_timer->schedule(next, screen());
 }

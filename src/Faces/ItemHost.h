@@ -7,9 +7,8 @@
 
 #include <memory>
 
-class BoundaryTimer;
 class Clock;
-class QTimer;
+class RedrawTimer;
 
 // A widget that shows one painter item and redraws it when the item asks:
 // at the turn of the second or minute, or every display frame while it
@@ -34,7 +33,7 @@ public:
     void itemChanged();
 
     // What the timers are set to, for tests.
-    Redraw scheduled() const { return m_scheduled; }
+    Redraw scheduled() const;
     int frameIntervalMs() const;
 
 protected:
@@ -44,13 +43,10 @@ protected:
 
 private:
     void schedule();
-    void stopTimers();
     void onTick();
 
     Clock &m_clock;
     std::unique_ptr<PainterItem> m_item;
     Environment m_env;
-    BoundaryTimer *m_boundary;
-    QTimer *m_frame;
-    Redraw m_scheduled = Redraw::Never;
+    RedrawTimer *m_timer;
 };

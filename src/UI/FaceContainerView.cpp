@@ -1,12 +1,12 @@
 #include "UI/FaceContainerView.h"
 
-#include "Core/BoundaryTimer.h"
 #include "Core/Clock.h"
 #include "Core/FaceStore.h"
 #include "Core/FaceStyle.h"
 #include "Faces/BackdropView.h"
 #include "Faces/FaceView.h"
 #include "Faces/MascotCorner.h"
+#include "Faces/RedrawTimer.h"
 #include "Platform/Foley.h"
 #include "UI/FacePull.h"
 #include "UI/ScrollSwipeMonitor.h"
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 
 #include <cmath>
 
@@ -59,13 +58,11 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
-    , m_boundary(new BoundaryTimer(clock, BoundaryTimer::Unit::Minute, this))
-    , m_frame(new QTimer(this))
+    , m_timer(new RedrawTimer(clock, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_frame->setTimerType(Qt::PreciseTimer);
-    connect(m_boundary, &BoundaryTimer::boundary, this, &FaceContainerView::changed);
-    connect(m_frame, &QTimer::timeout, this, [this] {
+    connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::changed);
+    connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves)
             update(cornerRect());
         else
@@ -505,7 +502,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_swipes->stop();
     m_lean = QPointF();
-    stopTimers();
+    m_timer->stop();
 }
 
 void FaceContainerView::changed()
@@ -517,7 +514,7 @@ void FaceContainerView::changed()
 void FaceContainerView::schedule()
 {
     if (!isVisible()) {
-        stopTimers();
+        m_timer->stop();
         return;
     }
     const MotionTime now = m_motion();
@@ -540,38 +537,5 @@ void FaceContainerView::schedule()
         next = sooner(next, owl);
     }
 
-    const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;
-    m_scheduled = next;
-    switch (next) {
-    case Redraw::Never:
-        stopTimers();
-        break;
-    case Redraw::NextFrame: {
-        m_boundary->stop();
-        const QScreen *display = screen();
-        const qreal rate = display && display->refreshRate() > 1 ? display->refreshRate() : 60.0;
-        m_frame->setInterval(qMax(1, int(std::lround(1000.0 / rate))));
-        if (!m_frame->isActive())
-            m_frame->start();
-        break;
-    }
-    case Redraw::NextSecond:
-    case Redraw::NextMinute: {
-        m_frame->stop();
-        const auto unit = next == Redraw::NextSecond ? BoundaryTimer::Unit::Second
-                                                     : BoundaryTimer::Unit::Minute;
-        if (!wasBoundary || !m_boundary->isActive() || m_boundary->unit() != unit) {
-            m_boundary->setUnit(unit);
-            m_boundary->start();
-        }
-        break;
-    }
-    }
-}
-
-void FaceContainerView::stopTimers()
-{
-    m_frame->stop();
-    m_boundary->stop();
-    m_scheduled = Redraw::Never;
+    m_timer->schedule(next, screen());
 }

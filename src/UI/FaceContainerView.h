@@ -17,13 +17,12 @@
 #include <optional>
 
 class BackdropView;
-class BoundaryTimer;
+class RedrawTimer;
 class Clock;
 class FaceStore;
 class FaceView;
 class MascotCorner;
 class Foley;
-class QTimer;
 class ScrollSwipeMonitor;
 
 // The content of the desk display: the enabled faces side by side, one page
@@ -132,7 +131,6 @@ private:
     QPointF dragVelocity() const;
     void changed();
     void schedule();
-    void stopTimers();
 
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
@@ -166,7 +164,5 @@ private:
     std::optional<FaceControls::Action> m_pressedControl;
 
     ScrollSwipeMonitor *m_swipes;
-    BoundaryTimer *m_boundary;
-    QTimer *m_frame;
-    Redraw m_scheduled = Redraw::Never;
+    RedrawTimer *m_timer;
 };

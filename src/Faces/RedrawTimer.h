@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Faces/PainterItem.h"
+
+#include <QObject>
+
+class BoundaryTimer;
+class Clock;
+class QScreen;
+class QTimer;
+
+// The timers behind a host's redraws: frames at the screen's refresh rate,
+// turns of the second or minute from the wall clock, or nothing at all.
+class RedrawTimer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    RedrawTimer(Clock &clock, QObject *parent = nullptr);
+
+    void schedule(Redraw next, const QScreen *screen);
+    void stop();
+    Redraw scheduled() const { return m_scheduled; }
+
+    static int frameIntervalMs(const QScreen *screen);
+
+signals:
+    void frameDue();
+    void boundaryDue();
+
+private:
+    BoundaryTimer *m_boundary;
+    QTimer *m_frame;
+    Redraw m_scheduled = Redraw::Never;
+};
