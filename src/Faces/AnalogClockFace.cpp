@@ -110,6 +110,20 @@ Redraw AnalogClockFace::nextRedraw(const Environment &env) const
     return timeline(env).redraw();
 }
 
+QRectF AnalogClockFace::dirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    const ClockTimeline line = timeline(env);
+    if (line.period != ClockTimeline::Period::Second)
+        return bounds;
+    const QDateTime entry = line.entry(env.moment());
+    // The date beneath turns at midnight.
+    if (!entry.isValid() || entry.addSecs(1).date() != entry.date())
+        return bounds;
+    const QRectF dial = layout(bounds, env.faceTypeScale, ClockTimeline::longDate(entry.date())).dial;
+    // The hands stay inside the ticks; the slack covers anti-aliased edges.
+    return dial.adjusted(-2, -2, 2, 2).intersected(bounds);
+}
+
 AnalogClockFace::Layout AnalogClockFace::layout(const QRectF &bounds,
                                                 qreal typeScale,
                                                 const QString &date) const

@@ -55,6 +55,7 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
 
 private:
     struct TicksKey

@@ -62,6 +62,38 @@ Redraw DigitalClockFace::nextRedraw(const Environment &env) const
     return timeline(env).redraw();
 }
 
+QRectF DigitalClockFace::dirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    const ClockTimeline line = timeline(env);
+    if (line.period != ClockTimeline::Period::Second || bounds.isEmpty())
+        return bounds;
+    const QDateTime entry = line.entry(env.moment());
+    if (!entry.isValid())
+        return bounds;
+    Environment later = env;
+    later.now = entry.addSecs(1);
+    const Texts shown = texts(env);
+    const Texts next = texts(later);
+    // A new minute may bring a new hour, date or width: the whole face.
+    if (shown.seconds.isEmpty() || shown.time != next.time || shown.date != next.date)
+        return bounds;
+    const Layout before = layout(bounds.size(), env.faceTypeScale, shown);
+    const Layout after = layout(bounds.size(), env.faceTypeScale, next);
+    if (before.rowWidth != after.rowWidth || before.height() != after.height()
+        || before.seconds.font != after.seconds.font)
+        return bounds;
+    const qreal top = bounds.center().y() - before.height() / 2;
+    const qreal baseline = top + before.rowAscent;
+    const qreal left = bounds.center().x() - before.rowWidth / 2 + before.time.width + before.gap;
+    const QRectF seconds(left,
+                         baseline - before.seconds.ascent,
+                         qMax(before.seconds.width, after.seconds.width),
+                         before.seconds.height());
+    // Glyphs may overhang their cells a little.
+    const qreal slack = qMax<qreal>(2, 0.1 * before.seconds.height());
+    return seconds.adjusted(-slack, -slack, slack, slack).intersected(bounds);
+}
+
 void DigitalClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const Texts shown = texts(env);

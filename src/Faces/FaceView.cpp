@@ -239,3 +239,11 @@ Redraw FaceView::nextRedraw(const Environment &env) const
     m_outgoing.reset();
     return m_item->nextRedraw(faceEnvironment(env));
 }
+
+QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    // A slide moves everything.
+    if (isTransitioning())
+        return bounds;
+    return m_item->dirtyRect(bounds, faceEnvironment(env));
+}

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QRectF>
+
 class QPainter;
-class QRectF;
 struct Environment;
 
 // When an item next needs painting: hosts turn this into their timers.
@@ -16,6 +17,9 @@ public:
 
     virtual void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const = 0;
     virtual Redraw nextRedraw(const Environment &env) const = 0;
+    // The part of the bounds that the next turn of the second or minute
+    // after env's moment changes; hosts repaint only that much.
+    virtual QRectF dirtyRect(const QRectF &bounds, const Environment &env) const { return bounds; }
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }

@@ -12,6 +12,7 @@
 #include "UI/ScrollSwipeMonitor.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -61,7 +62,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     , m_timer(new RedrawTimer(clock, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::changed);
+    connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves)
             update(cornerRect());
@@ -164,11 +165,16 @@ FaceView *FaceContainerView::page(Face face) const
 
 Environment FaceContainerView::pageEnvironment(Face face) const
 {
+    return pageEnvironmentAt(face, m_clock.now());
+}
+
+Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &live) const
+{
     Environment env = m_env;
     const qsizetype position = m_store.faces().indexOf(face);
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
-    return env.at(m_clock.now());
+    return env.at(live);
 }
 
 bool FaceContainerView::backdropCovered() const
@@ -426,11 +432,61 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
         feedback();
 }
 
-void FaceContainerView::paintEvent(QPaintEvent *)
+void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     syncBackdrop();
-    QPainter painter(this);
-    paint(painter, QRectF(rect()));
+    const QDateTime now = m_clock.now();
+    {
+        QPainter painter(this);
+        paint(painter, QRectF(rect()));
+    }
+    // The owl's frames and exposed strips say nothing about the clock.
+    const QRegion painted = event->region();
+    const std::optional<Tick> tick = std::exchange(m_tick, std::nullopt);
+    if ((QRegion(rect()) - painted).isEmpty()) {
+        m_shownAt = now;
+    } else if (tick && (tick->region - painted).isEmpty()) {
+        if (now.toSecsSinceEpoch() == tick->second) {
+            m_shownAt = now;
+        } else {
+            // Painted a second late: only a whole picture is sure to be right.
+            m_shownAt.reset();
+            update();
+        }
+    }
+}
+
+std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+                                                     const QDateTime &now) const
+{
+    if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
+        return std::nullopt;
+    if (isAnimating() || !m_drag.isNull() || !m_lean.isNull())
+        return std::nullopt;
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    if (!view)
+        return std::nullopt;
+    if (m_backdrop) {
+        const Redraw backdrop = m_backdrop->nextRedraw(backdropEnvironment());
+        const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
+        if (backdrop == Redraw::NextFrame || backdrop == Redraw::NextSecond
+            || (backdrop == Redraw::NextMinute && !sameMinute))
+            return std::nullopt;
+    }
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    const QRectF dirty = view->dirtyRect(pageRect, pageEnvironmentAt(current, shown))
+                             .intersected(pageRect);
+    if (dirty == pageRect)
+        return std::nullopt;
+    // Rounded out, with a pixel for the drift's fractions.
+    QRegion region(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+    if (m_corner)
+        region += cornerRect();
+    return region;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
@@ -503,6 +559,19 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_swipes->stop();
     m_lean = QPointF();
     m_timer->stop();
+}
+
+void FaceContainerView::tick()
+{
+    const QDateTime now = m_clock.now();
+    const std::optional<QRegion> region = m_shownAt ? tickRegion(*m_shownAt, now) : std::nullopt;
+    if (region) {
+        m_tick = Tick{*region, now.toSecsSinceEpoch()};
+        update(*region);
+    } else {
+        update();
+    }
+    schedule();
 }
 
 void FaceContainerView::changed()

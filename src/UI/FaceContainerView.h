@@ -9,7 +9,9 @@
 #include "UI/MotionClock.h"
 #include "UI/SwipeDetector.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QRegion>
 #include <QWidget>
 
 #include <map>
@@ -71,6 +73,7 @@ public:
 
     // What a page is told, and what is shown now.
     Environment pageEnvironment(Face face) const;
+    Environment pageEnvironmentAt(Face face, const QDateTime &live) const;
     Environment backdropEnvironment() const;
     FaceView *page(Face face) const;
     QList<Face> builtPages() const;
@@ -80,6 +83,10 @@ public:
     bool isAnimating() const;
 
     void paint(QPainter &painter, const QRectF &bounds) const;
+    // What a tick at `now` repaints when the picture shows `shown`: the
+    // parts of the face that turn and the owl's corner, or none for the
+    // whole widget when more than one second passed or anything else moves.
+    std::optional<QRegion> tickRegion(const QDateTime &shown, const QDateTime &now) const;
 
     // A scroll event seen by the window's swipe monitor.
     void swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean);
@@ -130,6 +137,7 @@ private:
     void feedback();
     QPointF dragVelocity() const;
     void changed();
+    void tick();
     void schedule();
 
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
@@ -162,6 +170,16 @@ private:
     Animated<double> m_controlsOpacity;
     std::optional<Press> m_press;
     std::optional<FaceControls::Action> m_pressedControl;
+
+    // A partial repaint asked for by a tick, and the second it shows.
+    struct Tick
+    {
+        QRegion region;
+        qint64 second = 0;
+    };
+    // The moment the whole picture was last painted for.
+    std::optional<QDateTime> m_shownAt;
+    std::optional<Tick> m_tick;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

@@ -175,3 +175,72 @@ TEST(AnalogClockFace, redrawsAtThePaceOfItsSecondHand)
         EXPECT_EQ(face.nextRedraw(environmentAt({10, 0}, c.current)), c.expected);
     }
 }
+
+namespace {
+
+// The smallest rect holding every pixel that differs between two images.
+QRect changedPixels(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+std::string text(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2 %3×%4)")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+} // namespace
+
+TEST(AnalogClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
+{
+    struct Case
+    {
+        const char *name;
+        QTime time;
+        QSize size;
+        qreal typeScale;
+        bool whole; // the next second repaints the whole face
+    };
+    const Case cases[] = {
+        {"the hand near twelve", QTime(10, 15, 59), Size, 1.0, false},
+        {"the hand near six", QTime(4, 40, 30), QSize(600, 1000), 1.2, false},
+        {"the hand near nine", QTime(7, 20, 45), QSize(1200, 500), 0.8, false},
+        {"the day turns", QTime(23, 59, 59), Size, 1.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalogClockFace face;
+        Environment env = environmentAt(c.time);
+        env.theme = Theme::light();
+        env.faceTypeScale = c.typeScale;
+        Environment next = env;
+        next.now = env.now->addSecs(1);
+        const QRect bounds(QPoint(0, 0), c.size);
+        const QRectF dirty = face.dirtyRect(QRectF(bounds), env);
+        const QRect changed = changedPixels(render(c.size, face, env), render(c.size, face, next));
+        ASSERT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(dirty.toAlignedRect().contains(changed))
+            << text(dirty) << " misses " << text(changed);
+        if (c.whole)
+            EXPECT_EQ(dirty, QRectF(bounds));
+        else
+            EXPECT_LT(dirty.width() * dirty.height(), 0.7 * c.size.width() * c.size.height());
+    }
+}
+
+TEST(AnalogClockFace, aSweepingOrHiddenDialIsWhollyDirty)
+{
+    const QRectF bounds(QPointF(0, 0), QSizeF(Size));
+    EXPECT_EQ(AnalogClockFace(true).dirtyRect(bounds, environmentAt(QTime(10, 15, 7))), bounds);
+    EXPECT_EQ(AnalogClockFace().dirtyRect(bounds, environmentAt(QTime(10, 15, 7), false)), bounds);
+}

@@ -254,3 +254,82 @@ TEST(DigitalClockFace, sharpScreensDrawTheSameLayoutInTwiceThePixels)
     EXPECT_NEAR(doubled.right(), 2 * plain.right(), 4);
     EXPECT_NEAR(doubled.bottom(), 2 * plain.bottom(), 4);
 }
+
+namespace {
+
+// The smallest rect holding every pixel that differs between two images.
+QRect changedPixels(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+std::string text(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2 %3×%4)")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+} // namespace
+
+TEST(DigitalClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
+{
+    struct Case
+    {
+        const char *name;
+        QTime time;
+        QSize size;
+        ClockHours hours;
+        qreal typeScale;
+        bool whole; // the next second repaints the whole face
+    };
+    const Case cases[] = {
+        {"a second within the minute",
+         QTime(10, 15, 7),
+         QSize(1000, 600),
+         ClockHours::Auto,
+         1.0,
+         false},
+        {"nine to ten", QTime(10, 15, 9), QSize(1000, 600), ClockHours::TwentyFour, 1.2, false},
+        {"a tall face", QTime(9, 5, 41), QSize(500, 900), ClockHours::Twelve, 0.8, false},
+        {"the minute turns", QTime(10, 15, 59), QSize(1000, 600), ClockHours::Auto, 1.0, true},
+        {"the day turns", QTime(23, 59, 59), QSize(1000, 600), ClockHours::TwentyFour, 1.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitalClockFace face(optionsWith(true, c.hours));
+        Environment env = environmentAt(c.time);
+        env.theme = Theme::light();
+        env.faceTypeScale = c.typeScale;
+        Environment next = env;
+        next.now = env.now->addSecs(1);
+        const QRect bounds(QPoint(0, 0), c.size);
+        const QRectF dirty = face.dirtyRect(QRectF(bounds), env);
+        const QRect changed = changedPixels(render(c.size, face, env), render(c.size, face, next));
+        ASSERT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(dirty.toAlignedRect().contains(changed))
+            << text(dirty) << " misses " << text(changed);
+        if (c.whole)
+            EXPECT_EQ(dirty, QRectF(bounds));
+        else
+            EXPECT_LT(dirty.width() * dirty.height(), 0.25 * c.size.width() * c.size.height());
+    }
+}
+
+TEST(DigitalClockFace, theWholeFaceIsDirtyWhenOnlyMinutesTick)
+{
+    DigitalClockFace face(optionsWith(false));
+    const QRectF bounds(0, 0, 800, 600);
+    EXPECT_EQ(face.dirtyRect(bounds, environmentAt(QTime(10, 15, 7))), bounds);
+    DigitalClockFace seconds(optionsWith(true));
+    EXPECT_EQ(seconds.dirtyRect(bounds, environmentAt(QTime(10, 15, 7), false)), bounds)
+        << "a face off screen ticks by the minute";
+}

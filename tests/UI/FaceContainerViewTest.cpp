@@ -9,6 +9,7 @@
 #include "UI/FaceMaker.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -322,4 +323,97 @@ TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
     EXPECT_FALSE(inkBounds(paint().copy(owl), background).isEmpty());
     rig.host.setCorner(nullptr);
     EXPECT_TRUE(inkBounds(paint().copy(owl), background).isEmpty()) << "the corner is the owl's";
+}
+
+namespace {
+
+// A still picture behind the faces that differs at every pixel, so a
+// partial repaint that drew it wrongly would show.
+struct GradientBackdrop final : PainterItem
+{
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+        gradient.setColorAt(0, QColor(20, 90, 160));
+        gradient.setColorAt(1, QColor(220, 160, 40));
+        painter.fillRect(bounds, gradient);
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
+};
+
+// Pixels that differ by more than a level: a gradient rounds by one level
+// depending on where the clipped span it fills starts.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        QString face;
+        QTime shown;
+        qint64 laterMs; // when the tick comes
+        bool partial;
+    };
+    const Case cases[] = {
+        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true},
+        {"the dial", "analogClock", QTime(10, 15, 7, 900), 150, true},
+        {"the minute turns", "digitalClock", QTime(10, 15, 59, 200), 900, false},
+        {"two seconds passed", "digitalClock", QTime(10, 15, 7, 200), 1900, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({"digitalClock", "analogClock"}, c.face);
+        rig.defaults.setBool("clockSeconds", true);
+        Environment env;
+        env.theme = Theme::light();
+        env.isCurrentFace = true;
+        rig.host.setEnvironment(env);
+        rig.host.setBackdrop(std::make_unique<GradientBackdrop>());
+        rig.host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
+                                                          rig.defaults,
+                                                          [](Face, const std::optional<QString> &) {
+                                                              return false;
+                                                          }));
+        rig.host.setDrift({3.5, -2.25});
+        rig.advance(3s);
+
+        const QDateTime shown(QDate(2024, 3, 1), c.shown, QTimeZone("Europe/London"));
+        const QDateTime later = shown.addMSecs(c.laterMs);
+        rig.clock.set(shown);
+        QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
+        partial.fill(Qt::black);
+        rig.host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        rig.clock.set(later);
+        const std::optional<QRegion> region = rig.host.tickRegion(shown, later);
+        ASSERT_EQ(region.has_value(), c.partial);
+        if (!region)
+            continue;
+        qint64 area = 0;
+        for (const QRect &part : *region)
+            area += qint64(part.width()) * part.height();
+        EXPECT_LT(area, HostSize.width() * HostSize.height() / 2);
+        // The region's corner lands at the offset.
+        rig.host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted rect holds every change";
+    }
 }
