@@ -64,10 +64,15 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
-        if (m_onlyCornerMoves)
+        if (m_onlyCornerMoves) {
             update(cornerRect());
-        else
+            // The owl's frames stand in for the boundary timer: the clock
+            // still turns while the owl moves.
+            if (turned(m_clock.now()))
+                repaintTurn();
+        } else {
             update();
+        }
         schedule();
     });
     connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
@@ -561,7 +566,30 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_timer->stop();
 }
 
+bool FaceContainerView::turned(const QDateTime &now) const
+{
+    if (!m_shownAt)
+        return true;
+    const qint64 shown = m_shownAt->toSecsSinceEpoch();
+    switch (m_steady) {
+    case Redraw::NextSecond:
+        return now.toSecsSinceEpoch() != shown;
+    case Redraw::NextMinute:
+        return now.toSecsSinceEpoch() / 60 != shown / 60;
+    case Redraw::NextFrame:
+    case Redraw::Never:
+        break;
+    }
+    return false;
+}
+
 void FaceContainerView::tick()
+{
+    repaintTurn();
+    schedule();
+}
+
+void FaceContainerView::repaintTurn()
 {
     const QDateTime now = m_clock.now();
     const std::optional<QRegion> region = m_shownAt ? tickRegion(*m_shownAt, now) : std::nullopt;
@@ -571,7 +599,6 @@ void FaceContainerView::tick()
     } else {
         update();
     }
-    schedule();
 }
 
 void FaceContainerView::changed()
@@ -599,6 +626,7 @@ void FaceContainerView::schedule()
         if (m_backdrop)
             next = sooner(next, m_backdrop->nextRedraw(backdropEnvironment()));
     }
+    m_steady = next;
     m_onlyCornerMoves = false;
     if (m_corner) {
         const Redraw owl = m_corner->nextRedraw(m_env.at(m_clock.now()));

@@ -138,6 +138,10 @@ private:
     QPointF dragVelocity() const;
     void changed();
     void tick();
+    void repaintTurn();
+    // Whether the picture shows an older second or minute than the faces
+    // and the backdrop ask for.
+    bool turned(const QDateTime &now) const;
     void schedule();
 
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
@@ -158,6 +162,8 @@ private:
     std::unique_ptr<MascotCorner> m_corner;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;
+    // What the faces and the backdrop need, the owl aside.
+    Redraw m_steady = Redraw::Never;
     std::map<Face, std::unique_ptr<FaceView>> m_pages;
 
     QPointF m_drag;
