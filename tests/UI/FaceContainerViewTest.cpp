@@ -3,11 +3,13 @@
 #include "Core/FaceStyle.h"
 #include "Faces/FaceView.h"
 #include "Faces/MascotCorner.h"
+#include "Faces/RedrawTimer.h"
 #include "Support/Render.h"
 #include "UI/DisplayRig.h"
 #include "UI/FaceControls.h"
 #include "UI/FaceMaker.h"
 
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QWheelEvent>
@@ -416,4 +418,56 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted rect holds every change";
     }
+}
+
+namespace {
+
+// Collects the regions a widget is asked to paint.
+struct PaintSpy final : QObject
+{
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
+{
+    HostRig rig({"digitalClock", "analogClock"}, "digitalClock");
+    rig.defaults.setBool("clockSeconds", true);
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.host.setCorner(
+        std::make_unique<MascotCorner>(rig.jobs,
+                                       rig.defaults,
+                                       [](Face, const std::optional<QString> &) { return false; }));
+    const QDateTime shown(QDate(2024, 3, 1), QTime(10, 15, 7, 300), QTimeZone("Europe/London"));
+    rig.clock.set(shown);
+    PaintSpy spy;
+    rig.host.installEventFilter(&spy);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(spy.regions.isEmpty());
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+
+    const QDateTime later = shown.addMSecs(800);
+    const std::optional<QRegion> seconds = rig.host.tickRegion(shown, later);
+    ASSERT_TRUE(seconds);
+    rig.clock.set(later);
+    spy.regions.clear();
+    emit timer->frameDue();
+    QCoreApplication::processEvents();
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    EXPECT_TRUE((*seconds - painted).isEmpty()) << "a frame after the turn repaints the seconds";
+    rig.host.hide();
 }
