@@ -207,7 +207,8 @@ void AppController::launch()
     AutoStart::Services autoServices{m_platform.idle.get(),
                                      *m_platform.awake,
                                      *m_platform.lock,
-                                     *m_platform.battery};
+                                     *m_platform.battery,
+                                     m_platform.screenPower.get()};
     // No break scheduler yet: no break has ever ended.
     m_autoStart = new AutoStart(
         *m_display,

@@ -9,6 +9,7 @@
 #include "Platform/Linux/SessionAwakeState.h"
 #include "Platform/Linux/UPowerBatteries.h"
 #include "Platform/Linux/XcbIdleTime.h"
+#include "Platform/Linux/XcbScreenPower.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -65,6 +66,7 @@ PlatformServices PlatformServices::probe()
         if (xcbIdle->isAvailable())
             services.idle = std::move(xcbIdle);
         services.windowing = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        services.screenPower = std::make_unique<XcbScreenPower>(display.connection);
     } else {
         services.windowing = std::make_unique<NoDeskWindowing>();
     }

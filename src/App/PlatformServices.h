@@ -8,6 +8,7 @@
 #include "Platform/IdleTime.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
+#include "Platform/ScreenPower.h"
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@ struct PlatformServices
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
+    std::unique_ptr<ScreenPower> screenPower; // null: screens count as awake
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
+#include <cstddef>
 
 // The pull source of the sound output: four voices of pre-rendered 44.1 kHz
 // mono samples, mixed on the audio thread. It never runs dry: between sounds

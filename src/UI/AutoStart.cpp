@@ -5,9 +5,11 @@
 #include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
 #include "Platform/ScreenLock.h"
+#include "Platform/ScreenPower.h"
 #include "UI/DisplayController.h"
 
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QTimer>
 
 #include <limits>
@@ -159,6 +161,7 @@ bool AutoStart::displayKeptAwake() const
 
 bool AutoStart::screenOff(QScreen *screen) const
 {
-    // FIXME: a screen asleep (DPMS) counts as on until the screens report it.
-    return !screen || m_services.lock.isLocked() || m_services.awake.screenSaverActive();
+    return !screen || m_services.lock.isLocked()
+           || (m_services.power && m_services.power->isAsleep(screen->name()))
+           || m_services.awake.screenSaverActive();
 }

@@ -14,6 +14,7 @@ class IdleTime;
 class QScreen;
 class QTimer;
 class ScreenLock;
+class ScreenPower;
 
 // Opens the desk display by itself once the user has been away for the
 // chosen idle minutes, and tells the other triggers whether the display may
@@ -30,6 +31,7 @@ public:
         AwakeState &awake;
         ScreenLock &lock;
         const BatterySource &battery;
+        ScreenPower *power = nullptr; // null: screens never count as asleep
     };
     // The break scheduler's seconds since the last break ended; infinite
     // before any break.

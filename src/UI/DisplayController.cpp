@@ -9,6 +9,7 @@
 #include "Platform/ScreenLock.h"
 #include "UI/ConnectedScreens.h"
 #include "UI/DisplayRules.h"
+#include "UI/DisplayVeil.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -172,6 +173,7 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     // Without a window manager full screen means nothing: the geometry does it.
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
+    auto *veil = new DisplayVeil(m_services.motion, window);
     m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
 
     window->showFullScreen();
@@ -184,6 +186,7 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     if (onShowingChanged)
         onShowingChanged(true);
     setControlsVisible(false);
+    veil->fadeIn();
 
     QCoreApplication::instance()->installEventFilter(this);
     m_monitoring = true;
@@ -220,9 +223,10 @@ void DisplayController::dismiss(std::optional<bool> locking)
     if (lock) {
         qCInfo(lcDisplay).noquote() << "locking the screen";
         m_services.lock.lockNow();
-    } else if (window)
-        window->hide();
-    closeLater(window, lock ? CloseAfterLock : CloseAfterFade);
+        closeLater(window, CloseAfterLock);
+    } else {
+        closeAfterFade(window);
+    }
     restorePrevious();
 }
 
@@ -241,6 +245,22 @@ void DisplayController::closeLater(QWidget *window, milliseconds delay)
         window->close();
         window->deleteLater();
     });
+}
+
+void DisplayController::closeAfterFade(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *veil = window->findChild<DisplayVeil *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!veil) {
+        closeLater(window, DisplayVeil::FadeOut);
+        return;
+    }
+    connect(veil, &DisplayVeil::finished, window, [window] {
+        window->close();
+        window->deleteLater();
+    });
+    veil->fadeOut();
 }
 
 void DisplayController::stopWindowActivity()

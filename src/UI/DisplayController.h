@@ -2,6 +2,7 @@
 
 #include "Core/FaceStore.h"
 #include "Platform/DeskWindowing.h"
+#include "UI/MotionClock.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -42,12 +43,13 @@ public:
         DeskWindowing &windowing;
         // Whether this application has the focus; empty asks Qt.
         std::function<bool()> applicationActive = {};
+        // What the fades run on; empty is the steady clock.
+        MotionClock motion = {};
     };
     // Builds what the window shows; the window becomes its parent.
     using Content = std::function<QWidget *(DisplayController &display, QWidget *window)>;
     using Now = std::function<QDateTime()>;
 
-    static constexpr std::chrono::milliseconds CloseAfterFade{150};
     static constexpr std::chrono::milliseconds CloseAfterLock{1000};
 
     DisplayController(JobStore &jobs,
@@ -120,6 +122,7 @@ private:
     double secondsSince(const QDateTime &moment) const;
     void restorePrevious();
     static void closeLater(QWidget *window, std::chrono::milliseconds delay);
+    static void closeAfterFade(QWidget *window);
 
     JobStore &m_jobs;
     Defaults &m_defaults;

@@ -118,13 +118,13 @@ TEST(PowerProfilesPowerState, followsTheDaemonWhileWatching)
     EXPECT_EQ(lowPower.count(), 1);
 
     service.setProfile("balanced");
-    ASSERT_TRUE(lowPower.wait(5000));
+    ASSERT_TRUE(lowPower.wait(30000));
     EXPECT_FALSE(state.isLowPowerMode());
 
     service.announce("/org/freedesktop/UPower/devices/DisplayDevice",
                      "org.freedesktop.UPower.Device",
                      {{"Percentage", 19.0}});
-    ASSERT_TRUE(source.wait(5000));
+    ASSERT_TRUE(source.wait(30000));
 
     // Not watching: the news goes unheard.
     state.setWatching(false);

@@ -7,9 +7,11 @@
 #include "Platform/Fake/FakeDeskWindowing.h"
 #include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Fake/FakeScreenLock.h"
+#include "Platform/Fake/FakeScreenPower.h"
 #include "Support/QtPrinters.h"
 #include "UI/DisplayController.h"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QWidget>
@@ -122,6 +124,7 @@ struct Rig
     FakeBatterySource battery;
     FakeIdleTime idle;
     FakeDeskWindowing windowing;
+    FakeScreenPower power;
     QDateTime now{QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()};
     double sinceBreak = std::numeric_limits<double>::infinity();
     DisplayController display{jobs,
@@ -139,7 +142,7 @@ struct Rig
         autoStart = std::make_unique<AutoStart>(
             display,
             defaults,
-            AutoStart::Services{&idle, awake, lock, battery},
+            AutoStart::Services{&idle, awake, lock, battery, &power},
             [this](const QDateTime &) { return sinceBreak; },
             minutes(1),
             [this] { return now; });
@@ -201,6 +204,26 @@ TEST(AutoStart, mayStartNowIgnoresTheSwitchButNotThePause)
     rig.lock.setLocked(false);
     rig.awake.keptAwakeByOthers = true;
     EXPECT_FALSE(rig.autoStart->mayStartNow());
+}
+
+TEST(AutoStart, anAsleepScreenStopsTheStart)
+{
+    Rig rig;
+    QScreen *target = DisplayController::targetScreen(rig.defaults);
+    ASSERT_NE(target, nullptr);
+    rig.power.asleep.insert(QStringLiteral("another output"));
+    EXPECT_TRUE(rig.autoStart->mayStartNow());
+
+    rig.power.asleep.insert(target->name());
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+    rig.idle.idle = minutes(5);
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+
+    // Woken while the user is still away: the same idle stretch may start it.
+    rig.power.asleep.clear();
+    rig.autoStart->tick();
+    EXPECT_NE(rig.display.window(), nullptr);
 }
 
 TEST(AutoStart, chargerRule)

@@ -8,9 +8,11 @@
 #include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Fake/FakeScreenLock.h"
 #include "Support/QtPrinters.h"
+#include "UI/DisplayVeil.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,9 +37,16 @@ struct Rig
     FakeDeskWindowing windowing;
     bool active = true;
     QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    MotionTime motionNow = MotionTime{} + hours(1000);
     DisplayController display{jobs,
                               defaults,
-                              {awake, lock, battery, &idle, windowing, [this] { return active; }},
+                              {awake,
+                               lock,
+                               battery,
+                               &idle,
+                               windowing,
+                               [this] { return active; },
+                               [this] { return motionNow; }},
                               [](DisplayController &, QWidget *window) {
                                   return new QWidget(window);
                               },
@@ -146,6 +155,64 @@ TEST(DisplayController, lockingOnTheWayOut)
         EXPECT_EQ(rig.lock.lockRequests, c.locks ? 1 : 0);
         EXPECT_EQ(rig.askedToLock, c.asks ? QList<double>{360} : QList<double>{});
     }
+}
+
+TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
+{
+    Rig rig;
+    rig.display.show(false);
+    QPointer<QWidget> window = rig.display.window();
+    ASSERT_NE(window, nullptr);
+    DisplayVeil *veil = window->findChild<DisplayVeil *>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->isRunning());
+    EXPECT_DOUBLE_EQ(veil->opacity(), 1.0) << "opens black";
+    EXPECT_EQ(veil->geometry(), window->rect());
+
+    rig.motionNow += milliseconds(200);
+    veil->step();
+    EXPECT_GT(veil->opacity(), 0.1);
+    EXPECT_LT(veil->opacity(), 0.9);
+    rig.motionNow += milliseconds(200);
+    veil->step();
+    EXPECT_DOUBLE_EQ(veil->opacity(), 0.0);
+    EXPECT_FALSE(veil->isRunning()) << "no frames once faded in";
+    EXPECT_TRUE(veil->isHidden());
+
+    rig.display.dismiss(false);
+    EXPECT_EQ(rig.display.window(), nullptr) << "closed for everyone else at once";
+    EXPECT_TRUE(veil->isRunning());
+    rig.motionNow += milliseconds(100);
+    veil->step();
+    EXPECT_TRUE(window->isVisible()) << "still fading out";
+    EXPECT_GT(veil->opacity(), 0.1);
+    EXPECT_LT(veil->opacity(), 1.0);
+
+    // A new display may open while the old one fades.
+    rig.display.show(false);
+    EXPECT_NE(rig.display.window(), nullptr);
+    EXPECT_NE(rig.display.window(), window.data());
+
+    rig.motionNow += milliseconds(50);
+    veil->step();
+    EXPECT_FALSE(window->isVisible()) << "closed once the fade is over";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_NE(rig.display.window(), nullptr);
+}
+
+TEST(DisplayController, lockingClosesWithoutAFade)
+{
+    Rig rig;
+    rig.display.show(false);
+    QPointer<QWidget> window = rig.display.window();
+    DisplayVeil *veil = window->findChild<DisplayVeil *>();
+    rig.motionNow += seconds(1);
+    veil->step();
+    rig.display.dismiss(true);
+    EXPECT_FALSE(veil->isRunning());
+    EXPECT_DOUBLE_EQ(veil->opacity(), 0.0);
+    EXPECT_TRUE(window->isVisible()) << "up until the lock covers it";
 }
 
 TEST(DisplayController, theScreenLockingEndsTheDisplayWithoutLockingAgain)
