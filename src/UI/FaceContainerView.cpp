@@ -489,7 +489,7 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
         return std::nullopt;
     // Rounded out, with a pixel for the drift's fractions.
     QRegion region(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
-    if (m_corner)
+    if (m_corner && m_corner->isShown())
         region += cornerRect();
     return region;
 }
