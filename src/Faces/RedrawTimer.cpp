@@ -23,7 +23,9 @@ int RedrawTimer::frameIntervalMs(const QScreen *screen)
     return qMax(1, int(std::lround(1000.0 / rate)));
 }
 
-void RedrawTimer::schedule(Redraw next, const QScreen *screen)
+void RedrawTimer::schedule(Redraw next,
+                           const QScreen *screen,
+                           std::chrono::milliseconds minimumFrame)
 {
     const bool wasFrame = m_scheduled == Redraw::NextFrame;
     const bool wasBoundary = m_scheduled == Redraw::NextSecond || m_scheduled == Redraw::NextMinute;
@@ -35,7 +37,7 @@ void RedrawTimer::schedule(Redraw next, const QScreen *screen)
         break;
     case Redraw::NextFrame:
         m_boundary->stop();
-        m_frame->setInterval(frameIntervalMs(screen));
+        m_frame->setInterval(qMax(frameIntervalMs(screen), int(minimumFrame.count())));
         if (!wasFrame || !m_frame->isActive())
             m_frame->start();
         break;

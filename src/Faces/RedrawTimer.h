@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <chrono>
+
 class BoundaryTimer;
 class Clock;
 class QScreen;
@@ -18,7 +20,10 @@ class RedrawTimer final : public QObject
 public:
     RedrawTimer(Clock &clock, QObject *parent = nullptr);
 
-    void schedule(Redraw next, const QScreen *screen);
+    // Frames come no faster than the screen's refresh rate, nor than minimumFrame.
+    void schedule(Redraw next,
+                  const QScreen *screen,
+                  std::chrono::milliseconds minimumFrame = std::chrono::milliseconds(0));
     void stop();
     Redraw scheduled() const { return m_scheduled; }
 

@@ -634,5 +634,6 @@ void FaceContainerView::schedule()
         next = sooner(next, owl);
     }
 
-    m_timer->schedule(next, screen());
+    // The owl moves at most 30 frames a second; the rest at the screen's rate.
+    m_timer->schedule(next, screen(), m_onlyCornerMoves ? OwlFrame : std::chrono::milliseconds(0));
 }

@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ public:
     // The picture reaches this far past every edge, so the drift never
     // uncovers one.
     static constexpr qreal Overscan = 8;
+    static constexpr std::chrono::milliseconds OwlFrame{34};
     static inline const AnimationCurve RowSpring = AnimationCurve::springy(0.5, 0.85);
     static inline const AnimationCurve DriftCurve = AnimationCurve::easeInOut(2.0);
     static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
