@@ -1,3 +1,4 @@
+#include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
 
 #include <QDBusConnection>
@@ -25,31 +26,20 @@ class Application : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
         ASSERT_TRUE(m_config.isValid());
-        m_bus.start(daemon,
-                    {QStringLiteral("--session"),
-                     QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_bus.waitForStarted(WaitMs));
-        const QDeadlineTimer deadline(WaitMs);
-        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(int(deadline.remainingTime()))) {
-        }
-        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
-        ASSERT_FALSE(m_address.isEmpty()) << "the private bus gave no address";
+        m_bus = std::make_unique<PrivateBus>();
+        m_address = m_bus->address();
+        if (m_address.isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed or did not start";
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_first, &m_bus}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(WaitMs))
-                    process->kill();
-                process->waitForFinished(WaitMs);
-            }
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.terminate();
+            if (!m_first.waitForFinished(WaitMs))
+                m_first.kill();
+            m_first.waitForFinished(WaitMs);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("private"));
     }
@@ -116,7 +106,7 @@ protected:
     }
 
     QTemporaryDir m_config;
-    QProcess m_bus;
+    std::unique_ptr<PrivateBus> m_bus;
     QString m_address;
     QProcess m_first;
     QString m_firstOutput;

@@ -1,3 +1,4 @@
+#include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
 
 #include <QDeadlineTimer>
@@ -35,27 +36,18 @@ protected:
             R"({"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"})");
         file.close();
 
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"),
-                     QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_bus.waitForStarted(WaitMs));
-        const QDeadlineTimer deadline(WaitMs);
-        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(int(deadline.remainingTime()))) {
-        }
-        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+        m_bus = std::make_unique<PrivateBus>();
+        m_address = m_bus->address();
         ASSERT_FALSE(m_address.isEmpty());
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_app, &m_bus}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(WaitMs))
-                    process->kill();
-                process->waitForFinished(WaitMs);
-            }
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(WaitMs))
+                m_app.kill();
+            m_app.waitForFinished(WaitMs);
         }
     }
 
@@ -107,7 +99,7 @@ protected:
 
     QString m_display;
     QTemporaryDir m_config;
-    QProcess m_bus;
+    std::unique_ptr<PrivateBus> m_bus;
     QString m_address;
     QProcess m_app;
     QString m_output;

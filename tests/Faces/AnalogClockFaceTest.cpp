@@ -176,31 +176,6 @@ TEST(AnalogClockFace, redrawsAtThePaceOfItsSecondHand)
     }
 }
 
-namespace {
-
-// The smallest rect holding every pixel that differs between two images.
-QRect changedPixels(const QImage &a, const QImage &b)
-{
-    QRect changed;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
-
-std::string text(const QRectF &r)
-{
-    return QStringLiteral("(%1, %2 %3×%4)")
-        .arg(r.x())
-        .arg(r.y())
-        .arg(r.width())
-        .arg(r.height())
-        .toStdString();
-}
-
-} // namespace
-
 TEST(AnalogClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
 {
     struct Case
@@ -230,7 +205,7 @@ TEST(AnalogClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
         const QRect changed = changedPixels(render(c.size, face, env), render(c.size, face, next));
         ASSERT_FALSE(changed.isEmpty());
         EXPECT_TRUE(dirty.toAlignedRect().contains(changed))
-            << text(dirty) << " misses " << text(changed);
+            << rectText(dirty) << " misses " << rectText(changed);
         if (c.whole)
             EXPECT_EQ(dirty, QRectF(bounds));
         else

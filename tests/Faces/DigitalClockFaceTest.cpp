@@ -255,31 +255,6 @@ TEST(DigitalClockFace, sharpScreensDrawTheSameLayoutInTwiceThePixels)
     EXPECT_NEAR(doubled.bottom(), 2 * plain.bottom(), 4);
 }
 
-namespace {
-
-// The smallest rect holding every pixel that differs between two images.
-QRect changedPixels(const QImage &a, const QImage &b)
-{
-    QRect changed;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
-
-std::string text(const QRectF &r)
-{
-    return QStringLiteral("(%1, %2 %3×%4)")
-        .arg(r.x())
-        .arg(r.y())
-        .arg(r.width())
-        .arg(r.height())
-        .toStdString();
-}
-
-} // namespace
-
 TEST(DigitalClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
 {
     struct Case
@@ -316,7 +291,7 @@ TEST(DigitalClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
         const QRect changed = changedPixels(render(c.size, face, env), render(c.size, face, next));
         ASSERT_FALSE(changed.isEmpty());
         EXPECT_TRUE(dirty.toAlignedRect().contains(changed))
-            << text(dirty) << " misses " << text(changed);
+            << rectText(dirty) << " misses " << rectText(changed);
         if (c.whole)
             EXPECT_EQ(dirty, QRectF(bounds));
         else

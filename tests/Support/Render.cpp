@@ -36,3 +36,25 @@ bool containsColor(const QImage &image, const QColor &color, int tolerance)
     }
     return false;
 }
+
+QRect changedPixels(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
+
+std::string rectText(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2 %3×%4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}

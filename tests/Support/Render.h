@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRect>
 
+#include <string>
+
 // Paints an item offscreen on its palette's background. A template, so the
 // support library needs none of the areas it helps to test.
 template<typename Item, typename Env>
@@ -27,3 +29,9 @@ QRect inkBounds(const QImage &image, const QColor &background);
 // Whether some pixel is close to the colour (anti-aliasing blurs edges, so
 // the centre of a stroke is what counts).
 bool containsColor(const QImage &image, const QColor &color, int tolerance = 8);
+
+// The smallest rect holding every pixel that differs between two images.
+QRect changedPixels(const QImage &a, const QImage &b);
+
+// "(x, y w×h)", for failure messages.
+std::string rectText(const QRectF &rect);
