@@ -1,6 +1,7 @@
 #include "Faces/AmbientBackdrop.h"
 #include "Faces/Environment.h"
 #include "Faces/FileBackdrop.h"
+#include "Faces/Upscale.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -83,12 +84,32 @@ static void videoFrame(benchmark::State &state)
 }
 
 // The floor under every moving backdrop: one eighth-scale image scaled up to
-// cover the screen, and a flat fill for comparison.
+// cover the screen, by our scaler and by Qt's smooth drawing for comparison,
+// and a flat fill.
+static QImage eighthScaleFrame(QSize size)
+{
+    QImage reduced(size / 8, QImage::Format_RGB32);
+    for (int y = 0; y < reduced.height(); ++y) {
+        for (int x = 0; x < reduced.width(); ++x)
+            reduced.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    }
+    return reduced;
+}
+
 static void scaleUpOnly(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage reduced(size / 8, QImage::Format_RGB32);
-    reduced.fill(QColor(20, 40, 60));
+    const QImage reduced = eighthScaleFrame(size);
+    QImage target(size, QImage::Format_RGB32);
+    Upscale upscale;
+    for (auto _ : state)
+        upscale.scale(reduced, target);
+}
+
+static void qtScaleUp(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QImage reduced = eighthScaleFrame(size);
     QImage target(size, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&target);
@@ -125,6 +146,11 @@ BENCHMARK(ambientRepaint)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(scaleUpOnly)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(qtScaleUp)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->MeasureProcessCPUTime()

@@ -23,6 +23,7 @@ AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
     , m_layers(Backdrops::layers(kind))
     , m_mediaTime(mediaTime ? std::move(mediaTime) : steadyMediaTime())
     , m_caches(m_layers.size())
+    , m_composedLayers(m_layers.size())
 {}
 
 bool AmbientBackdrop::setPlaying(bool playing)
@@ -65,23 +66,12 @@ void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Envir
                                                return a.scale < b.scale;
                                            })
                               ->scale;
-    const QRectF reduced(0,
-                         0,
-                         bounds.width() * pixelsPerPoint * finest,
+    const QSizeF reduced(bounds.width() * pixelsPerPoint * finest,
                          bounds.height() * pixelsPerPoint * finest);
     const QImage *shown = &m_caches.first().image;
     if (m_layers.size() > 1) {
-        if (rendered || m_composite.isNull()) {
-            m_composite = QImage(QSize(qCeil(reduced.width()), qCeil(reduced.height())),
-                                 m_caches.first().image.format());
-            m_composite.fill(Qt::transparent);
-            QPainter composer(&m_composite);
-            composer.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (int i = 0; i < m_layers.size(); ++i)
-                composer.drawImage(reduced,
-                                   m_caches.at(i).image,
-                                   layerSource(bounds, pixelsPerPoint, i));
-        }
+        if (rendered || m_composite.isNull())
+            compose(bounds, pixelsPerPoint, reduced);
         shown = &m_composite;
     }
 
@@ -90,17 +80,50 @@ void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Envir
     const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
                            qCeil(bounds.height() * pixelsPerPoint));
     if (rendered || m_scaled.size() != viewPixels) {
-        m_scaled = QImage(viewPixels, QImage::Format_RGB32);
-        QPainter scaler(&m_scaled);
-        scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-        scaler.drawImage(QRectF(QPointF(), QSizeF(viewPixels)), *shown, reduced);
-        scaler.end();
+        if (m_scaled.size() != viewPixels)
+            m_scaled = QImage(viewPixels, QImage::Format_RGB32);
+        // The whole kept image maps onto the reduced frame grown by the same
+        // share as the view's last partial pixel.
+        m_upscale.scale(*shown,
+                        QSizeF(reduced.width() * viewPixels.width()
+                                   / (bounds.width() * pixelsPerPoint),
+                               reduced.height() * viewPixels.height()
+                                   / (bounds.height() * pixelsPerPoint)),
+                        m_scaled);
         m_scaled.setDevicePixelRatio(pixelsPerPoint);
     }
     painter
         .drawImage(bounds,
                    m_scaled,
                    QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
+}
+
+void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const
+{
+    // Every layer is brought to the finest one's size and laid over it; the
+    // finest layer itself is copied, not scaled.
+    const QSize size(qCeil(reduced.width()), qCeil(reduced.height()));
+    const QImage::Format format = m_caches.first().image.format();
+    if (m_composite.size() != size || m_composite.format() != format)
+        m_composite = QImage(size, format);
+    m_composite.fill(Qt::transparent);
+    QPainter composer(&m_composite);
+    for (int i = 0; i < m_layers.size(); ++i) {
+        const QImage &layer = m_caches.at(i).image;
+        if (layer.size() == size) {
+            composer.drawImage(QRectF(m_composite.rect()), layer, QRectF(layer.rect()));
+            continue;
+        }
+        QImage &scaled = m_composedLayers[i];
+        if (scaled.size() != size || scaled.format() != layer.format())
+            scaled = QImage(size, layer.format());
+        const QRectF source = layerSource(bounds, pixelsPerPoint, i);
+        m_composeUpscale.scale(layer,
+                               QSizeF(source.width() * size.width() / reduced.width(),
+                                      source.height() * size.height() / reduced.height()),
+                               scaled);
+        composer.drawImage(QPointF(), scaled);
+    }
 }
 
 QRectF AmbientBackdrop::layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const
@@ -147,11 +170,12 @@ bool AmbientBackdrop::updateLayer(const QRectF &bounds,
         arguments.discs = discs;
     const QSize reduced(qCeil(pixelsPerPoint * bounds.width() * layer.scale),
                         qCeil(pixelsPerPoint * bounds.height() * layer.scale));
-    cache.image = AmbientShader::render(layer.function,
-                                        arguments,
-                                        theme.background,
-                                        reduced,
-                                        pixelsPerPoint);
+    AmbientShader::render(layer.function,
+                          arguments,
+                          theme.background,
+                          reduced,
+                          pixelsPerPoint,
+                          cache.image);
     cache.viewPixels = viewPixels;
     cache.theme = theme;
     cache.time = time;

@@ -4,6 +4,7 @@
 #include "Faces/Backdrop.h"
 #include "Faces/BackdropClock.h"
 #include "Faces/PainterItem.h"
+#include "Faces/Upscale.h"
 
 #include <QImage>
 #include <QSize>
@@ -57,6 +58,7 @@ private:
                      int index,
                      double time) const;
     QRectF layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const;
+    void compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const;
 
     Backdrop m_kind;
     QList<BackdropLayer> m_layers;
@@ -64,6 +66,10 @@ private:
     BackdropClock m_clock;
     // Rendered lazily while painting: the view size is known only then.
     mutable QList<LayerCache> m_caches;
+    // Kept between frames so a frame allocates nothing.
     mutable QImage m_composite;
+    mutable QList<QImage> m_composedLayers;
+    mutable Upscale m_composeUpscale;
     mutable QImage m_scaled;
+    mutable Upscale m_upscale;
 };

@@ -384,21 +384,37 @@ QImage AmbientShader::render(const QString &function,
                              QSize pixelSize,
                              qreal pixelsPerPoint)
 {
-    QImage image(pixelSize,
-                 isOpaque(function) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image;
+    render(function, arguments, background, pixelSize, pixelsPerPoint, image);
+    return image;
+}
+
+void AmbientShader::render(const QString &function,
+                           const Arguments &arguments,
+                           const RGB &background,
+                           QSize pixelSize,
+                           qreal pixelsPerPoint,
+                           QImage &image)
+{
+    const QImage::Format format = isOpaque(function) ? QImage::Format_RGB32
+                                                     : QImage::Format_ARGB32_Premultiplied;
+    if (image.size() != pixelSize || image.format() != format)
+        image = QImage(pixelSize, format);
     image.setDevicePixelRatio(pixelsPerPoint);
     const Function shade = named(function);
     if (!shade || image.isNull()) {
         image.fill(Qt::transparent);
-        return image;
+        return;
     }
     // Below this, handing rows to other threads costs more than it saves.
     constexpr qint64 ThreadedPixels = 150'000;
     const int rows = image.height();
     if (qint64(rows) * image.width() < ThreadedPixels) {
         shade(arguments, background, image, 0, rows);
-        return image;
+        return;
     }
+    // Detached once here, so the threads below only write.
+    image.bits();
     const int bands = std::clamp(QThread::idealThreadCount(), 1, 8);
     std::vector<int> starts(bands);
     std::iota(starts.begin(), starts.end(), 0);
@@ -407,5 +423,4 @@ QImage AmbientShader::render(const QString &function,
         const int end = rows * (band + 1) / bands;
         shade(arguments, background, image, first, end);
     });
-    return image;
 }

@@ -43,4 +43,13 @@ struct AmbientShader
                          const RGB &background,
                          QSize pixelSize,
                          qreal pixelsPerPoint);
+    // The same into an image kept from an earlier frame, which is made the
+    // right size and format first; a frame of the same size allocates
+    // nothing.
+    static void render(const QString &function,
+                       const Arguments &arguments,
+                       const RGB &background,
+                       QSize pixelSize,
+                       qreal pixelsPerPoint,
+                       QImage &image);
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSizeF>
+
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+// Bilinear scaling of a small 32-bit image up to a large one, looking like
+// Qt's smooth scaling but several times cheaper. Each source row is scaled
+// across once into a row cache; every target row is then a blend of two
+// cached rows. Tables and rows are kept between frames, so a frame of the
+// same size allocates nothing.
+class Upscale final
+{
+public:
+    // Fills all of target (RGB32 or ARGB32_Premultiplied, already sized)
+    // from the top-left part of source that is extent source pixels large;
+    // neighbours past the extent come from the source's real pixels, past
+    // its edges the edge repeats. Pixels are blended as they are:
+    // premultiplied stays premultiplied.
+    void scale(const QImage &source, QSizeF extent, QImage &target);
+    void scale(const QImage &source, QImage &target);
+
+private:
+    // Where each target pixel samples along one axis: two neighbours and the
+    // weight of the second, 0 to 256.
+    struct Axis
+    {
+        int sourceLength = 0;
+        double extent = 0;
+        std::vector<int> first;
+        std::vector<int> second;
+        std::vector<std::uint16_t> weight;
+        std::vector<std::uint16_t> byteWeight; // weight repeated for each byte of a pixel
+
+        void prepare(int sourceLength, double extent, int targetLength);
+    };
+
+    const std::uint32_t *scaledRow(const QImage &source, int row, int slot);
+
+    Axis m_x;
+    Axis m_y;
+    std::vector<std::uint32_t> m_left;
+    std::vector<std::uint32_t> m_right;
+    std::vector<std::uint32_t> m_rows[2];
+    int m_cached[2] = {-1, -1};
+};
