@@ -66,17 +66,14 @@ static void videoFrame(benchmark::State &state)
     QImage target(size, QImage::Format_RGB32);
     const Theme &theme = Theme::dark();
     const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
+    QImage full(size, QImage::Format_RGB32);
+    Upscale upscale;
     for (auto _ : state) {
         const QImage frame = decoded.scaled(handedOver,
                                             Qt::KeepAspectRatioByExpanding,
                                             Qt::FastTransformation);
         const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
-        QImage full(size, QImage::Format_RGB32);
-        {
-            QPainter scaler(&full);
-            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-            scaler.drawImage(QRectF(full.rect()), prepared);
-        }
+        upscale.scale(prepared, full);
         QPainter painter(&target);
         painter.drawImage(QPointF(), full);
     }

@@ -302,20 +302,35 @@ void bokeh(const AmbientShader::Arguments &a,
 }
 
 // Film grain: a fixed tile of noise that jumps to a new offset every frame.
-const std::array<qint8, 256 * 256> &noiseTile()
+// Held as floats so a row of it feeds the vectorised loop below directly.
+const std::array<float, 256 * 256> &noiseTile()
 {
-    static const std::array<qint8, 256 * 256> tile = [] {
-        std::array<qint8, 256 * 256> noise{};
+    static const std::array<float, 256 * 256> tile = [] {
+        std::array<float, 256 * 256> noise{};
         quint32 state = 0x9e3779b9u;
-        for (qint8 &n : noise) {
+        for (float &n : noise) {
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            n = qint8(int(state & 0xff) - 128);
+            n = float(int(state & 0xff) - 128);
         }
         return noise;
     }();
     return tile;
+}
+
+// The channel conversion of opaque() without branches: max(f, 0) as
+// (f + |f|) / 2 and the clamp to 255 in integers, so the compiler can
+// vectorise the loops that use them. Same results.
+inline float positive(float f)
+{
+    return 0.5f * (f + std::fabs(f));
+}
+
+inline quint32 channelBits(float v)
+{
+    const int c = int(v * 255.0f + 0.5f);
+    return quint32(c < 0 ? 0 : (c > 255 ? 255 : c));
 }
 
 void grain(const AmbientShader::Arguments &a,
@@ -334,27 +349,49 @@ void grain(const AmbientShader::Arguments &a,
     const int offsetX = int(hash(float(step)) * 256.0f);
     const int offsetY = int(hash(float(step) + 31.7f) * 256.0f);
     const float amount = 0.07f * a.intensity / 128.0f;
+    const float strength = 0.16f * a.intensity;
+
+    // Rows go in fixed blocks: loops of a known length are the ones the
+    // compiler vectorises at -O2.
+    constexpr int Block = 16;
+    const int padded = (width + Block - 1) / Block * Block;
 
     // A slow glow drifting around the screen under the grain.
     const float gx = 0.5f + 0.3f * std::sin(t * 0.05f);
     const float gy = 0.5f + 0.25f * std::cos(t * 0.043f);
-    std::vector<float> columnGlow(width);
+    std::vector<float> columnGlow(padded);
     for (int x = 0; x < width; ++x) {
         const float d = (frame.u(x) - gx) * frame.width / frame.height;
         columnGlow[x] = d * d;
     }
+    std::vector<float> noise(padded);
+    std::vector<QRgb> row(padded);
     for (int y = firstRow; y < endRow; ++y) {
         const float dv = frame.v(y) - gy;
-        const qint8 *noise = tile.data() + ((y + offsetY) & 255) * 256;
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            // bump(1.4 d) without taking the root of d².
-            const float fall = 1.0f - 1.96f * (columnGlow[x] + dv * dv);
-            const float glow = fall > 0 ? 0.16f * a.intensity * fall * fall : 0.0f;
-            const Colour base = mix(bg, accent, glow);
-            const float n = float(noise[(x + offsetX) & 255]) * amount;
-            line[x] = opaque({base.r + n, base.g + n, base.b + n});
+        const float dv2 = dv * dv;
+        // The tile's row from the frame's offset on, wrapping every 256.
+        const float *source = tile.data() + ((y + offsetY) & 255) * 256;
+        for (int x = 0; x < width;) {
+            const int from = (x + offsetX) & 255;
+            const int run = std::min(256 - from, width - x);
+            std::copy_n(source + from, run, noise.data() + x);
+            x += run;
         }
+        for (int x0 = 0; x0 < padded; x0 += Block) {
+            const float *glowColumn = columnGlow.data() + x0;
+            const float *n = noise.data() + x0;
+            QRgb *out = row.data() + x0;
+            for (int j = 0; j < Block; ++j) {
+                // bump(1.4 d) without taking the root of d².
+                const float fall = positive(1.0f - 1.96f * (glowColumn[j] + dv2));
+                const float glow = strength * fall * fall;
+                const float grain = n[j] * amount;
+                out[j] = 0xff000000u | channelBits(bg.r + (accent.r - bg.r) * glow + grain) << 16
+                         | channelBits(bg.g + (accent.g - bg.g) * glow + grain) << 8
+                         | channelBits(bg.b + (accent.b - bg.b) * glow + grain);
+            }
+        }
+        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
     }
 }
 

@@ -152,15 +152,21 @@ void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environm
         const double reduction = blurPixels >= ReduceFromBlurPixels ? 0.25 : (video ? 0.5 : 1.0);
         if (m_video)
             m_video->setMaxFrameSize((QSizeF(viewPixels) * reduction * 2).toSize());
-        // Scaled up once, so repaints for the faces in front only copy it.
-        QImage small = prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme);
-        QImage full(viewPixels, QImage::Format_RGB32);
-        {
-            QPainter scaler(&full);
-            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-            scaler.drawImage(QRectF(full.rect()), small);
+        // Scaled up once into the kept image, so repaints for the faces in
+        // front only copy it.
+        const QImage small = prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme);
+        if (small.size() == viewPixels) {
+            m_cache.image = small;
+        } else {
+            if (m_cache.image.size() != viewPixels || m_cache.image.format() != QImage::Format_RGB32)
+                m_cache.image = QImage(viewPixels, QImage::Format_RGB32);
+            m_upscale.scale(small, m_cache.image);
         }
-        m_cache = {std::move(full), viewPixels, blurPixels, m_dim, env.theme, frame};
+        m_cache.viewPixels = viewPixels;
+        m_cache.blur = blurPixels;
+        m_cache.dim = m_dim;
+        m_cache.theme = env.theme;
+        m_cache.frame = frame;
     }
 
     painter

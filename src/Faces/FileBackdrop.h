@@ -4,6 +4,7 @@
 #include "Faces/Backdrop.h"
 #include "Faces/BackdropMedia.h"
 #include "Faces/PainterItem.h"
+#include "Faces/Upscale.h"
 
 #include <QImage>
 #include <QObject>
@@ -101,4 +102,5 @@ private:
         quint64 frame = 0;
     };
     mutable Cache m_cache;
+    mutable Upscale m_upscale;
 };

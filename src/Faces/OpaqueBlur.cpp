@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -25,6 +26,22 @@ std::array<int, 3> boxes(double sigma)
     return half;
 }
 
+// Division by the window as a multiplication, several times faster than the
+// divide in the inner loops. Exact for every sum of 8-bit values while the
+// window is below 4104 pixels; wider ones are at most one level off.
+class Divider
+{
+public:
+    explicit Divider(int window)
+        : m_multiplier(((std::uint64_t(1) << 32) + std::uint64_t(window) - 1)
+                       / std::uint64_t(window))
+    {}
+    int operator()(int sum) const { return int((std::uint64_t(sum) * m_multiplier) >> 32); }
+
+private:
+    std::uint64_t m_multiplier;
+};
+
 // One box pass along a line of `count` pixels `stride` apart, edges clamped.
 void boxLine(const QRgb *in, QRgb *out, int count, int stride, int half)
 {
@@ -33,7 +50,7 @@ void boxLine(const QRgb *in, QRgb *out, int count, int stride, int half)
             out[i * stride] = in[i * stride];
         return;
     }
-    const int window = 2 * half + 1;
+    const Divider divide(2 * half + 1);
     auto at = [&](int i) { return in[std::clamp(i, 0, count - 1) * stride]; };
     int r = 0, g = 0, b = 0;
     for (int i = -half; i <= half; ++i) {
@@ -43,7 +60,7 @@ void boxLine(const QRgb *in, QRgb *out, int count, int stride, int half)
         b += qBlue(p);
     }
     for (int i = 0; i < count; ++i) {
-        out[i * stride] = qRgb(r / window, g / window, b / window);
+        out[i * stride] = qRgb(divide(r), divide(g), divide(b));
         const QRgb add = at(i + half + 1);
         const QRgb drop = at(i - half);
         r += qRed(add) - qRed(drop);
@@ -62,7 +79,7 @@ void boxColumns(const QImage &in, QImage &out, int half)
         out = in.copy();
         return;
     }
-    const int window = 2 * half + 1;
+    const Divider divide(2 * half + 1);
     std::vector<int> r(width), g(width), b(width);
     auto row = [&](int y) {
         return reinterpret_cast<const QRgb *>(in.constScanLine(std::clamp(y, 0, height - 1)));
@@ -80,7 +97,7 @@ void boxColumns(const QImage &in, QImage &out, int half)
         const QRgb *add = row(y + half + 1);
         const QRgb *drop = row(y - half);
         for (int x = 0; x < width; ++x) {
-            target[x] = qRgb(r[x] / window, g[x] / window, b[x] / window);
+            target[x] = qRgb(divide(r[x]), divide(g[x]), divide(b[x]));
             r[x] += qRed(add[x]) - qRed(drop[x]);
             g[x] += qGreen(add[x]) - qGreen(drop[x]);
             b[x] += qBlue(add[x]) - qBlue(drop[x]);
