@@ -89,6 +89,20 @@ void Upscale::Axis::prepare(int length, double newExtent, int targetLength)
         second[t] = std::min(index + 1, length - 1);
         weight[t] = std::uint16_t(w);
     }
+    // Neighbours move forward monotonically: consecutive target pixels that
+    // share them form a run.
+    runFirst.clear();
+    runSecond.clear();
+    runEnd.clear();
+    for (int t = 0; t < targetLength; ++t) {
+        if (runFirst.empty() || runFirst.back() != first[t] || runSecond.back() != second[t]) {
+            runFirst.push_back(first[t]);
+            runSecond.push_back(second[t]);
+            runEnd.push_back(t + 1);
+        } else {
+            runEnd.back() = t + 1;
+        }
+    }
     byteWeight.resize(size_t(targetLength) * 4);
     for (size_t i = 0; i < byteWeight.size(); ++i)
         byteWeight[i] = weight[i / 4];
@@ -101,14 +115,19 @@ const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot)
     out.resize(width);
     m_left.resize(width);
     m_right.resize(width);
-    // Gathering the two neighbours first leaves a plain blend that
-    // vectorises.
+    // Spreading the two neighbours of each run first leaves a plain blend
+    // that vectorises.
     const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(row));
-    const int *first = m_x.first.data();
-    const int *second = m_x.second.data();
-    for (size_t x = 0; x < width; ++x) {
-        m_left[x] = in[first[x]];
-        m_right[x] = in[second[x]];
+    std::uint32_t *left = m_left.data();
+    std::uint32_t *right = m_right.data();
+    int x = 0;
+    for (size_t run = 0; run < m_x.runEnd.size(); ++run) {
+        const std::uint32_t p = in[m_x.runFirst[run]];
+        const std::uint32_t q = in[m_x.runSecond[run]];
+        for (const int end = m_x.runEnd[run]; x < end; ++x) {
+            left[x] = p;
+            right[x] = q;
+        }
     }
     blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
                reinterpret_cast<const std::uint8_t *>(m_right.data()),
