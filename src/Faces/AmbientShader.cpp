@@ -235,18 +235,31 @@ void rainDrops(
             ++c.drops;
         }
     }
-    for (int y = firstRow; y < endRow; ++y) {
-        const float v = frame.v(y);
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const Column &c = columns[x];
-            float alpha = 0;
-            for (int i = 0; i < c.drops; ++i) {
-                const float behind = c.head[i] - v;
-                if (behind >= 0 && behind < Length)
-                    alpha = std::max(alpha, c.alpha[i] * (1.0f - behind / Length));
+    for (int y = firstRow; y < endRow; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, 0);
+    // Only the rows along a drop's trail can be wet, a few percent of the
+    // pane; each of them is worked out against every drop of its column.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const float rowsPerUnit = frame.height / frame.pointsPerPixel;
+    for (int x = 0; x < width; ++x) {
+        const Column &c = columns[x];
+        for (int i = 0; i < c.drops; ++i) {
+            // A row or two of slack either way; the test below is exact.
+            const int top = std::max(firstRow,
+                                     int(std::floor((c.head[i] - Length) * rowsPerUnit)) - 2);
+            const int bottom = std::min(endRow, int(std::ceil(c.head[i] * rowsPerUnit)) + 2);
+            for (int y = top; y < bottom; ++y) {
+                const float v = frame.v(y);
+                float alpha = 0;
+                for (int k = 0; k < c.drops; ++k) {
+                    const float behind = c.head[k] - v;
+                    if (behind >= 0 && behind < Length)
+                        alpha = std::max(alpha, c.alpha[k] * (1.0f - behind / Length));
+                }
+                if (alpha > 0)
+                    reinterpret_cast<QRgb *>(bits + y * stride)[x] = translucent(tint, alpha);
             }
-            line[x] = alpha > 0 ? translucent(tint, alpha) : 0;
         }
     }
 }
