@@ -1,5 +1,7 @@
 #include "Faces/OpaqueBlur.h"
 
+#include "Faces/WideVectors.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -26,81 +28,85 @@ std::array<int, 3> boxes(double sigma)
     return half;
 }
 
-// Division by the window as a multiplication, several times faster than the
-// divide in the inner loops. Exact for every sum of 8-bit values while the
-// window is below 4104 pixels; wider ones are at most one level off.
-class Divider
+// Division by the window as a multiplication, several times faster than a
+// divide and vectorisable. Exact: the half added keeps the quotient at least
+// 1 / (2 · 255 · window) away from the next whole number, far more than the
+// float's rounding.
+inline std::uint32_t divided(std::uint32_t sum, float inverse)
 {
-public:
-    explicit Divider(int window)
-        : m_multiplier(((std::uint64_t(1) << 32) + std::uint64_t(window) - 1)
-                       / std::uint64_t(window))
-    {}
-    int operator()(int sum) const { return int((std::uint64_t(sum) * m_multiplier) >> 32); }
+    return std::uint32_t((float(int(sum)) + 0.5f) * inverse);
+}
 
-private:
-    std::uint64_t m_multiplier;
-};
-
-// One box pass along a line of `count` pixels `stride` apart, edges clamped.
-void boxLine(const QRgb *in, QRgb *out, int count, int stride, int half)
+// One row of the column pass: writes the averages, then moves every sum one
+// row down. Sums only grow back from what they lost, so unsigned wrapping in
+// between is harmless.
+VELMARCH_WIDE_VECTORS void stepRow(std::uint32_t *__restrict target,
+                                   const std::uint32_t *__restrict add,
+                                   const std::uint32_t *__restrict drop,
+                                   std::uint32_t *__restrict r,
+                                   std::uint32_t *__restrict g,
+                                   std::uint32_t *__restrict b,
+                                   int width,
+                                   float inverse)
 {
-    if (half <= 0) {
-        for (int i = 0; i < count; ++i)
-            out[i * stride] = in[i * stride];
-        return;
-    }
-    const Divider divide(2 * half + 1);
-    auto at = [&](int i) { return in[std::clamp(i, 0, count - 1) * stride]; };
-    int r = 0, g = 0, b = 0;
-    for (int i = -half; i <= half; ++i) {
-        const QRgb p = at(i);
-        r += qRed(p);
-        g += qGreen(p);
-        b += qBlue(p);
-    }
-    for (int i = 0; i < count; ++i) {
-        out[i * stride] = qRgb(divide(r), divide(g), divide(b));
-        const QRgb add = at(i + half + 1);
-        const QRgb drop = at(i - half);
-        r += qRed(add) - qRed(drop);
-        g += qGreen(add) - qGreen(drop);
-        b += qBlue(add) - qBlue(drop);
+    for (int x = 0; x < width; ++x) {
+        target[x] = 0xff000000u | divided(r[x], inverse) << 16 | divided(g[x], inverse) << 8
+                    | divided(b[x], inverse);
+        r[x] += ((add[x] >> 16) & 0xff) - ((drop[x] >> 16) & 0xff);
+        g[x] += ((add[x] >> 8) & 0xff) - ((drop[x] >> 8) & 0xff);
+        b[x] += (add[x] & 0xff) - (drop[x] & 0xff);
     }
 }
 
-// The same pass down every column at once, a row at a time, so memory is
-// read in order.
-void boxColumns(const QImage &in, QImage &out, int half)
+// One box pass down every column of a width × height block, a row at a time
+// so memory is read in order; rows past the edges repeat the edge.
+void boxColumns(const std::uint32_t *in,
+                std::uint32_t *out,
+                int width,
+                int height,
+                int half,
+                std::vector<std::uint32_t> &sums)
 {
-    const int width = in.width();
-    const int height = in.height();
     if (half <= 0) {
-        out = in.copy();
+        std::copy_n(in, size_t(width) * size_t(height), out);
         return;
     }
-    const Divider divide(2 * half + 1);
-    std::vector<int> r(width), g(width), b(width);
-    auto row = [&](int y) {
-        return reinterpret_cast<const QRgb *>(in.constScanLine(std::clamp(y, 0, height - 1)));
-    };
+    const float multiplier = 1.0f / float(2 * half + 1);
+    sums.assign(size_t(width) * 3, 0);
+    std::uint32_t *__restrict r = sums.data();
+    std::uint32_t *__restrict g = r + width;
+    std::uint32_t *__restrict b = g + width;
+    auto row = [&](int y) { return in + size_t(std::clamp(y, 0, height - 1)) * size_t(width); };
     for (int i = -half; i <= half; ++i) {
-        const QRgb *line = row(i);
+        const std::uint32_t *line = row(i);
         for (int x = 0; x < width; ++x) {
-            r[x] += qRed(line[x]);
-            g[x] += qGreen(line[x]);
-            b[x] += qBlue(line[x]);
+            r[x] += (line[x] >> 16) & 0xff;
+            g[x] += (line[x] >> 8) & 0xff;
+            b[x] += line[x] & 0xff;
         }
     }
     for (int y = 0; y < height; ++y) {
-        auto *target = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const QRgb *add = row(y + half + 1);
-        const QRgb *drop = row(y - half);
-        for (int x = 0; x < width; ++x) {
-            target[x] = qRgb(divide(r[x]), divide(g[x]), divide(b[x]));
-            r[x] += qRed(add[x]) - qRed(drop[x]);
-            g[x] += qGreen(add[x]) - qGreen(drop[x]);
-            b[x] += qBlue(add[x]) - qBlue(drop[x]);
+        std::uint32_t *target = out + size_t(y) * size_t(width);
+        const std::uint32_t *add = row(y + half + 1);
+        const std::uint32_t *drop = row(y - half);
+        stepRow(target, add, drop, r, g, b, width, multiplier);
+    }
+}
+
+// out becomes in turned about its diagonal: height × width.
+void transpose(const std::uint32_t *in, qsizetype inStride, int width, int height, std::uint32_t *out)
+{
+    // Small tiles keep both sides in the cache.
+    constexpr int Tile = 16;
+    for (int y0 = 0; y0 < height; y0 += Tile) {
+        for (int x0 = 0; x0 < width; x0 += Tile) {
+            const int y1 = std::min(height, y0 + Tile);
+            const int x1 = std::min(width, x0 + Tile);
+            for (int y = y0; y < y1; ++y) {
+                const std::uint32_t *line = in + y * inStride;
+                for (int x = x0; x < x1; ++x)
+                    out[size_t(x) * size_t(height) + size_t(y)] = line[x];
+            }
         }
     }
 }
@@ -109,23 +115,39 @@ void boxColumns(const QImage &in, QImage &out, int half)
 
 QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
 {
-    QImage a = image.convertToFormat(QImage::Format_RGB32);
-    if (a.isNull() || radiusPixels < 0.5)
-        return a;
-    QImage b(a.size(), QImage::Format_RGB32);
-    b.setDevicePixelRatio(a.devicePixelRatio());
-    const int width = a.width();
-    const int height = a.height();
-    for (int half : boxes(radiusPixels)) {
-        half = std::min(half, std::max(width, height));
-        for (int y = 0; y < height; ++y) {
-            boxLine(reinterpret_cast<const QRgb *>(a.constScanLine(y)),
-                    reinterpret_cast<QRgb *>(b.scanLine(y)),
-                    width,
-                    1,
-                    half);
-        }
-        boxColumns(b, a, half);
+    QImage source = image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull() || radiusPixels < 0.5)
+        return source;
+    const int width = source.width();
+    const int height = source.height();
+    const std::array<int, 3> halves = boxes(radiusPixels);
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<std::uint32_t> a(pixels);
+    std::vector<std::uint32_t> b(pixels);
+    std::vector<std::uint32_t> sums;
+    // The passes across run down the columns of the turned image, so every
+    // pass is the same vectorised column pass; box passes along the two axes
+    // may go in any order.
+    transpose(reinterpret_cast<const std::uint32_t *>(source.constBits()),
+              source.bytesPerLine() / 4,
+              width,
+              height,
+              a.data());
+    for (int half : halves) {
+        boxColumns(a.data(), b.data(), height, width, std::min(half, std::max(width, height)), sums);
+        std::swap(a, b);
     }
-    return a;
+    transpose(a.data(), height, height, width, b.data());
+    std::swap(a, b);
+    for (int half : halves) {
+        boxColumns(a.data(), b.data(), width, height, std::min(half, std::max(width, height)), sums);
+        std::swap(a, b);
+    }
+    QImage result(source.size(), QImage::Format_RGB32);
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(a.data() + size_t(y) * size_t(width),
+                    width,
+                    reinterpret_cast<std::uint32_t *>(result.scanLine(y)));
+    return result;
 }

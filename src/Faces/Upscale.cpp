@@ -1,20 +1,12 @@
 #include "Faces/Upscale.h"
 
+#include "Faces/WideVectors.h"
+
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// Wider vectors where the processor has them; one build runs everywhere.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define VELMARCH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef VELMARCH_WIDE_VECTORS
-#define VELMARCH_WIDE_VECTORS
-#endif
 
 namespace {
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// Marks a hot loop function to be built twice, for AVX2 and for the baseline,
+// with the better one picked when the program loads; one build runs
+// everywhere.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define VELMARCH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VELMARCH_WIDE_VECTORS
+#define VELMARCH_WIDE_VECTORS
+#endif
