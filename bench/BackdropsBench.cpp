@@ -1,11 +1,14 @@
 #include "Faces/AmbientBackdrop.h"
 #include "Faces/Environment.h"
 #include "Faces/FileBackdrop.h"
+#include "Faces/LoopingVideo.h"
 #include "Faces/Upscale.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 
 #include <benchmark/benchmark.h>
 
@@ -55,29 +58,53 @@ static void ambientRepaint(benchmark::State &state)
     }
 }
 
-// A decoded 1080p video frame as the player hands it over, reduced, then
-// prepared and scaled up as the file backdrop does with the default blur and
-// dim, and painted.
+// A decoded video frame of the screen's size as the player hands it over (4:2:0, as most
+// decoders give), reduced and converted, then prepared and scaled up as the
+// file backdrop does with the default blur and dim, and painted.
+static QVideoFrame decodedFrame(QSize size)
+{
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_NV12));
+    frame.map(QVideoFrame::WriteOnly);
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        uchar *bits = frame.bits(plane);
+        const int bytes = frame.mappedBytes(plane);
+        for (int i = 0; i < bytes; ++i)
+            bits[i] = uchar(i * (plane + 3) / 7);
+    }
+    frame.unmap();
+    return frame;
+}
+
 static void videoFrame(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage decoded(QSize(1920, 1080), QImage::Format_RGB32);
-    decoded.fill(QColor(40, 90, 160));
+    const QVideoFrame decoded = decodedFrame(size);
     QImage target(size, QImage::Format_RGB32);
     const Theme &theme = Theme::dark();
     const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
     QImage full(size, QImage::Format_RGB32);
     Upscale upscale;
     for (auto _ : state) {
-        const QImage frame = decoded.scaled(handedOver,
-                                            Qt::KeepAspectRatioByExpanding,
-                                            Qt::FastTransformation);
+        const QImage frame = LoopingVideo::reducedFrame(decoded, handedOver);
         const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
         upscale.scale(prepared, full);
         QPainter painter(&target);
         painter.drawImage(QPointF(), full);
     }
     reportShare(state, 1.0 / 30);
+}
+
+// Handing a frame over alone. Converting it whole with toImage() cannot be
+// measured here: a frame keeps the image it was converted to once.
+static void videoFrameReducedConversion(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QVideoFrame decoded = decodedFrame(size);
+    const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
+    for (auto _ : state) {
+        const QImage frame = LoopingVideo::reducedFrame(decoded, handedOver);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
 }
 
 // The floor under every moving backdrop: one eighth-scale image scaled up to
@@ -158,6 +185,11 @@ BENCHMARK(flatFill)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(videoFrame)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(videoFrameReducedConversion)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->MeasureProcessCPUTime()

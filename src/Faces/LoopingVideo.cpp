@@ -2,7 +2,166 @@
 
 #include <QMediaPlayer>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+// Y'CbCr to RGB for one frame's matrix and range, as tables: per pixel only
+// lookups and adds remain, and the clamp is a lookup too.
+struct YuvTables
+{
+    // Sums are in 1/1024ths; shifted down they stay well inside this margin.
+    static constexpr int Margin = 512;
+
+    std::array<int, 256> luma{};
+    std::array<int, 256> redV{};
+    std::array<int, 256> greenU{};
+    std::array<int, 256> greenV{};
+    std::array<int, 256> blueU{};
+    std::array<quint32, 2 * Margin + 256> red{};
+    std::array<quint32, 2 * Margin + 256> green{};
+    std::array<quint32, 2 * Margin + 256> blue{};
+
+    explicit YuvTables(const QVideoFrameFormat &format)
+    {
+        // Unmarked frames follow the usual rule: standard definition is
+        // BT.601, anything larger BT.709.
+        double kr = 0.2126, kb = 0.0722;
+        switch (format.colorSpace()) {
+        case QVideoFrameFormat::ColorSpace_BT601:
+            kr = 0.299;
+            kb = 0.114;
+            break;
+        case QVideoFrameFormat::ColorSpace_BT2020:
+            kr = 0.2627;
+            kb = 0.0593;
+            break;
+        case QVideoFrameFormat::ColorSpace_Undefined:
+            if (format.frameHeight() <= 576) {
+                kr = 0.299;
+                kb = 0.114;
+            }
+            break;
+        default:
+            break;
+        }
+        const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+        const double lumaScale = full ? 1.0 : 255.0 / 219.0;
+        const double chroma = 1024 * (full ? 1.0 : 255.0 / 224.0);
+        const double kg = 1.0 - kr - kb;
+        const int lumaOffset = full ? 0 : 16;
+        for (int i = 0; i < 256; ++i) {
+            const int c = i - 128;
+            luma[i] = qRound(1024 * lumaScale * (i - lumaOffset)) + 512;
+            redV[i] = qRound(chroma * 2 * (1 - kr) * c);
+            greenU[i] = -qRound(chroma * 2 * kb * (1 - kb) / kg * c);
+            greenV[i] = -qRound(chroma * 2 * kr * (1 - kr) / kg * c);
+            blueU[i] = qRound(chroma * 2 * (1 - kb) * c);
+        }
+        for (int i = 0; i < int(red.size()); ++i) {
+            const quint32 level = quint32(std::clamp(i - Margin, 0, 255));
+            red[i] = 0xff000000u | level << 16;
+            green[i] = level << 8;
+            blue[i] = level;
+        }
+    }
+
+    QRgb rgb(int y, int u, int v) const
+    {
+        const int yy = luma[y];
+        return red[((yy + redV[v]) >> 10) + Margin]
+               | green[((yy + greenU[u] + greenV[v]) >> 10) + Margin]
+               | blue[((yy + blueU[u]) >> 10) + Margin];
+    }
+};
+
+// 8-bit 4:2:0 frames: a full luma plane and chroma at half size either way,
+// in two planes or interleaved in one.
+QImage convertPlanar(const QVideoFrame &given, QSize size)
+{
+    QVideoFrame frame(given);
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return {};
+    const QVideoFrameFormat::PixelFormat format = frame.pixelFormat();
+    const bool interleaved = format == QVideoFrameFormat::Format_NV12
+                             || format == QVideoFrameFormat::Format_NV21;
+    const int planes = interleaved ? 2 : 3;
+    const int width = frame.width();
+    const int height = frame.height();
+    QImage image;
+    if (frame.planeCount() >= planes && width > 0 && height > 0) {
+        const YuvTables matrix(frame.surfaceFormat());
+        const uchar *luma = frame.bits(0);
+        const int lumaStride = frame.bytesPerLine(0);
+        // Offsets of U and V within a chroma sample, and the step between
+        // samples.
+        const uchar *uPlane = frame.bits(1);
+        const uchar *vPlane = interleaved ? frame.bits(1) : frame.bits(2);
+        int uStride = frame.bytesPerLine(1);
+        int vStride = interleaved ? uStride : frame.bytesPerLine(2);
+        int uAt = 0, vAt = 0, step = 1;
+        if (interleaved) {
+            step = 2;
+            (format == QVideoFrameFormat::Format_NV12 ? vAt : uAt) = 1;
+        } else if (format == QVideoFrameFormat::Format_YV12) {
+            std::swap(uPlane, vPlane);
+            std::swap(uStride, vStride);
+        }
+        image = QImage(size, QImage::Format_RGB32);
+        // Each target pixel takes the source pixel under its centre.
+        std::vector<int> columns(size.width());
+        std::vector<int> chromaColumns(size.width());
+        for (int x = 0; x < size.width(); ++x) {
+            columns[x] = std::min(width - 1, int((2 * qint64(x) + 1) * width / (2 * size.width())));
+            chromaColumns[x] = columns[x] / 2 * step;
+        }
+        for (int y = 0; y < size.height(); ++y) {
+            const int sy = std::min(height - 1,
+                                    int((2 * qint64(y) + 1) * height / (2 * size.height())));
+            const uchar *lumaRow = luma + sy * lumaStride;
+            const uchar *uRow = uPlane + (sy / 2) * uStride + uAt;
+            const uchar *vRow = vPlane + (sy / 2) * vStride + vAt;
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int c = chromaColumns[x];
+                line[x] = matrix.rgb(lumaRow[columns[x]], uRow[c], vRow[c]);
+            }
+        }
+    }
+    frame.unmap();
+    return image;
+}
+
+bool isPlanar420(QVideoFrameFormat::PixelFormat format)
+{
+    return format == QVideoFrameFormat::Format_YUV420P || format == QVideoFrameFormat::Format_YV12
+           || format == QVideoFrameFormat::Format_NV12 || format == QVideoFrameFormat::Format_NV21;
+}
+
+} // namespace
+
+QImage LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize)
+{
+    const QSize size = frame.size();
+    const bool reduce = maxSize.isValid() && !maxSize.isEmpty()
+                        && (size.width() > maxSize.width() || size.height() > maxSize.height());
+    // Converting the whole frame only to throw most of it away costs more
+    // than everything after it.
+    if (reduce && isPlanar420(frame.pixelFormat())) {
+        QImage image = convertPlanar(frame, size.scaled(maxSize, Qt::KeepAspectRatioByExpanding));
+        if (!image.isNull())
+            return image;
+    }
+    QImage image = frame.toImage();
+    if (!image.isNull() && reduce)
+        image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    return image;
+}
 
 LoopingVideo::LoopingVideo(const QUrl &url, QObject *parent)
     : QObject(parent)
@@ -42,13 +201,9 @@ void LoopingVideo::setMaxFrameSize(const QSize &size)
 
 void LoopingVideo::takeFrame(const QVideoFrame &frame)
 {
-    QImage image = frame.toImage();
+    QImage image = reducedFrame(frame, m_maxFrameSize);
     if (image.isNull())
         return;
-    if (m_maxFrameSize.isValid() && !m_maxFrameSize.isEmpty()
-        && (image.width() > m_maxFrameSize.width() || image.height() > m_maxFrameSize.height())) {
-        image = image.scaled(m_maxFrameSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-    }
     m_frame = std::move(image);
     ++m_serial;
     emit frameChanged();

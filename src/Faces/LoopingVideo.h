@@ -26,6 +26,11 @@ public:
     const QImage &frame() const { return m_frame; }
     quint64 frameSerial() const { return m_serial; }
 
+    // The frame as an image no larger than maxSize needs (filling it, aspect
+    // kept); an empty maxSize keeps the frame's size. Planar YUV frames are
+    // converted straight at the reduced size, never at full size first.
+    static QImage reducedFrame(const QVideoFrame &frame, const QSize &maxSize);
+
 signals:
     void frameChanged();
 
