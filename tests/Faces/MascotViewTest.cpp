@@ -4,6 +4,7 @@
 #include "Faces/Environment.h"
 #include "Faces/Fonts.h"
 #include "Faces/OwlArt.h"
+#include "Faces/OwlFrames.h"
 #include "Support/Render.h"
 
 #include <QTimeZone>
@@ -84,7 +85,7 @@ TEST(MascotView, eachMoodShowsItsOwnOwl)
         const QColor seen = image.pixelColor(c.at);
         EXPECT_TRUE(near(seen, c.expected)) << seen.name().toStdString();
         EXPECT_TRUE(containsColor(image, OwlArt::featherColor(), 2)) << "no body";
-        EXPECT_TRUE(containsColor(image, OwlArt::outlineColor(), 2)) << "no outline";
+        EXPECT_TRUE(containsColor(image, OwlFrames::outlineColor(), 2)) << "no outline";
         if (c.mood != MascotMood::Sleeping) {
             // Shadow and outline included, the owl stays in its square.
             const QRect ink = inkBounds(image, env.theme.background.toColor());
