@@ -43,21 +43,56 @@ QList<KernelRow> kernelRows(qreal radius, int reach)
     return rows;
 }
 
-void maxInto(uchar *__restrict out, const uchar *__restrict in, int count)
+// Sixteen bytes at a time: the compiler at -O2 leaves byte loops scalar.
+using Bytes = uchar __attribute__((vector_size(16)));
+constexpr int s_lanes = sizeof(Bytes);
+
+Bytes load(const uchar *at)
 {
-    for (int i = 0; i < count; ++i)
+    Bytes bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+void store(uchar *at, Bytes bytes)
+{
+    std::memcpy(at, &bytes, sizeof bytes);
+}
+
+Bytes larger(Bytes a, Bytes b)
+{
+    return a > b ? a : b;
+}
+
+void maxInto(uchar *out, const uchar *in, int count)
+{
+    int i = 0;
+    for (; i + s_lanes <= count; i += s_lanes)
+        store(out + i, larger(load(out + i), load(in + i)));
+    for (; i < count; ++i)
         out[i] = std::max(out[i], in[i]);
 }
 
-void maxOf(uchar *__restrict out, const uchar *__restrict a, const uchar *__restrict b, int count)
+void maxOf(uchar *out, const uchar *a, const uchar *b, int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + s_lanes <= count; i += s_lanes)
+        store(out + i, larger(load(a + i), load(b + i)));
+    for (; i < count; ++i)
         out[i] = std::max(a[i], b[i]);
 }
 
-void maxLessInto(uchar *__restrict out, const uchar *__restrict in, uchar weight, int count)
+// out = max(out, in − weight), the subtraction stopping at 0.
+void maxLessInto(uchar *out, const uchar *in, uchar weight, int count)
 {
-    for (int i = 0; i < count; ++i) {
+    const Bytes weights = Bytes{} + weight;
+    const Bytes zero = {};
+    int i = 0;
+    for (; i + s_lanes <= count; i += s_lanes) {
+        const Bytes value = load(in + i);
+        store(out + i, larger(load(out + i), value > weights ? value - weights : zero));
+    }
+    for (; i < count; ++i) {
         const uchar lessened = in[i] > weight ? uchar(in[i] - weight) : uchar(0);
         out[i] = std::max(out[i], lessened);
     }
@@ -77,11 +112,24 @@ void dilate(const QImage &source, QImage &out, qreal radius)
     for (const KernelRow &row : kernel)
         widest = std::max(widest, row.disk);
 
-    std::vector<bool> inked(height);
+    // Where each source row has ink: [first, last], empty when last < first.
+    std::vector<int> first(height, 0);
+    std::vector<int> last(height, -1);
     for (int y = 0; y < height; ++y) {
         const uchar *line = source.constScanLine(y);
-        inked[y] = std::any_of(line, line + width, [](uchar a) { return a != 0; });
+        const auto isInk = [](uchar a) { return a != 0; };
+        const uchar *begin = std::find_if(line, line + width, isInk);
+        if (begin == line + width)
+            continue;
+        first[y] = int(begin - line);
+        last[y] = int(std::find_if(std::make_reverse_iterator(line + width),
+                                   std::make_reverse_iterator(begin),
+                                   isInk)
+                          .base()
+                      - line)
+                  - 1;
     }
+    const auto inked = [&](int sy) { return last[sy] >= first[sy]; };
 
     // The 2 × reach + 1 source rows around the output row, each padded with
     // `reach` zeros on both sides, with its maxima over ±b for b = 0 … widest.
@@ -93,7 +141,7 @@ void dilate(const QImage &source, QImage &out, qreal radius)
         return spans.data() + (size_t(sy % window) * levels + b) * padded;
     };
     const auto enter = [&](int sy) {
-        if (sy >= height || !inked[sy])
+        if (sy >= height || !inked(sy))
             return;
         uchar *plain = level(sy, 0);
         std::fill(plain, plain + padded, 0);
@@ -118,14 +166,27 @@ void dilate(const QImage &source, QImage &out, qreal radius)
         uchar *line = out.scanLine(y);
         for (int dy = -reach; dy <= reach; ++dy) {
             const int sy = y + dy;
-            if (sy < 0 || sy >= height || !inked[sy])
+            if (sy < 0 || sy >= height || !inked(sy))
                 continue;
+            // Only columns within reach of the row's ink can change.
+            const auto columns = [&](int from, int to, const auto &apply) {
+                from = std::max(from, 0);
+                to = std::min(to, width - 1);
+                if (from <= to)
+                    apply(from, to - from + 1);
+            };
             const KernelRow &row = kernel[dy + reach];
-            if (row.disk >= 0)
-                maxInto(line, level(sy, row.disk) + reach, width);
+            if (row.disk >= 0) {
+                const uchar *spread = level(sy, row.disk) + reach;
+                columns(first[sy] - row.disk, last[sy] + row.disk, [&](int x, int count) {
+                    maxInto(line + x, spread + x, count);
+                });
+            }
             const uchar *plain = level(sy, 0) + reach;
             for (const auto &[dx, weight] : row.rim)
-                maxLessInto(line, plain + dx, weight, width);
+                columns(first[sy] - dx, last[sy] - dx, [&](int x, int count) {
+                    maxLessInto(line + x, plain + x + dx, weight, count);
+                });
         }
     }
 }
@@ -136,10 +197,12 @@ void fillThrough(QImage &target, const QImage &mask, const QColor &color)
     std::array<QRgb, 256> shades;
     for (int a = 0; a < 256; ++a)
         shades[a] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
-    for (int y = 0; y < target.height(); ++y) {
+    const int width = target.width();
+    const int height = target.height();
+    for (int y = 0; y < height; ++y) {
         const uchar *alpha = mask.constScanLine(y);
         auto *line = reinterpret_cast<QRgb *>(target.scanLine(y));
-        for (int x = 0; x < target.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = shades[alpha[x]];
     }
 }

@@ -161,6 +161,13 @@ TEST(MascotView, pictureIsDrawnOncePerSizeAndMood)
     owl.setMood(MascotMood::Idle);
     render({100, 100}, owl, env);
     EXPECT_EQ(owl.pictureBuilds(), 3);
+
+    // Standing still is a pose of its own, made once.
+    env.isCurrentFace = false;
+    render({100, 100}, owl, env);
+    env.now = env.now->addSecs(1);
+    render({100, 100}, owl, env);
+    EXPECT_EQ(owl.pictureBuilds(), 4);
 }
 
 TEST(MascotView, fillsTheLargestCentredSquareAndSkipsEmptyRects)
