@@ -165,6 +165,11 @@ OwlFrames &MascotView::frames(Picture &cache, MascotMood mood, bool moving) cons
     return *cache.frames;
 }
 
+bool MascotView::playsFrames(const Environment &env) const
+{
+    return isMoving(env) && !frames(m_picture, m_mood, true).ends().isEmpty();
+}
+
 const QImage &MascotView::picture(
     Picture &cache, int pixels, qreal ratio, double t, const Theme &theme) const
 {

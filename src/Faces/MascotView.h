@@ -36,6 +36,9 @@ public:
     bool setReduceMotion(bool reduce);
 
     bool isMoving(const Environment &env) const { return env.isCurrentFace && !m_reduceMotion; }
+    // Whether the moving owl plays the frames of an animation rather than
+    // moving its still picture.
+    bool playsFrames(const Environment &env) const;
     // The animation clock: seconds since the start of 2001, UTC.
     static double secondsSinceReference(const QDateTime &moment);
     // How many times the owl's shadowed picture was made afresh (it is kept per

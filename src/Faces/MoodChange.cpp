@@ -64,7 +64,8 @@ std::chrono::milliseconds MoodChange::frameHold(const QRectF &square,
         return std::chrono::milliseconds(std::lround(std::ceil(s * 1000)));
     };
     const MascotMood mood = m_owl.mood();
-    if (isChanging(env.moment()) || !m_owl.isMoving(env) || mood == MascotMood::Celebrating)
+    if (isChanging(env.moment()) || !m_owl.isMoving(env) || mood == MascotMood::Celebrating
+        || m_owl.playsFrames(env))
         return seconds(MascotPace::FrameSeconds);
     return seconds(MascotPace::untilChange(mood,
                                            mood == MascotMood::Sleeping,

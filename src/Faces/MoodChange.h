@@ -38,7 +38,8 @@ public:
 
     void paintOwl(QPainter &painter, const QRectF &square, const Environment &env) const;
     // How long the owl in `square` looks the same: one owl frame while it
-    // changes its mood or throws confetti, else until its motion shows.
+    // changes its mood, throws confetti or plays an animation, else until
+    // its motion shows.
     std::chrono::milliseconds frameHold(const QRectF &square,
                                         qreal pixelRatio,
                                         const Environment &env) const;
