@@ -1,6 +1,8 @@
 #include "Faces/Environment.h"
 #include "Faces/Fonts.h"
 #include "Faces/MascotView.h"
+#include "Faces/OwlFrames.h"
+#include "Support/GifWriter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -52,6 +54,73 @@ static void owlPicture(benchmark::State &state)
     }
 }
 BENCHMARK(owlPicture)->Arg(240)->Arg(1080)->Unit(benchmark::kMillisecond);
+
+// A four-frame loop the size of a full-screen buddy owl: a flat owl shape
+// that bobs, in the few colours a GIF holds.
+static const QByteArray &bobbingLoop()
+{
+    static const QByteArray data = [] {
+        QList<GifFrame> frames;
+        for (int i = 0; i < 4; ++i) {
+            QImage image(1080, 1080, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setPen(Qt::NoPen);
+            painter.translate(0, 12 * i);
+            painter.setBrush(QColor(0x7a, 0x52, 0x36));
+            painter.drawEllipse(QRect(200, 300, 680, 700));
+            painter.setBrush(QColor(0xf6, 0xe2, 0xbd));
+            painter.drawEllipse(QRect(380, 600, 320, 360));
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QRect(330, 380, 180, 180));
+            painter.drawEllipse(QRect(570, 380, 180, 180));
+            frames.append({image, 8});
+        }
+        return gifData(frames);
+    }();
+    return data;
+}
+
+// The frame player with nothing kept: every frame is decoded at the shown
+// size and outlined, the next one read on from the last.
+static void owlFramesDecode(benchmark::State &state)
+{
+    const int pixels = int(state.range(0));
+    OwlFrames frames(QStringLiteral("owl-idle"), bobbingLoop(), 0);
+    double t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frames.frame(t, pixels));
+        t += 0.08;
+    }
+}
+BENCHMARK(owlFramesDecode)->Arg(240)->Arg(1080)->Unit(benchmark::kMillisecond);
+
+// Our own owl as the still picture, drawn and outlined, as for a new pose.
+static void owlFramesStill(benchmark::State &state)
+{
+    const int pixels = int(state.range(0));
+    int round = 0;
+    for (auto _ : state) {
+        OwlFrames frames(MascotMood(round++ % 6), false);
+        benchmark::DoNotOptimize(frames.frame(0, pixels));
+    }
+}
+BENCHMARK(owlFramesStill)->Arg(240)->Arg(1080)->Unit(benchmark::kMillisecond);
+
+// A tick that lands on the frame already shown.
+static void owlFramesSameFrame(benchmark::State &state)
+{
+    OwlFrames frames(QStringLiteral("owl-idle"), bobbingLoop(), OwlFrames::DefaultKeptBytes);
+    frames.frame(0, 1080);
+    double t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frames.frame(t, 1080));
+        t += 0.0001;
+        if (t >= 0.08)
+            t = 0;
+    }
+}
+BENCHMARK(owlFramesSameFrame);
 
 int main(int argc, char *argv[])
 {

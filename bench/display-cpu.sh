@@ -3,6 +3,7 @@
 # 1920x1080 under Xvfb, next to `xclock -digital -update 1` at the same size
 # in the same run. Needs Xvfb, dbus-daemon and xclock (x11-apps).
 #   bench/display-cpu.sh [seconds]     (default 60; build first)
+# VELMARCH_BENCH_MASCOT=off measures without the owl in its corner.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 app=${VELMARCH_APP:-$here/build/stage/bin/velmarch-app}
@@ -58,7 +59,8 @@ measure() {
 }
 
 mkdir -p "$work/config"
-echo '{"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"}' >"$work/config/defaults.json"
+mascot=${VELMARCH_BENCH_MASCOT:-bottomTrailing}
+echo '{"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock", "mascot": "'"$mascot"'"}' >"$work/config/defaults.json"
 DISPLAY=$display QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$work/config \
     VELMARCH_IDLE_SECONDS_FOR_TESTS=20 DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus") \
     QT_FORCE_STDERR_LOGGING=1 "$app" >"$work/app.log" 2>&1 &
@@ -82,7 +84,7 @@ sleep 2
 read -r xclock_cpu < <(measure "$xclock")
 
 echo "CPU seconds over ${span} s at 1920x1080:"
-echo "  velmarch display (clock face, seconds): $app_cpu"
+echo "  velmarch display (clock face, seconds, owl $mascot): $app_cpu"
 echo "    of which the main thread (drawing):   $main_cpu"
 echo "  xclock -digital -update 1:              $xclock_cpu"
 awk -v a="$app_cpu" -v x="$xclock_cpu" 'BEGIN {exit !(a <= x)}' \

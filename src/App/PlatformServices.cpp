@@ -1,8 +1,10 @@
 #include "App/PlatformServices.h"
 
+#include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/MutterIdleTime.h"
+#include "Platform/Linux/MutterScreenPower.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
 #include "Platform/Linux/PulseCallDetector.h"
 #include "Platform/Linux/QtAudioOutput.h"
@@ -12,9 +14,11 @@
 #include "Platform/Linux/XcbScreenPower.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include <xcb/dpms.h>
 #include <xcb/xcb.h>
 
 Q_LOGGING_CATEGORY(lcPlatform, "velmarch.platform", QtInfoMsg)
@@ -52,6 +56,20 @@ X11 x11()
     return {connection, screen.data->root};
 }
 
+bool hasDpms(xcb_connection_t *connection)
+{
+    if (!connection)
+        return false;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_dpms_id);
+    return extension && extension->present;
+}
+
+bool isWaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 PlatformServices PlatformServices::probe()
@@ -74,6 +92,14 @@ PlatformServices PlatformServices::probe()
         auto mutter = std::make_unique<MutterIdleTime>(session);
         if (mutter->isAvailable())
             services.idle = std::move(mutter);
+    }
+    if (session.isConnected()) {
+        const bool displayConfig = session.interface()->isServiceRegistered(
+            DBusNames::mutterDisplayConfig);
+        if (MutterScreenPower::isPreferred(isWaylandSession(),
+                                           hasDpms(display.connection),
+                                           displayConfig))
+            services.screenPower = std::make_unique<MutterScreenPower>(session);
     }
     if (!services.idle)
         qCInfo(lcPlatform) << "The desktop does not tell the idle time: idle start is unavailable.";

@@ -1,12 +1,10 @@
 #include "Core/ClockHours.h"
 
+#include "Core/DateText.h"
+
 #include <QLocale>
 
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -50,16 +48,7 @@ bool hasDayPeriod(const QString &pattern)
 
 QString hourPattern(const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status) || !generator)
-        return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"j"), status);
-    if (U_FAILURE(status))
-        return {};
-    return QString(reinterpret_cast<const QChar *>(pattern.getBuffer()), pattern.length());
+    return DateText::bestPattern(QStringLiteral("j"), locale);
 }
 
 bool twentyFour(ClockHours hours, const QLocale &locale)

@@ -167,3 +167,14 @@ Redraw BuddyFace::nextRedraw(const Environment &env) const
         return Redraw::NextFrame;
     return Redraw::NextMinute;
 }
+
+std::chrono::milliseconds BuddyFace::frameHold(const QRectF &bounds,
+                                               qreal pixelRatio,
+                                               const Environment &env) const
+{
+    if (m_change.shown() && m_change.shown()->mood != status(env).mood)
+        return {};
+    return m_change.frameHold(layout(bounds, env.widgetUnit, env.faceTypeScale).owl,
+                              pixelRatio,
+                              env);
+}

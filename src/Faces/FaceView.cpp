@@ -240,6 +240,15 @@ Redraw FaceView::nextRedraw(const Environment &env) const
     return m_item->nextRedraw(faceEnvironment(env));
 }
 
+std::chrono::milliseconds FaceView::frameHold(const QRectF &bounds,
+                                              qreal pixelRatio,
+                                              const Environment &env) const
+{
+    if (isTransitioning())
+        return {};
+    return m_item->frameHold(bounds, pixelRatio, faceEnvironment(env));
+}
+
 QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
 {
     // A slide moves everything.

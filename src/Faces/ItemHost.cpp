@@ -77,5 +77,10 @@ void ItemHost::schedule()
 {
     // The host's own environment: `now` there means a fixed moment, which never moves.
     const Redraw next = m_item && isVisible() ? m_item->nextRedraw(m_env) : Redraw::Never;
-    m_timer->schedule(next, screen());
+    const std::chrono::milliseconds hold = next == Redraw::NextFrame
+                                               ? m_item->frameHold(QRectF(rect()),
+                                                                   devicePixelRatioF(),
+                                                                   m_env.at(m_clock.now()))
+                                               : std::chrono::milliseconds(0);
+    m_timer->schedule(next, screen(), hold);
 }

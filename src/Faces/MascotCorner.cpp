@@ -94,3 +94,13 @@ Redraw MascotCorner::nextRedraw(const Environment &env) const
         return Redraw::NextFrame;
     return Redraw::NextMinute;
 }
+
+std::chrono::milliseconds MascotCorner::frameHold(const QRectF &bounds,
+                                                  qreal pixelRatio,
+                                                  const Environment &env) const
+{
+    // A mood about to change needs its next frame to start the change.
+    if (m_change.startsChange(status(env)))
+        return {};
+    return m_change.frameHold(owlRect(bounds, place()), pixelRatio, env);
+}

@@ -7,7 +7,7 @@
 #include "Core/SleepingZ.h"
 #include "Faces/Environment.h"
 #include "Faces/Fonts.h"
-#include "Faces/OwlArt.h"
+#include "Faces/OwlFrames.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -16,10 +16,7 @@
 #include <cmath>
 #include <numbers>
 
-// The art's 100 units sit in 108, so the outline and shadow stay inside the square.
-static constexpr qreal s_artBox = 108;
-static constexpr QPointF s_artOrigin{4, 2};
-// Shadow and outline scale with the owl: u = 0.014 × side.
+// The shadow scales with the owl: u = 0.014 × side.
 static constexpr qreal s_unit = 0.014;
 static constexpr int s_shadowReduction = 4;
 
@@ -57,6 +54,10 @@ static void blurAlpha(QImage &alpha, int radius)
 MascotView::MascotView(MascotMood mood)
     : m_mood(mood)
 {}
+
+MascotView::~MascotView() = default;
+MascotView::MascotView(MascotView &&) noexcept = default;
+MascotView &MascotView::operator=(MascotView &&) noexcept = default;
 
 bool MascotView::setMood(MascotMood mood, const QDateTime &at)
 {
@@ -146,7 +147,10 @@ void MascotView::drawPose(QPainter &painter,
     const bool moving = isMoving(env);
     const double t = moving ? secondsSinceReference(env.moment()) : 0;
 
-    drawOwl(painter, square, mood, picture(cache, mood, pixels, ratio, env.theme), t, moving);
+    // An animated owl moves in its frames; a still picture moves procedurally.
+    const bool animated = !frames(cache, mood, moving).ends().isEmpty();
+    const bool procedural = moving && !animated;
+    drawOwl(painter, square, mood, picture(cache, pixels, ratio, t, env.theme), t, procedural);
     // A still sleeping owl keeps its z's, at fixed places.
     if (mood == MascotMood::Sleeping)
         drawZzz(painter, square, t, env);
@@ -154,50 +158,64 @@ void MascotView::drawPose(QPainter &painter,
         drawConfetti(painter, square, t, env);
 }
 
-const QImage &MascotView::picture(
-    Picture &cache, MascotMood mood, int pixels, qreal ratio, const Theme &theme) const
+OwlFrames &MascotView::frames(Picture &cache, MascotMood mood, bool moving) const
 {
+    if (!cache.frames || cache.mood != mood || cache.moving != moving)
+        cache = {mood, moving, std::make_unique<OwlFrames>(mood, moving)};
+    return *cache.frames;
+}
+
+bool MascotView::playsFrames(const Environment &env) const
+{
+    return isMoving(env) && !frames(m_picture, m_mood, true).ends().isEmpty();
+}
+
+const QImage &MascotView::picture(
+    Picture &cache, int pixels, qreal ratio, double t, const Theme &theme) const
+{
+    QImage frame = cache.frames->frame(t, pixels);
+    if (frame.isNull()) // no outlined frame: the bundled picture as it is, if any
+        frame = OwlFrames::stillPicture(imageName(cache.mood), pixels);
     const std::optional<RGB> nightTint = theme.isNight ? std::optional(theme.secondary)
                                                        : std::nullopt;
-    if (cache.mood == mood && cache.nightTint == nightTint && cache.image.width() == pixels
-        && cache.image.devicePixelRatio() == ratio)
+    if (cache.frameKey == frame.cacheKey() && cache.nightTint == nightTint
+        && cache.image.width() == pixels && cache.image.devicePixelRatio() == ratio)
         return cache.image;
-
-    const qreal scale = pixels / s_artBox;
-    const QTransform toPixels = QTransform::fromScale(scale, scale)
-                                    .translate(s_artOrigin.x(), s_artOrigin.y());
-    const QPainterPath shape = toPixels.map(OwlArt::outlined(mood));
-    const qreal u = s_unit * pixels;
-
-    // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u. A blur hides
-    // detail, so it is drawn at a quarter of the size and scaled up.
-    const int shadowPixels = qMax(1, pixels / s_shadowReduction);
-    const qreal shadowScale = qreal(shadowPixels) / pixels;
-    QImage shadow(shadowPixels, shadowPixels, QImage::Format_Alpha8);
-    shadow.fill(0);
-    {
-        QPainter p(&shadow);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(shadowScale, shadowScale);
-        p.fillPath(shape.translated(0, u), Qt::black);
-    }
-    blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2 * shadowScale))));
 
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(0.25);
-    p.drawImage(QRectF(0, 0, pixels, pixels), shadow);
-    p.setOpacity(1);
-    p.setTransform(toPixels);
-    OwlArt::paint(p, mood);
-    p.end();
+    if (!frame.isNull()) {
+        // The frame fits the square, centred.
+        const QSizeF fitted = QSizeF(frame.size()).scaled(pixels, pixels, Qt::KeepAspectRatio);
+        const QRectF place(QPointF(pixels - fitted.width(), pixels - fitted.height()) / 2, fitted);
+        const qreal u = s_unit * pixels;
 
-    image = nightDimmed(image, theme);
+        // drawShadow: black at 25 %, blurred by 1.5 u and dropped by u. A blur hides
+        // detail, so it is drawn at a quarter of the size and scaled up.
+        const int shadowPixels = qMax(1, pixels / s_shadowReduction);
+        const qreal shadowScale = qreal(shadowPixels) / pixels;
+        QImage shadow(shadowPixels, shadowPixels, QImage::Format_Alpha8);
+        shadow.fill(0);
+        QPainter p(&shadow);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(shadowScale, shadowScale);
+        p.drawImage(place.translated(0, u), frame);
+        p.end();
+        blurAlpha(shadow, qMax(1, int(std::lround(1.5 * u / 2 * shadowScale))));
+
+        p.begin(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(0.25);
+        p.drawImage(QRectF(0, 0, pixels, pixels), shadow);
+        p.setOpacity(1);
+        p.drawImage(place, frame);
+        p.end();
+        image = nightDimmed(image, theme);
+    }
     image.setDevicePixelRatio(ratio);
-    cache = {mood, nightTint, image};
+    cache.frameKey = frame.cacheKey();
+    cache.nightTint = nightTint;
+    cache.image = image;
     ++m_pictureBuilds;
     return cache.image;
 }
@@ -207,9 +225,9 @@ void MascotView::drawOwl(QPainter &painter,
                          MascotMood mood,
                          const QImage &image,
                          double t,
-                         bool moving) const
+                         bool procedural) const
 {
-    const MascotMotion motion = MascotMotion::at(moving ? std::optional(mood) : std::nullopt, t);
+    const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
     const QPointF bottom(square.center().x(), square.bottom());
 
     painter.save();

@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <memory>
 #include <optional>
+
+class OwlFrames;
 
 // The owl in a mood, filling the largest square of its rect. It moves while
 // it is the current face and motion is not reduced; otherwise it stands still.
@@ -21,6 +24,9 @@ public:
     static constexpr qreal EnteringScale = 0.85;
 
     explicit MascotView(MascotMood mood = MascotMood::Idle);
+    ~MascotView() override;
+    MascotView(MascotView &&) noexcept;
+    MascotView &operator=(MascotView &&) noexcept;
 
     MascotMood mood() const { return m_mood; }
     // False when nothing changed. With the moment of the change the poses
@@ -30,26 +36,36 @@ public:
     bool setReduceMotion(bool reduce);
 
     bool isMoving(const Environment &env) const { return env.isCurrentFace && !m_reduceMotion; }
+    // Whether the moving owl plays the frames of an animation rather than
+    // moving its still picture.
+    bool playsFrames(const Environment &env) const;
     // The animation clock: seconds since the start of 2001, UTC.
     static double secondsSinceReference(const QDateTime &moment);
-    // How many times the owl's picture was drawn afresh (it is kept per size and mood).
+    // How many times the owl's shadowed picture was made afresh (it is kept per
+    // frame, size and night colour).
     int pictureBuilds() const { return m_pictureBuilds; }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:
+    // One pose: its frame player, made for a mood and whether the owl moves,
+    // and the last frame it gave with shadow and night dimming added.
     struct Picture
     {
         MascotMood mood = MascotMood::Idle;
+        bool moving = false;
+        std::unique_ptr<OwlFrames> frames;
+        qint64 frameKey = 0;
         std::optional<RGB> nightTint; // the night palette's colour it was dimmed to
         QImage image;
     };
 
     // How far the change of mood has come: none when no change is under way.
     std::optional<double> transition(const Environment &env) const;
+    OwlFrames &frames(Picture &cache, MascotMood mood, bool moving) const;
     const QImage &picture(
-        Picture &cache, MascotMood mood, int pixels, qreal ratio, const Theme &theme) const;
+        Picture &cache, int pixels, qreal ratio, double t, const Theme &theme) const;
     void drawPose(QPainter &painter,
                   const QRectF &square,
                   MascotMood mood,
@@ -60,7 +76,7 @@ private:
                  MascotMood mood,
                  const QImage &image,
                  double t,
-                 bool moving) const;
+                 bool procedural) const;
     void drawZzz(QPainter &painter, const QRectF &square, double t, const Environment &env) const;
     void drawConfetti(QPainter &painter,
                       const QRectF &square,
@@ -71,7 +87,7 @@ private:
     bool m_reduceMotion = false;
     std::optional<MascotMood> m_leaving;
     QDateTime m_changedAt;
-    // The owl with its outline and shadow at one size; motion moves the whole picture.
+    // Motion moves the whole picture, so a still frame costs nothing per tick.
     mutable Picture m_picture;
     mutable Picture m_leavingPicture;
     mutable int m_pictureBuilds = 0;

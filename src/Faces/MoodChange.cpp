@@ -1,6 +1,12 @@
 #include "Faces/MoodChange.h"
 
+#include "Core/MascotPace.h"
+#include "Faces/Environment.h"
+
+#include <QRectF>
+
 #include <algorithm>
+#include <cmath>
 
 void MoodChange::show(const MascotStatus &status, const QDateTime &moment)
 {
@@ -48,4 +54,21 @@ qreal MoodChange::opacity(double progress, bool entering)
 void MoodChange::paintOwl(QPainter &painter, const QRectF &square, const Environment &env) const
 {
     m_owl.paint(painter, square, env);
+}
+
+std::chrono::milliseconds MoodChange::frameHold(const QRectF &square,
+                                                qreal pixelRatio,
+                                                const Environment &env) const
+{
+    const auto seconds = [](double s) {
+        return std::chrono::milliseconds(std::lround(std::ceil(s * 1000)));
+    };
+    const MascotMood mood = m_owl.mood();
+    if (isChanging(env.moment()) || !m_owl.isMoving(env) || mood == MascotMood::Celebrating
+        || m_owl.playsFrames(env))
+        return seconds(MascotPace::FrameSeconds);
+    return seconds(MascotPace::untilChange(mood,
+                                           mood == MascotMood::Sleeping,
+                                           MascotView::secondsSinceReference(env.moment()),
+                                           qMin(square.width(), square.height()) * pixelRatio));
 }

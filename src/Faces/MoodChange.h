@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <chrono>
+
 #include <optional>
 
 class QPainter;
@@ -35,6 +37,12 @@ public:
     const MascotView &owl() const { return m_owl; }
 
     void paintOwl(QPainter &painter, const QRectF &square, const Environment &env) const;
+    // How long the owl in `square` looks the same: one owl frame while it
+    // changes its mood, throws confetti or plays an animation, else until
+    // its motion shows.
+    std::chrono::milliseconds frameHold(const QRectF &square,
+                                        qreal pixelRatio,
+                                        const Environment &env) const;
     // The caption's opacity at a progress: the entering one, or the leaving one.
     static qreal opacity(double progress, bool entering);
 

@@ -3,7 +3,7 @@
 #include "Core/Brand.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
+#include <QPainterPath>
 #include <QTransform>
 
 #include <array>
@@ -97,25 +97,20 @@ void drawClosedEye(QPainter &painter, const QPointF &centre, bool smiling)
 
 } // namespace
 
-QPainterPath OwlArt::silhouette(MascotMood mood)
+QImage OwlArt::picture(MascotMood mood, int pixels)
 {
-    const auto [left, right] = wings(mood);
-    QPainterPath shape = bodyShape();
-    shape.addPath(left);
-    shape.addPath(right);
-    shape.addPath(feet());
-    return shape;
-}
-
-QPainterPath OwlArt::outlined(MascotMood mood)
-{
-    const QPainterPath shape = silhouette(mood);
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * OutlineUnits);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath outline = shape;
-    outline.addPath(stroker.createStroke(shape));
-    return outline;
+    if (pixels < 1)
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const qreal scale = pixels / PictureUnits;
+    painter.scale(scale, scale);
+    painter.translate(PictureOrigin);
+    paint(painter, mood);
+    return image;
 }
 
 void OwlArt::paint(QPainter &painter, MascotMood mood)
@@ -123,7 +118,6 @@ void OwlArt::paint(QPainter &painter, MascotMood mood)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.fillPath(outlined(mood), outlineColor());
     drawWings(painter, mood);
     painter.fillPath(feet(), footColor());
     drawBody(painter);

@@ -3,7 +3,8 @@
 #include "Core/MascotMood.h"
 
 #include <QColor>
-#include <QPainterPath>
+#include <QImage>
+#include <QPointF>
 
 class QPainter;
 
@@ -13,20 +14,19 @@ class OwlArt final
 {
 public:
     static constexpr qreal Units = 100;
-    // The light rim drawn around the owl, so it reads on any backdrop.
-    static constexpr qreal OutlineUnits = 1.4;
+    // The still picture leaves room around the owl for its outline and shadow.
+    static constexpr qreal PictureUnits = 108;
+    static constexpr QPointF PictureOrigin{4, 2};
 
-    static QColor outlineColor() { return QColor::fromRgbF(1.0f, 0.953f, 0.839f); }
     static QColor featherColor() { return QColor(0x7a, 0x52, 0x36); }
     static QColor wingColor() { return QColor(0x5c, 0x3b, 0x26); }
     static QColor faceColor() { return QColor(0xd9, 0xb0, 0x82); }
 
-    // The owl's outer shape, outline included.
-    static QPainterPath outlined(MascotMood mood);
+    // The owl on a transparent square of that many pixels; null below one pixel.
+    static QImage picture(MascotMood mood, int pixels);
     static void paint(QPainter &painter, MascotMood mood);
 
 private:
-    static QPainterPath silhouette(MascotMood mood);
     static void drawWings(QPainter &painter, MascotMood mood);
     static void drawBody(QPainter &painter);
     static void drawEyes(QPainter &painter, MascotMood mood);

@@ -2,6 +2,8 @@
 
 #include <QRectF>
 
+#include <chrono>
+
 class QPainter;
 struct Environment;
 
@@ -20,6 +22,15 @@ public:
     // The part of the bounds that the next turn of the second or minute
     // after env's moment changes; hosts repaint only that much.
     virtual QRectF dirtyRect(const QRectF &bounds, const Environment &env) const { return bounds; }
+    // While the item redraws every frame: how long its drawing stays as it
+    // is at env's moment, so hosts may wait that long for the next frame.
+    // Zero: the next frame of the screen.
+    virtual std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                                qreal pixelRatio,
+                                                const Environment &env) const
+    {
+        return {};
+    }
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }

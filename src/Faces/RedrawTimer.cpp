@@ -57,6 +57,11 @@ void RedrawTimer::schedule(Redraw next,
     }
 }
 
+std::chrono::milliseconds RedrawTimer::frameInterval() const
+{
+    return m_frame->intervalAsDuration();
+}
+
 void RedrawTimer::stop()
 {
     m_frame->stop();

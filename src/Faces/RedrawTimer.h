@@ -26,6 +26,7 @@ public:
                   std::chrono::milliseconds minimumFrame = std::chrono::milliseconds(0));
     void stop();
     Redraw scheduled() const { return m_scheduled; }
+    std::chrono::milliseconds frameInterval() const;
 
     static int frameIntervalMs(const QScreen *screen);
 

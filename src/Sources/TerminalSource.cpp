@@ -407,13 +407,16 @@ QString id(const Proc &process)
     return u"pid:%1:%2"_s.arg(process.pid).arg(process.started.toSecsSinceEpoch());
 }
 
-static bool oldEnough(const Proc &process, const QDateTime &now, double thresholdSeconds)
+// `now` in milliseconds since the epoch: a local QDateTime would look up
+// the time zone for every process.
+static bool oldEnough(const Proc &process, qint64 now, double thresholdSeconds)
 {
-    return double(process.started.msecsTo(now)) / 1000.0 >= thresholdSeconds;
+    return double(now - process.started.toMSecsSinceEpoch()) / 1000.0 >= thresholdSeconds;
 }
 
 QList<Proc> candidates(const QList<Proc> &procs, const QDateTime &now, double thresholdSeconds)
 {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     QSet<std::int32_t> waiting;
     for (const Proc &process : procs) {
         if (s_waitsForUser.contains(process.name.toLower()))
@@ -422,7 +425,7 @@ QList<Proc> candidates(const QList<Proc> &procs, const QDateTime &now, double th
     QList<Proc> result;
     for (const Proc &process : procs) {
         if (process.pid == process.pgid && process.hasTTY && !process.stopped
-            && oldEnough(process, now, thresholdSeconds) && !waiting.contains(process.pid))
+            && oldEnough(process, nowMs, thresholdSeconds) && !waiting.contains(process.pid))
             result.append(process);
     }
     return result;
@@ -488,6 +491,7 @@ Reading read(const QList<Proc> &procs,
              double thresholdSeconds,
              const Lookups &lookups)
 {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     Table table;
     for (const Proc &process : procs) {
         if (!table.byPid.contains(process.pid))
@@ -540,7 +544,7 @@ Reading read(const QList<Proc> &procs,
 
     for (const Proc &process : procs) {
         if (process.hasTTY || process.stopped || !s_backgroundNames.contains(process.name)
-            || !oldEnough(process, now, thresholdSeconds))
+            || !oldEnough(process, nowMs, thresholdSeconds))
             continue;
         const std::optional<QStringList> words = lookups.arguments(process.pid);
         if (!words)

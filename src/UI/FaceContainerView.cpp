@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -618,22 +619,41 @@ void FaceContainerView::schedule()
     m_drift.settle(now);
     m_controlsOpacity.settle(now);
 
-    Redraw next = isAnimating() ? Redraw::NextFrame : Redraw::Never;
-    if (next != Redraw::NextFrame) {
+    const bool rowMoves = isAnimating();
+    Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;
+    // The longest every source of frames may wait for its next one.
+    std::optional<std::chrono::milliseconds> hold;
+    const auto add = [&](Redraw redraw, const auto &frameHold) {
+        if (redraw == Redraw::NextFrame)
+            hold = std::min(hold.value_or(std::chrono::milliseconds::max()), frameHold());
+        next = sooner(next, redraw);
+    };
+    const qreal ratio = devicePixelRatioF();
+    if (!rowMoves) {
         // Only the face on screen is seen while nothing moves.
-        if (const FaceView *item = page(m_store.currentFace()))
-            next = sooner(next, item->nextRedraw(pageEnvironment(m_store.currentFace())));
+        const Face current = m_store.currentFace();
+        if (const FaceView *item = page(current)) {
+            const Environment env = pageEnvironment(current);
+            add(item->nextRedraw(env),
+                [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+        }
         if (m_backdrop)
-            next = sooner(next, m_backdrop->nextRedraw(backdropEnvironment()));
+            add(m_backdrop->nextRedraw(backdropEnvironment()),
+                [] { return std::chrono::milliseconds(0); });
     }
     m_steady = next;
     m_onlyCornerMoves = false;
     if (m_corner) {
-        const Redraw owl = m_corner->nextRedraw(m_env.at(m_clock.now()));
+        const Environment env = m_env.at(m_clock.now());
+        const Redraw owl = m_corner->nextRedraw(env);
         m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
-        next = sooner(next, owl);
+        // The owl moves at most 30 frames a second, and only when it shows.
+        add(owl,
+            [&] { return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env)); });
     }
-
-    // The owl moves at most 30 frames a second; the rest at the screen's rate.
-    m_timer->schedule(next, screen(), m_onlyCornerMoves ? OwlFrame : std::chrono::milliseconds(0));
+    // The row's own motion runs at the screen's rate.
+    m_timer->schedule(next,
+                      screen(),
+                      rowMoves ? std::chrono::milliseconds(0)
+                               : hold.value_or(std::chrono::milliseconds(0)));
 }

@@ -4,6 +4,7 @@
 #include "Faces/Environment.h"
 #include "Faces/Fonts.h"
 #include "Faces/OwlArt.h"
+#include "Faces/OwlFrames.h"
 #include "Support/Render.h"
 
 #include <QTimeZone>
@@ -84,7 +85,7 @@ TEST(MascotView, eachMoodShowsItsOwnOwl)
         const QColor seen = image.pixelColor(c.at);
         EXPECT_TRUE(near(seen, c.expected)) << seen.name().toStdString();
         EXPECT_TRUE(containsColor(image, OwlArt::featherColor(), 2)) << "no body";
-        EXPECT_TRUE(containsColor(image, OwlArt::outlineColor(), 2)) << "no outline";
+        EXPECT_TRUE(containsColor(image, OwlFrames::outlineColor(), 2)) << "no outline";
         if (c.mood != MascotMood::Sleeping) {
             // Shadow and outline included, the owl stays in its square.
             const QRect ink = inkBounds(image, env.theme.background.toColor());
@@ -160,6 +161,13 @@ TEST(MascotView, pictureIsDrawnOncePerSizeAndMood)
     owl.setMood(MascotMood::Idle);
     render({100, 100}, owl, env);
     EXPECT_EQ(owl.pictureBuilds(), 3);
+
+    // Standing still is a pose of its own, made once.
+    env.isCurrentFace = false;
+    render({100, 100}, owl, env);
+    env.now = env.now->addSecs(1);
+    render({100, 100}, owl, env);
+    EXPECT_EQ(owl.pictureBuilds(), 4);
 }
 
 TEST(MascotView, fillsTheLargestCentredSquareAndSkipsEmptyRects)

@@ -471,3 +471,38 @@ TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
     EXPECT_TRUE((*seconds - painted).isEmpty()) << "a frame after the turn repaints the seconds";
     rig.host.hide();
 }
+
+TEST(FaceContainerView, aCalmOwlSkipsTheFramesThatLookTheSame)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.host.setCorner(
+        std::make_unique<MascotCorner>(rig.jobs,
+                                       rig.defaults,
+                                       [](Face, const std::optional<QString> &) { return false; }));
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+
+    // Over one breath of the idle owl, frame by frame as the timer asks.
+    using std::chrono::milliseconds;
+    milliseconds waited{0};
+    int frames = 0;
+    while (waited < milliseconds(3400)) {
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+        const milliseconds interval = timer->frameInterval();
+        ASSERT_GE(interval, FaceContainerView::OwlFrame) << "never above 30 frames a second";
+        waited += interval;
+        ++frames;
+        rig.clock.set(start.addMSecs(waited.count()));
+        emit timer->frameDue();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(frames, 3.4 * 30 / 2) << "most frames of a calm owl are skipped";
+    rig.host.hide();
+}
