@@ -1,5 +1,7 @@
 #include "Faces/AmbientShader.h"
 
+#include "Faces/WideVectors.h"
+
 #include <QHash>
 #include <QtConcurrent>
 
@@ -346,11 +348,11 @@ inline quint32 channelBits(float v)
     return quint32(c < 0 ? 0 : (c > 255 ? 255 : c));
 }
 
-void grain(const AmbientShader::Arguments &a,
-           const RGB &background,
-           QImage &image,
-           int firstRow,
-           int endRow)
+VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
+                                 const RGB &background,
+                                 QImage &image,
+                                 int firstRow,
+                                 int endRow)
 {
     const Frame frame(a, image);
     const Colour bg = colour(background);
