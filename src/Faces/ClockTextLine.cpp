@@ -10,7 +10,7 @@
 ClockTextLine::Fit ClockTextLine::measure(const QFont &font, const QString &text, Digits digits)
 {
     const QFontMetricsF metrics(font);
-    const qreal width = digits == Digits::Fixed ? FixedDigits::width(metrics, text)
+    const qreal width = digits == Digits::Fixed ? FixedDigits::width(font, metrics, text)
                                                 : metrics.horizontalAdvance(text);
     return {font, text, digits, width, metrics.ascent(), metrics.descent()};
 }

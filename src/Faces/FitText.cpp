@@ -11,9 +11,12 @@ namespace {
 
 constexpr qreal EdgeBleed = 1.0;
 
-qreal lineWidth(const QFontMetricsF &metrics, const QString &text, FitText::Digits digits)
+qreal lineWidth(const QFont &font,
+                const QFontMetricsF &metrics,
+                const QString &text,
+                FitText::Digits digits)
 {
-    return digits == FitText::Digits::Fixed ? FixedDigits::width(metrics, text)
+    return digits == FitText::Digits::Fixed ? FixedDigits::width(font, metrics, text)
                                             : metrics.horizontalAdvance(text);
 }
 
@@ -49,7 +52,7 @@ QFont FitText::fitted(const QFont &font,
     // little, or rounding could keep the same size.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QFontMetricsF metrics = metricsFor(current, device);
-        const qreal width = lineWidth(metrics, text, digits);
+        const qreal width = lineWidth(current, metrics, text, digits);
         const qreal height = metrics.ascent() + metrics.descent();
         const bool fitsWidth = width <= size.width();
         const bool fitsHeight = height <= size.height();
@@ -75,7 +78,7 @@ QString FitText::elided(
     const QFont &font, const QString &text, qreal width, Digits digits, const QPaintDevice *device)
 {
     const QFontMetricsF metrics = metricsFor(font, device);
-    if (lineWidth(metrics, text, digits) <= width)
+    if (lineWidth(font, metrics, text, digits) <= width)
         return text;
     const QString ellipsis(QChar(0x2026));
     for (qsizetype keep = text.size() - 1; keep > 0; --keep) {
@@ -83,10 +86,10 @@ QString FitText::elided(
         if (text.at(keep - 1).isHighSurrogate())
             continue;
         const QString candidate = text.left(keep).trimmed() + ellipsis;
-        if (lineWidth(metrics, candidate, digits) <= width)
+        if (lineWidth(font, metrics, candidate, digits) <= width)
             return candidate;
     }
-    return lineWidth(metrics, ellipsis, digits) <= width ? ellipsis : QString();
+    return lineWidth(font, metrics, ellipsis, digits) <= width ? ellipsis : QString();
 }
 
 QFont FitText::draw(QPainter &painter,

@@ -1,18 +1,41 @@
 #include "Faces/FixedDigits.h"
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
 #include <QString>
 
 namespace {
 
-// The widest of the ten digits that share a script with this one.
-qreal cellWidth(const QFontMetricsF &metrics, QChar digit)
+// The widest of the ten digits that share a script with this one. Large
+// sizes load each glyph to measure it, and clocks ask every second, so the
+// last few answers are kept; ascent and descent tell the device's scale.
+qreal cellWidth(const QFont &font, const QFontMetricsF &metrics, QChar digit)
 {
+    struct Cell
+    {
+        QFont font;
+        qreal ascent;
+        qreal descent;
+        char16_t zero;
+        qreal width;
+    };
+    constexpr qsizetype Kept = 8;
+    thread_local QList<Cell> cells;
+
     const char16_t zero = char16_t(digit.unicode() - digit.digitValue());
+    for (const Cell &cell : std::as_const(cells)) {
+        if (cell.zero == zero && cell.ascent == metrics.ascent()
+            && cell.descent == metrics.descent() && cell.font == font)
+            return cell.width;
+    }
     qreal widest = 0;
     for (char16_t d = 0; d < 10; ++d)
         widest = qMax(widest, metrics.horizontalAdvance(QChar(char16_t(zero + d))));
+    if (cells.size() == Kept)
+        cells.removeFirst();
+    cells.append({font, metrics.ascent(), metrics.descent(), zero, widest});
     return widest;
 }
 
@@ -40,11 +63,11 @@ void forEachPiece(const QString &text, Visit visit)
 
 } // namespace
 
-qreal FixedDigits::width(const QFontMetricsF &metrics, const QString &text)
+qreal FixedDigits::width(const QFont &font, const QFontMetricsF &metrics, const QString &text)
 {
     qreal total = 0;
     forEachPiece(text, [&](const QString &piece, bool digit) {
-        total += digit ? cellWidth(metrics, piece.at(0)) : metrics.horizontalAdvance(piece);
+        total += digit ? cellWidth(font, metrics, piece.at(0)) : metrics.horizontalAdvance(piece);
     });
     return total;
 }
@@ -55,7 +78,7 @@ QRectF FixedDigits::draw(QPainter &painter,
                          const QString &text)
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
-    const qreal lineWidth = width(metrics, text);
+    const qreal lineWidth = width(painter.font(), metrics, text);
     const qreal lineHeight = metrics.ascent() + metrics.descent();
 
     qreal x = rect.left();
@@ -73,7 +96,7 @@ QRectF FixedDigits::draw(QPainter &painter,
     const QRectF occupied(x, top, lineWidth, lineHeight);
     forEachPiece(text, [&](const QString &piece, bool digit) {
         const qreal advance = metrics.horizontalAdvance(piece);
-        const qreal cell = digit ? cellWidth(metrics, piece.at(0)) : advance;
+        const qreal cell = digit ? cellWidth(painter.font(), metrics, piece.at(0)) : advance;
         painter.drawText(QPointF(x + (cell - advance) / 2, baseline), piece);
         x += cell;
     });

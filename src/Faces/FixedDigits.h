@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+class QFont;
 class QFontMetricsF;
 class QPainter;
 class QRectF;
@@ -13,7 +14,8 @@ class QString;
 class FixedDigits final
 {
 public:
-    static qreal width(const QFontMetricsF &metrics, const QString &text);
+    // `metrics` are the font's on the device drawn to.
+    static qreal width(const QFont &font, const QFontMetricsF &metrics, const QString &text);
     // Draws in the painter's font, aligned in the rect and never clipped by
     // it; returns the rect the line occupies.
     static QRectF draw(QPainter &painter,

@@ -1,6 +1,6 @@
 #include "Sources/ProcFiles.h"
 
-#include <QList>
+#include <QVarLengthArray>
 
 namespace ProcFiles {
 
@@ -20,11 +20,14 @@ static std::optional<T> number(QByteArrayView word)
     return std::nullopt;
 }
 
-static QList<QByteArrayView> words(QByteArrayView text)
+// The first `count` blank-separated words of the text: the poller splits
+// a line of every process each few seconds, so nothing is allocated.
+template<qsizetype count>
+static QVarLengthArray<QByteArrayView, count> words(QByteArrayView text)
 {
-    QList<QByteArrayView> result;
+    QVarLengthArray<QByteArrayView, count> result;
     qsizetype start = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
+    for (qsizetype i = 0; i <= text.size() && result.size() < count; ++i) {
         const bool space = i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\n';
         if (space && start >= 0) {
             result.append(text.sliced(start, i - start));
@@ -43,7 +46,7 @@ std::optional<Stat> parseStat(QByteArrayView text)
     const qsizetype close = text.lastIndexOf(')');
     if (open < 1 || close < open)
         return std::nullopt;
-    const QList<QByteArrayView> fields = words(text.sliced(close + 1));
+    const auto fields = words<20>(text.sliced(close + 1));
     // state is field 3 and starttime field 22 of the file.
     if (fields.size() < 20 || fields[0].size() != 1)
         return std::nullopt;
@@ -89,7 +92,7 @@ std::optional<std::uint32_t> parseEffectiveUid(QByteArrayView status)
     const std::optional<QByteArrayView> line = lineAfter(status, "Uid:");
     if (!line)
         return std::nullopt;
-    const QList<QByteArrayView> ids = words(*line);
+    const auto ids = words<2>(*line);
     if (ids.size() < 2)
         return std::nullopt;
     return number<std::uint32_t>(ids[1]);
@@ -130,7 +133,7 @@ QSet<std::uint64_t> parseListeningInodes(QByteArrayView netTcp)
         qsizetype end = netTcp.indexOf('\n', at + 1);
         if (end < 0)
             end = netTcp.size();
-        const QList<QByteArrayView> fields = words(netTcp.sliced(at + 1, end - at - 1));
+        const auto fields = words<10>(netTcp.sliced(at + 1, end - at - 1));
         // sl, local, remote, st, tx:rx, tr:when, retrnsmt, uid, timeout, inode
         if (fields.size() >= 10 && fields[3] == "0A") {
             if (const auto inode = number<std::uint64_t>(fields[9]); inode && *inode != 0)

@@ -7,6 +7,9 @@
 
 #include <QHash>
 #include <QMap>
+#include <QMutex>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -572,7 +575,19 @@ Lookups Lookups::system()
 
 QList<Proc> list()
 {
-    return list(u"/proc"_s, ::geteuid());
+    // The terminal and render sources read the process table on the same
+    // tick of the poller; the later one takes the earlier one's reading.
+    static constexpr std::chrono::seconds SharedFor{1};
+    static QMutex mutex;
+    static QList<Proc> recent;
+    static std::optional<std::chrono::steady_clock::time_point> readAt;
+    const QMutexLocker lock(&mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!readAt || now - *readAt >= SharedFor) {
+        recent = list(u"/proc"_s, ::geteuid());
+        readAt = now;
+    }
+    return recent;
 }
 
 QList<Proc> list(const QString &root, std::uint32_t uid)

@@ -35,11 +35,20 @@ TEST(FixedDigits, everyReadingOfAClockHasTheSameWidth)
     const QFontMetricsF metrics(clockFont());
     // Without cells the test would prove nothing: Inter's figures differ.
     ASSERT_NE(metrics.horizontalAdvance("1"), metrics.horizontalAdvance("8"));
-    const qreal widest = FixedDigits::width(metrics, "88:88");
+    const qreal widest = FixedDigits::width(clockFont(), metrics, "88:88");
     for (const char *reading : {"11:11", "10:07", "23:59", "00:00"}) {
         SCOPED_TRACE(reading);
-        EXPECT_DOUBLE_EQ(FixedDigits::width(metrics, reading), widest);
+        EXPECT_DOUBLE_EQ(FixedDigits::width(clockFont(), metrics, reading), widest);
     }
+    // Cells are remembered per font and size, never lent to another.
+    QFont half = clockFont();
+    half.setPixelSize(clockFont().pixelSize() / 2);
+    const qreal halfWidest = FixedDigits::width(half, QFontMetricsF(half), "88:88");
+    EXPECT_NEAR(halfWidest, widest / 2, widest * 0.03);
+    QFont mono = clockFont();
+    mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_NE(FixedDigits::width(mono, QFontMetricsF(mono), "88:88"), widest);
+    EXPECT_DOUBLE_EQ(FixedDigits::width(clockFont(), metrics, "88:88"), widest);
 }
 
 TEST(FixedDigits, digitsStayPutBetweenTwoReadings)
@@ -57,8 +66,8 @@ TEST(FixedDigits, digitsStayPutBetweenTwoReadings)
     // Only the first digit changes, so everything from the second cell on
     // must be the same pixels in both readings.
     const QFontMetricsF metrics(clockFont());
-    const qreal cell = FixedDigits::width(metrics, "0");
-    const qreal lineWidth = FixedDigits::width(metrics, "1:00");
+    const qreal cell = FixedDigits::width(clockFont(), metrics, "0");
+    const qreal lineWidth = FixedDigits::width(clockFont(), metrics, "1:00");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QImage first = drawn("1:00", c.alignment);

@@ -45,6 +45,15 @@ struct HostRig : DisplayRig
         : HostRig({"away", "digitalClock", "analogClock", "weather"}, "digitalClock")
     {}
 
+    // The owl in its corner, with no board holding a buddy.
+    void addOwl()
+    {
+        host.setCorner(
+            std::make_unique<MascotCorner>(jobs, defaults, [](Face, const std::optional<QString> &) {
+                return false;
+            }));
+    }
+
     // A press, moves along the path with the time between them, a release.
     void drag(QPointF from,
               const QList<QPointF> &path,
@@ -302,10 +311,7 @@ TEST(FaceContainerView, rendersThePaletteTheFaceAndTheControlsInsideItsRect)
 TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
 {
     HostRig rig;
-    rig.host.setCorner(
-        std::make_unique<MascotCorner>(rig.jobs,
-                                       rig.defaults,
-                                       [](Face, const std::optional<QString> &) { return false; }));
+    rig.addOwl();
     EXPECT_EQ(rig.host.corner()->face(), Face::DigitalClock);
     rig.faces->move(+1);
     EXPECT_EQ(rig.host.corner()->face(), Face::AnalogClock);
@@ -387,11 +393,7 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         env.isCurrentFace = true;
         rig.host.setEnvironment(env);
         rig.host.setBackdrop(std::make_unique<GradientBackdrop>());
-        rig.host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
-                                                          rig.defaults,
-                                                          [](Face, const std::optional<QString> &) {
-                                                              return false;
-                                                          }));
+        rig.addOwl();
         rig.host.setDrift({3.5, -2.25});
         rig.advance(3s);
 
@@ -443,10 +445,7 @@ TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
     Environment env;
     env.isCurrentFace = true;
     rig.host.setEnvironment(env);
-    rig.host.setCorner(
-        std::make_unique<MascotCorner>(rig.jobs,
-                                       rig.defaults,
-                                       [](Face, const std::optional<QString> &) { return false; }));
+    rig.addOwl();
     const QDateTime shown(QDate(2024, 3, 1), QTime(10, 15, 7, 300), QTimeZone("Europe/London"));
     rig.clock.set(shown);
     PaintSpy spy;
@@ -478,10 +477,7 @@ TEST(FaceContainerView, aCalmOwlSkipsTheFramesThatLookTheSame)
     Environment env;
     env.isCurrentFace = true;
     rig.host.setEnvironment(env);
-    rig.host.setCorner(
-        std::make_unique<MascotCorner>(rig.jobs,
-                                       rig.defaults,
-                                       [](Face, const std::optional<QString> &) { return false; }));
+    rig.addOwl();
     const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc());
     rig.clock.set(start);
     rig.host.show();
