@@ -84,9 +84,12 @@ static void videoFrame(benchmark::State &state)
     const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
     QImage full(size, QImage::Format_RGB32);
     Upscale upscale;
+    // Kept between frames as the player and the backdrop keep them.
+    QImage frame;
+    FileBackdrop::Preparation kept;
     for (auto _ : state) {
-        const QImage frame = LoopingVideo::reducedFrame(decoded, handedOver);
-        const QImage prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme);
+        LoopingVideo::reducedFrame(decoded, handedOver, frame);
+        const QImage &prepared = FileBackdrop::prepared(frame, size, 12, 0.25, 0.55, theme, kept);
         upscale.scale(prepared, full);
         QPainter painter(&target);
         painter.drawImage(QPointF(), full);
@@ -101,8 +104,9 @@ static void videoFrameReducedConversion(benchmark::State &state)
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QVideoFrame decoded = decodedFrame(size);
     const QSize handedOver = (QSizeF(size) * 0.25 * 2).toSize();
+    QImage frame;
     for (auto _ : state) {
-        const QImage frame = LoopingVideo::reducedFrame(decoded, handedOver);
+        LoopingVideo::reducedFrame(decoded, handedOver, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }

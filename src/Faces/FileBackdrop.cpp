@@ -108,8 +108,22 @@ QImage FileBackdrop::prepared(const QImage &source,
                               double dim,
                               const Theme &theme)
 {
-    if (source.isNull() || viewPixels.isEmpty())
-        return {};
+    Preparation kept;
+    return prepared(source, viewPixels, blurPixels, reduction, dim, theme, kept);
+}
+
+const QImage &FileBackdrop::prepared(const QImage &source,
+                                     QSize viewPixels,
+                                     double blurPixels,
+                                     double reduction,
+                                     double dim,
+                                     const Theme &theme,
+                                     Preparation &kept)
+{
+    if (source.isNull() || viewPixels.isEmpty()) {
+        kept.result = QImage();
+        return kept.result;
+    }
     const QSize target = (QSizeF(viewPixels) * reduction).toSize().expandedTo(QSize(1, 1));
     // Fill: the part of the source with the target's shape, centred. Sampling
     // straight into the small image costs only its own pixels.
@@ -117,18 +131,25 @@ QImage FileBackdrop::prepared(const QImage &source,
     const QRectF middle(QPointF((source.width() - crop.width()) / 2,
                                 (source.height() - crop.height()) / 2),
                         crop);
-    QImage filled(target, QImage::Format_RGB32);
+    if (kept.filled.size() != target || kept.filled.format() != QImage::Format_RGB32)
+        kept.filled = QImage(target, QImage::Format_RGB32);
     {
-        QPainter painter(&filled);
+        QPainter painter(&kept.filled);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(QPointF(), QSizeF(target)), source, middle);
     }
-    QImage result = nightDimmed(OpaqueBlur::apply(filled, blurPixels * reduction), theme);
+    OpaqueBlur::apply(kept.filled, blurPixels * reduction, kept.blur, kept.result);
+    // Without a blur the result is the filled image itself; the next frame
+    // must not paint into what this one returned.
+    if (kept.result.constBits() == kept.filled.constBits())
+        kept.filled = QImage();
+    if (theme.isNight)
+        kept.result = nightDimmed(kept.result, theme);
     // The dimming layer is one flat colour, so it can go on before scaling up.
-    QPainter painter(&result);
+    QPainter painter(&kept.result);
     painter.setOpacity(dimOpacity(dim, theme.isNight));
-    painter.fillRect(result.rect(), theme.background.toColor());
-    return result;
+    painter.fillRect(kept.result.rect(), theme.background.toColor());
+    return kept.result;
 }
 
 void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -154,9 +175,11 @@ void FileBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environm
             m_video->setMaxFrameSize((QSizeF(viewPixels) * reduction * 2).toSize());
         // Scaled up once into the kept image, so repaints for the faces in
         // front only copy it.
-        const QImage small = prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme);
+        const QImage &small
+            = prepared(source, viewPixels, blurPixels, reduction, m_dim, env.theme, m_preparation);
         if (small.size() == viewPixels) {
-            m_cache.image = small;
+            // A copy of its own: the kept result is painted into next frame.
+            m_cache.image = small.copy();
         } else {
             if (m_cache.image.size() != viewPixels || m_cache.image.format() != QImage::Format_RGB32)
                 m_cache.image = QImage(viewPixels, QImage::Format_RGB32);

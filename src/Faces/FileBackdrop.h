@@ -3,6 +3,7 @@
 #include "Core/Theme.h"
 #include "Faces/Backdrop.h"
 #include "Faces/BackdropMedia.h"
+#include "Faces/OpaqueBlur.h"
 #include "Faces/PainterItem.h"
 #include "Faces/Upscale.h"
 
@@ -68,6 +69,22 @@ public:
                            double reduction,
                            double dim,
                            const Theme &theme);
+    // Images and working memory kept from one frame to the next, so a video
+    // frame of the same size allocates nothing.
+    struct Preparation
+    {
+        QImage filled;
+        OpaqueBlur::Buffers blur;
+        QImage result;
+    };
+    // The same into kept memory; the result lives in it until the next call.
+    static const QImage &prepared(const QImage &source,
+                                  QSize viewPixels,
+                                  double blurPixels,
+                                  double reduction,
+                                  double dim,
+                                  const Theme &theme,
+                                  Preparation &kept);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
@@ -102,5 +119,6 @@ private:
         quint64 frame = 0;
     };
     mutable Cache m_cache;
+    mutable Preparation m_preparation;
     mutable Upscale m_upscale;
 };

@@ -82,18 +82,18 @@ struct YuvTables
 
 // 8-bit 4:2:0 frames: a full luma plane and chroma at half size either way,
 // in two planes or interleaved in one.
-QImage convertPlanar(const QVideoFrame &given, QSize size)
+bool convertPlanar(const QVideoFrame &given, QSize size, QImage &image)
 {
     QVideoFrame frame(given);
     if (!frame.map(QVideoFrame::ReadOnly))
-        return {};
+        return false;
     const QVideoFrameFormat::PixelFormat format = frame.pixelFormat();
     const bool interleaved = format == QVideoFrameFormat::Format_NV12
                              || format == QVideoFrameFormat::Format_NV21;
     const int planes = interleaved ? 2 : 3;
     const int width = frame.width();
     const int height = frame.height();
-    QImage image;
+    bool converted = false;
     if (frame.planeCount() >= planes && width > 0 && height > 0) {
         const YuvTables matrix(frame.surfaceFormat());
         const uchar *luma = frame.bits(0);
@@ -112,7 +112,9 @@ QImage convertPlanar(const QVideoFrame &given, QSize size)
             std::swap(uPlane, vPlane);
             std::swap(uStride, vStride);
         }
-        image = QImage(size, QImage::Format_RGB32);
+        if (image.size() != size || image.format() != QImage::Format_RGB32)
+            image = QImage(size, QImage::Format_RGB32);
+        converted = !image.isNull();
         // Each target pixel takes the source pixel under its centre.
         std::vector<int> columns(size.width());
         std::vector<int> chromaColumns(size.width());
@@ -120,7 +122,7 @@ QImage convertPlanar(const QVideoFrame &given, QSize size)
             columns[x] = std::min(width - 1, int((2 * qint64(x) + 1) * width / (2 * size.width())));
             chromaColumns[x] = columns[x] / 2 * step;
         }
-        for (int y = 0; y < size.height(); ++y) {
+        for (int y = 0; converted && y < size.height(); ++y) {
             const int sy = std::min(height - 1,
                                     int((2 * qint64(y) + 1) * height / (2 * size.height())));
             const uchar *lumaRow = luma + sy * lumaStride;
@@ -134,7 +136,7 @@ QImage convertPlanar(const QVideoFrame &given, QSize size)
         }
     }
     frame.unmap();
-    return image;
+    return converted;
 }
 
 bool isPlanar420(QVideoFrameFormat::PixelFormat format)
@@ -147,20 +149,24 @@ bool isPlanar420(QVideoFrameFormat::PixelFormat format)
 
 QImage LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize)
 {
+    QImage image;
+    reducedFrame(frame, maxSize, image);
+    return image;
+}
+
+void LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize, QImage &image)
+{
     const QSize size = frame.size();
     const bool reduce = maxSize.isValid() && !maxSize.isEmpty()
                         && (size.width() > maxSize.width() || size.height() > maxSize.height());
     // Converting the whole frame only to throw most of it away costs more
     // than everything after it.
-    if (reduce && isPlanar420(frame.pixelFormat())) {
-        QImage image = convertPlanar(frame, size.scaled(maxSize, Qt::KeepAspectRatioByExpanding));
-        if (!image.isNull())
-            return image;
-    }
-    QImage image = frame.toImage();
+    if (reduce && isPlanar420(frame.pixelFormat())
+        && convertPlanar(frame, size.scaled(maxSize, Qt::KeepAspectRatioByExpanding), image))
+        return;
+    image = frame.toImage();
     if (!image.isNull() && reduce)
         image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-    return image;
 }
 
 LoopingVideo::LoopingVideo(const QUrl &url, QObject *parent)
@@ -201,10 +207,12 @@ void LoopingVideo::setMaxFrameSize(const QSize &size)
 
 void LoopingVideo::takeFrame(const QVideoFrame &frame)
 {
-    QImage image = reducedFrame(frame, m_maxFrameSize);
-    if (image.isNull())
+    // Converted into the last frame's memory; a frame that cannot be read
+    // leaves the last one showing.
+    reducedFrame(frame, m_maxFrameSize, m_converted);
+    if (m_converted.isNull())
         return;
-    m_frame = std::move(image);
+    std::swap(m_frame, m_converted);
     ++m_serial;
     emit frameChanged();
 }

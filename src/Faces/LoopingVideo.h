@@ -30,6 +30,10 @@ public:
     // kept); an empty maxSize keeps the frame's size. Planar YUV frames are
     // converted straight at the reduced size, never at full size first.
     static QImage reducedFrame(const QVideoFrame &frame, const QSize &maxSize);
+    // The same into image, whose memory is kept when it has the size and
+    // format already and is not shared; a null image when the frame cannot
+    // be read.
+    static void reducedFrame(const QVideoFrame &frame, const QSize &maxSize, QImage &image);
 
 signals:
     void frameChanged();
@@ -42,5 +46,7 @@ private:
     bool m_playing = false;
     QSize m_maxFrameSize;
     QImage m_frame;
+    // The frame before, whose memory the next one is converted into.
+    QImage m_converted;
     quint64 m_serial = 0;
 };

@@ -115,16 +115,29 @@ void transpose(const std::uint32_t *in, qsizetype inStride, int width, int heigh
 
 QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
 {
-    QImage source = image.convertToFormat(QImage::Format_RGB32);
-    if (source.isNull() || radiusPixels < 0.5)
-        return source;
+    Buffers buffers;
+    QImage result;
+    apply(image, radiusPixels, buffers, result);
+    return result;
+}
+
+void OpaqueBlur::apply(const QImage &image, double radiusPixels, Buffers &buffers, QImage &result)
+{
+    const QImage source = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull() || radiusPixels < 0.5) {
+        result = source;
+        return;
+    }
     const int width = source.width();
     const int height = source.height();
     const std::array<int, 3> halves = boxes(radiusPixels);
     const size_t pixels = size_t(width) * size_t(height);
-    std::vector<std::uint32_t> a(pixels);
-    std::vector<std::uint32_t> b(pixels);
-    std::vector<std::uint32_t> sums;
+    std::vector<std::uint32_t> &a = buffers.a;
+    std::vector<std::uint32_t> &b = buffers.b;
+    a.resize(pixels);
+    b.resize(pixels);
     // The passes across run down the columns of the turned image, so every
     // pass is the same vectorised column pass; box passes along the two axes
     // may go in any order.
@@ -134,20 +147,30 @@ QImage OpaqueBlur::apply(const QImage &image, double radiusPixels)
               height,
               a.data());
     for (int half : halves) {
-        boxColumns(a.data(), b.data(), height, width, std::min(half, std::max(width, height)), sums);
+        boxColumns(a.data(),
+                   b.data(),
+                   height,
+                   width,
+                   std::min(half, std::max(width, height)),
+                   buffers.sums);
         std::swap(a, b);
     }
     transpose(a.data(), height, height, width, b.data());
     std::swap(a, b);
     for (int half : halves) {
-        boxColumns(a.data(), b.data(), width, height, std::min(half, std::max(width, height)), sums);
+        boxColumns(a.data(),
+                   b.data(),
+                   width,
+                   height,
+                   std::min(half, std::max(width, height)),
+                   buffers.sums);
         std::swap(a, b);
     }
-    QImage result(source.size(), QImage::Format_RGB32);
+    if (result.size() != source.size() || result.format() != QImage::Format_RGB32)
+        result = QImage(source.size(), QImage::Format_RGB32);
     result.setDevicePixelRatio(source.devicePixelRatio());
     for (int y = 0; y < height; ++y)
         std::copy_n(a.data() + size_t(y) * size_t(width),
                     width,
                     reinterpret_cast<std::uint32_t *>(result.scanLine(y)));
-    return result;
 }
