@@ -64,6 +64,40 @@ float bump(float distance)
     return d > 0 ? d * d : 0;
 }
 
+// The channel conversion of opaque() without branches: max(f, 0) as
+// (f + |f|) / 2 and the clamp to 255 in integers, so the compiler can
+// vectorise the loops that use them. Same results.
+inline float positive(float f)
+{
+    return 0.5f * (f + std::fabs(f));
+}
+
+inline quint32 channelBits(float v)
+{
+    const int c = int(v * 255.0f + 0.5f);
+    return quint32(c < 0 ? 0 : (c > 255 ? 255 : c));
+}
+
+inline float clamped(float f)
+{
+    const float low = f < 0.0f ? 0.0f : f;
+    return low > 1.0f ? 1.0f : low;
+}
+
+inline QRgb opaqueBits(float r, float g, float b)
+{
+    return 0xff000000u | channelBits(r) << 16 | channelBits(g) << 8 | channelBits(b);
+}
+
+// Rows go in fixed blocks of pixels: loops of a known length are the ones
+// the compiler vectorises. Tables per column are padded to whole blocks.
+constexpr int Block = 16;
+
+inline int padded(int width)
+{
+    return (width + Block - 1) / Block * Block;
+}
+
 // The view point of a pixel centre, in units of the view's height.
 struct Frame
 {
@@ -80,11 +114,11 @@ struct Frame
     float v(int y) const { return (float(y) + 0.5f) * pointsPerPixel / height; }
 };
 
-void aurora(const AmbientShader::Arguments &a,
-            const RGB &background,
-            QImage &image,
-            int firstRow,
-            int endRow)
+VELMARCH_WIDE_VECTORS void aurora(const AmbientShader::Arguments &a,
+                                  const RGB &background,
+                                  QImage &image,
+                                  int firstRow,
+                                  int endRow)
 {
     const Frame frame(a, image);
     const Colour bg = colour(background);
@@ -92,45 +126,56 @@ void aurora(const AmbientShader::Arguments &a,
     const Colour secondary = colour(a.secondary);
     const float t = a.time;
     const int width = image.width();
+    const int columns = padded(width);
 
-    // Two curtains; their course across the screen depends only on x.
-    struct Column
-    {
-        float centre[2];
-        float reach[2];
-        float glow[2];
-    };
-    std::vector<Column> columns(width);
+    // Two curtains; their course across the screen depends only on x. One
+    // table per quantity, so a block of pixels reads each in a row.
+    std::vector<float> table(size_t(columns) * 6);
+    float *centre[2] = {table.data(), table.data() + columns};
+    float *reach[2] = {table.data() + 2 * columns, table.data() + 3 * columns};
+    float *glow[2] = {table.data() + 4 * columns, table.data() + 5 * columns};
     for (int x = 0; x < width; ++x) {
         const float u = frame.u(x);
         for (int i = 0; i < 2; ++i) {
             const float k = float(i) * 2.1f;
-            columns[x].centre[i] = 0.34f + 0.1f * float(i)
-                                   + 0.12f * std::sin(u * 3.1f + t * 0.21f + k)
-                                   + 0.05f * std::sin(u * 7.3f - t * 0.37f + k);
-            columns[x].reach[i] = 1.0f / (0.11f + 0.04f * std::sin(u * 5.0f + t * 0.3f + k));
-            columns[x].glow[i] = 0.55f + 0.45f * std::sin(u * 11.0f + t * 0.5f + k * 1.7f);
+            centre[i][x] = 0.34f + 0.1f * float(i) + 0.12f * std::sin(u * 3.1f + t * 0.21f + k)
+                           + 0.05f * std::sin(u * 7.3f - t * 0.37f + k);
+            reach[i][x] = 1.0f / (0.11f + 0.04f * std::sin(u * 5.0f + t * 0.3f + k));
+            glow[i][x] = 0.55f + 0.45f * std::sin(u * 11.0f + t * 0.5f + k * 1.7f);
         }
     }
+    const float firstShare = 0.75f * a.intensity;
+    const float secondShare = 0.55f * a.intensity;
+    std::vector<QRgb> row(columns);
     for (int y = firstRow; y < endRow; ++y) {
         const float v = frame.v(y);
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const Column &c = columns[x];
-            const float first = bump((v - c.centre[0]) * c.reach[0]) * c.glow[0];
-            const float second = bump((v - c.centre[1]) * c.reach[1]) * c.glow[1];
-            Colour out = mix(bg, accent, 0.75f * a.intensity * first);
-            out = mix(out, secondary, 0.55f * a.intensity * second);
-            line[x] = opaque(out);
+        for (int x0 = 0; x0 < columns; x0 += Block) {
+            for (int j = 0; j < Block; ++j) {
+                const int x = x0 + j;
+                // bump() without a branch: (max(1 - d², 0))².
+                const float d0 = (v - centre[0][x]) * reach[0][x];
+                const float b0 = positive(1.0f - d0 * d0);
+                const float d1 = (v - centre[1][x]) * reach[1][x];
+                const float b1 = positive(1.0f - d1 * d1);
+                const float first = firstShare * (b0 * b0 * glow[0][x]);
+                const float second = secondShare * (b1 * b1 * glow[1][x]);
+                const float r = bg.r + (accent.r - bg.r) * first;
+                const float g = bg.g + (accent.g - bg.g) * first;
+                const float b = bg.b + (accent.b - bg.b) * first;
+                row[x] = opaqueBits(r + (secondary.r - r) * second,
+                                    g + (secondary.g - g) * second,
+                                    b + (secondary.b - b) * second);
+            }
         }
+        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
     }
 }
 
-void mesh(const AmbientShader::Arguments &a,
-          const RGB &background,
-          QImage &image,
-          int firstRow,
-          int endRow)
+VELMARCH_WIDE_VECTORS void mesh(const AmbientShader::Arguments &a,
+                                const RGB &background,
+                                QImage &image,
+                                int firstRow,
+                                int endRow)
 {
     const Frame frame(a, image);
     const Colour bg = colour(background);
@@ -138,6 +183,7 @@ void mesh(const AmbientShader::Arguments &a,
     const Colour secondary = colour(a.secondary);
     const float t = a.time;
     const int width = image.width();
+    const int columns = padded(width);
     const float strength = 0.45f * a.intensity;
 
     // Four corner colours blended across a slowly warped plane.
@@ -145,24 +191,35 @@ void mesh(const AmbientShader::Arguments &a,
                                mix(bg, secondary, strength),
                                mix(bg, secondary, strength * 0.6f),
                                mix(bg, accent, strength * 0.8f)};
-    std::vector<float> us(width);
-    std::vector<float> warpV(width);
+    const Colour c0 = corners[0], c1 = corners[1], c2 = corners[2], c3 = corners[3];
+    std::vector<float> us(columns);
+    std::vector<float> warpV(columns);
     for (int x = 0; x < width; ++x) {
         const float u = frame.u(x);
         us[x] = u;
         warpV[x] = 0.18f * std::sin(u * 3.0f - t * 0.17f);
     }
+    std::vector<QRgb> row(columns);
     for (int y = firstRow; y < endRow; ++y) {
         const float v = frame.v(y);
         const float warpU = 0.18f * std::sin(v * 3.0f + t * 0.2f);
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float s = std::clamp(us[x] + warpU, 0.0f, 1.0f);
-            const float r = std::clamp(v + warpV[x], 0.0f, 1.0f);
-            const Colour top = mix(corners[0], corners[1], s);
-            const Colour bottom = mix(corners[2], corners[3], s);
-            line[x] = opaque(mix(top, bottom, r));
+        for (int x0 = 0; x0 < columns; x0 += Block) {
+            for (int j = 0; j < Block; ++j) {
+                const int x = x0 + j;
+                const float s = clamped(us[x] + warpU);
+                const float r = clamped(v + warpV[x]);
+                const float topR = c0.r + (c1.r - c0.r) * s;
+                const float topG = c0.g + (c1.g - c0.g) * s;
+                const float topB = c0.b + (c1.b - c0.b) * s;
+                const float bottomR = c2.r + (c3.r - c2.r) * s;
+                const float bottomG = c2.g + (c3.g - c2.g) * s;
+                const float bottomB = c2.b + (c3.b - c2.b) * s;
+                row[x] = opaqueBits(topR + (bottomR - topR) * r,
+                                    topG + (bottomG - topG) * r,
+                                    topB + (bottomB - topB) * r);
+            }
         }
+        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
     }
 }
 
@@ -266,11 +323,47 @@ void rainDrops(
     }
 }
 
-void bokeh(const AmbientShader::Arguments &a,
-           const RGB &background,
-           QImage &image,
-           int firstRow,
-           int endRow)
+// One row of a disc over what is under it: a flat disc with a soft rim, as
+// an out-of-focus light. Outside the disc the weight is 0 and the pixel
+// comes back as it was, so every pixel of the square is worked the same way.
+VELMARCH_WIDE_VECTORS void discRow(QRgb *line,
+                                   int x0,
+                                   int x1,
+                                   float unitsPerPixel,
+                                   float cx,
+                                   float dy2,
+                                   float inverseRadius,
+                                   float strength,
+                                   Colour tint)
+{
+    auto one = [&](int x) {
+        const float dx = (float(x) + 0.5f) * unitsPerPixel - cx;
+        const float d = std::sqrt(dx * dx + dy2) * inverseRadius;
+        const float rim = (1.0f - d) / 0.15f;
+        const float edge = d < 0.85f ? 1.0f : (d < 1.0f ? rim : 0.0f);
+        const float weight = strength * edge;
+        const QRgb under = line[x];
+        const float r = float((under >> 16) & 0xff) / 255.0f;
+        const float g = float((under >> 8) & 0xff) / 255.0f;
+        const float b = float(under & 0xff) / 255.0f;
+        line[x] = opaqueBits(r + (tint.r - r) * weight,
+                             g + (tint.g - g) * weight,
+                             b + (tint.b - b) * weight);
+    };
+    int x = x0;
+    for (; x + Block <= x1; x += Block) {
+        for (int j = 0; j < Block; ++j)
+            one(x + j);
+    }
+    for (; x < x1; ++x)
+        one(x);
+}
+
+VELMARCH_WIDE_VECTORS void bokeh(const AmbientShader::Arguments &a,
+                                 const RGB &background,
+                                 QImage &image,
+                                 int firstRow,
+                                 int endRow)
 {
     const Frame frame(a, image);
     const Colour bg = colour(background);
@@ -296,22 +389,12 @@ void bokeh(const AmbientShader::Arguments &a,
         const int x1 = std::min(width, int(std::ceil((cx + radius) / unitsPerPixel)) + 1);
         const int y0 = std::max(firstRow, int(std::floor((cy - radius) / unitsPerPixel)));
         const int y1 = std::min(endRow, int(std::ceil((cy + radius) / unitsPerPixel)) + 1);
+        const float share = strength;
         for (int y = y0; y < y1; ++y) {
             const float dy = (float(y) + 0.5f) * unitsPerPixel - cy;
+            const float dy2 = dy * dy;
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = x0; x < x1; ++x) {
-                const float dx = (float(x) + 0.5f) * unitsPerPixel - cx;
-                const float d = std::sqrt(dx * dx + dy * dy) / radius;
-                if (d >= 1)
-                    continue;
-                // A flat disc with a soft rim, as an out-of-focus light.
-                const float edge = d < 0.85f ? 1.0f : (1.0f - d) / 0.15f;
-                const QRgb under = line[x];
-                const Colour base{qRed(under) / 255.0f,
-                                  qGreen(under) / 255.0f,
-                                  qBlue(under) / 255.0f};
-                line[x] = opaque(mix(base, tint, strength * edge));
-            }
+            discRow(line, x0, x1, unitsPerPixel, cx, dy2, 1.0f / radius, share, tint);
         }
     }
 }
@@ -334,20 +417,6 @@ const std::array<float, 256 * 256> &noiseTile()
     return tile;
 }
 
-// The channel conversion of opaque() without branches: max(f, 0) as
-// (f + |f|) / 2 and the clamp to 255 in integers, so the compiler can
-// vectorise the loops that use them. Same results.
-inline float positive(float f)
-{
-    return 0.5f * (f + std::fabs(f));
-}
-
-inline quint32 channelBits(float v)
-{
-    const int c = int(v * 255.0f + 0.5f);
-    return quint32(c < 0 ? 0 : (c > 255 ? 255 : c));
-}
-
 VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
                                  const RGB &background,
                                  QImage &image,
@@ -366,21 +435,18 @@ VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
     const float amount = 0.07f * a.intensity / 128.0f;
     const float strength = 0.16f * a.intensity;
 
-    // Rows go in fixed blocks: loops of a known length are the ones the
-    // compiler vectorises at -O2.
-    constexpr int Block = 16;
-    const int padded = (width + Block - 1) / Block * Block;
+    const int columnsPadded = padded(width);
 
     // A slow glow drifting around the screen under the grain.
     const float gx = 0.5f + 0.3f * std::sin(t * 0.05f);
     const float gy = 0.5f + 0.25f * std::cos(t * 0.043f);
-    std::vector<float> columnGlow(padded);
+    std::vector<float> columnGlow(columnsPadded);
     for (int x = 0; x < width; ++x) {
         const float d = (frame.u(x) - gx) * frame.width / frame.height;
         columnGlow[x] = d * d;
     }
-    std::vector<float> noise(padded);
-    std::vector<QRgb> row(padded);
+    std::vector<float> noise(columnsPadded);
+    std::vector<QRgb> row(columnsPadded);
     for (int y = firstRow; y < endRow; ++y) {
         const float dv = frame.v(y) - gy;
         const float dv2 = dv * dv;
@@ -392,7 +458,7 @@ VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
             std::copy_n(source + from, run, noise.data() + x);
             x += run;
         }
-        for (int x0 = 0; x0 < padded; x0 += Block) {
+        for (int x0 = 0; x0 < columnsPadded; x0 += Block) {
             const float *glowColumn = columnGlow.data() + x0;
             const float *n = noise.data() + x0;
             QRgb *out = row.data() + x0;
