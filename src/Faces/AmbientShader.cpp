@@ -98,6 +98,13 @@ inline int padded(int width)
     return (width + Block - 1) / Block * Block;
 }
 
+// A row to write. render() detached the image before sharing its rows among
+// threads; scanLine() would count a detach again from every thread at once.
+inline QRgb *rowBits(QImage &image, int y)
+{
+    return reinterpret_cast<QRgb *>(const_cast<uchar *>(image.constScanLine(y)));
+}
+
 // The view point of a pixel centre, in units of the view's height.
 struct Frame
 {
@@ -167,7 +174,7 @@ VELMARCH_WIDE_VECTORS void aurora(const AmbientShader::Arguments &a,
                                     b + (secondary.b - b) * second);
             }
         }
-        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
+        std::copy_n(row.data(), width, rowBits(image, y));
     }
 }
 
@@ -219,7 +226,7 @@ VELMARCH_WIDE_VECTORS void mesh(const AmbientShader::Arguments &a,
                                     topB + (bottomB - topB) * r);
             }
         }
-        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
+        std::copy_n(row.data(), width, rowBits(image, y));
     }
 }
 
@@ -248,7 +255,7 @@ void rain(const AmbientShader::Arguments &a,
     for (int y = firstRow; y < endRow; ++y) {
         const float v = frame.v(y);
         const Colour row = mix(bg, secondary, 0.14f * a.intensity * (1.0f - v) * (1.0f - v));
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto *line = rowBits(image, y);
         for (int x = 0; x < width; ++x) {
             float amount = 0;
             if (streak[x] > 0)
@@ -295,10 +302,10 @@ void rainDrops(
         }
     }
     for (int y = firstRow; y < endRow; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, 0);
+        std::fill_n(rowBits(image, y), width, 0);
     // Only the rows along a drop's trail can be wet, a few percent of the
     // pane; each of them is worked out against every drop of its column.
-    uchar *bits = image.bits();
+    uchar *bits = const_cast<uchar *>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
     const float rowsPerUnit = frame.height / frame.pointsPerPixel;
     for (int x = 0; x < width; ++x) {
@@ -375,7 +382,7 @@ VELMARCH_WIDE_VECTORS void bokeh(const AmbientShader::Arguments &a,
     for (int y = firstRow; y < endRow; ++y) {
         const float v = frame.v(y);
         const QRgb fill = opaque(mix(bg, secondary, 0.08f * a.intensity * v));
-        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, fill);
+        std::fill_n(rowBits(image, y), width, fill);
     }
     // Each disc only touches the pixels of its own square.
     for (size_t i = 0; i + 3 < a.discs.size(); i += 4) {
@@ -393,7 +400,7 @@ VELMARCH_WIDE_VECTORS void bokeh(const AmbientShader::Arguments &a,
         for (int y = y0; y < y1; ++y) {
             const float dy = (float(y) + 0.5f) * unitsPerPixel - cy;
             const float dy2 = dy * dy;
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            auto *line = rowBits(image, y);
             discRow(line, x0, x1, unitsPerPixel, cx, dy2, 1.0f / radius, share, tint);
         }
     }
@@ -472,7 +479,7 @@ VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
                          | channelBits(bg.b + (accent.b - bg.b) * glow + grain);
             }
         }
-        std::copy_n(row.data(), width, reinterpret_cast<QRgb *>(image.scanLine(y)));
+        std::copy_n(row.data(), width, rowBits(image, y));
     }
 }
 
@@ -533,7 +540,10 @@ void AmbientShader::render(const QString &function,
     }
     // Detached once here, so the threads below only write.
     image.bits();
-    const int bands = std::clamp(QThread::idealThreadCount(), 1, 8);
+    // Each band gets enough rows to be worth waking a thread for.
+    const int bands = int(std::clamp(qint64(rows) * image.width() / ThreadedPixels,
+                                     qint64(1),
+                                     qint64(std::clamp(QThread::idealThreadCount(), 1, 8))));
     std::vector<int> starts(bands);
     std::iota(starts.begin(), starts.end(), 0);
     QtConcurrent::blockingMap(starts, [&](int band) {

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Byte-wise a + (b - a) · weight / 256. The fixed-length inner loop is what
@@ -53,6 +57,75 @@ VELMARCH_WIDE_VECTORS void blendBytes(const std::uint8_t *__restrict a,
         one(i);
 }
 
+// Each target pixel's two neighbours picked out of the source row, so the
+// blend after it is a plain loop over whole rows.
+void spreadPlain(const std::uint32_t *__restrict in,
+                 const int *__restrict first,
+                 const int *__restrict second,
+                 std::uint32_t *__restrict left,
+                 std::uint32_t *__restrict right,
+                 int from,
+                 int count)
+{
+    for (int x = from; x < count; ++x) {
+        left[x] = in[first[x]];
+        right[x] = in[second[x]];
+    }
+}
+
+#if defined(__x86_64__)
+// Scaling up, eight target pixels draw on at most eight source pixels in a
+// row, so one load and two in-register shuffles pick their neighbours.
+__attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict in,
+                                                int inLength,
+                                                const int *__restrict first,
+                                                const int *__restrict second,
+                                                std::uint32_t *__restrict left,
+                                                std::uint32_t *__restrict right,
+                                                int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const int base = first[x];
+        if (second[x + 7] - base >= 8 || base + 8 > inLength) {
+            spreadPlain(in, first, second, left, right, x, x + 8);
+            continue;
+        }
+        const __m256i offset = _mm256_set1_epi32(base);
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + base));
+        const __m256i near = _mm256_sub_epi32(_mm256_loadu_si256(
+                                                  reinterpret_cast<const __m256i *>(first + x)),
+                                              offset);
+        const __m256i far = _mm256_sub_epi32(_mm256_loadu_si256(
+                                                 reinterpret_cast<const __m256i *>(second + x)),
+                                             offset);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(left + x),
+                            _mm256_permutevar8x32_epi32(pixels, near));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(right + x),
+                            _mm256_permutevar8x32_epi32(pixels, far));
+    }
+    spreadPlain(in, first, second, left, right, x, count);
+}
+#endif
+
+void spread(const std::uint32_t *in,
+            int inLength,
+            const int *first,
+            const int *second,
+            std::uint32_t *left,
+            std::uint32_t *right,
+            int count)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        spreadWide(in, inLength, first, second, left, right, count);
+        return;
+    }
+#endif
+    spreadPlain(in, first, second, left, right, 0, count);
+}
+
 } // namespace
 
 void Upscale::Axis::prepare(int length, double newExtent, int targetLength)
@@ -81,20 +154,6 @@ void Upscale::Axis::prepare(int length, double newExtent, int targetLength)
         second[t] = std::min(index + 1, length - 1);
         weight[t] = std::uint16_t(w);
     }
-    // Neighbours move forward monotonically: consecutive target pixels that
-    // share them form a run.
-    runFirst.clear();
-    runSecond.clear();
-    runEnd.clear();
-    for (int t = 0; t < targetLength; ++t) {
-        if (runFirst.empty() || runFirst.back() != first[t] || runSecond.back() != second[t]) {
-            runFirst.push_back(first[t]);
-            runSecond.push_back(second[t]);
-            runEnd.push_back(t + 1);
-        } else {
-            runEnd.back() = t + 1;
-        }
-    }
     byteWeight.resize(size_t(targetLength) * 4);
     for (size_t i = 0; i < byteWeight.size(); ++i)
         byteWeight[i] = weight[i / 4];
@@ -107,20 +166,15 @@ const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot)
     out.resize(width);
     m_left.resize(width);
     m_right.resize(width);
-    // Spreading the two neighbours of each run first leaves a plain blend
-    // that vectorises.
-    const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(row));
-    std::uint32_t *left = m_left.data();
-    std::uint32_t *right = m_right.data();
-    int x = 0;
-    for (size_t run = 0; run < m_x.runEnd.size(); ++run) {
-        const std::uint32_t p = in[m_x.runFirst[run]];
-        const std::uint32_t q = in[m_x.runSecond[run]];
-        for (const int end = m_x.runEnd[run]; x < end; ++x) {
-            left[x] = p;
-            right[x] = q;
-        }
-    }
+    // Spreading the two neighbours first leaves a plain blend that
+    // vectorises.
+    spread(reinterpret_cast<const std::uint32_t *>(source.constScanLine(row)),
+           source.width(),
+           m_x.first.data(),
+           m_x.second.data(),
+           m_left.data(),
+           m_right.data(),
+           int(width));
     blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
                reinterpret_cast<const std::uint8_t *>(m_right.data()),
                m_x.byteWeight.data(),

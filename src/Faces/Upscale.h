@@ -34,9 +34,6 @@ private:
         std::vector<int> second;
         std::vector<std::uint16_t> weight;
         std::vector<std::uint16_t> byteWeight; // weight repeated for each byte of a pixel
-        std::vector<int> runFirst;
-        std::vector<int> runSecond;
-        std::vector<int> runEnd;
 
         void prepare(int sourceLength, double extent, int targetLength);
     };
