@@ -10,7 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace ProcReader {
@@ -110,6 +113,10 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
             ::closedir(dir);
         return {};
     }
+    // A copied tree's owners say nothing; root owns everything of its own.
+    struct statfs system;
+    const bool ownersTell = uid != 0 && ::fstatfs(::dirfd(dir), &system) == 0
+                            && system.f_type == PROC_SUPER_MAGIC;
     QList<TerminalSource::Proc> result;
     QByteArray path;
     while (const dirent *entry = ::readdir(dir)) {
@@ -117,11 +124,24 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
             continue;
         path = base + '/' + entry->d_name;
         const qsizetype stem = path.size();
-        // A process that ended meanwhile just drops out.
-        path.append("/status");
-        const std::optional<QByteArray> status = readFile(path);
-        if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
-            continue;
+        // procfs gives a process's directory to its effective user (kernels
+        // before 4.11 gave it to root while the process was not dumpable),
+        // so only root's entries need the status to tell. A process that
+        // ended meanwhile just drops out.
+        bool ours = false;
+        if (ownersTell) {
+            struct stat owner;
+            if (::fstatat(::dirfd(dir), entry->d_name, &owner, 0) != 0
+                || (owner.st_uid != uid && owner.st_uid != 0))
+                continue;
+            ours = owner.st_uid == uid;
+        }
+        if (!ours) {
+            path.append("/status");
+            const std::optional<QByteArray> status = readFile(path);
+            if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
+                continue;
+        }
         path.truncate(stem);
         path.append("/stat");
         const std::optional<QByteArray> statText = readFile(path);
