@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,10 +14,23 @@
 #include <linux/magic.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 namespace ProcReader {
+
+static bool kernelAtLeast(int major, int minor)
+{
+    struct utsname system;
+    if (::uname(&system) != 0)
+        return false;
+    int hasMajor = 0;
+    int hasMinor = 0;
+    if (std::sscanf(system.release, "%d.%d", &hasMajor, &hasMinor) != 2)
+        return false;
+    return hasMajor > major || (hasMajor == major && hasMinor >= minor);
+}
 
 static std::optional<QByteArray> readFile(const char *path)
 {
@@ -113,10 +127,14 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
             ::closedir(dir);
         return {};
     }
-    // A copied tree's owners say nothing; root owns everything of its own.
+    // procfs gives a process's directory to its effective user, so its
+    // owner tells whose it is without reading the status. Kernels before
+    // 4.11 gave it to root while the process was not dumpable: there root's
+    // entries still need the status. A copied tree's owners say nothing.
     struct statfs system;
-    const bool ownersTell = uid != 0 && ::fstatfs(::dirfd(dir), &system) == 0
+    const bool ownersTell = ::fstatfs(::dirfd(dir), &system) == 0
                             && system.f_type == PROC_SUPER_MAGIC;
+    static const bool rootMayHideUsers = !kernelAtLeast(4, 11);
     QList<TerminalSource::Proc> result;
     QByteArray path;
     while (const dirent *entry = ::readdir(dir)) {
@@ -124,17 +142,17 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
             continue;
         path = base + '/' + entry->d_name;
         const qsizetype stem = path.size();
-        // procfs gives a process's directory to its effective user (kernels
-        // before 4.11 gave it to root while the process was not dumpable),
-        // so only root's entries need the status to tell. A process that
-        // ended meanwhile just drops out.
+        // A process that ended meanwhile just drops out.
         bool ours = false;
         if (ownersTell) {
             struct stat owner;
-            if (::fstatat(::dirfd(dir), entry->d_name, &owner, 0) != 0
-                || (owner.st_uid != uid && owner.st_uid != 0))
+            if (::fstatat(::dirfd(dir), entry->d_name, &owner, 0) != 0)
                 continue;
-            ours = owner.st_uid == uid;
+            if (!(owner.st_uid == 0 && rootMayHideUsers)) {
+                if (owner.st_uid != uid)
+                    continue;
+                ours = true;
+            }
         }
         if (!ours) {
             path.append("/status");
