@@ -1,3 +1,4 @@
+#include "Sources/ProcReader.h"
 #include "Sources/RenderSource.h"
 #include "Sources/TerminalSource.h"
 
@@ -7,31 +8,47 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+static QList<TerminalSource::Proc> freshTable()
+{
+    return TerminalSource::list(QStringLiteral("/proc"), ::geteuid());
+}
+
 // One terminal poll as the poller takes it: the table, then titles, working
 // folders and listening sockets of the candidates.
 static void terminalPoll(benchmark::State &state)
 {
+    // The table is read afresh each time: the poller's sources share one
+    // reading a second, which would leave nothing to measure.
     for (auto _ : state) {
         const TerminalSource::Reading reading
-            = TerminalSource::read(QDateTime::currentDateTimeUtc(),
-                                   TerminalSource::DefaultThresholdSeconds);
+            = TerminalSource::read(freshTable(),
+                                   QDateTime::currentDateTimeUtc(),
+                                   TerminalSource::DefaultThresholdSeconds,
+                                   TerminalSource::Lookups::system());
         benchmark::DoNotOptimize(reading.alive.size());
     }
-    state.counters["processes"] = double(TerminalSource::list().size());
+    state.counters["processes"] = double(freshTable().size());
 }
 BENCHMARK(terminalPoll)->Unit(benchmark::kMillisecond);
 
 static void tableOnly(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TerminalSource::list().size());
+        benchmark::DoNotOptimize(freshTable().size());
 }
 BENCHMARK(tableOnly)->Unit(benchmark::kMillisecond);
 
 static void renderSample(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RenderSource::read().cpu.size());
+        benchmark::DoNotOptimize(RenderSource::sample(freshTable(),
+                                                      QDateTime::currentDateTimeUtc(),
+                                                      std::chrono::milliseconds(0),
+                                                      &ProcReader::cpuSeconds,
+                                                      &ProcReader::executable)
+                                     .cpu.size());
 }
 BENCHMARK(renderSample)->Unit(benchmark::kMillisecond);
 

@@ -6,5 +6,8 @@
 class SystemClock final : public Clock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // The moment in the system's time zone, which is looked up again at
+    // most once a second: a local-time moment would have the C library
+    // check /etc/localtime on every use, dozens of times a second.
+    QDateTime now() const override;
 };

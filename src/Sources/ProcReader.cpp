@@ -6,14 +6,31 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace ProcReader {
+
+static bool kernelAtLeast(int major, int minor)
+{
+    struct utsname system;
+    if (::uname(&system) != 0)
+        return false;
+    int hasMajor = 0;
+    int hasMinor = 0;
+    if (std::sscanf(system.release, "%d.%d", &hasMajor, &hasMinor) != 2)
+        return false;
+    return hasMajor > major || (hasMajor == major && hasMinor >= minor);
+}
 
 static std::optional<QByteArray> readFile(const char *path)
 {
@@ -110,6 +127,14 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
             ::closedir(dir);
         return {};
     }
+    // procfs gives a process's directory to its effective user, so its
+    // owner tells whose it is without reading the status. Kernels before
+    // 4.11 gave it to root while the process was not dumpable: there root's
+    // entries still need the status. A copied tree's owners say nothing.
+    struct statfs system;
+    const bool ownersTell = ::fstatfs(::dirfd(dir), &system) == 0
+                            && system.f_type == PROC_SUPER_MAGIC;
+    static const bool rootMayHideUsers = !kernelAtLeast(4, 11);
     QList<TerminalSource::Proc> result;
     QByteArray path;
     while (const dirent *entry = ::readdir(dir)) {
@@ -118,10 +143,23 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
         path = base + '/' + entry->d_name;
         const qsizetype stem = path.size();
         // A process that ended meanwhile just drops out.
-        path.append("/status");
-        const std::optional<QByteArray> status = readFile(path);
-        if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
-            continue;
+        bool ours = false;
+        if (ownersTell) {
+            struct stat owner;
+            if (::fstatat(::dirfd(dir), entry->d_name, &owner, 0) != 0)
+                continue;
+            if (!(owner.st_uid == 0 && rootMayHideUsers)) {
+                if (owner.st_uid != uid)
+                    continue;
+                ours = true;
+            }
+        }
+        if (!ours) {
+            path.append("/status");
+            const std::optional<QByteArray> status = readFile(path);
+            if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
+                continue;
+        }
         path.truncate(stem);
         path.append("/stat");
         const std::optional<QByteArray> statText = readFile(path);

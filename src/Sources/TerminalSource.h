@@ -68,7 +68,8 @@ struct Lookups
 
 inline constexpr double DefaultThresholdSeconds = 30;
 
-// The current user's processes, in /proc order; empty when /proc can't be read.
+// The current user's processes, in /proc order; empty when /proc can't be
+// read. Calls within a second share one reading.
 QList<Proc> list();
 // The same for a /proc tree at root, filtered by the effective user id.
 QList<Proc> list(const QString &root, std::uint32_t uid);

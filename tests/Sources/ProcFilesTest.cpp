@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <csignal>
+
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static QByteArray sample(const QString &name)
@@ -137,6 +143,39 @@ TEST(ProcReader, listReadsATreeAndKeepsTheUsersProcesses)
     EXPECT_FALSE(procs[1].hasTTY);
 
     EXPECT_TRUE(TerminalSource::list(root.filePath("missing"), 1000).isEmpty());
+}
+
+TEST(ProcReader, listKeepsOnlyTheUsersOwnProcessesFromProc)
+{
+    // A process that is not dumpable is still ours (older kernels hand its entry to root).
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto has = [](const QList<TerminalSource::Proc> &procs, pid_t pid) {
+        return std::any_of(procs.cbegin(), procs.cend(), [&](const auto &p) {
+            return p.pid == pid;
+        });
+    };
+    const QList<TerminalSource::Proc> ours = TerminalSource::list(QStringLiteral("/proc"),
+                                                                  ::geteuid());
+    EXPECT_TRUE(has(ours, ::getpid()));
+    EXPECT_TRUE(has(ours, child)) << "a process that is not dumpable";
+    EXPECT_TRUE(TerminalSource::list(QStringLiteral("/proc"), 4000000).isEmpty())
+        << "nobody runs as that user";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(ProcReader, readsThisProcess)
