@@ -1,33 +1,29 @@
 #include "Faces/LoopingVideo.h"
 
+#include "Faces/WideVectors.h"
+
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
 
-// Y'CbCr to RGB for one frame's matrix and range, as tables: per pixel only
-// lookups and adds remain, and the clamp is a lookup too.
-struct YuvTables
+// Y'CbCr to RGB for one frame's matrix and range, in 1/65536ths: a few
+// multiplies and adds per pixel that vectorise, where tables would not.
+struct YuvMatrix
 {
-    // Sums are in 1/1024ths; shifted down they stay well inside this margin.
-    static constexpr int Margin = 512;
+    int luma = 0;
+    int lumaOffset = 0;
+    int redV = 0;
+    int greenU = 0;
+    int greenV = 0;
+    int blueU = 0;
 
-    std::array<int, 256> luma{};
-    std::array<int, 256> redV{};
-    std::array<int, 256> greenU{};
-    std::array<int, 256> greenV{};
-    std::array<int, 256> blueU{};
-    std::array<quint32, 2 * Margin + 256> red{};
-    std::array<quint32, 2 * Margin + 256> green{};
-    std::array<quint32, 2 * Margin + 256> blue{};
-
-    explicit YuvTables(const QVideoFrameFormat &format)
+    explicit YuvMatrix(const QVideoFrameFormat &format)
     {
         // Unmarked frames follow the usual rule: standard definition is
         // BT.601, anything larger BT.709.
@@ -51,34 +47,49 @@ struct YuvTables
             break;
         }
         const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-        const double lumaScale = full ? 1.0 : 255.0 / 219.0;
-        const double chroma = 1024 * (full ? 1.0 : 255.0 / 224.0);
+        constexpr double One = 65536;
+        const double chroma = One * (full ? 1.0 : 255.0 / 224.0);
         const double kg = 1.0 - kr - kb;
-        const int lumaOffset = full ? 0 : 16;
-        for (int i = 0; i < 256; ++i) {
-            const int c = i - 128;
-            luma[i] = qRound(1024 * lumaScale * (i - lumaOffset)) + 512;
-            redV[i] = qRound(chroma * 2 * (1 - kr) * c);
-            greenU[i] = -qRound(chroma * 2 * kb * (1 - kb) / kg * c);
-            greenV[i] = -qRound(chroma * 2 * kr * (1 - kr) / kg * c);
-            blueU[i] = qRound(chroma * 2 * (1 - kb) * c);
-        }
-        for (int i = 0; i < int(red.size()); ++i) {
-            const quint32 level = quint32(std::clamp(i - Margin, 0, 255));
-            red[i] = 0xff000000u | level << 16;
-            green[i] = level << 8;
-            blue[i] = level;
-        }
-    }
-
-    QRgb rgb(int y, int u, int v) const
-    {
-        const int yy = luma[y];
-        return red[((yy + redV[v]) >> 10) + Margin]
-               | green[((yy + greenU[u] + greenV[v]) >> 10) + Margin]
-               | blue[((yy + blueU[u]) >> 10) + Margin];
+        luma = qRound(One * (full ? 1.0 : 255.0 / 219.0));
+        lumaOffset = full ? 0 : 16;
+        redV = qRound(chroma * 2 * (1 - kr));
+        greenU = -qRound(chroma * 2 * kb * (1 - kb) / kg);
+        greenV = -qRound(chroma * 2 * kr * (1 - kr) / kg);
+        blueU = qRound(chroma * 2 * (1 - kb));
     }
 };
+
+inline quint32 level(int sum)
+{
+    const int v = sum >> 16;
+    return quint32(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One row from its samples, gathered beforehand into plain arrays. The
+// fixed-length inner loop is what the compiler vectorises at -O2.
+VELMARCH_WIDE_VECTORS void convertRow(const int *__restrict ys,
+                                      const int *__restrict us,
+                                      const int *__restrict vs,
+                                      QRgb *__restrict out,
+                                      int count,
+                                      const YuvMatrix &m)
+{
+    constexpr int Block = 16;
+    auto one = [&](int x) {
+        const int y = (ys[x] - m.lumaOffset) * m.luma + 32768;
+        const int u = us[x] - 128;
+        const int v = vs[x] - 128;
+        out[x] = 0xff000000u | level(y + v * m.redV) << 16
+                 | level(y + u * m.greenU + v * m.greenV) << 8 | level(y + u * m.blueU);
+    };
+    int x = 0;
+    for (; x + Block <= count; x += Block) {
+        for (int j = 0; j < Block; ++j)
+            one(x + j);
+    }
+    for (; x < count; ++x)
+        one(x);
+}
 
 // 8-bit 4:2:0 frames: a full luma plane and chroma at half size either way,
 // in two planes or interleaved in one.
@@ -95,7 +106,7 @@ bool convertPlanar(const QVideoFrame &given, QSize size, QImage &image)
     const int height = frame.height();
     bool converted = false;
     if (frame.planeCount() >= planes && width > 0 && height > 0) {
-        const YuvTables matrix(frame.surfaceFormat());
+        const YuvMatrix matrix(frame.surfaceFormat());
         const uchar *luma = frame.bits(0);
         const int lumaStride = frame.bytesPerLine(0);
         // Offsets of U and V within a chroma sample, and the step between
@@ -118,6 +129,9 @@ bool convertPlanar(const QVideoFrame &given, QSize size, QImage &image)
         // Each target pixel takes the source pixel under its centre.
         std::vector<int> columns(size.width());
         std::vector<int> chromaColumns(size.width());
+        std::vector<int> ys(size.width());
+        std::vector<int> us(size.width());
+        std::vector<int> vs(size.width());
         for (int x = 0; x < size.width(); ++x) {
             columns[x] = std::min(width - 1, int((2 * qint64(x) + 1) * width / (2 * size.width())));
             chromaColumns[x] = columns[x] / 2 * step;
@@ -128,11 +142,18 @@ bool convertPlanar(const QVideoFrame &given, QSize size, QImage &image)
             const uchar *lumaRow = luma + sy * lumaStride;
             const uchar *uRow = uPlane + (sy / 2) * uStride + uAt;
             const uchar *vRow = vPlane + (sy / 2) * vStride + vAt;
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < size.width(); ++x) {
                 const int c = chromaColumns[x];
-                line[x] = matrix.rgb(lumaRow[columns[x]], uRow[c], vRow[c]);
+                ys[x] = lumaRow[columns[x]];
+                us[x] = uRow[c];
+                vs[x] = vRow[c];
             }
+            convertRow(ys.data(),
+                       us.data(),
+                       vs.data(),
+                       reinterpret_cast<QRgb *>(image.scanLine(y)),
+                       size.width(),
+                       matrix);
         }
     }
     frame.unmap();
