@@ -245,3 +245,48 @@ TEST(FileBackdrop, videoPlaysUnderTheMotionRuleAndFreezesWithoutGoingAway)
         EXPECT_TRUE(backdrop.media().has_value()) << "paused, never removed";
     }
 }
+
+TEST(FileBackdrop, preparingFrameAfterFrameInKeptMemoryMatchesAFreshStart)
+{
+    // Video frames are prepared into memory kept from the frame before; a
+    // frame must come out as if prepared on its own, whatever came before
+    // and whether or not the caller still holds the last result.
+    auto frame = [](QSize size, int seed) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb((x * seed) % 256, (y * 7 + seed) % 256, (x + y) % 256));
+        }
+        return image;
+    };
+    struct Case
+    {
+        const char *name;
+        QImage source;
+        QSize view;
+        double blur;
+        double reduction;
+        Theme theme;
+    };
+    const Case cases[] = {
+        {"blurred, reduced", frame({160, 90}, 3), {320, 180}, 12, 0.25, Theme::dark()},
+        {"next frame", frame({160, 90}, 5), {320, 180}, 12, 0.25, Theme::dark()},
+        {"another size", frame({90, 160}, 9), {200, 300}, 12, 0.25, Theme::light()},
+        {"no blur", frame({64, 48}, 11), {64, 48}, 0, 1.0, Theme::dark()},
+        {"no blur again", frame({64, 48}, 13), {64, 48}, 0, 1.0, Theme::dark()},
+        {"at night", frame({160, 90}, 17), {320, 180}, 12, 0.25, Theme::night()},
+    };
+    FileBackdrop::Preparation kept;
+    QImage held;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage fresh
+            = FileBackdrop::prepared(c.source, c.view, c.blur, c.reduction, 0.55, c.theme);
+        const QImage before = held.copy();
+        const QImage &result
+            = FileBackdrop::prepared(c.source, c.view, c.blur, c.reduction, 0.55, c.theme, kept);
+        EXPECT_EQ(result, fresh);
+        EXPECT_EQ(held, before) << "a result still held stays as it was";
+        held = result;
+    }
+}
