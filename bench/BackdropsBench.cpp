@@ -4,7 +4,6 @@
 #include "Faces/LoopingVideo.h"
 #include "Faces/Upscale.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QVideoFrame>
@@ -198,13 +197,3 @@ BENCHMARK(videoFrameReducedConversion)
     ->Args({3840, 2160})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,12 +1,9 @@
 #include "Faces/AnalogClockFace.h"
 #include "Faces/DigitalClockFace.h"
 #include "Faces/Environment.h"
-#include "Faces/Fonts.h"
 #include "Faces/WorldClocksFace.h"
 
-#include <QApplication>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QTimeZone>
 
@@ -106,16 +103,3 @@ void sizes(benchmark::internal::Benchmark *bench)
 BENCHMARK(clockFaceFrame)->Apply(sizes);
 // Whole minutes, so every run sees the same share of new digits.
 BENCHMARK(clockFaceMinute)->Apply(sizes)->Iterations(600);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerAll();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

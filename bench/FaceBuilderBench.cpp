@@ -1,29 +1,17 @@
-#include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Core/JobStore.h"
 #include "Faces/BuddyFace.h"
 #include "Faces/Environment.h"
 #include "Faces/FaceView.h"
-#include "Faces/Fonts.h"
 
-#include <QApplication>
+#include "Support/ManualClock.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
-
-namespace {
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime moment = QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc());
-    QDateTime now() const override { return moment; }
-};
-
-} // namespace
 
 // One frame in the middle of a look change: both looks drawn, moved and faded.
 static void lookSlideFrame(benchmark::State &state)
@@ -33,12 +21,12 @@ static void lookSlideFrame(benchmark::State &state)
     QTemporaryDir dir;
     Defaults defaults(dir.path());
     JobStore jobs;
-    FixedClock clock;
+    ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
     FaceView view(Face::AnalogClock, std::nullopt, {jobs, false, {}}, defaults, clock);
     defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("braun"));
-    clock.moment = clock.moment.addMSecs(120);
+    clock.advance(120);
     Environment env;
-    env.now = clock.moment;
+    env.now = clock.now();
     for (auto _ : state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -69,15 +57,3 @@ static void buddyFaceFrame(benchmark::State &state)
     }
 }
 BENCHMARK(buddyFaceFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,29 +1,17 @@
-#include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Core/FaceStore.h"
 #include "Core/JobStore.h"
-#include "Faces/Fonts.h"
 #include "UI/FaceContainerView.h"
 #include "UI/FaceMaker.h"
 
-#include <QApplication>
+#include "Support/ManualClock.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
-
-namespace {
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime moment = QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc());
-    QDateTime now() const override { return moment; }
-};
-
-} // namespace
 
 // One frame of the row springing to the next face: two pages, the controls
 // and the drift, as the display draws it at its frame rate.
@@ -37,7 +25,7 @@ static void rowSpringFrame(benchmark::State &state)
                            {"digitalClock", "analogClock", "worldClocks"});
     defaults.setString(QStringLiteral("currentFace"), QStringLiteral("digitalClock"));
     JobStore jobs;
-    FixedClock clock;
+    ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
     FaceStore store(defaults);
     MotionTime now{};
     FaceContainerView host(
@@ -59,14 +47,3 @@ static void rowSpringFrame(benchmark::State &state)
     }
 }
 BENCHMARK(rowSpringFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char *argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,10 +1,8 @@
 #include "Core/DateText.h"
 #include "Faces/Environment.h"
-#include "Faces/Fonts.h"
 #include "Faces/SampleItem.h"
 #include "Faces/Symbols.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -49,15 +47,3 @@ static void timeOfDay(benchmark::State &state)
     }
 }
 BENCHMARK(timeOfDay)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,10 +1,8 @@
 #include "Faces/Environment.h"
-#include "Faces/Fonts.h"
 #include "Faces/MascotView.h"
 #include "Faces/OwlFrames.h"
 #include "Support/GifWriter.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimeZone>
@@ -121,15 +119,3 @@ static void owlFramesSameFrame(benchmark::State &state)
     }
 }
 BENCHMARK(owlFramesSameFrame);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
