@@ -1,6 +1,7 @@
 #include "Faces/AnalogClockFace.h"
 #include "Core/Theme.h"
 #include "Faces/Environment.h"
+#include "Support/DirtyRect.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
@@ -198,18 +199,7 @@ TEST(AnalogClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
         Environment env = environmentAt(c.time);
         env.theme = Theme::light();
         env.faceTypeScale = c.typeScale;
-        Environment next = env;
-        next.now = env.now->addSecs(1);
-        const QRect bounds(QPoint(0, 0), c.size);
-        const QRectF dirty = face.dirtyRect(QRectF(bounds), env);
-        const QRect changed = changedPixels(render(c.size, face, env), render(c.size, face, next));
-        ASSERT_FALSE(changed.isEmpty());
-        EXPECT_TRUE(dirty.toAlignedRect().contains(changed))
-            << rectText(dirty) << " misses " << rectText(changed);
-        if (c.whole)
-            EXPECT_EQ(dirty, QRectF(bounds));
-        else
-            EXPECT_LT(dirty.width() * dirty.height(), 0.7 * c.size.width() * c.size.height());
+        expectDirtyCoversTheNextSecond(face, env, c.size, c.whole, 0.7);
     }
 }
 
