@@ -208,6 +208,21 @@ public:
         }
         return nullptr;
     }
+    // The states of the next `count` calls; fewer when the calls stop coming.
+    std::vector<std::string> states(int count)
+    {
+        std::vector<std::string> result;
+        for (int i = 0; i < count; ++i) {
+            DBusMessage *call = next();
+            if (!call)
+                break;
+            const Message fields = dictionaryOf(call);
+            dbus_message_unref(call);
+            const auto state = fields.find("state");
+            result.push_back(state == fields.end() ? std::string() : state->second);
+        }
+        return result;
+    }
     // Whatever arrived so far, without waiting.
     int pending()
     {
@@ -387,14 +402,7 @@ TEST(BusSink, runReportsTheCommandsEnd)
                                       "/dev/null",
                                       bus.address());
     EXPECT_EQ(finished.status, 128 + SIGTERM);
-    std::vector<std::string> states;
-    for (int i = 0; i < 2; ++i) {
-        DBusMessage *call = receiver.next();
-        ASSERT_NE(call, nullptr);
-        states.push_back(dictionaryOf(call).at("state"));
-        dbus_message_unref(call);
-    }
-    EXPECT_EQ(states, (std::vector<std::string>{"running", "failed"}));
+    EXPECT_EQ(receiver.states(2), (std::vector<std::string>{"running", "failed"}));
 }
 
 TEST(BusSink, terminationReachesTheCommandAndTheEndIsReported)
@@ -409,12 +417,5 @@ TEST(BusSink, terminationReachesTheCommandAndTheEndIsReported)
                                       "/dev/null",
                                       bus.address());
     EXPECT_EQ(finished.status, 128 + SIGTERM);
-    std::vector<std::string> states;
-    for (int i = 0; i < 2; ++i) {
-        DBusMessage *call = receiver.next();
-        ASSERT_NE(call, nullptr);
-        states.push_back(dictionaryOf(call).at("state"));
-        dbus_message_unref(call);
-    }
-    EXPECT_EQ(states, (std::vector<std::string>{"running", "failed"}));
+    EXPECT_EQ(receiver.states(2), (std::vector<std::string>{"running", "failed"}));
 }
