@@ -1,8 +1,8 @@
-#include "Faces/AmbientBackdrop.h"
-#include "Faces/Environment.h"
-#include "Faces/FileBackdrop.h"
-#include "Faces/LoopingVideo.h"
-#include "Faces/Upscale.h"
+#include "Faces/Backdrops/AmbientBackdrop.h"
+#include "Faces/Backdrops/FileBackdrop.h"
+#include "Faces/Backdrops/LoopingVideo.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Upscale.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "Faces/AnalogClockFace.h"
-#include "Faces/DigitalClockFace.h"
-#include "Faces/Environment.h"
-#include "Faces/WorldClocksFace.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Kit/Environment.h"
 
 #include <QImage>
 #include <QPainter>

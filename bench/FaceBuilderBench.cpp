@@ -1,8 +1,8 @@
-#include "Core/Defaults.h"
-#include "Core/JobStore.h"
-#include "Faces/BuddyFace.h"
-#include "Faces/Environment.h"
-#include "Faces/FaceView.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Owl/BuddyFace.h"
 
 #include "Support/ManualClock.h"
 

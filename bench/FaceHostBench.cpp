@@ -1,8 +1,8 @@
-#include "Core/Defaults.h"
-#include "Core/FaceStore.h"
-#include "Core/JobStore.h"
-#include "UI/FaceContainerView.h"
-#include "UI/FaceMaker.h"
+#include "Core/Faces/FaceStore.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "UI/Display/FaceContainerView.h"
+#include "UI/Display/FaceMaker.h"
 
 #include "Support/ManualClock.h"
 

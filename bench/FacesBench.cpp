@@ -1,7 +1,7 @@
-#include "Core/DateText.h"
-#include "Faces/Environment.h"
-#include "Faces/SampleItem.h"
-#include "Faces/Symbols.h"
+#include "Core/Time/DateText.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/SampleItem.h"
+#include "Faces/Kit/Symbols.h"
 
 #include <QImage>
 #include <QLocale>

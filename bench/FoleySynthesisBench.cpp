@@ -1,4 +1,4 @@
-#include "Core/FoleySynthesis.h"
+#include "Core/Sound/FoleySynthesis.h"
 
 #include <benchmark/benchmark.h>
 

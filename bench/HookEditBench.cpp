@@ -1,5 +1,5 @@
-#include "Core/AgentHooks.h"
-#include "Core/HookJSONC.h"
+#include "Core/Agents/AgentHooks.h"
+#include "Core/Agents/HookJSONC.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Core/CommandChannel.h"
-#include "Core/JobChange.h"
-#include "Core/JobStore.h"
+#include "Core/Jobs/CommandChannel.h"
+#include "Core/Jobs/JobChange.h"
+#include "Core/Jobs/JobStore.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
-#include "Faces/Environment.h"
-#include "Faces/MascotView.h"
-#include "Faces/OwlFrames.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Owl/MascotView.h"
+#include "Faces/Owl/OwlFrames.h"
 #include "Support/GifWriter.h"
 
 #include <QImage>

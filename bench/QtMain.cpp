@@ -1,4 +1,4 @@
-#include "Faces/Fonts.h"
+#include "Faces/Kit/Fonts.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,32 +1,33 @@
 #include "App/AppController.h"
 
-#include "Core/ClockOptions.h"
-#include "Core/CommandChannel.h"
-#include "Core/ContinuousSleep.h"
-#include "Core/DeskScreen.h"
-#include "Core/FaceListModel.h"
-#include "Core/FoleyRule.h"
-#include "Core/NightMode.h"
-#include "Core/Theme.h"
-#include "Faces/AnalogClockFace.h"
-#include "Faces/Backdrop.h"
-#include "Faces/BackdropPower.h"
-#include "Faces/BackdropReselection.h"
-#include "Faces/BackdropView.h"
-#include "Faces/Fonts.h"
-#include "Faces/MascotCorner.h"
-#include "Faces/WorldClocksFace.h"
+#include "Core/Clocks/ClockOptions.h"
+#include "Core/Display/DeskScreen.h"
+#include "Core/Faces/FaceListModel.h"
+#include "Core/Jobs/CommandChannel.h"
+#include "Core/Look/NightMode.h"
+#include "Core/Look/Theme.h"
+#include "Core/Settings/SettingsTable.h"
+#include "Core/Sound/FoleyRule.h"
+#include "Core/Time/ContinuousSleep.h"
+#include "Faces/Backdrops/Backdrop.h"
+#include "Faces/Backdrops/BackdropPower.h"
+#include "Faces/Backdrops/BackdropReselection.h"
+#include "Faces/Backdrops/BackdropView.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Kit/Fonts.h"
+#include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
-#include "UI/AutoStart.h"
-#include "UI/BurnIn.h"
-#include "UI/DisplayController.h"
-#include "UI/DisplayRootView.h"
-#include "UI/DisplayRules.h"
+#include "UI/Display/AutoStart.h"
+#include "UI/Display/BurnIn.h"
+#include "UI/Display/DisplayController.h"
+#include "UI/Display/DisplayRootView.h"
+#include "UI/Display/DisplayRules.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -134,17 +135,7 @@ void AppController::launch()
     m_platform = m_platformFactory();
 
     // FIXME: migrate the widget boards from their older keys once boards exist.
-    AutoStart::registerDefaults(m_defaults);
-    registerScreenDefaults(m_defaults);
-    registerThemeDefaults(m_defaults);
-    registerNightDefaults(m_defaults);
-    registerWeatherPlaceDefaults(m_defaults);
-    registerClockDefaults(m_defaults);
-    registerBurnInDefaults(m_defaults);
-    FoleyRule::registerDefaults(m_defaults);
-    AnalogClockFace::registerDefaults(m_defaults);
-    WorldClocksFace::registerDefaults(m_defaults);
-    Backdrops::registerDefaults(m_defaults);
+    registerAll(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "App/PlatformServices.h"
-#include "Core/Defaults.h"
-#include "Core/Job.h"
-#include "Core/JobStore.h"
-#include "Core/SystemClock.h"
+#include "Core/Jobs/Job.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Time/SystemClock.h"
 
 #include <QDateTime>
 #include <QHash>

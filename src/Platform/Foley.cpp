@@ -1,7 +1,7 @@
 #include "Platform/Foley.h"
 
-#include "Core/FoleyRule.h"
-#include "Core/FoleySynthesis.h"
+#include "Core/Sound/FoleyRule.h"
+#include "Core/Sound/FoleySynthesis.h"
 #include "Platform/AudioOutput.h"
 #include "Platform/CallDetector.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/FoleySound.h"
+#include "Core/Sound/FoleySound.h"
 #include "Platform/FoleyMixer.h"
 
 #include <QObject>

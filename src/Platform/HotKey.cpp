@@ -1,7 +1,7 @@
 #include "Platform/HotKey.h"
 
-#include "Core/Defaults.h"
-#include "Core/KeyCodes.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Triggers/KeyCodes.h"
 #include "Platform/KeyGrab.h"
 #include "Platform/Linux/XcbKeyGrab.h"
 

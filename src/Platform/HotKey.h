@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/HotKeyCombo.h"
+#include "Core/Triggers/HotKeyCombo.h"
 
 #include <QObject>
 

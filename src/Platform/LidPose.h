@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/LidTilt.h"
+#include "Core/Triggers/LidTilt.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "Platform/LidTrigger.h"
 
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 #include "Platform/LidPose.h"
 
 LidTrigger::LidTrigger(Defaults &defaults,

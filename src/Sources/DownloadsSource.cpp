@@ -1,6 +1,6 @@
 #include "Sources/DownloadsSource.h"
 
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 
 #include <QDir>
 #include <QDirIterator>

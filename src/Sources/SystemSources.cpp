@@ -1,7 +1,7 @@
 #include "Sources/SystemSources.h"
 
-#include "Core/Defaults.h"
-#include "Core/JobStore.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
 #include "Sources/TimeMachineSource.h"
 #include "Sources/WatchedSource.h"
 

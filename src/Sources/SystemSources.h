@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Job.h"
+#include "Core/Jobs/Job.h"
 #include "Platform/BatterySource.h"
 #include "Sources/DownloadsSource.h"
 #include "Sources/RenderSource.h"

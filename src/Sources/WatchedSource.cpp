@@ -1,6 +1,6 @@
 #include "Sources/WatchedSource.h"
 
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 
 QString rawValue(WatchedSource source)
 {

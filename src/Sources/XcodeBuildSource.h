@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Job.h"
+#include "Core/Jobs/Job.h"
 
 #include <QDateTime>
 #include <QString>

@@ -10,8 +10,8 @@
 #include "Platform/Fake/FakeScreenLock.h"
 #include "Sources/SystemSources.h"
 #include "Support/QtPrinters.h"
-#include "UI/AutoStart.h"
-#include "UI/DisplayController.h"
+#include "UI/Display/AutoStart.h"
+#include "UI/Display/DisplayController.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>

@@ -1,6 +1,6 @@
 #include "Platform/Foley.h"
-#include "Core/Defaults.h"
-#include "Core/FoleySynthesis.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Sound/FoleySynthesis.h"
 #include "Platform/Fake/FakeAudioOutput.h"
 #include "Platform/Fake/FakeCallDetector.h"
 #include "Platform/Linux/QtAudioOutput.h"

@@ -1,5 +1,5 @@
 #include "Platform/HotKey.h"
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 #include "Platform/Fake/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
 #include "Platform/LidPose.h"
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 #include "Platform/Fake/FakeLidSensor.h"
 #include "Platform/LidTrigger.h"
 

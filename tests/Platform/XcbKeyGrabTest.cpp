@@ -1,5 +1,5 @@
 #include "Platform/Linux/XcbKeyGrab.h"
-#include "Core/HotKeyCombo.h"
+#include "Core/Triggers/HotKeyCombo.h"
 
 #include <gtest/gtest.h>
 

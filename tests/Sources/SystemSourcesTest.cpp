@@ -1,7 +1,7 @@
 #include "Sources/SystemSources.h"
 
-#include "Core/Defaults.h"
-#include "Core/JobStore.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
 #include "Support/QtPrinters.h"
 
 #include <QSignalSpy>

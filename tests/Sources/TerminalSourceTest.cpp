@@ -1,6 +1,6 @@
 #include "Sources/TerminalSource.h"
 
-#include "Core/Defaults.h"
+#include "Core/Settings/Defaults.h"
 #include "Support/QtPrinters.h"
 
 #include <QElapsedTimer>

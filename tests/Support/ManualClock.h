@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Clock.h"
+#include "Core/Time/Clock.h"
 
 // A clock that shows whatever moment the test sets.
 class ManualClock final : public Clock

@@ -1,8 +1,8 @@
 // libFuzzer target: the comment-keeping parser and editor must never crash, and every edit
 // they accept must give a file that parses back to the intended values.
-#include "Core/AgentHooks.h"
-#include "Core/HookJSONC.h"
-#include "Core/HookJSONEdit.h"
+#include "Core/Agents/AgentHooks.h"
+#include "Core/Agents/HookJSONC.h"
+#include "Core/Agents/HookJSONEdit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "Platform/Linux/XcbKeyGrab.h"
 
-#include "Core/HotKeyCombo.h"
-#include "Core/KeyCodes.h"
+#include "Core/Triggers/HotKeyCombo.h"
+#include "Core/Triggers/KeyCodes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

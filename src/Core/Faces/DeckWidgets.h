@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Core/Faces/Face.h"
+
+#include <QString>
+
+#include <optional>
+
+// The two faces an older board showed side by side, from its saved
+// "left,right" text.
+struct DeckWidgets
+{
+    Face left = Face::DigitalClock;
+    Face right = Face::Away;
+    friend bool operator==(const DeckWidgets &, const DeckWidgets &) = default;
+};
+
+// Used once, by the migration of the widget boards.
+DeckWidgets deckWidgets(Face board, const std::optional<QString> &saved);

@@ -1,0 +1,71 @@
+#include "Core/Owl/MascotPace.h"
+
+#include "Core/Owl/MascotMotion.h"
+#include "Core/Owl/SleepingZ.h"
+
+#include <QPointF>
+#include <QTransform>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The owl's square, one unit wide, as the motion places it: scaled about
+// the bottom centre, tilted about it, then lifted (y grows upward here).
+std::array<QPointF, 4> corners(const MascotMotion &motion)
+{
+    QTransform placed;
+    placed.translate(0, motion.lift);
+    placed.rotate(-motion.tiltDegrees);
+    placed.scale(motion.scaleAcross(), motion.scaleUp());
+    return {placed.map(QPointF(-0.5, 0)),
+            placed.map(QPointF(0.5, 0)),
+            placed.map(QPointF(-0.5, 1)),
+            placed.map(QPointF(0.5, 1))};
+}
+
+double distance(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+} // namespace
+
+bool MascotPace::looksAlike(
+    std::optional<MascotMood> moving, bool zzz, double a, double b, double pixels)
+{
+    const auto from = corners(MascotMotion::at(moving, a));
+    const auto to = corners(MascotMotion::at(moving, b));
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (distance(from[i], to[i]) * pixels >= PicturePixels)
+            return false;
+    }
+    if (!zzz)
+        return true;
+    const auto lettersA = SleepingZ::at(a);
+    const auto lettersB = SleepingZ::at(b);
+    for (std::size_t i = 0; i < lettersA.size(); ++i) {
+        const SleepingZ &x = lettersA[i];
+        const SleepingZ &y = lettersB[i];
+        if (std::lround(x.opacity * OpacitySteps) != std::lround(y.opacity * OpacitySteps))
+            return false;
+        if (x.opacity <= 0 && y.opacity <= 0)
+            continue;
+        if (distance(x.offsetFraction, y.offsetFraction) * pixels >= LetterPixels
+            || std::abs(x.sizeFraction - y.sizeFraction) * pixels >= LetterPixels)
+            return false;
+    }
+    return true;
+}
+
+double MascotPace::untilChange(
+    std::optional<MascotMood> moving, bool zzz, double seconds, double pixels, double limit)
+{
+    const int frames = qMax(1, int(std::floor(limit / FrameSeconds)));
+    for (int k = 1; k < frames; ++k) {
+        if (!looksAlike(moving, zzz, seconds, seconds + k * FrameSeconds, pixels))
+            return k * FrameSeconds;
+    }
+    return frames * FrameSeconds;
+}

@@ -1,0 +1,32 @@
+#include "Core/Owl/MascotPlace.h"
+
+#include "Core/Settings/Defaults.h"
+
+QString rawValue(MascotPlace place)
+{
+    switch (place) {
+    case MascotPlace::Off:
+        return QStringLiteral("off");
+    case MascotPlace::BottomTrailing:
+        return QStringLiteral("bottomTrailing");
+    case MascotPlace::BottomLeading:
+        return QStringLiteral("bottomLeading");
+    }
+    return {};
+}
+
+std::optional<MascotPlace> mascotPlaceNamed(const QString &raw)
+{
+    for (MascotPlace place : allMascotPlaces) {
+        if (rawValue(place) == raw)
+            return place;
+    }
+    return std::nullopt;
+}
+
+MascotPlace mascotPlaceIn(const Defaults &defaults)
+{
+    const std::optional<QString> stored = defaults.storedString(MascotPlaceKey);
+    return stored ? mascotPlaceNamed(*stored).value_or(MascotPlace::BottomTrailing)
+                  : MascotPlace::BottomTrailing;
+}

@@ -1,6 +1,0 @@
-#include "Core/SettingKey.h"
-
-QString SettingKey::sound(FoleySound sound)
-{
-    return QStringLiteral("sound.") + rawValue(sound);
-}

@@ -1,0 +1,431 @@
+#include "Core/Settings/Defaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDefaults, "velmarch.defaults")
+
+static const QString s_fileName = QStringLiteral("defaults.json");
+static const QString s_dataKey = QStringLiteral("$data");
+
+static std::optional<Defaults::Type> typeOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return Defaults::Type::Bool;
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
+            return Defaults::Type::Integer;
+        return Defaults::Type::Double;
+    }
+    case QJsonValue::String:
+        return Defaults::Type::String;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            if (!item.isString())
+                return std::nullopt;
+        }
+        return Defaults::Type::StringList;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.size() == 1 && object.value(s_dataKey).isString())
+            return Defaults::Type::Data;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+static QJsonValue toJson(Defaults::Type type, const QVariant &value)
+{
+    switch (type) {
+    case Defaults::Type::Bool:
+        return value.toBool();
+    case Defaults::Type::Integer:
+        return value.toLongLong();
+    case Defaults::Type::Double:
+        return value.toDouble();
+    case Defaults::Type::String:
+        return value.toString();
+    case Defaults::Type::StringList:
+        return QJsonArray::fromStringList(value.toStringList());
+    case Defaults::Type::Data:
+        return QJsonObject{{s_dataKey, QString::fromLatin1(value.toByteArray().toBase64())}};
+    }
+    return {};
+}
+
+static bool fits(const QJsonValue &value, Defaults::Type wanted)
+{
+    const std::optional<Defaults::Type> type = typeOf(value);
+    if (!type)
+        return false;
+    if (wanted == Defaults::Type::Double)
+        return *type == Defaults::Type::Double || *type == Defaults::Type::Integer;
+    return *type == wanted;
+}
+
+Defaults::Defaults(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder.isEmpty() ? standardFolder() : folder)
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_coalesce(new QTimer(this))
+{
+    m_coalesce->setSingleShot(true);
+    m_coalesce->setInterval(0);
+    connect(m_coalesce, &QTimer::timeout, this, &Defaults::defaultsChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::reloadFromDisk);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::reloadFromDisk);
+    load();
+    watch();
+}
+
+Defaults::~Defaults() = default;
+
+QString Defaults::standardFolder()
+{
+    const QByteArray overridden = qgetenv("VELMARCH_CONFIG_DIR");
+    if (!overridden.isEmpty())
+        return QString::fromLocal8Bit(overridden);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/com.velmarch.Velmarch");
+}
+
+QString Defaults::filePath() const
+{
+    return m_folder + QLatin1Char('/') + s_fileName;
+}
+
+void Defaults::registerDefault(const QString &key, Type type, const QVariant &value)
+{
+    m_registered.insert(key, {type, value});
+}
+
+bool Defaults::isRegistered(const QString &key) const
+{
+    return m_registered.contains(key);
+}
+
+bool Defaults::contains(const QString &key) const
+{
+    return m_values.contains(key);
+}
+
+std::optional<Defaults::Type> Defaults::storedType(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return std::nullopt;
+    return typeOf(*it);
+}
+
+static bool jsonBool(const QJsonValue &v)
+{
+    return v.toBool();
+}
+
+static qint64 jsonInteger(const QJsonValue &v)
+{
+    return qint64(v.toDouble());
+}
+
+static double jsonDouble(const QJsonValue &v)
+{
+    return v.toDouble();
+}
+
+static QString jsonString(const QJsonValue &v)
+{
+    return v.toString();
+}
+
+static QStringList jsonStringList(const QJsonValue &v)
+{
+    QStringList list;
+    const QJsonArray array = v.toArray();
+    for (const QJsonValue &item : array)
+        list.append(item.toString());
+    return list;
+}
+
+static QByteArray jsonData(const QJsonValue &v)
+{
+    return QByteArray::fromBase64(v.toObject().value(s_dataKey).toString().toLatin1());
+}
+
+template<typename T>
+std::optional<T> Defaults::stored(const QString &key,
+                                  Type type,
+                                  T (*convert)(const QJsonValue &)) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend() || !fits(*it, type))
+        return std::nullopt;
+    return convert(*it);
+}
+
+// A wrong type is logged: the user may have edited the file by hand.
+template<typename T>
+T Defaults::read(const QString &key, Type type, T (*convert)(const QJsonValue &)) const
+{
+    if (std::optional<T> value = stored(key, type, convert))
+        return *value;
+    if (m_values.contains(key))
+        qCDebug(lcDefaults) << "wrong type under" << key << "- reading the default";
+    const auto registered = m_registered.constFind(key);
+    if (registered != m_registered.cend()) {
+        const QJsonValue fallback = toJson(registered->first, registered->second);
+        if (fits(fallback, type))
+            return convert(fallback);
+    }
+    return T{};
+}
+
+bool Defaults::boolValue(const QString &key) const
+{
+    return read(key, Type::Bool, jsonBool);
+}
+
+qint64 Defaults::integer(const QString &key) const
+{
+    return read(key, Type::Integer, jsonInteger);
+}
+
+double Defaults::doubleValue(const QString &key) const
+{
+    return read(key, Type::Double, jsonDouble);
+}
+
+QString Defaults::string(const QString &key) const
+{
+    return read(key, Type::String, jsonString);
+}
+
+QStringList Defaults::stringList(const QString &key) const
+{
+    return read(key, Type::StringList, jsonStringList);
+}
+
+QByteArray Defaults::data(const QString &key) const
+{
+    return read(key, Type::Data, jsonData);
+}
+
+std::optional<bool> Defaults::storedBool(const QString &key) const
+{
+    return stored(key, Type::Bool, jsonBool);
+}
+
+std::optional<qint64> Defaults::storedInteger(const QString &key) const
+{
+    return stored(key, Type::Integer, jsonInteger);
+}
+
+std::optional<double> Defaults::storedDouble(const QString &key) const
+{
+    return stored(key, Type::Double, jsonDouble);
+}
+
+std::optional<QString> Defaults::storedString(const QString &key) const
+{
+    return stored(key, Type::String, jsonString);
+}
+
+std::optional<QStringList> Defaults::storedStringList(const QString &key) const
+{
+    return stored(key, Type::StringList, jsonStringList);
+}
+
+std::optional<QByteArray> Defaults::storedData(const QString &key) const
+{
+    return stored(key, Type::Data, jsonData);
+}
+
+void Defaults::setBool(const QString &key, bool value)
+{
+    store(key, toJson(Type::Bool, value));
+}
+
+void Defaults::setInteger(const QString &key, qint64 value)
+{
+    store(key, toJson(Type::Integer, value));
+}
+
+void Defaults::setDouble(const QString &key, double value)
+{
+    store(key, toJson(Type::Double, value));
+}
+
+void Defaults::setString(const QString &key, const QString &value)
+{
+    store(key, toJson(Type::String, value));
+}
+
+void Defaults::setStringList(const QString &key, const QStringList &value)
+{
+    store(key, toJson(Type::StringList, value));
+}
+
+void Defaults::setData(const QString &key, const QByteArray &value)
+{
+    store(key, toJson(Type::Data, value));
+}
+
+void Defaults::remove(const QString &key)
+{
+    if (!m_values.remove(key))
+        return;
+    save();
+    noteChanged(key);
+}
+
+void Defaults::store(const QString &key, const QJsonValue &value)
+{
+    const auto it = m_values.constFind(key);
+    if (it != m_values.cend() && *it == value)
+        return;
+    m_values.insert(key, value);
+    save();
+    noteChanged(key);
+}
+
+void Defaults::noteChanged(const QString &key)
+{
+    emit changed(key);
+    m_coalesce->start();
+}
+
+static std::optional<QHash<QString, QJsonValue>> parseValues(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QHash<QString, QJsonValue> values;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+// Keeps an unreadable file beside the new one instead of overwriting it.
+static bool keepAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".bad-")
+                          + QDateTime::currentDateTimeUtc().toString(
+                              QStringLiteral("yyyyMMddTHHmmss"));
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcDefaults) << "unreadable settings could not be kept aside:" << path;
+        return false;
+    }
+    qCWarning(lcDefaults) << "unreadable settings kept aside as" << aside;
+    return true;
+}
+
+static std::optional<QByteArray> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void Defaults::load()
+{
+    m_values.clear();
+    if (!QFileInfo::exists(filePath()))
+        return;
+    const std::optional<QByteArray> bytes = readAll(filePath());
+    if (!bytes) {
+        qCWarning(lcDefaults) << "cannot read" << filePath();
+        return;
+    }
+    std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
+    if (!values) {
+        keepAside(filePath());
+        return;
+    }
+    m_values = std::move(*values);
+    m_lastWritten = *bytes;
+}
+
+void Defaults::save()
+{
+    QJsonObject object;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        object.insert(it.key(), it.value());
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+
+    if (!QDir().mkpath(m_folder)) {
+        qCWarning(lcDefaults) << "cannot create" << m_folder;
+        return;
+    }
+    // Someone else may have left an unreadable file since we last wrote.
+    const std::optional<QByteArray> onDisk = readAll(filePath());
+    if (onDisk && *onDisk != m_lastWritten && !parseValues(*onDisk) && !keepAside(filePath()))
+        return;
+
+    QSaveFile file(filePath());
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcDefaults) << "cannot write" << filePath() << file.errorString();
+        return;
+    }
+    m_lastWritten = bytes;
+    watch();
+}
+
+void Defaults::reloadFromDisk()
+{
+    watch();
+    const std::optional<QByteArray> bytes = readAll(filePath());
+    if (!bytes || *bytes == m_lastWritten)
+        return;
+    // A writer may be half-way; an unreadable file is dealt with at the next save.
+    std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
+    if (!values)
+        return;
+    m_lastWritten = *bytes;
+
+    const QHash<QString, QJsonValue> before = std::exchange(m_values, std::move(*values));
+    QStringList keys = m_values.keys();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!m_values.contains(it.key()))
+            keys.append(it.key());
+    }
+    for (const QString &key : std::as_const(keys)) {
+        const auto old = before.constFind(key);
+        const auto now = m_values.constFind(key);
+        const bool same = (old == before.cend()) == (now == m_values.cend())
+                          && (old == before.cend() || *old == *now);
+        if (!same)
+            noteChanged(key);
+    }
+}
+
+void Defaults::watch()
+{
+    // Atomic renames replace the inode, so the watch is renewed after each one.
+    if (!QFileInfo::exists(m_folder))
+        return;
+    if (!m_watcher->directories().contains(m_folder))
+        m_watcher->addPath(m_folder);
+    if (QFileInfo::exists(filePath()) && !m_watcher->files().contains(filePath()))
+        m_watcher->addPath(filePath());
+}

@@ -1,0 +1,6 @@
+#include "Core/Settings/SettingKey.h"
+
+QString SettingKey::sound(FoleySound sound)
+{
+    return QStringLiteral("sound.") + rawValue(sound);
+}

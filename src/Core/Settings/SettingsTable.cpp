@@ -1,0 +1,75 @@
+#include "Core/Settings/SettingsTable.h"
+
+#include "Core/Settings/SettingKey.h"
+#include "Core/Sound/FoleyRule.h"
+#include "Core/Sound/FoleySound.h"
+
+using Type = Defaults::Type;
+
+static QList<SettingRow> buildTable()
+{
+    QList<SettingRow> rows = {
+        // Starting the display
+        {u"autoStart"_qs, Type::Bool, true},
+        {u"idleMinutes"_qs, Type::Integer, 5},
+        {u"alsoOnBattery"_qs, Type::Bool, false},
+        {u"pausedUntil"_qs, Type::Double, 0.0},
+        {u"lidStart"_qs, Type::Bool, false},
+        {u"lidThreshold"_qs, Type::Double, 130.0},
+        {u"signal"_qs, Type::String, u"flood"_qs},
+        {u"burnInShift"_qs, Type::Bool, true},
+
+        // Screens
+        {u"displayName"_qs, Type::String, QString()},
+        {u"permanentDisplay"_qs, Type::Bool, false},
+
+        // Look
+        {u"theme"_qs, Type::String, u"dark"_qs},
+        {u"customAccent"_qs, Type::String, QString()},
+        {u"nightMode"_qs, Type::String, u"automatic"_qs},
+        {u"nightStart"_qs, Type::Integer, 1260},
+        {u"nightEnd"_qs, Type::Integer, 360},
+
+        // Weather place
+        {u"weatherPlace"_qs, Type::String, QString()},
+        {u"weatherLatitude"_qs, Type::Double, 0.0},
+        {u"weatherLongitude"_qs, Type::Double, 0.0},
+
+        // Clocks
+        {u"clockFont"_qs, Type::String, u"rounded"_qs},
+        {u"clockHours"_qs, Type::String, u"auto"_qs},
+        {u"clockSeconds"_qs, Type::Bool, false},
+        {u"braunDial"_qs, Type::String, u"dark"_qs},
+        {u"analogSweep"_qs, Type::Bool, false},
+        {u"worldCities"_qs, Type::String, QString()},
+
+        // Backdrops
+        {u"backdrop"_qs, Type::String, u"none"_qs},
+        {u"backdropFile"_qs, Type::String, QString()},
+        {u"backdropBlur"_qs, Type::Double, 12.0},
+        {u"backdropDim"_qs, Type::Double, 0.55},
+
+        // Sounds
+        {QString::fromLatin1(SettingKey::chime), Type::Bool, FoleyRule::chimeDefault},
+        {QString::fromLatin1(SettingKey::soundVolume), Type::Double, FoleyRule::volumeDefault},
+        {QString::fromLatin1(SettingKey::muteDuringCalls),
+         Type::Bool,
+         FoleyRule::muteDuringCallsDefault},
+        {QString::fromLatin1(SettingKey::swipeHaptics), Type::Bool, FoleyRule::swipeHapticsDefault},
+    };
+    for (FoleySound sound : allFoleySounds)
+        rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});
+    return rows;
+}
+
+const QList<SettingRow> &settingsTable()
+{
+    static const QList<SettingRow> table = buildTable();
+    return table;
+}
+
+void registerAll(Defaults &defaults)
+{
+    for (const SettingRow &row : settingsTable())
+        defaults.registerDefault(row.key, row.type, row.value);
+}

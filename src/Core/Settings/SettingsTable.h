@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Core/Settings/Defaults.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One stored setting: its key, the type it is stored as, and what it reads as
+// while nothing of that type is stored.
+struct SettingRow
+{
+    QString key;
+    Defaults::Type type = Defaults::Type::Bool;
+    QVariant value;
+};
+
+// Every setting the application keeps, declared once. A new setting is a new
+// row here and a constant in SettingKey.
+const QList<SettingRow> &settingsTable();
+
+// Registers every row; the composition root calls it once, before any reader.
+void registerAll(Defaults &defaults);

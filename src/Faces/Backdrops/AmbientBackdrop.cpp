@@ -1,0 +1,184 @@
+#include "Faces/Backdrops/AmbientBackdrop.h"
+
+#include "Faces/Backdrops/AmbientShader.h"
+#include "Faces/Kit/Environment.h"
+
+#include <QElapsedTimer>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+static AmbientBackdrop::MediaTime steadyMediaTime()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return double(timer->nsecsElapsed()) / 1e9; };
+}
+
+AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
+    : m_kind(kind)
+    , m_layers(Backdrops::layers(kind))
+    , m_mediaTime(mediaTime ? std::move(mediaTime) : steadyMediaTime())
+    , m_caches(m_layers.size())
+    , m_composedLayers(m_layers.size())
+{}
+
+bool AmbientBackdrop::setPlaying(bool playing)
+{
+    if (playing == isPlaying())
+        return false;
+    m_clock.setPlaying(playing, m_mediaTime());
+    return true;
+}
+
+Redraw AmbientBackdrop::nextRedraw(const Environment &) const
+{
+    return isPlaying() && !m_layers.isEmpty() ? Redraw::NextFrame : Redraw::Never;
+}
+
+std::chrono::milliseconds AmbientBackdrop::frameInterval() const
+{
+    double shortest = 0;
+    for (const BackdropLayer &layer : m_layers)
+        shortest = shortest == 0 ? layer.intervalSeconds
+                                 : std::min(shortest, layer.intervalSeconds);
+    return std::chrono::milliseconds(qRound64(shortest * 1000));
+}
+
+void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    if (bounds.isEmpty() || m_layers.isEmpty())
+        return;
+    const double time = shaderTime();
+    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    bool rendered = false;
+    for (int i = 0; i < m_layers.size(); ++i)
+        rendered |= updateLayer(bounds, pixelsPerPoint, env, i, time);
+
+    // Layers meet at the finest of their reduced scales, so the view gets
+    // one scaled-up image however many layers there are.
+    const double finest = std::max_element(m_layers.cbegin(),
+                                           m_layers.cend(),
+                                           [](const BackdropLayer &a, const BackdropLayer &b) {
+                                               return a.scale < b.scale;
+                                           })
+                              ->scale;
+    const QSizeF reduced(bounds.width() * pixelsPerPoint * finest,
+                         bounds.height() * pixelsPerPoint * finest);
+    const QImage *shown = &m_caches.first().image;
+    if (m_layers.size() > 1) {
+        if (rendered || m_composite.isNull())
+            compose(bounds, pixelsPerPoint, reduced);
+        shown = &m_composite;
+    }
+
+    // Scaled up once per new frame: a host repainting faster than the
+    // interval (a face animating in front) only copies it.
+    const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
+                           qCeil(bounds.height() * pixelsPerPoint));
+    if (rendered || m_scaled.size() != viewPixels) {
+        if (m_scaled.size() != viewPixels)
+            m_scaled = QImage(viewPixels, QImage::Format_RGB32);
+        // The whole kept image maps onto the reduced frame grown by the same
+        // share as the view's last partial pixel.
+        m_upscale.scale(*shown,
+                        QSizeF(reduced.width() * viewPixels.width()
+                                   / (bounds.width() * pixelsPerPoint),
+                               reduced.height() * viewPixels.height()
+                                   / (bounds.height() * pixelsPerPoint)),
+                        m_scaled);
+        m_scaled.setDevicePixelRatio(pixelsPerPoint);
+    }
+    painter
+        .drawImage(bounds,
+                   m_scaled,
+                   QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
+}
+
+void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const
+{
+    // Every layer is brought to the finest one's size and laid over it; the
+    // finest layer itself is copied, not scaled.
+    const QSize size(qCeil(reduced.width()), qCeil(reduced.height()));
+    const QImage::Format format = m_caches.first().image.format();
+    if (m_composite.size() != size || m_composite.format() != format)
+        m_composite = QImage(size, format);
+    m_composite.fill(Qt::transparent);
+    QPainter composer(&m_composite);
+    for (int i = 0; i < m_layers.size(); ++i) {
+        const QImage &layer = m_caches.at(i).image;
+        if (layer.size() == size) {
+            composer.drawImage(QRectF(m_composite.rect()), layer, QRectF(layer.rect()));
+            continue;
+        }
+        QImage &scaled = m_composedLayers[i];
+        if (scaled.size() != size || scaled.format() != layer.format())
+            scaled = QImage(size, layer.format());
+        const QRectF source = layerSource(bounds, pixelsPerPoint, i);
+        m_composeUpscale.scale(layer,
+                               QSizeF(source.width() * size.width() / reduced.width(),
+                                      source.height() * size.height() / reduced.height()),
+                               scaled);
+        composer.drawImage(QPointF(), scaled);
+    }
+}
+
+QRectF AmbientBackdrop::layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const
+{
+    // The reduced image was rounded up to whole pixels; only the part that
+    // maps onto the view is drawn.
+    const double scale = m_layers.at(index).scale;
+    return QRectF(0,
+                  0,
+                  bounds.width() * pixelsPerPoint * scale,
+                  bounds.height() * pixelsPerPoint * scale);
+}
+
+bool AmbientBackdrop::updateLayer(const QRectF &bounds,
+                                  qreal pixelsPerPoint,
+                                  const Environment &env,
+                                  int index,
+                                  double time) const
+{
+    const BackdropLayer &layer = m_layers.at(index);
+    LayerCache &cache = m_caches[index];
+    const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
+                           qCeil(bounds.height() * pixelsPerPoint));
+
+    // A small tolerance keeps a host timer that fires a hair early from
+    // skipping a whole frame.
+    const bool due = isPlaying()
+                     && (time - cache.time >= layer.intervalSeconds * 0.9 || time < cache.time);
+    if (!cache.image.isNull() && cache.viewPixels == viewPixels && cache.theme == env.theme && !due)
+        return false;
+
+    const Theme &theme = env.theme;
+    const auto discs = Backdrops::bokehDiscs(float(time),
+                                             float(std::max(bounds.width(), 1.0)
+                                                   / std::max(bounds.height(), 1.0)));
+    AmbientShader::Arguments arguments;
+    arguments.size = bounds.size();
+    arguments.time = float(time);
+    arguments.accent = theme.accent;
+    arguments.secondary = theme.secondary;
+    arguments.intensity = theme.isLight() ? 0.7f : 1.0f;
+    arguments.scale = float(layer.scale);
+    if (m_kind == Backdrop::Bokeh)
+        arguments.discs = discs;
+    const QSize reduced(qCeil(pixelsPerPoint * bounds.width() * layer.scale),
+                        qCeil(pixelsPerPoint * bounds.height() * layer.scale));
+    AmbientShader::render(layer.function,
+                          arguments,
+                          theme.background,
+                          reduced,
+                          pixelsPerPoint,
+                          cache.image);
+    cache.viewPixels = viewPixels;
+    cache.theme = theme;
+    cache.time = time;
+    ++cache.renders;
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Core/Look/Theme.h"
+#include "Faces/Backdrops/Backdrop.h"
+#include "Faces/Backdrops/BackdropClock.h"
+#include "Faces/Kit/PainterItem.h"
+#include "Faces/Kit/Upscale.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <chrono>
+#include <functional>
+
+// One of the five animated backdrops. Each layer renders a small image at
+// its scale, no more often than its interval, and is scaled up to cover the
+// view; while paused the last frames stay.
+class AmbientBackdrop final : public PainterItem
+{
+public:
+    // Monotonic seconds; the default counts from the first call.
+    using MediaTime = std::function<double()>;
+
+    explicit AmbientBackdrop(Backdrop kind, MediaTime mediaTime = {});
+
+    Backdrop kind() const { return m_kind; }
+    const QList<BackdropLayer> &layers() const { return m_layers; }
+
+    // Returns false when nothing changed.
+    bool setPlaying(bool playing);
+    bool isPlaying() const { return m_clock.started.has_value(); }
+    double shaderTime() const { return m_clock.time(m_mediaTime()); }
+    const BackdropClock &clock() const { return m_clock; }
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+    // The shortest layer interval: how often a host needs to repaint.
+    std::chrono::milliseconds frameInterval() const;
+
+    // How many times a layer was rendered, for tests and benchmarks.
+    int renders(int layer) const { return m_caches.value(layer).renders; }
+
+private:
+    struct LayerCache
+    {
+        QImage image;
+        QSize viewPixels;
+        Theme theme;
+        double time = 0;
+        int renders = 0;
+    };
+
+    // Renders the layer when it is due or its size or palette changed; true
+    // when it did.
+    bool updateLayer(const QRectF &bounds,
+                     qreal pixelsPerPoint,
+                     const Environment &env,
+                     int index,
+                     double time) const;
+    QRectF layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const;
+    void compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const;
+
+    Backdrop m_kind;
+    QList<BackdropLayer> m_layers;
+    MediaTime m_mediaTime;
+    BackdropClock m_clock;
+    // Rendered lazily while painting: the view size is known only then.
+    mutable QList<LayerCache> m_caches;
+    // Kept between frames so a frame allocates nothing.
+    mutable QImage m_composite;
+    mutable QList<QImage> m_composedLayers;
+    mutable Upscale m_composeUpscale;
+    mutable QImage m_scaled;
+    mutable Upscale m_upscale;
+};

@@ -1,0 +1,258 @@
+#include "Faces/Builder/FaceView.h"
+
+#include "Core/Clocks/ClockOptions.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Time/Clock.h"
+#include "Faces/Builder/StandInFace.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Owl/BuddyFace.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+// Now playing keeps one view whatever its look; every other face gets a new
+// view per look, which is what slides.
+static std::optional<FaceStyle> identity(Face face, std::optional<FaceStyle> look)
+{
+    return face == Face::NowPlaying ? std::nullopt : look;
+}
+
+// Now playing plays one of its own looks; cover when it has none.
+static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
+{
+    return look && styles(Face::NowPlaying).contains(*look) ? *look : FaceStyle::Cover;
+}
+
+static void paintLayer(QPainter &painter,
+                       const PainterItem &item,
+                       const QRectF &bounds,
+                       const Environment &env,
+                       const LookTransition::Layer &layer)
+{
+    if (layer.opacity <= 0)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * qMin<qreal>(1, layer.opacity));
+    painter.translate(0, layer.offset * bounds.height());
+    item.paint(painter, bounds, env);
+    painter.restore();
+}
+
+FaceView::FaceView(Face face,
+                   std::optional<FaceStyle> look,
+                   Context context,
+                   const Defaults &defaults,
+                   const Clock &clock,
+                   QObject *parent)
+    : QObject(parent)
+    , m_face(face)
+    , m_given(look)
+    , m_context(std::move(context))
+    , m_defaults(defaults)
+    , m_clock(clock)
+{
+    refresh();
+    connect(&m_defaults, &Defaults::changed, this, &FaceView::onDefaultChanged);
+    const FaceViewKind shown = kind();
+    if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
+        connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+}
+
+FaceView::~FaceView() = default;
+
+bool FaceView::setReduceMotion(bool reduce)
+{
+    if (m_reduceMotion == reduce)
+        return false;
+    m_reduceMotion = reduce;
+    if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
+        buddy->setReduceMotion(reduce);
+    emit changed();
+    return true;
+}
+
+std::optional<FaceStyle> FaceView::resolvedLook(Face face,
+                                                std::optional<FaceStyle> given,
+                                                const std::optional<QString> &storedName)
+{
+    return given ? given : styleNamed(face, storedName);
+}
+
+qreal FaceView::typeScale(std::optional<double> saved)
+{
+    if (!saved || !std::isfinite(*saved))
+        return 1.0;
+    return qBound(MinimumTypeScale, qreal(*saved), MaximumTypeScale);
+}
+
+bool FaceView::passesCoversBackdrop(Face face, bool isCurrent, bool reported)
+{
+    return reported && isCurrent && !isBoard(face);
+}
+
+bool FaceView::isBuilt(FaceViewKind kind)
+{
+    switch (kind) {
+    case FaceViewKind::AnalogClock:
+    case FaceViewKind::Buddy:
+    case FaceViewKind::DigitalClock:
+    case FaceViewKind::WorldClocks:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
+{
+    if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
+        return digital->setOptions(ClockOptions::read(defaults));
+    if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
+        return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
+        const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
+        return world->setOptions(ClockOptions::read(defaults)) || saved;
+    }
+    return false;
+}
+
+std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
+                                                std::optional<FaceStyle> look,
+                                                const Context &context,
+                                                const Defaults &defaults)
+{
+    std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    applySettings(*item, defaults);
+    return item;
+}
+
+std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
+                                                    std::optional<FaceStyle> look,
+                                                    const Context &context)
+{
+    FaceViewKind kind = faceViewKind(face, look);
+    if (!isBuilt(kind)) {
+        const QList<FaceStyle> &offered = styles(face);
+        kind = faceViewKind(face,
+                            offered.isEmpty() ? std::nullopt
+                                              : std::optional<FaceStyle>(offered.first()));
+    }
+    switch (kind) {
+    case FaceViewKind::Buddy:
+        return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
+    case FaceViewKind::DigitalClock:
+        return std::make_unique<DigitalClockFace>();
+    case FaceViewKind::AnalogClock:
+        return std::make_unique<AnalogClockFace>();
+    case FaceViewKind::WorldClocks:
+        return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::NowPlaying:
+        return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
+    default:
+        return std::make_unique<StandInFace>(face);
+    }
+}
+
+void FaceView::refresh()
+{
+    const std::optional<FaceStyle> next = resolvedLook(m_face,
+                                                       m_given,
+                                                       m_defaults.storedString(styleKey(m_face)));
+    if (m_item && next == m_look)
+        return;
+    const std::optional<FaceStyle> previous = std::exchange(m_look, next);
+    if (!m_item) {
+        m_item = makeItem(m_face, m_look, m_context, m_defaults);
+        return;
+    }
+    if (identity(m_face, previous) == identity(m_face, next)) {
+        // An ordinary update of the same view: no slide.
+        if (auto *standIn = dynamic_cast<StandInFace *>(m_item.get()))
+            standIn->setLook(nowPlayingStyle(next));
+        emit changed();
+        return;
+    }
+    m_outgoing = std::move(m_item);
+    m_item = makeItem(m_face, m_look, m_context, m_defaults);
+    if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
+        buddy->setReduceMotion(m_reduceMotion);
+    m_transitionStart = m_clock.now();
+    emit changed();
+}
+
+void FaceView::onDefaultChanged(const QString &key)
+{
+    if (key == styleKey(m_face))
+        refresh();
+    else if (key == TypeScaleKey || applySettings(*m_item, m_defaults))
+        emit changed();
+}
+
+LookTransition FaceView::transition(int step) const
+{
+    if (!m_transitionStart || !m_outgoing)
+        return {};
+    const double seconds = m_transitionStart->msecsTo(m_clock.now()) / 1000.0;
+    return LookTransition::at(seconds, step, m_reduceMotion);
+}
+
+bool FaceView::isTransitioning() const
+{
+    return !transition(1).finished;
+}
+
+Environment FaceView::faceEnvironment(const Environment &env) const
+{
+    Environment inner = env;
+    inner.faceTypeScale = typeScale(m_defaults.storedDouble(TypeScaleKey));
+    return inner;
+}
+
+bool FaceView::reportsCoversBackdrop(const Environment &env) const
+{
+    bool reported = m_item->coversBackdrop();
+    if (isTransitioning())
+        reported = reported || m_outgoing->coversBackdrop();
+    return passesCoversBackdrop(m_face, env.isCurrentFace, reported);
+}
+
+void FaceView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    const Environment inner = faceEnvironment(env);
+    const LookTransition now = transition(env.styleStep);
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    if (!now.finished)
+        paintLayer(painter, *m_outgoing, bounds, inner, now.outgoing);
+    paintLayer(painter, *m_item, bounds, inner, now.incoming);
+    painter.restore();
+}
+
+Redraw FaceView::nextRedraw(const Environment &env) const
+{
+    if (isTransitioning())
+        return Redraw::NextFrame;
+    m_outgoing.reset();
+    return m_item->nextRedraw(faceEnvironment(env));
+}
+
+std::chrono::milliseconds FaceView::frameHold(const QRectF &bounds,
+                                              qreal pixelRatio,
+                                              const Environment &env) const
+{
+    if (isTransitioning())
+        return {};
+    return m_item->frameHold(bounds, pixelRatio, faceEnvironment(env));
+}
+
+QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    // A slide moves everything.
+    if (isTransitioning())
+        return bounds;
+    return m_item->dirtyRect(bounds, faceEnvironment(env));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Core/Faces/Face.h"
+#include "Core/Faces/FaceStyle.h"
+#include "Faces/Builder/FaceViewKind.h"
+#include "Faces/Builder/LookTransition.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/PainterItem.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Defaults;
+class JobStore;
+
+// The one place where a face and a look become a painter item. It follows
+// the face's stored look live, slides a new look in over the old one, gives
+// the face its text scale and filters what the face says about covering the
+// backdrop. Hosts repaint and ask nextRedraw() again on changed().
+class FaceView final
+    : public QObject
+    , public PainterItem
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal MinimumTypeScale = 0.8;
+    static constexpr qreal MaximumTypeScale = 1.2;
+    static inline const QString TypeScaleKey = QStringLiteral("typeScale");
+
+    // What the faces need from outside. The job store is not owned and
+    // outlives every face built with it.
+    struct Context
+    {
+        const JobStore &jobs;
+        bool controlsVisible = false;
+        // Whether a break is being taken now; none means never.
+        std::function<bool()> breakResting;
+    };
+
+    // `look` none follows the face's stored look. Settings and clock are not
+    // owned and outlive the view.
+    FaceView(Face face,
+             std::optional<FaceStyle> look,
+             Context context,
+             const Defaults &defaults,
+             const Clock &clock,
+             QObject *parent = nullptr);
+    ~FaceView() override;
+
+    Face face() const { return m_face; }
+    // The look shown: the given one, else the stored one read as the face offers it.
+    std::optional<FaceStyle> look() const { return m_look; }
+    // The view the face builder's table chose for the face and look.
+    FaceViewKind kind() const { return faceViewKind(m_face, m_look); }
+    PainterItem *item() const { return m_item.get(); }
+    PainterItem *outgoing() const { return m_outgoing.get(); }
+
+    bool reduceMotion() const { return m_reduceMotion; }
+    bool setReduceMotion(bool reduce); // false when nothing changed
+
+    bool isTransitioning() const;
+    // Where the two looks stand now, for the step of the last look change.
+    LookTransition transition(int step) const;
+
+    // The face's environment: the host's, with the user's text scale.
+    Environment faceEnvironment(const Environment &env) const;
+    // What goes up to the host: only the face on screen, never a board,
+    // may pause the backdrop.
+    bool reportsCoversBackdrop(const Environment &env) const;
+
+    static std::optional<FaceStyle> resolvedLook(Face face,
+                                                 std::optional<FaceStyle> given,
+                                                 const std::optional<QString> &storedName);
+    static qreal typeScale(std::optional<double> saved);
+    static bool passesCoversBackdrop(Face face, bool isCurrent, bool reported);
+    // Whether the real view of a table row exists yet; the others show the
+    // face's first look's view, or a stand-in.
+    static bool isBuilt(FaceViewKind kind);
+    // The item for a face in a look, as the table says, with its settings.
+    static std::unique_ptr<PainterItem> makeItem(Face face,
+                                                 std::optional<FaceStyle> look,
+                                                 const Context &context,
+                                                 const Defaults &defaults);
+    // Hands the item the settings it shows; false when nothing changed.
+    static bool applySettings(PainterItem &item, const Defaults &defaults);
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
+    QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+
+signals:
+    void changed();
+
+private:
+    static std::unique_ptr<PainterItem> makeBareItem(Face face,
+                                                     std::optional<FaceStyle> look,
+                                                     const Context &context);
+    void refresh();
+    void onDefaultChanged(const QString &key);
+
+    Face m_face;
+    std::optional<FaceStyle> m_given;
+    Context m_context;
+    const Defaults &m_defaults;
+    const Clock &m_clock;
+    std::optional<FaceStyle> m_look;
+    std::unique_ptr<PainterItem> m_item;
+    // Dropped once the slide has ended; a face may hold large cached layers.
+    mutable std::unique_ptr<PainterItem> m_outgoing;
+    std::optional<QDateTime> m_transitionStart;
+    bool m_reduceMotion = false;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Core/Look/RGB.h"
+#include "Faces/Clocks/ClockTextLine.h"
+#include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Kit/PainterItem.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class Defaults;
+class QTimeZone;
+struct Theme;
+
+// The Classic look of the Analog Clock face: a round dial of sixty ticks
+// with hour, minute and second hands, and the long date beneath. It always
+// has a second hand, which sweeps when "analogSweep" is on.
+class AnalogClockFace final : public PainterItem
+{
+public:
+    static inline const QString SweepKey = QStringLiteral("analogSweep");
+
+    // Degrees clockwise from 12 o'clock.
+    struct HandAngles
+    {
+        double hour = 0;
+        double minute = 0;
+        double second = 0;
+
+        friend bool operator==(const HandAngles &, const HandAngles &) = default;
+    };
+
+    struct Layout
+    {
+        QRectF dial;
+        ClockTextLine::Fit date;
+        QPointF dateBaselineStart;
+    };
+
+    explicit AnalogClockFace(bool sweep = false);
+
+    static void registerDefaults(Defaults &defaults);
+
+    bool setSweep(bool sweep); // false when nothing changed
+    bool sweep() const { return m_sweep; }
+
+    // The zone decides the local time; every dial shares this.
+    static HandAngles handAngles(const QDateTime &at, bool sweep, const QTimeZone &zone);
+    // The dial's side: 72% of the shorter side at type scale 1, at most 78%.
+    static qreal side(const QSizeF &size, qreal typeScale);
+
+    ClockTimeline timeline(const Environment &env) const;
+    Layout layout(const QRectF &bounds, qreal typeScale, const QString &date) const;
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+    QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+
+private:
+    struct TicksKey
+    {
+        QSize pixels;
+        qreal pixelRatio = 0;
+        RGB primary;
+        RGB secondary;
+
+        friend bool operator==(const TicksKey &, const TicksKey &) = default;
+    };
+
+    void drawTicks(QPainter &painter, const QRectF &dial, const Theme &theme) const;
+    void drawHands(QPainter &painter,
+                   const QRectF &dial,
+                   const HandAngles &angles,
+                   const Theme &theme) const;
+    void drawDate(QPainter &painter, const Layout &layout, const Theme &theme) const;
+    void renderTicks(const TicksKey &key) const;
+
+    bool m_sweep = false;
+    mutable TicksKey m_ticksKey;
+    mutable QImage m_ticks;
+    ClockTextLine m_date;
+};

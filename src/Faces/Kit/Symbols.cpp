@@ -1,0 +1,173 @@
+#include "Faces/Kit/Symbols.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+struct Entry
+{
+    const char *name;
+    const char *file;
+};
+
+// System name → Material Design Icons file under :/symbols/. Keep sorted.
+const Entry s_table[] = {
+    {"arrow.down", "arrow-down"},
+    {"arrow.left", "arrow-left"},
+    {"arrow.right", "arrow-right"},
+    {"arrow.up", "arrow-up"},
+    {"battery.100percent.bolt", "battery-charging-100"},
+    {"battery.75percent", "battery-70"},
+    {"bird.fill", "bird"},
+    {"calendar", "calendar-month-outline"},
+    {"calendar.badge.checkmark", "calendar-check"},
+    {"calendar.badge.clock", "calendar-clock"},
+    {"calendar.circle", "calendar-today"},
+    {"calendar.day.timeline.left", "calendar-week"},
+    {"character.book.closed", "book-alphabet"},
+    {"chart.bar.fill", "chart-bar"},
+    {"chart.xyaxis.line", "chart-line"},
+    {"checklist", "format-list-checks"},
+    {"chevron.down", "chevron-down"},
+    {"chevron.left", "chevron-left"},
+    {"chevron.right", "chevron-right"},
+    {"chevron.up", "chevron-up"},
+    {"circle.grid.3x3.fill", "dots-grid"},
+    {"clock", "clock-outline"},
+    {"cloud.sun", "weather-partly-cloudy"},
+    {"cloud.sun.fill", "weather-partly-cloudy"},
+    {"cloud.sun.rain", "weather-partly-rainy"},
+    {"cpu", "cpu-64-bit"},
+    {"cup.and.saucer", "coffee-outline"},
+    {"deskclock", "clock-time-four-outline"},
+    {"dot.radiowaves.left.and.right", "access-point"},
+    {"eye", "eye-outline"},
+    {"figure.walk", "walk"},
+    {"flame.fill", "fire"},
+    {"gauge.with.dots.needle.67percent", "gauge"},
+    {"gearshape", "cog-outline"},
+    {"globe", "web"},
+    {"globe.americas.fill", "earth"},
+    {"hourglass", "timer-sand"},
+    {"hourglass.bottomhalf.filled", "timer-sand-complete"},
+    {"internaldrive", "harddisk"},
+    {"lamp.desk", "desk-lamp"},
+    {"list.bullet.rectangle", "format-list-bulleted-square"},
+    {"memorychip", "memory"},
+    {"moon", "moon-waning-crescent"},
+    {"moon.stars.fill", "weather-night"},
+    {"moonphase.waxing.gibbous", "moon-waxing-gibbous"},
+    {"music.note", "music-note"},
+    {"network", "lan"},
+    {"newspaper", "newspaper-variant-outline"},
+    {"note.text", "note-text-outline"},
+    {"opticaldisc", "disc"},
+    {"pause.fill", "pause"},
+    {"photo.artframe", "image-frame"},
+    {"photo.on.rectangle", "image-multiple-outline"},
+    {"play.circle", "play-circle-outline"},
+    {"play.fill", "play"},
+    {"plus.circle", "plus-circle-outline"},
+    {"plus.circle.fill", "plus-circle"},
+    {"power", "power"},
+    {"quote.opening", "format-quote-open"},
+    {"square.grid.2x2", "view-grid-outline"},
+    {"square.grid.3x3.fill", "apps"},
+    {"square.stack.3d.up", "layers-outline"},
+    {"sun.horizon", "weather-sunset"},
+    {"sun.horizon.fill", "weather-sunset"},
+    {"sun.max.fill", "weather-sunny"},
+    {"sunrise.fill", "weather-sunset-up"},
+    {"textformat.abc", "alphabetical"},
+    {"thermometer.medium", "thermometer"},
+    {"timer", "timer-outline"},
+    {"wind", "weather-windy"},
+    {"xmark", "close"},
+};
+
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> result;
+        for (const Entry &entry : s_table)
+            result.insert(QString::fromLatin1(entry.name),
+                          QStringLiteral(":/symbols/%1.svg").arg(QLatin1String(entry.file)));
+        return result;
+    }();
+    return map;
+}
+
+// Tinted renders are small and asked for on every frame.
+QCache<QString, QImage> &renders()
+{
+    static QCache<QString, QImage> cache(256);
+    return cache;
+}
+
+} // namespace
+
+bool Symbols::contains(const QString &name)
+{
+    return table().contains(name);
+}
+
+QStringList Symbols::names()
+{
+    QStringList result = table().keys();
+    result.sort();
+    return result;
+}
+
+QString Symbols::resource(const QString &name)
+{
+    return table().value(name);
+}
+
+void Symbols::draw(QPainter &painter, const QRectF &rect, const QString &name, const QColor &tint)
+{
+    const QString file = resource(name);
+    if (file.isEmpty()) {
+        static QSet<QString> reported;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            qWarning("Symbols: no symbol named \"%s\"", qPrintable(name));
+        }
+        return;
+    }
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+
+    // Render at device pixels, tint with SourceIn, then place the image.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = qMax(1, int(std::ceil(side * ratio)));
+    const QString key = QStringLiteral("%1|%2|%3").arg(name).arg(pixels).arg(tint.rgba(), 0, 16);
+    QImage *image = renders().object(key);
+    if (!image) {
+        image = new QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        QSvgRenderer renderer(file);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&p, QRectF(0, 0, pixels, pixels));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image->rect(), tint);
+        p.end();
+        image->setDevicePixelRatio(ratio);
+        renders().insert(key, image);
+    }
+    const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, *image);
+    painter.restore();
+}

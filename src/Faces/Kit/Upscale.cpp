@@ -1,0 +1,233 @@
+#include "Faces/Kit/Upscale.h"
+
+#include "Faces/Kit/WideVectors.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Byte-wise a + (b - a) · weight / 256. The fixed-length inner loop is what
+// lets the compiler vectorise it at -O2; 16-bit arithmetic is enough
+// because 255 · 256 + 128 fits.
+VELMARCH_WIDE_VECTORS void blendRows(const std::uint8_t *__restrict a,
+                                     const std::uint8_t *__restrict b,
+                                     std::uint8_t *__restrict out,
+                                     int bytes,
+                                     std::uint16_t weight)
+{
+    constexpr int Block = 64;
+    const std::uint16_t inverse = std::uint16_t(256 - weight);
+    int i = 0;
+    for (; i + Block <= bytes; i += Block) {
+        for (int j = 0; j < Block; ++j) {
+            out[i + j] = std::uint8_t(std::uint16_t(a[i + j] * inverse + b[i + j] * weight + 128)
+                                      >> 8);
+        }
+    }
+    for (; i < bytes; ++i)
+        out[i] = std::uint8_t(std::uint16_t(a[i] * inverse + b[i] * weight + 128) >> 8);
+}
+
+// The same with a weight of its own for every byte.
+VELMARCH_WIDE_VECTORS void blendBytes(const std::uint8_t *__restrict a,
+                                      const std::uint8_t *__restrict b,
+                                      const std::uint16_t *__restrict weights,
+                                      std::uint8_t *__restrict out,
+                                      int bytes)
+{
+    constexpr int Block = 64;
+    auto one = [&](int i) {
+        const std::uint16_t w = weights[i];
+        out[i] = std::uint8_t(std::uint16_t(a[i] * std::uint16_t(256 - w) + b[i] * w + 128) >> 8);
+    };
+    int i = 0;
+    for (; i + Block <= bytes; i += Block) {
+        for (int j = 0; j < Block; ++j)
+            one(i + j);
+    }
+    for (; i < bytes; ++i)
+        one(i);
+}
+
+// Each target pixel's two neighbours picked out of the source row, so the
+// blend after it is a plain loop over whole rows.
+void spreadPlain(const std::uint32_t *__restrict in,
+                 const int *__restrict first,
+                 const int *__restrict second,
+                 std::uint32_t *__restrict left,
+                 std::uint32_t *__restrict right,
+                 int from,
+                 int count)
+{
+    for (int x = from; x < count; ++x) {
+        left[x] = in[first[x]];
+        right[x] = in[second[x]];
+    }
+}
+
+#if defined(__x86_64__)
+// Scaling up, eight target pixels draw on at most eight source pixels in a
+// row, so one load and two in-register shuffles pick their neighbours.
+__attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict in,
+                                                int inLength,
+                                                const int *__restrict first,
+                                                const int *__restrict second,
+                                                std::uint32_t *__restrict left,
+                                                std::uint32_t *__restrict right,
+                                                int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const int base = first[x];
+        if (second[x + 7] - base >= 8 || base + 8 > inLength) {
+            spreadPlain(in, first, second, left, right, x, x + 8);
+            continue;
+        }
+        const __m256i offset = _mm256_set1_epi32(base);
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + base));
+        const __m256i near = _mm256_sub_epi32(_mm256_loadu_si256(
+                                                  reinterpret_cast<const __m256i *>(first + x)),
+                                              offset);
+        const __m256i far = _mm256_sub_epi32(_mm256_loadu_si256(
+                                                 reinterpret_cast<const __m256i *>(second + x)),
+                                             offset);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(left + x),
+                            _mm256_permutevar8x32_epi32(pixels, near));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(right + x),
+                            _mm256_permutevar8x32_epi32(pixels, far));
+    }
+    spreadPlain(in, first, second, left, right, x, count);
+}
+#endif
+
+void spread(const std::uint32_t *in,
+            int inLength,
+            const int *first,
+            const int *second,
+            std::uint32_t *left,
+            std::uint32_t *right,
+            int count)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        spreadWide(in, inLength, first, second, left, right, count);
+        return;
+    }
+#endif
+    spreadPlain(in, first, second, left, right, 0, count);
+}
+
+} // namespace
+
+void Upscale::Axis::prepare(int length, double newExtent, int targetLength)
+{
+    if (sourceLength == length && extent == newExtent && int(first.size()) == targetLength)
+        return;
+    sourceLength = length;
+    extent = newExtent;
+    first.resize(targetLength);
+    second.resize(targetLength);
+    weight.resize(targetLength);
+    // Pixel centres map onto pixel centres, as in Qt's bilinear sampling.
+    const double step = newExtent / targetLength;
+    for (int t = 0; t < targetLength; ++t) {
+        const int fixed = int(std::floor(((t + 0.5) * step - 0.5) * 256));
+        int index = fixed >> 8;
+        int w = fixed & 255;
+        if (index < 0) {
+            index = 0;
+            w = 0;
+        } else if (index >= length - 1) {
+            index = length - 1;
+            w = 0;
+        }
+        first[t] = index;
+        second[t] = std::min(index + 1, length - 1);
+        weight[t] = std::uint16_t(w);
+    }
+    byteWeight.resize(size_t(targetLength) * 4);
+    for (size_t i = 0; i < byteWeight.size(); ++i)
+        byteWeight[i] = weight[i / 4];
+}
+
+const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot)
+{
+    const size_t width = m_x.first.size();
+    std::vector<std::uint32_t> &out = m_rows[slot];
+    out.resize(width);
+    m_left.resize(width);
+    m_right.resize(width);
+    // Spreading the two neighbours first leaves a plain blend that
+    // vectorises.
+    spread(reinterpret_cast<const std::uint32_t *>(source.constScanLine(row)),
+           source.width(),
+           m_x.first.data(),
+           m_x.second.data(),
+           m_left.data(),
+           m_right.data(),
+           int(width));
+    blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
+               reinterpret_cast<const std::uint8_t *>(m_right.data()),
+               m_x.byteWeight.data(),
+               reinterpret_cast<std::uint8_t *>(out.data()),
+               int(width * 4));
+    m_cached[slot] = row;
+    return out.data();
+}
+
+void Upscale::scale(const QImage &source, QImage &target)
+{
+    scale(source, QSizeF(source.size()), target);
+}
+
+void Upscale::scale(const QImage &given, QSizeF extent, QImage &target)
+{
+    if (given.isNull() || target.isNull() || extent.isEmpty())
+        return;
+    const QImage source = given.format() == QImage::Format_RGB32
+                                  || given.format() == QImage::Format_ARGB32_Premultiplied
+                              ? given
+                              : given.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = target.width();
+    const int height = target.height();
+    m_x.prepare(source.width(), extent.width(), width);
+    m_y.prepare(source.height(), extent.height(), height);
+    m_cached[0] = m_cached[1] = -1;
+
+    // Rows come in order, so two cached rows serve every target row; a row
+    // is only scaled across when a target row first needs it.
+    auto rowFor = [&](int row, int keep) -> const std::uint32_t * {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (m_cached[slot] == row)
+                return m_rows[slot].data();
+        }
+        return scaledRow(source, row, m_cached[0] == keep ? 1 : 0);
+    };
+    const int bytes = width * 4;
+    for (int y = 0; y < height; ++y) {
+        const int top = m_y.first[y];
+        const int bottom = m_y.second[y];
+        const std::uint16_t weight = m_y.weight[y];
+        auto *out = target.scanLine(y);
+        const std::uint32_t *upper = rowFor(top, bottom);
+        if (weight == 0) {
+            std::memcpy(out, upper, size_t(bytes));
+            continue;
+        }
+        const std::uint32_t *lower = rowFor(bottom, top);
+        blendRows(reinterpret_cast<const std::uint8_t *>(upper),
+                  reinterpret_cast<const std::uint8_t *>(lower),
+                  out,
+                  bytes,
+                  weight);
+    }
+}

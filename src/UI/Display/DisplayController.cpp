@@ -1,0 +1,547 @@
+#include "UI/Display/DisplayController.h"
+
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Time/ContinuousSleep.h"
+#include "Platform/AwakeState.h"
+#include "Platform/BatterySource.h"
+#include "Platform/IdleTime.h"
+#include "Platform/ScreenLock.h"
+#include "UI/Display/ConnectedScreens.h"
+#include "UI/Display/DisplayRules.h"
+#include "UI/Display/DisplayVeil.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcDisplay, "velmarch.display", QtInfoMsg)
+
+using namespace std::chrono;
+
+namespace {
+
+const QString s_reason = QStringLiteral("Desk display is showing");
+
+bool isModifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DisplayController::DisplayController(
+    JobStore &jobs, Defaults &defaults, Services services, Content content, Now now, QObject *parent)
+    : QObject(parent)
+    , m_jobs(jobs)
+    , m_defaults(defaults)
+    , m_services(std::move(services))
+    , m_content(std::move(content))
+    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
+    , m_store(defaults)
+    , m_offSleep(new ContinuousSleep(this))
+    , m_controlsTimer(new QTimer(this))
+    , m_focusTimer(new QTimer(this))
+{
+    m_controlsTimer->setSingleShot(true);
+    m_controlsTimer->setInterval(DisplayRules::ControlsFor);
+    connect(m_controlsTimer, &QTimer::timeout, this, &DisplayController::hideControls);
+    m_focusTimer->setSingleShot(true);
+    connect(m_focusTimer, &QTimer::timeout, this, &DisplayController::checkFocus);
+    connect(m_offSleep, &ContinuousSleep::elapsed, this, &DisplayController::checkLimits);
+
+    DeskScreen::migrateSelection(m_defaults, ConnectedScreens::now().deskScreens());
+
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (app) {
+        connect(app, &QGuiApplication::screenAdded, this, &DisplayController::screensChanged);
+        connect(app, &QGuiApplication::screenRemoved, this, [this] {
+            // The screen is still listed while this signal runs.
+            QTimer::singleShot(0, this, &DisplayController::screensChanged);
+        });
+        connect(app,
+                &QGuiApplication::applicationStateChanged,
+                this,
+                [this](Qt::ApplicationState state) {
+                    if (state != Qt::ApplicationActive)
+                        applicationResigned();
+                });
+    }
+    connect(&m_defaults, &Defaults::defaultsChanged, this, [this] {
+        syncPermanent(permanentScreen(m_defaults));
+    });
+    connect(&m_services.lock, &ScreenLock::didLock, this, [this] {
+        if (m_window && !m_isPermanent)
+            dismiss(false);
+    });
+    connect(&m_store, &FaceStore::changed, this, [this] {
+        if (m_window)
+            qCInfo(lcDisplay).noquote() << "display face" << storedName(m_store.currentFace());
+    });
+}
+
+DisplayController::~DisplayController()
+{
+    if (m_window) {
+        stopWindowActivity();
+        delete m_window;
+    }
+}
+
+QScreen *DisplayController::chosenScreen(const Defaults &defaults)
+{
+    return ConnectedScreens::now().chosen(defaults);
+}
+
+QScreen *DisplayController::targetScreen(const Defaults &defaults)
+{
+    return ConnectedScreens::now().target(defaults);
+}
+
+QScreen *DisplayController::permanentScreen(const Defaults &defaults)
+{
+    return ConnectedScreens::now().permanent(defaults);
+}
+
+void DisplayController::show(bool startedByIdle)
+{
+    if (QScreen *screen = permanentScreen(m_defaults))
+        show(screen, true, false);
+    else if (QScreen *target = targetScreen(m_defaults))
+        show(target, false, startedByIdle);
+}
+
+void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle)
+{
+    if (m_window || !screen)
+        return;
+
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (permanent)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    auto *window = new QWidget(nullptr, flags);
+    window->setWindowTitle(QStringLiteral("Velmarch Desk Display"));
+    window->setAttribute(Qt::WA_ShowWithoutActivating, permanent);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    window->setMouseTracking(true);
+    m_window = window;
+    m_screenName = screen->name();
+    m_shownAt = m_now();
+    m_startedByIdle = startedByIdle && !permanent;
+    m_pointerAtShow = QCursor::pos();
+    m_isPermanent = permanent;
+    m_hiddenByUser = false;
+    m_batterySince.reset();
+    if (!permanent)
+        m_previousWindow = m_services.windowing.activeWindow();
+    // The content reads what kind of display it is in.
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_content) {
+        if (QWidget *content = m_content(*this, window))
+            layout->addWidget(content);
+    }
+    // Without a window manager full screen means nothing: the geometry does it.
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    auto *veil = new DisplayVeil(m_services.motion, window);
+    m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
+
+    window->showFullScreen();
+    window->setGeometry(screen->geometry());
+    QString how = permanent ? QStringLiteral(", permanent") : QString();
+    if (m_startedByIdle)
+        how += QStringLiteral(", by idle");
+    qCInfo(lcDisplay).noquote() << "display opened on" << storedName(m_store.currentFace()) + how;
+
+    if (onShowingChanged)
+        onShowingChanged(true);
+    setControlsVisible(false);
+    veil->fadeIn();
+
+    QCoreApplication::instance()->installEventFilter(this);
+    m_monitoring = true;
+    if (permanent) {
+        window->raise();
+        return;
+    }
+    m_services.awake.holdDisplayAwake(s_reason);
+    m_holdingAwake = true;
+    window->raise();
+    window->activateWindow();
+    m_services.windowing.bringForward(DeskWindowing::WindowID(window->winId()));
+    hidePointer();
+    checkLimits();
+    holdFocus();
+}
+
+void DisplayController::dismiss(std::optional<bool> locking)
+{
+    if (!m_window)
+        return;
+    QPointer<QWidget> window = m_window;
+    m_window = nullptr;
+    qCInfo(lcDisplay).noquote() << "display closed";
+
+    if (onShowingChanged)
+        onShowingChanged(false);
+    const bool wasPermanent = std::exchange(m_isPermanent, false);
+    stopWindowActivity();
+
+    const double shown = secondsSince(m_shownAt);
+    const bool lock = !wasPermanent
+                      && (locking ? *locking : (locksWhenEnding && locksWhenEnding(shown)));
+    if (lock) {
+        qCInfo(lcDisplay).noquote() << "locking the screen";
+        m_services.lock.lockNow();
+        closeLater(window, CloseAfterLock);
+    } else {
+        closeAfterFade(window);
+    }
+    restorePrevious();
+}
+
+void DisplayController::restorePrevious()
+{
+    if (m_previousWindow && applicationActive())
+        m_services.windowing.activate(*m_previousWindow);
+    m_previousWindow.reset();
+}
+
+void DisplayController::closeLater(QWidget *window, milliseconds delay)
+{
+    if (!window)
+        return;
+    QTimer::singleShot(delay, window, [window] {
+        window->close();
+        window->deleteLater();
+    });
+}
+
+void DisplayController::closeAfterFade(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *veil = window->findChild<DisplayVeil *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!veil) {
+        closeLater(window, DisplayVeil::FadeOut);
+        return;
+    }
+    connect(veil, &DisplayVeil::finished, window, [window] {
+        window->close();
+        window->deleteLater();
+    });
+    veil->fadeOut();
+}
+
+void DisplayController::stopWindowActivity()
+{
+    if (m_monitoring) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_monitoring = false;
+    }
+    if (m_holdingAwake) {
+        m_services.awake.releaseDisplayAwake();
+        m_holdingAwake = false;
+    }
+    m_controlsTimer->stop();
+    m_offSleep->stop();
+    m_focusTimer->stop();
+    m_stolenAt = {};
+    setControlsVisible(false);
+    showPointer();
+}
+
+void DisplayController::syncPermanent(QScreen *screen)
+{
+    if (!screen) {
+        m_hiddenByUser = false;
+        if (m_window && m_isPermanent)
+            dismiss(std::nullopt);
+        return;
+    }
+    if (m_window && m_isPermanent) {
+        refit(screen);
+        return;
+    }
+    if (m_hiddenByUser)
+        return;
+    if (m_window) {
+        // Replaced in place: no end is reported, so no summary and no lock.
+        QPointer<QWidget> window = m_window;
+        m_window = nullptr;
+        stopWindowActivity();
+        m_isPermanent = false;
+        delete window;
+        restorePrevious();
+    }
+    show(screen, true, false);
+}
+
+void DisplayController::refit(QScreen *screen)
+{
+    if (!m_window)
+        return;
+    if (!screen)
+        screen = chosenScreen(m_defaults);
+    if (!screen) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        for (QScreen *candidate : screens) {
+            if (candidate->name() == m_screenName) {
+                screen = candidate;
+                break;
+            }
+        }
+        if (!screen && m_screenName.isEmpty() && !screens.isEmpty())
+            screen = screens.constFirst();
+    }
+    if (!screen) {
+        dismiss(std::nullopt);
+        return;
+    }
+    m_screenName = screen->name();
+    if (m_window->geometry() != screen->geometry()) {
+        m_window->setScreen(screen);
+        m_window->setGeometry(screen->geometry());
+        m_window->update();
+    }
+}
+
+void DisplayController::screensChanged()
+{
+    const ConnectedScreens screens = ConnectedScreens::now();
+    DeskScreen::migrateSelection(m_defaults, screens.deskScreens());
+    syncPermanent(screens.permanent(m_defaults));
+    if (m_window && !m_isPermanent)
+        refit(nullptr);
+}
+
+bool DisplayController::keyPressed(int qtKey)
+{
+    if (!m_window || m_isPermanent)
+        return false;
+    if (isModifierOnly(qtKey))
+        return false;
+    switch (DisplayRules::keyPressed(qtKey)) {
+    case DisplayRules::KeyAction::PreviousFace:
+        m_store.move(-1);
+        break;
+    case DisplayRules::KeyAction::NextFace:
+        m_store.move(+1);
+        break;
+    case DisplayRules::KeyAction::NextLook:
+        m_store.cycleStyle(+1);
+        break;
+    case DisplayRules::KeyAction::PreviousLook:
+        m_store.cycleStyle(-1);
+        break;
+    case DisplayRules::KeyAction::Close:
+        dismiss(std::nullopt);
+        break;
+    }
+    return true;
+}
+
+bool DisplayController::pointerMoved(const QPoint &global)
+{
+    if (!m_window)
+        return false;
+    if (!m_isPermanent) {
+        const qreal distance = QLineF(m_pointerAtShow, global).length();
+        if (DisplayRules::pointerMoved(m_startedByIdle, secondsSince(m_shownAt), distance)
+            == DisplayRules::PointerAction::Close) {
+            dismiss(std::nullopt);
+            return true;
+        }
+    }
+    showControlsForAWhile();
+    return false;
+}
+
+void DisplayController::showControlsForAWhile()
+{
+    setControlsVisible(true);
+    showPointer();
+    m_controlsTimer->start();
+}
+
+void DisplayController::hideControls()
+{
+    if (!m_window)
+        return;
+    setControlsVisible(false);
+    if (!m_isPermanent)
+        hidePointer();
+}
+
+void DisplayController::setControlsVisible(bool visible)
+{
+    if (m_controlsVisible == visible)
+        return;
+    m_controlsVisible = visible;
+    emit controlsVisibleChanged();
+}
+
+void DisplayController::hidePointer()
+{
+    if (m_pointerHidden)
+        return;
+    m_pointerHidden = true;
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+}
+
+void DisplayController::showPointer()
+{
+    if (!m_pointerHidden)
+        return;
+    m_pointerHidden = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void DisplayController::checkLimits()
+{
+    if (!m_window || m_isPermanent)
+        return;
+    const QDateTime now = m_now();
+    const DisplayRules::Watch watch
+        = DisplayRules::watch(now,
+                              DisplayRules::endTime(DisplayRules::offHours(m_defaults), m_shownAt),
+                              m_services.battery.read(),
+                              m_batterySince,
+                              m_defaults.boolValue(QStringLiteral("alsoOnBattery")));
+    if (watch.end) {
+        dismiss(std::nullopt);
+        return;
+    }
+    m_batterySince = watch.batterySince;
+    m_offSleep->start(duration_cast<milliseconds>(watch.sleep));
+}
+
+void DisplayController::holdFocus()
+{
+    m_focusTimer->stop();
+    m_stolenAt = {};
+    m_focusTimer->start(DisplayRules::FocusFirstCheck);
+}
+
+void DisplayController::checkFocus()
+{
+    if (!m_window)
+        return;
+    if (!m_stolenAt.isValid()) {
+        if (applicationActive())
+            return;
+        m_stolenAt = m_now();
+        takeFocusBack();
+        m_focusTimer->start(DisplayRules::FocusCheckEvery);
+        return;
+    }
+    // A refused focus request leaves us here: one look per quarter second.
+    switch (DisplayRules::focusCheck(true,
+                                     applicationActive(),
+                                     m_services.lock.isLocked(),
+                                     idleSeconds(),
+                                     secondsSince(m_stolenAt))) {
+    case DisplayRules::FocusCheck::Stop:
+        m_stolenAt = {};
+        return;
+    case DisplayRules::FocusCheck::DismissWithoutLock:
+        dismiss(false);
+        return;
+    case DisplayRules::FocusCheck::Dismiss:
+        dismiss(std::nullopt);
+        return;
+    case DisplayRules::FocusCheck::Wait:
+        m_focusTimer->start(DisplayRules::FocusCheckEvery);
+        return;
+    }
+}
+
+void DisplayController::takeFocusBack()
+{
+    if (!m_window)
+        return;
+    m_window->raise();
+    m_window->activateWindow();
+    m_services.windowing.bringForward(DeskWindowing::WindowID(m_window->winId()));
+}
+
+void DisplayController::applicationResigned()
+{
+    if (!m_window || m_isPermanent)
+        return;
+    if (idleSeconds() < double(duration_cast<seconds>(DisplayRules::InputBeforeResign).count()))
+        dismiss(std::nullopt);
+    else
+        holdFocus();
+}
+
+bool DisplayController::applicationActive() const
+{
+    if (m_services.applicationActive)
+        return m_services.applicationActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+double DisplayController::idleSeconds() const
+{
+    if (!m_services.idle)
+        return std::numeric_limits<double>::infinity();
+    const std::optional<milliseconds> idle = m_services.idle->sinceLastInput();
+    if (!idle)
+        return std::numeric_limits<double>::infinity();
+    return double(idle->count()) / 1000.0;
+}
+
+double DisplayController::secondsSince(const QDateTime &moment) const
+{
+    return double(moment.msecsTo(m_now())) / 1000.0;
+}
+
+bool DisplayController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return keyPressed(key->key());
+    }
+    case QEvent::MouseMove:
+        // The window sees every movement, tracked child widget or not.
+        if (watched != m_window->windowHandle())
+            return false;
+        return pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Core/Faces/FaceStore.h"
+#include "Platform/DeskWindowing.h"
+#include "UI/Display/MotionClock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AwakeState;
+class BatterySource;
+class ContinuousSleep;
+class Defaults;
+class IdleTime;
+class JobStore;
+class QScreen;
+class QTimer;
+class ScreenLock;
+
+// The one full-screen desk display: opens and closes its window, turns keys
+// and pointer movement into face changes, controls and closing, holds the
+// focus, ends after hours or on a draining battery, locks on the way out
+// when asked, and keeps a permanent display on its chosen screen.
+class DisplayController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Not owned; they outlive the controller. idle may be null.
+    struct Services
+    {
+        AwakeState &awake;
+        ScreenLock &lock;
+        const BatterySource &battery;
+        IdleTime *idle = nullptr;
+        DeskWindowing &windowing;
+        // Whether this application has the focus; empty asks Qt.
+        std::function<bool()> applicationActive = {};
+        // What the fades run on; empty is the steady clock.
+        MotionClock motion = {};
+    };
+    // Builds what the window shows; the window becomes its parent.
+    using Content = std::function<QWidget *(DisplayController &display, QWidget *window)>;
+    using Now = std::function<QDateTime()>;
+
+    static constexpr std::chrono::milliseconds CloseAfterLock{1000};
+
+    DisplayController(JobStore &jobs,
+                      Defaults &defaults,
+                      Services services,
+                      Content content,
+                      Now now = {},
+                      QObject *parent = nullptr);
+    ~DisplayController() override;
+
+    FaceStore &store() { return m_store; }
+    JobStore &jobs() { return m_jobs; }
+    Defaults &defaults() { return m_defaults; }
+
+    bool controlsVisible() const { return m_controlsVisible; }
+    qreal notchHeight() const { return 0; }
+    // Present exactly while the display shows.
+    QWidget *window() const { return m_window; }
+    bool isPermanent() const { return m_isPermanent; }
+    bool startedByIdle() const { return m_startedByIdle; }
+    bool hiddenByUser() const { return m_hiddenByUser; }
+    void setHiddenByUser(bool hidden) { m_hiddenByUser = hidden; }
+    QDateTime shownAt() const { return m_shownAt; }
+
+    // Told true after the display opens and false when it ends, while
+    // isPermanent() still describes it.
+    std::function<void(bool shown)> onShowingChanged;
+    // Asked when a non-permanent display ends with no locking choice.
+    std::function<bool(double secondsShown)> locksWhenEnding;
+
+    static QScreen *chosenScreen(const Defaults &defaults);
+    static QScreen *targetScreen(const Defaults &defaults);
+    static QScreen *permanentScreen(const Defaults &defaults);
+
+    void show(bool startedByIdle);
+    void show(QScreen *screen, bool permanent, bool startedByIdle);
+    // locking: true locks, false never, none lets locksWhenEnding decide.
+    void dismiss(std::optional<bool> locking);
+    void syncPermanent(QScreen *screen);
+    void refit(QScreen *screen);
+
+    // Input of the display; true when the event is consumed.
+    bool keyPressed(int qtKey);
+    bool pointerMoved(const QPoint &global);
+    void showControlsForAWhile();
+
+    // One pass of the hours and battery watch; its sleep calls it again.
+    void checkLimits();
+    // Another window took the focus: take it back once, then watch.
+    void holdFocus();
+    void checkFocus();
+    void applicationResigned();
+
+signals:
+    void controlsVisibleChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stopWindowActivity();
+    void hideControls();
+    void setControlsVisible(bool visible);
+    void hidePointer();
+    void showPointer();
+    void screensChanged();
+    void takeFocusBack();
+    bool applicationActive() const;
+    double idleSeconds() const;
+    double secondsSince(const QDateTime &moment) const;
+    void restorePrevious();
+    static void closeLater(QWidget *window, std::chrono::milliseconds delay);
+    static void closeAfterFade(QWidget *window);
+
+    JobStore &m_jobs;
+    Defaults &m_defaults;
+    Services m_services;
+    Content m_content;
+    Now m_now;
+    FaceStore m_store;
+
+    QPointer<QWidget> m_window;
+    QString m_screenName;
+    ContinuousSleep *m_offSleep;
+    QTimer *m_controlsTimer;
+    QTimer *m_focusTimer;
+    std::optional<QDateTime> m_batterySince;
+    std::optional<DeskWindowing::WindowID> m_previousWindow;
+    QDateTime m_shownAt;
+    QDateTime m_stolenAt;
+    QPoint m_pointerAtShow;
+    bool m_controlsVisible = false;
+    bool m_startedByIdle = false;
+    bool m_isPermanent = false;
+    bool m_hiddenByUser = false;
+    bool m_monitoring = false;
+    bool m_pointerHidden = false;
+    bool m_holdingAwake = false;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Core/Look/Theme.h"
+#include "Faces/Kit/PainterItem.h"
+#include "UI/Display/FadingTheme.h"
+#include "UI/Display/MotionClock.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+class BoundaryTimer;
+class Clock;
+class Defaults;
+class FaceContainerView;
+class FaceListModel;
+class FaceStore;
+class Foley;
+class JobStore;
+class MascotCorner;
+class QTimer;
+class ScreenLock;
+class VeilOverlay;
+
+// The whole content of the desk display window: the faces in the palette of
+// the minute, cross-faded through black when it changes, shifted against
+// burn-in, told whether they are really seen, and sent to the away face when
+// a job has news.
+class DisplayRootView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds ControlsShowFor{3};
+
+    // Nothing is owned; all outlive the view. The sound player and the
+    // screen lock may be null.
+    DisplayRootView(FaceStore &faces,
+                    FaceListModel &faceList,
+                    JobStore &jobs,
+                    Defaults &defaults,
+                    Foley *foley,
+                    Clock &clock,
+                    ScreenLock *screenLock = nullptr,
+                    MotionClock motion = steadyMotionClock(),
+                    QWidget *parent = nullptr);
+    ~DisplayRootView() override;
+
+    // The controller's side: controls shown while the pointer moves, the
+    // kind of display, the screen's state.
+    bool controlsVisible() const { return m_controlsVisible; }
+    void setControlsVisible(bool visible);
+    // Shows the controls, hiding them again ControlsShowFor after the last call.
+    void showControls();
+    bool isPermanent() const { return m_permanent; }
+    void setPermanent(bool permanent);
+    void setNotchHeight(qreal height);
+    void setScreensAsleep(bool asleep);
+    void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    // The owl in its corner over the faces.
+    void setCorner(std::unique_ptr<MascotCorner> corner);
+
+    // Recomputes the palette and the drift for the present minute; the
+    // minute timer and every settings change call it.
+    void refresh();
+
+    bool isCurrentFace() const;
+    const Theme &theme() const { return m_fading.shown(); }
+    const Theme &targetTheme() const { return m_fading.target(); }
+    double veil() const;
+    QPoint drift() const { return m_drift; }
+    FaceContainerView *faceHost() const { return m_host; }
+
+signals:
+    void controlsVisibleChanged(bool visible);
+    // A tap on an ordinary display ends it; the controller's lock rule decides.
+    void dismissRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool nightNow(const QDateTime &moment) const;
+    void onJobsChanged();
+    void onTapped();
+    void setScreenLocked(bool locked);
+    void setWindowVisible(bool visible);
+    void updateEnvironment();
+    void fadeTick();
+
+    FaceStore &m_faces;
+    JobStore &m_jobs;
+    Defaults &m_defaults;
+    Foley *m_foley;
+    Clock &m_clock;
+    MotionClock m_motion;
+    FaceContainerView *m_host;
+    VeilOverlay *m_veil;
+    BoundaryTimer *m_minute;
+    QTimer *m_fadeFrame;
+    QTimer *m_controlsTimer;
+    FadingTheme m_fading;
+    QStringList m_news;
+    QPoint m_drift;
+    qreal m_notchHeight = 0;
+    bool m_controlsVisible = false;
+    bool m_permanent = false;
+    bool m_windowVisible = false;
+    bool m_screenLocked = false;
+    bool m_screensAsleep = false;
+    bool m_appeared = false;
+};

@@ -1,0 +1,659 @@
+#include "UI/Display/FaceContainerView.h"
+
+#include "Core/Faces/FaceStore.h"
+#include "Core/Faces/FaceStyle.h"
+#include "Core/Time/Clock.h"
+#include "Faces/Backdrops/BackdropView.h"
+#include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/RedrawTimer.h"
+#include "Faces/Owl/MascotCorner.h"
+#include "Platform/Foley.h"
+#include "UI/Display/FacePull.h"
+#include "UI/Display/ScrollSwipeMonitor.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Neighbours of the face on screen are built too, so a step shows them at once.
+constexpr int BuiltNeighbours = 1;
+
+// The sooner of two redraw needs.
+Redraw sooner(Redraw a, Redraw b)
+{
+    const auto rank = [](Redraw r) {
+        switch (r) {
+        case Redraw::NextFrame:
+            return 0;
+        case Redraw::NextSecond:
+            return 1;
+        case Redraw::NextMinute:
+            return 2;
+        case Redraw::Never:
+            break;
+        }
+        return 3;
+    };
+    return rank(a) <= rank(b) ? a : b;
+}
+
+} // namespace
+
+FaceContainerView::FaceContainerView(FaceStore &store,
+                                     FaceMaker makeFace,
+                                     Foley *foley,
+                                     Clock &clock,
+                                     MotionClock motion,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_makeFace(std::move(makeFace))
+    , m_foley(foley)
+    , m_clock(clock)
+    , m_motion(motion ? std::move(motion) : steadyMotionClock())
+    , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
+                                             QPointF lean) { swiped(step, lean); },
+                                      this))
+    , m_timer(new RedrawTimer(clock, this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
+    connect(m_timer, &RedrawTimer::frameDue, this, [this] {
+        if (m_onlyCornerMoves) {
+            update(cornerRect());
+            // The owl's frames stand in for the boundary timer: the clock
+            // still turns while the owl moves.
+            if (turned(m_clock.now()))
+                repaintTurn();
+        } else {
+            update();
+        }
+        schedule();
+    });
+    connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
+    m_row = rowState();
+    syncPages();
+}
+
+FaceContainerView::~FaceContainerView() = default;
+
+void FaceContainerView::setFaceMaker(FaceMaker makeFace)
+{
+    m_makeFace = std::move(makeFace);
+    m_pages.clear();
+    syncPages();
+    changed();
+}
+
+void FaceContainerView::setEnvironment(const Environment &env)
+{
+    if (m_env == env)
+        return;
+    m_env = env;
+    changed();
+}
+
+void FaceContainerView::setControlsVisible(bool visible)
+{
+    if (m_controlsVisible == visible)
+        return;
+    m_controlsVisible = visible;
+    m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
+    changed();
+}
+
+void FaceContainerView::setDrift(const QPointF &drift)
+{
+    if (m_drift.target() == drift)
+        return;
+    m_drift.set(drift, m_motion(), DriftCurve);
+    changed();
+}
+
+void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    m_backdropView = dynamic_cast<BackdropView *>(m_backdrop.get());
+    if (m_backdropView)
+        connect(m_backdropView, &BackdropView::changed, this, [this] { changed(); });
+    changed();
+}
+
+// The settings-driven backdrop learns what it may do from the page in front.
+void FaceContainerView::syncBackdrop()
+{
+    if (!m_backdropView)
+        return;
+    const Environment env = backdropEnvironment();
+    m_backdropView->setGeometry(pictureRect(QRectF(rect())).size(), devicePixelRatioF());
+    m_backdropView->setNight(env.theme.isNight);
+    m_backdropView->setVisible(isVisible() && env.isCurrentFace);
+}
+
+void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
+{
+    m_corner = std::move(corner);
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
+    changed();
+}
+
+QRect FaceContainerView::cornerRect() const
+{
+    if (!m_corner)
+        return {};
+    const QRectF space = QRectF(rect()).translated(m_drift.value(m_motion()));
+    // A little slack for the drift between frames and for antialiasing.
+    return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
+        .toAlignedRect()
+        .adjusted(-12, -12, 12, 12);
+}
+
+QList<Face> FaceContainerView::builtPages() const
+{
+    QList<Face> faces;
+    for (const auto &[face, item] : m_pages)
+        faces.append(face);
+    return faces;
+}
+
+FaceView *FaceContainerView::page(Face face) const
+{
+    const auto found = m_pages.find(face);
+    return found == m_pages.end() ? nullptr : found->second.get();
+}
+
+Environment FaceContainerView::pageEnvironment(Face face) const
+{
+    return pageEnvironmentAt(face, m_clock.now());
+}
+
+Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &live) const
+{
+    Environment env = m_env;
+    const qsizetype position = m_store.faces().indexOf(face);
+    env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
+    env.styleStep = m_store.styleStep();
+    return env.at(live);
+}
+
+bool FaceContainerView::backdropCovered() const
+{
+    // While the user pulls, the backdrop moves again between the faces.
+    if (!m_drag.isNull() || !m_lean.isNull())
+        return false;
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    return view && view->reportsCoversBackdrop(pageEnvironment(current));
+}
+
+Environment FaceContainerView::backdropEnvironment() const
+{
+    Environment env = m_env;
+    if (backdropCovered())
+        env.isCurrentFace = false;
+    return env.at(m_clock.now());
+}
+
+QRectF FaceContainerView::pictureRect(const QRectF &bounds) const
+{
+    return bounds.adjusted(-Overscan, -Overscan, Overscan, Overscan)
+        .translated(m_drift.value(m_motion()));
+}
+
+QSizeF FaceContainerView::pageSize() const
+{
+    return QSizeF(size()) + QSizeF(2 * Overscan, 2 * Overscan);
+}
+
+bool FaceContainerView::offersLooks() const
+{
+    return !styles(m_store.currentFace()).isEmpty();
+}
+
+QPointF FaceContainerView::pull() const
+{
+    return m_drag.isNull() ? m_lean : m_drag;
+}
+
+FaceContainerView::RowState FaceContainerView::rowState() const
+{
+    return {m_drag, m_lean, m_store.index(), int(m_store.faces().size()), offersLooks()};
+}
+
+QPointF FaceContainerView::offsetOf(const RowState &state) const
+{
+    return FacePull::offset(state.drag,
+                            state.lean,
+                            pageSize(),
+                            state.index,
+                            state.count,
+                            state.offersLooks);
+}
+
+QPointF FaceContainerView::rowOffset() const
+{
+    return offsetOf(m_row) + m_rowResidual.value(m_motion());
+}
+
+void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
+{
+    const RowState next = rowState();
+    if (curve && next != m_row)
+        m_rowResidual.nudge(offsetOf(m_row) - offsetOf(next), m_motion(), *curve);
+    m_row = next;
+    changed();
+}
+
+bool FaceContainerView::isAnimating() const
+{
+    const MotionTime now = m_motion();
+    return m_rowResidual.isMoving(now) || m_drift.isMoving(now) || m_controlsOpacity.isMoving(now);
+}
+
+FaceControls::State FaceContainerView::controlsState() const
+{
+    FaceControls::State state;
+    state.count = int(m_store.faces().size());
+    state.index = m_store.index();
+    const Face current = m_store.currentFace();
+    const auto look = m_store.styles().find(current);
+    if (look != m_store.styles().end() && styles(current).size() >= 2)
+        state.lookTitle = title(look.value());
+    // Faces do not report their ink yet; the palette's primary stands in.
+    state.ink = m_env.theme.primary.toColor();
+    state.ink.setAlpha(255);
+    state.notchHeight = m_env.notchHeight;
+    return state;
+}
+
+void FaceContainerView::syncPages()
+{
+    const QList<Face> &faces = m_store.faces();
+    const int index = m_store.index();
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        const qsizetype position = faces.indexOf(it->first);
+        if (position < 0 || std::abs(position - index) > BuiltNeighbours)
+            it = m_pages.erase(it);
+        else
+            ++it;
+    }
+    if (!m_makeFace)
+        return;
+    for (int position = qMax(0, index - BuiltNeighbours);
+         position <= qMin(int(faces.size()) - 1, index + BuiltNeighbours);
+         ++position) {
+        const Face face = faces.at(position);
+        if (m_pages.contains(face))
+            continue;
+        std::unique_ptr<FaceView> view = m_makeFace(face);
+        if (!view)
+            continue;
+        // A look sliding in, or a face that changed its content.
+        connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
+        m_pages.emplace(face, std::move(view));
+    }
+}
+
+void FaceContainerView::onStoreChanged()
+{
+    syncPages();
+    if (m_corner)
+        m_corner->setFace(m_store.currentFace());
+    const bool moved = m_store.index() != m_row.index;
+    retarget(moved ? std::optional(RowSpring) : std::nullopt);
+}
+
+bool FaceContainerView::apply(const SwipeDetector::Step &step)
+{
+    return step.kind == SwipeDetector::Step::Kind::Face ? m_store.move(step.by)
+                                                        : m_store.cycleStyle(step.by);
+}
+
+void FaceContainerView::feedback()
+{
+    if (!m_foley)
+        return;
+    if (m_foley->allows(FoleySound::swipe, m_env.theme.isNight))
+        m_foley->preview(FoleySound::swipe);
+    m_foley->haptic();
+}
+
+void FaceContainerView::perform(FaceControls::Action action)
+{
+    // The controls change faces quietly.
+    switch (action) {
+    case FaceControls::Action::PreviousFace:
+        m_store.move(-1);
+        break;
+    case FaceControls::Action::NextFace:
+        m_store.move(+1);
+        break;
+    case FaceControls::Action::PreviousLook:
+        m_store.cycleStyle(-1);
+        break;
+    case FaceControls::Action::NextLook:
+        m_store.cycleStyle(+1);
+        break;
+    }
+}
+
+void FaceContainerView::swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean)
+{
+    if (m_lean != lean) {
+        m_lean = lean;
+        // The row tracks the fingers, and settles back with the spring.
+        retarget(lean.isNull() ? std::optional(RowSpring) : std::nullopt);
+    }
+    if (step && apply(*step))
+        feedback();
+}
+
+QPointF FaceContainerView::dragVelocity() const
+{
+    if (!m_press || m_press->samples.size() < 2)
+        return {};
+    const auto &last = m_press->samples.last();
+    auto first = last;
+    for (const auto &sample : m_press->samples) {
+        if (secondsBetween(sample.first, last.first) <= VelocityWindowSeconds) {
+            first = sample;
+            break;
+        }
+    }
+    const double seconds = secondsBetween(first.first, last.first);
+    return seconds > 0 ? (last.second - first.second) / seconds : QPointF();
+}
+
+void FaceContainerView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    m_pressedControl.reset();
+    m_press.reset();
+    if (m_controlsVisible) {
+        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
+            m_pressedControl = control;
+            return;
+        }
+    }
+    m_press = Press{at, false, {{m_motion(), at}}};
+}
+
+void FaceContainerView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_press)
+        return;
+    const QPointF at = event->position();
+    m_press->samples.append({m_motion(), at});
+    if (m_press->samples.size() > 64)
+        m_press->samples.removeFirst();
+    const QPointF translation = at - m_press->start;
+    if (!m_press->dragging && std::hypot(translation.x(), translation.y()) >= FacePull::dragStart)
+        m_press->dragging = true;
+    if (m_press->dragging) {
+        m_drag = translation;
+        retarget(std::nullopt);
+    }
+}
+
+void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    if (const std::optional<FaceControls::Action> control = std::exchange(m_pressedControl, {})) {
+        if (FaceControls::hit(at, QRectF(rect()), controlsState()) == control
+            && FaceControls::isEnabled(*control, controlsState()))
+            perform(*control);
+        return;
+    }
+    if (!m_press)
+        return;
+    m_press->samples.append({m_motion(), at});
+    const Press press = *m_press;
+    if (!press.dragging) {
+        m_press.reset();
+        emit tapped();
+        return;
+    }
+    const QPointF translation = at - press.start;
+    const QPointF predicted = FacePull::predictedEnd(translation, dragVelocity());
+    m_press.reset();
+    m_drag = QPointF();
+    // The drag springs back whatever happens; a step springs to the new page.
+    const std::optional<SwipeDetector::Step> step = FacePull::thrown(predicted, pageSize());
+    const bool done = step && apply(*step);
+    retarget(RowSpring);
+    if (done)
+        feedback();
+}
+
+void FaceContainerView::paintEvent(QPaintEvent *event)
+{
+    syncBackdrop();
+    const QDateTime now = m_clock.now();
+    {
+        QPainter painter(this);
+        paint(painter, QRectF(rect()));
+    }
+    // The owl's frames and exposed strips say nothing about the clock.
+    const QRegion painted = event->region();
+    const std::optional<Tick> tick = std::exchange(m_tick, std::nullopt);
+    if ((QRegion(rect()) - painted).isEmpty()) {
+        m_shownAt = now;
+    } else if (tick && (tick->region - painted).isEmpty()) {
+        if (now.toSecsSinceEpoch() == tick->second) {
+            m_shownAt = now;
+        } else {
+            // Painted a second late: only a whole picture is sure to be right.
+            m_shownAt.reset();
+            update();
+        }
+    }
+}
+
+std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+                                                     const QDateTime &now) const
+{
+    if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
+        return std::nullopt;
+    if (isAnimating() || !m_drag.isNull() || !m_lean.isNull())
+        return std::nullopt;
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    if (!view)
+        return std::nullopt;
+    if (m_backdrop) {
+        const Redraw backdrop = m_backdrop->nextRedraw(backdropEnvironment());
+        const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
+        if (backdrop == Redraw::NextFrame || backdrop == Redraw::NextSecond
+            || (backdrop == Redraw::NextMinute && !sameMinute))
+            return std::nullopt;
+    }
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    const QRectF dirty = view->dirtyRect(pageRect, pageEnvironmentAt(current, shown))
+                             .intersected(pageRect);
+    if (dirty == pageRect)
+        return std::nullopt;
+    // Rounded out, with a pixel for the drift's fractions.
+    QRegion region(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+    if (m_corner && m_corner->isShown())
+        region += cornerRect();
+    return region;
+}
+
+void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
+{
+    painter.save();
+    painter.fillRect(bounds, m_env.theme.background.toColor());
+    painter.setClipRect(bounds);
+    const QRectF picture = pictureRect(bounds);
+    drawBackdrop(painter, picture);
+    drawPages(painter, picture);
+    painter.setClipping(false);
+    FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
+    drawCorner(painter, bounds);
+    painter.restore();
+}
+
+void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
+{
+    if (!m_corner)
+        return;
+    painter.save();
+    m_corner->paint(painter, bounds.translated(m_drift.value(m_motion())), m_env.at(m_clock.now()));
+    painter.restore();
+}
+
+void FaceContainerView::drawBackdrop(QPainter &painter, const QRectF &picture) const
+{
+    if (!m_backdrop)
+        return;
+    painter.save();
+    m_backdrop->paint(painter, picture, backdropEnvironment());
+    painter.restore();
+}
+
+void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) const
+{
+    const QPointF offset = rowOffset();
+    const QList<Face> &faces = m_store.faces();
+    const QRectF visible = painter.clipBoundingRect().isEmpty() ? picture
+                                                                : painter.clipBoundingRect();
+    for (const auto &[face, item] : m_pages) {
+        const qsizetype position = faces.indexOf(face);
+        const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
+                              picture.size());
+        if (!pageRect.intersects(visible))
+            continue;
+        painter.save();
+        painter.setClipRect(pageRect, Qt::IntersectClip);
+        item->paint(painter, pageRect, pageEnvironment(face));
+        painter.restore();
+    }
+}
+
+void FaceContainerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    changed();
+}
+
+void FaceContainerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_swipes->start(window()->windowHandle());
+    schedule();
+}
+
+void FaceContainerView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_swipes->stop();
+    m_lean = QPointF();
+    m_timer->stop();
+}
+
+bool FaceContainerView::turned(const QDateTime &now) const
+{
+    if (!m_shownAt)
+        return true;
+    const qint64 shown = m_shownAt->toSecsSinceEpoch();
+    switch (m_steady) {
+    case Redraw::NextSecond:
+        return now.toSecsSinceEpoch() != shown;
+    case Redraw::NextMinute:
+        return now.toSecsSinceEpoch() / 60 != shown / 60;
+    case Redraw::NextFrame:
+    case Redraw::Never:
+        break;
+    }
+    return false;
+}
+
+void FaceContainerView::tick()
+{
+    repaintTurn();
+    schedule();
+}
+
+void FaceContainerView::repaintTurn()
+{
+    const QDateTime now = m_clock.now();
+    const std::optional<QRegion> region = m_shownAt ? tickRegion(*m_shownAt, now) : std::nullopt;
+    if (region) {
+        m_tick = Tick{*region, now.toSecsSinceEpoch()};
+        update(*region);
+    } else {
+        update();
+    }
+}
+
+void FaceContainerView::changed()
+{
+    update();
+    schedule();
+}
+
+void FaceContainerView::schedule()
+{
+    if (!isVisible()) {
+        m_timer->stop();
+        return;
+    }
+    const MotionTime now = m_motion();
+    m_rowResidual.settle(now);
+    m_drift.settle(now);
+    m_controlsOpacity.settle(now);
+
+    const bool rowMoves = isAnimating();
+    Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;
+    // The longest every source of frames may wait for its next one.
+    std::optional<std::chrono::milliseconds> hold;
+    const auto add = [&](Redraw redraw, const auto &frameHold) {
+        if (redraw == Redraw::NextFrame)
+            hold = std::min(hold.value_or(std::chrono::milliseconds::max()), frameHold());
+        next = sooner(next, redraw);
+    };
+    const qreal ratio = devicePixelRatioF();
+    if (!rowMoves) {
+        // Only the face on screen is seen while nothing moves.
+        const Face current = m_store.currentFace();
+        if (const FaceView *item = page(current)) {
+            const Environment env = pageEnvironment(current);
+            add(item->nextRedraw(env),
+                [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+        }
+        if (m_backdrop)
+            add(m_backdrop->nextRedraw(backdropEnvironment()),
+                [] { return std::chrono::milliseconds(0); });
+    }
+    m_steady = next;
+    m_onlyCornerMoves = false;
+    if (m_corner) {
+        const Environment env = m_env.at(m_clock.now());
+        const Redraw owl = m_corner->nextRedraw(env);
+        m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
+        // The owl moves at most 30 frames a second, and only when it shows.
+        add(owl,
+            [&] { return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env)); });
+    }
+    // The row's own motion runs at the screen's rate.
+    m_timer->schedule(next,
+                      screen(),
+                      rowMoves ? std::chrono::milliseconds(0)
+                               : hold.value_or(std::chrono::milliseconds(0)));
+}

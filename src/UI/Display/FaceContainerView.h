@@ -1,0 +1,194 @@
+#pragma once
+
+#include "Core/Faces/Face.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/PainterItem.h"
+#include "UI/Display/FaceControls.h"
+#include "UI/Display/FaceMaker.h"
+#include "UI/Display/MotionClock.h"
+#include "UI/Display/SwipeDetector.h"
+#include "UI/Kit/Animated.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QRegion>
+#include <QWidget>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+class BackdropView;
+class RedrawTimer;
+class Clock;
+class FaceStore;
+class FaceView;
+class MascotCorner;
+class Foley;
+class ScrollSwipeMonitor;
+
+// The content of the desk display: the enabled faces side by side, one page
+// each, the backdrop behind them and the controls over them. Drags, swipes
+// and the controls move along the row and through the looks.
+class FaceContainerView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The picture reaches this far past every edge, so the drift never
+    // uncovers one.
+    static constexpr qreal Overscan = 8;
+    static constexpr std::chrono::milliseconds OwlFrame{34};
+    static inline const AnimationCurve RowSpring = AnimationCurve::springy(0.5, 0.85);
+    static inline const AnimationCurve DriftCurve = AnimationCurve::easeInOut(2.0);
+    static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
+    // Only samples this recent count toward a drag's speed.
+    static constexpr double VelocityWindowSeconds = 0.1;
+
+    // The store, clock and sound player are not owned and outlive the view;
+    // the player may be null.
+    FaceContainerView(FaceStore &store,
+                      FaceMaker makeFace,
+                      Foley *foley,
+                      Clock &clock,
+                      MotionClock motion = steadyMotionClock(),
+                      QWidget *parent = nullptr);
+    ~FaceContainerView() override;
+
+    void setFaceMaker(FaceMaker makeFace);
+    // Theme, notch height and whether the display is really visible
+    // (isCurrentFace), which each page narrows to its own.
+    void setEnvironment(const Environment &env);
+    const Environment &environment() const { return m_env; }
+    void setControlsVisible(bool visible);
+    bool controlsVisible() const { return m_controlsVisible; }
+    // The burn-in shift; changes glide over 2 s.
+    void setDrift(const QPointF &drift);
+    QPointF drift() const { return m_drift.target(); }
+    // Painted behind the faces, paused while the face on screen covers it.
+    void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+
+    // The owl over the faces, drifting with them; follows the face on screen.
+    void setCorner(std::unique_ptr<MascotCorner> corner);
+    MascotCorner *corner() const { return m_corner.get(); }
+
+    // What a page is told, and what is shown now.
+    Environment pageEnvironment(Face face) const;
+    Environment pageEnvironmentAt(Face face, const QDateTime &live) const;
+    Environment backdropEnvironment() const;
+    FaceView *page(Face face) const;
+    QList<Face> builtPages() const;
+    QPointF rowOffset() const;
+    QPointF pull() const;
+    FaceControls::State controlsState() const;
+    bool isAnimating() const;
+
+    void paint(QPainter &painter, const QRectF &bounds) const;
+    // What a tick at `now` repaints when the picture shows `shown`: the
+    // parts of the face that turn and the owl's corner, or none for the
+    // whole widget when more than one second passed or anything else moves.
+    std::optional<QRegion> tickRegion(const QDateTime &shown, const QDateTime &now) const;
+
+    // A scroll event seen by the window's swipe monitor.
+    void swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean);
+
+signals:
+    // A click that was neither a drag nor on a control.
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // What the row's offset depends on besides the page size.
+    struct RowState
+    {
+        QPointF drag;
+        QPointF lean;
+        int index = 0;
+        int count = 1;
+        bool offersLooks = false;
+        friend bool operator==(const RowState &, const RowState &) = default;
+    };
+
+    struct Press
+    {
+        QPointF start;
+        bool dragging = false;
+        QList<QPair<MotionTime, QPointF>> samples;
+    };
+
+    QRectF pictureRect(const QRectF &bounds) const;
+    QSizeF pageSize() const;
+    bool offersLooks() const;
+    bool backdropCovered() const;
+    RowState rowState() const;
+    QPointF offsetOf(const RowState &state) const;
+    void retarget(std::optional<AnimationCurve> curve);
+    void syncPages();
+    void onStoreChanged();
+    bool apply(const SwipeDetector::Step &step);
+    void perform(FaceControls::Action action);
+    void feedback();
+    QPointF dragVelocity() const;
+    void changed();
+    void tick();
+    void repaintTurn();
+    // Whether the picture shows an older second or minute than the faces
+    // and the backdrop ask for.
+    bool turned(const QDateTime &now) const;
+    void schedule();
+
+    void drawBackdrop(QPainter &painter, const QRectF &picture) const;
+    void drawPages(QPainter &painter, const QRectF &picture) const;
+    void drawCorner(QPainter &painter, const QRectF &bounds) const;
+    void syncBackdrop();
+    QRect cornerRect() const;
+
+    FaceStore &m_store;
+    FaceMaker m_makeFace;
+    Foley *m_foley;
+    Clock &m_clock;
+    MotionClock m_motion;
+    Environment m_env;
+    bool m_controlsVisible = false;
+    std::unique_ptr<PainterItem> m_backdrop;
+    BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
+    std::unique_ptr<MascotCorner> m_corner;
+    // Only the owl moves: frames repaint its square alone.
+    bool m_onlyCornerMoves = false;
+    // What the faces and the backdrop need, the owl aside.
+    Redraw m_steady = Redraw::Never;
+    std::map<Face, std::unique_ptr<FaceView>> m_pages;
+
+    QPointF m_drag;
+    QPointF m_lean;
+    // The row rests where its state puts it; animations add a residual
+    // that springs back to zero, so a resize never leaves it behind.
+    RowState m_row;
+    Animated<QPointF> m_rowResidual;
+    Animated<QPointF> m_drift;
+    Animated<double> m_controlsOpacity;
+    std::optional<Press> m_press;
+    std::optional<FaceControls::Action> m_pressedControl;
+
+    // A partial repaint asked for by a tick, and the second it shows.
+    struct Tick
+    {
+        QRegion region;
+        qint64 second = 0;
+    };
+    // The moment the whole picture was last painted for.
+    std::optional<QDateTime> m_shownAt;
+    std::optional<Tick> m_tick;
+
+    ScrollSwipeMonitor *m_swipes;
+    RedrawTimer *m_timer;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Core/Faces/Face.h"
+#include "Faces/Builder/FaceView.h"
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class Defaults;
+class JobStore;
+
+// What a page of the desk display needs to build its face.
+struct FacePageContext
+{
+    const JobStore &jobs;
+    Defaults &defaults;
+    const Clock &clock;
+    bool controlsVisible = false;
+};
+
+// Builds one face in its stored look; the one place the face host asks
+// for faces.
+std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context);
+
+using FaceMaker = std::function<std::unique_ptr<FaceView>(Face)>;

@@ -1,0 +1,156 @@
+#include "Core/Jobs/CommandChannel.h"
+
+#include "Core/Jobs/JobStore.h"
+
+#include "Support/QtPrinters.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using Message = QMap<QString, QString>;
+
+constexpr int BusWaitMs = 20000;
+
+class CommandChannelBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus";
+        qDBusRegisterMetaType<Message>();
+        m_sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 QStringLiteral("sender"));
+        ASSERT_TRUE(m_sender.isConnected());
+    }
+
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("sender")); }
+
+    QDBusMessage call(const QString &member) const
+    {
+        QDBusMessage message
+            = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                             QStringLiteral("/com/velmarch/Velmarch"),
+                                             QStringLiteral("com.velmarch"),
+                                             member);
+        message.setAutoStartService(false);
+        return message;
+    }
+
+    // Sent the way the tool sends: no reply wanted.
+    void sendCommand(const QVariant &dictionary) const
+    {
+        const QDBusMessage message = call(QStringLiteral("command")) << dictionary;
+        ASSERT_TRUE(m_sender.send(message));
+    }
+
+    // Calls from one connection are handled in order, so once this returns
+    // every earlier message from the sender has been handled.
+    void openSettingsAndWait() const
+    {
+        const QDBusMessage reply = m_sender.call(call(QStringLiteral("openSettings")),
+                                                 QDBus::BlockWithGui,
+                                                 BusWaitMs);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
+
+    QDBusConnection m_sender{QString()};
+};
+
+} // namespace
+
+TEST_F(CommandChannelBus, aCallReachesTheStore)
+{
+    JobStore store;
+    CommandChannel channel(store, QDBusConnection::sessionBus());
+    ASSERT_TRUE(channel.start());
+    QSignalSpy settings(&channel, &CommandChannel::openSettingsRequested);
+
+    sendCommand(
+        QVariant::fromValue(Message{{"id", "cmd:x"}, {"title", "T"}, {"state", "needs-you"}}));
+    openSettingsAndWait();
+
+    ASSERT_EQ(store.jobs().size(), 1);
+    EXPECT_EQ(store.jobs().first().id, QStringLiteral("cmd:x"));
+    EXPECT_EQ(store.jobs().first().state, JobState::NeedsYou);
+    EXPECT_EQ(settings.count(), 1);
+}
+
+TEST_F(CommandChannelBus, anotherUsersCallIsDropped)
+{
+    JobStore store;
+    CommandChannel channel(store, QDBusConnection::sessionBus(), ::getuid() + 1);
+    ASSERT_TRUE(channel.start());
+    QSignalSpy settings(&channel, &CommandChannel::openSettingsRequested);
+
+    sendCommand(QVariant::fromValue(Message{{"id", "cmd:x"}, {"title", "T"}}));
+    openSettingsAndWait();
+
+    EXPECT_TRUE(store.jobs().isEmpty());
+    EXPECT_EQ(settings.count(), 0);
+}
+
+TEST_F(CommandChannelBus, aDictionaryWithANumberIsRefused)
+{
+    JobStore store;
+    CommandChannel channel(store, QDBusConnection::sessionBus());
+    ASSERT_TRUE(channel.start());
+
+    sendCommand(QVariantMap{{"id", "cmd:x"}, {"title", "T"}, {"progress", 0.5}});
+    openSettingsAndWait();
+
+    EXPECT_TRUE(store.jobs().isEmpty());
+}
+
+TEST(CommandChannel, callerUserRule)
+{
+    struct Case
+    {
+        const char *name;
+        CommandChannel::Caller caller;
+        bool accepted;
+    };
+    const uid_t own = 1000;
+    const Case cases[] = {
+        {"our own user", {own, false}, true},
+        {"another user", {0, false}, false},
+        {"a caller the bus cannot place", {std::nullopt, false}, false},
+        {"a caller that already left the bus", {std::nullopt, true}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CommandChannel::accepts(c.caller, own), c.accepted);
+    }
+}
+
+TEST(CommandChannel, receiveAppliesTheChangeToTheExistingJob)
+{
+    const QDateTime now(QDate(2026, 5, 4), QTime(12, 0), QTimeZone::utc());
+    JobStore store;
+    CommandChannel::receive({{"id", "cmd:a"}, {"title", "A"}}, store, now);
+    CommandChannel::receive({{"id", "cmd:b"}, {"title", "B"}, {"state", "done"}}, store, now);
+    CommandChannel::receive({{"id", "cmd:a"}, {"title", "A"}, {"state", "failed"}},
+                            store,
+                            now.addSecs(9));
+    ASSERT_EQ(store.jobs().size(), 2);
+    EXPECT_EQ(store.jobs().at(0).state, JobState::Failed);
+    EXPECT_EQ(store.jobs().at(0).started, now) << "the update saw the job it replaces";
+
+    QSignalSpy changed(&store, &JobStore::changed);
+    CommandChannel::receive({{"id", "cmd:b"}, {"remove", "unfinished"}}, store, now);
+    CommandChannel::receive({{"id", "cmd:b"}, {"state", "needsYou"}, {"title", "B"}}, store, now);
+    EXPECT_EQ(changed.count(), 0) << "an ignored message leaves the store alone";
+    CommandChannel::receive({{"id", "cmd:b"}, {"remove", "1"}}, store, now);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(store.jobs().size(), 1);
+    EXPECT_EQ(store.jobs().first().id, QStringLiteral("cmd:a"));
+}

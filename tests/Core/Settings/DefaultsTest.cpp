@@ -1,0 +1,136 @@
+#include "Core/Settings/Defaults.h"
+#include "Support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Spins the event loop until the condition holds or a few seconds pass.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+TEST(Defaults, everyTypeSurvivesARestart)
+{
+    QTemporaryDir dir;
+    {
+        Defaults defaults(dir.path());
+        defaults.setBool("b", true);
+        defaults.setInteger("i", -42);
+        defaults.setDouble("d", 0.55);
+        defaults.setString("s", "board1");
+        defaults.setStringList("l", {"note"});
+        defaults.setData("hotKey", QByteArray("{\"keyCode\":2}\0\xff", 16));
+        defaults.setString("looksLikeData", "{\"$data\":\"AA==\"}");
+    }
+    Defaults defaults(dir.path());
+    EXPECT_EQ(defaults.boolValue("b"), true);
+    EXPECT_EQ(defaults.integer("i"), -42);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("d"), 0.55);
+    EXPECT_EQ(defaults.string("s"), "board1");
+    EXPECT_EQ(defaults.stringList("l"), QStringList{"note"}) << "a one-element list stays a list";
+    EXPECT_EQ(defaults.data("hotKey"), QByteArray("{\"keyCode\":2}\0\xff", 16));
+    EXPECT_EQ(defaults.storedType("hotKey"), Defaults::Type::Data);
+    EXPECT_EQ(defaults.storedType("looksLikeData"), Defaults::Type::String)
+        << "data and text stay apart";
+    EXPECT_EQ(defaults.storedString("hotKey"), std::nullopt);
+}
+
+TEST(Defaults, wrongTypeReadsAsTheRegisteredDefault)
+{
+    QTemporaryDir dir;
+    writeFile(
+        dir.filePath("defaults.json"),
+        R"({"idleMinutes": "ten", "watch.terminal": 1, "typeScale": 3, "facesOn": ["a", 2], "theme": 7})");
+    Defaults defaults(dir.path());
+    defaults.registerDefault("idleMinutes", Defaults::Type::Integer, 5);
+    defaults.registerDefault("watch.terminal", Defaults::Type::Bool, true);
+    defaults.registerDefault("typeScale", Defaults::Type::Double, 1.0);
+    defaults.registerDefault("facesOn", Defaults::Type::StringList, QStringList{"digitalClock"});
+    defaults.registerDefault("theme", Defaults::Type::String, "dark");
+
+    EXPECT_EQ(defaults.integer("idleMinutes"), 5);
+    EXPECT_EQ(defaults.boolValue("watch.terminal"), true);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("typeScale"), 3.0) << "a whole number is a double too";
+    EXPECT_EQ(defaults.stringList("facesOn"), QStringList{"digitalClock"});
+    EXPECT_EQ(defaults.string("theme"), "dark");
+    EXPECT_EQ(defaults.integer("unregistered"), 0);
+    EXPECT_EQ(defaults.storedInteger("idleMinutes"), std::nullopt);
+    EXPECT_TRUE(defaults.contains("idleMinutes"));
+}
+
+TEST(Defaults, changesNotifyPerKeyAndOnceCoalesced)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    QSignalSpy changed(&defaults, &Defaults::changed);
+    QSignalSpy coalesced(&defaults, &Defaults::defaultsChanged);
+
+    defaults.setInteger("a", 1);
+    defaults.setInteger("a", 1);
+    defaults.setString("b", "x");
+    defaults.remove("missing");
+    EXPECT_EQ(changed.count(), 2) << "an equal value and a missing key change nothing";
+    EXPECT_EQ(coalesced.count(), 0) << "the coalesced signal waits for the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coalesced.count(), 1);
+}
+
+TEST(Defaults, anotherWriterIsReadBack)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    defaults.setInteger("idleMinutes", 5);
+    defaults.setString("theme", "dark");
+    QSignalSpy changed(&defaults, &Defaults::changed);
+
+    Defaults other(dir.path());
+    other.setInteger("idleMinutes", 1);
+    other.remove("theme");
+
+    ASSERT_TRUE(waitFor(
+        [&] { return defaults.integer("idleMinutes") == 1 && !defaults.contains("theme"); }));
+    QStringList keys;
+    for (const QList<QVariant> &args : changed)
+        keys.append(args.at(0).toString());
+    EXPECT_TRUE(keys.contains("idleMinutes"));
+    EXPECT_TRUE(keys.contains("theme"));
+}
+
+TEST(Defaults, anUnreadableFileIsKeptAsideNotOverwritten)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("defaults.json"), "{ not json");
+    Defaults defaults(dir.path());
+    defaults.setBool("chime", false);
+
+    const QStringList aside = QDir(dir.path()).entryList({"defaults.json.bad-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
+
+    Defaults reread(dir.path());
+    EXPECT_EQ(reread.storedBool("chime"), false);
+}

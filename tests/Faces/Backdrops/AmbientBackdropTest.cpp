@@ -1,0 +1,165 @@
+#include "Faces/Backdrops/AmbientBackdrop.h"
+#include "Faces/Backdrops/AmbientShader.h"
+#include "Faces/Kit/Environment.h"
+#include "Support/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct ManualMediaTime
+{
+    std::shared_ptr<double> now = std::make_shared<double>(1000.0);
+    AmbientBackdrop::MediaTime function() const
+    {
+        return [now = now] { return *now; };
+    }
+};
+
+const Backdrop s_ambient[] = {Backdrop::Aurora,
+                              Backdrop::Rain,
+                              Backdrop::Bokeh,
+                              Backdrop::Mesh,
+                              Backdrop::Grain};
+
+// Paints into the middle of a larger canvas that is filled with a colour no
+// backdrop uses, so any stray pixel shows.
+QImage renderInset(const AmbientBackdrop &backdrop, const Environment &env, QSize size, QRect inner)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(1, 254, 3));
+    QPainter painter(&image);
+    backdrop.paint(painter, QRectF(inner), env);
+    painter.end();
+    return image;
+}
+
+int distinctColours(const QImage &image, QRect area)
+{
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 3) {
+        for (int x = area.left(); x <= area.right(); x += 3)
+            colours.insert(image.pixel(x, y));
+    }
+    return int(colours.size());
+}
+
+} // namespace
+
+TEST(AmbientBackdrop, everyKindFillsItsRectAndNothingElse)
+{
+    const QRect inner(20, 10, 320, 180);
+    for (const Theme &theme : {Theme::dark(), Theme::light(), Theme::forest()}) {
+        Environment env;
+        env.theme = theme;
+        for (Backdrop kind : s_ambient) {
+            SCOPED_TRACE(QString(Backdrops::rawValue(kind) + " on " + theme.id).toStdString());
+            ManualMediaTime time;
+            AmbientBackdrop backdrop(kind, time.function());
+            backdrop.setPlaying(true);
+            *time.now += 7.5;
+            const QImage image = renderInset(backdrop, env, {360, 200}, inner);
+            // Covered exactly: inside every pixel changed, outside none did.
+            EXPECT_EQ(inkBounds(image, QColor(1, 254, 3)), inner);
+            for (QPoint p :
+                 {inner.topLeft(), inner.bottomRight(), inner.topRight(), inner.bottomLeft()}) {
+                EXPECT_NE(image.pixelColor(p), QColor(1, 254, 3)) << p.x() << "," << p.y();
+            }
+            // Not a flat fill: the shader put something on the background.
+            EXPECT_GT(distinctColours(image, inner), 4);
+        }
+    }
+}
+
+TEST(AmbientBackdrop, pausedFramesHoldStillAndPlayingFramesMove)
+{
+    Environment env;
+    for (Backdrop kind : s_ambient) {
+        SCOPED_TRACE(Backdrops::rawValue(kind).toStdString());
+        ManualMediaTime time;
+        AmbientBackdrop backdrop(kind, time.function());
+        backdrop.setPlaying(true);
+        *time.now += 3;
+        const QImage first = render({240, 135}, backdrop, env);
+        *time.now += 2.5;
+        const QImage later = render({240, 135}, backdrop, env);
+        EXPECT_NE(first, later) << "a playing backdrop moves";
+
+        backdrop.setPlaying(false);
+        const QImage frozen = render({240, 135}, backdrop, env);
+        *time.now += 600;
+        EXPECT_EQ(render({240, 135}, backdrop, env), frozen) << "paused, it keeps its frame";
+        EXPECT_EQ(backdrop.nextRedraw(env), Redraw::Never);
+        backdrop.setPlaying(true);
+        EXPECT_DOUBLE_EQ(backdrop.shaderTime(), 5.5) << "it resumes where it stopped";
+        EXPECT_EQ(backdrop.nextRedraw(env), Redraw::NextFrame);
+    }
+}
+
+TEST(AmbientBackdrop, layersRenderNoMoreOftenThanTheirInterval)
+{
+    Environment env;
+    ManualMediaTime time;
+    AmbientBackdrop rain(Backdrop::Rain, time.function());
+    rain.setPlaying(true);
+    EXPECT_EQ(rain.frameInterval(), std::chrono::milliseconds(50));
+    // A host repainting at 60 frames a second for one second.
+    for (int frame = 0; frame < 60; ++frame) {
+        render({320, 180}, rain, env);
+        *time.now += 1.0 / 60;
+    }
+    EXPECT_LE(rain.renders(0), 3) << "the sheet at most twice a second (plus the first)";
+    EXPECT_GE(rain.renders(0), 2);
+    EXPECT_LE(rain.renders(1), 21) << "the drops at most 20 times a second";
+    EXPECT_GE(rain.renders(1), 15);
+
+    // A new size or palette renders at once, even while paused.
+    rain.setPlaying(false);
+    const int before = rain.renders(0);
+    render({320, 180}, rain, env);
+    EXPECT_EQ(rain.renders(0), before);
+    render({400, 180}, rain, env);
+    EXPECT_EQ(rain.renders(0), before + 1);
+    env.theme = Theme::paper();
+    render({400, 180}, rain, env);
+    EXPECT_EQ(rain.renders(0), before + 2);
+}
+
+TEST(AmbientBackdrop, rendersAtTheReducedScaleRoundedUp)
+{
+    const AmbientShader::Arguments arguments{QSizeF(100, 50),
+                                             1.0f,
+                                             Theme::dark().accent,
+                                             Theme::dark().secondary,
+                                             1.0f,
+                                             0.125f,
+                                             {}};
+    // ceil(2 × 100 × 0.125) = 25, ceil(2 × 50 × 0.125) = 13
+    const QImage image = AmbientShader::render("aurora",
+                                               arguments,
+                                               Theme::dark().background,
+                                               QSize(25, 13),
+                                               2.0);
+    EXPECT_EQ(image.size(), QSize(25, 13));
+    EXPECT_EQ(AmbientShader::named("rainDrops") != nullptr, true);
+    EXPECT_EQ(AmbientShader::named("unknown"), nullptr);
+    // A large image is shared among threads and comes out the same.
+    const AmbientShader::Arguments big{QSizeF(2000, 1000),
+                                       4.0f,
+                                       Theme::dark().accent,
+                                       Theme::dark().secondary,
+                                       1.0f,
+                                       0.4f,
+                                       {}};
+    const QImage whole = AmbientShader::render("grain",
+                                               big,
+                                               Theme::dark().background,
+                                               QSize(800, 400),
+                                               1.0);
+    QImage rows(QSize(800, 400), QImage::Format_RGB32);
+    rows.setDevicePixelRatio(1.0);
+    AmbientShader::named("grain")(big, Theme::dark().background, rows, 0, 400);
+    EXPECT_EQ(whole, rows);
+}

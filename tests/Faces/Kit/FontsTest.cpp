@@ -1,0 +1,41 @@
+#include "Faces/Kit/Fonts.h"
+#include "Support/QtPrinters.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+TEST(Fonts, everyBundledFileLoadsAndAnswersItsFamily)
+{
+    ASSERT_EQ(Fonts::registerAll(), 0);
+    // A second call registers nothing twice.
+    EXPECT_EQ(Fonts::registerAll(), 0);
+
+    struct Case
+    {
+        const char *name;
+        QString asked;
+        QString answered;
+    };
+    const Case cases[] = {
+        {"standard", Fonts::Standard, "Inter"},
+        {"rounded", Fonts::Rounded, "Nunito"},
+        {"compressed", Fonts::Compressed, "DejaVu Sans Condensed"},
+        {"serif", Fonts::Serif, "DejaVu Serif"},
+        {"mono", Fonts::Mono, "DejaVu Sans Mono"},
+        {"grotesk", Fonts::Grotesk, "League Spartan"},
+        {"the LCD name the clocks ask for", Fonts::Lcd, "DSEG7 Classic"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool bold : {false, true}) {
+            QFont font(c.asked);
+            font.setBold(bold);
+            const QFontInfo info(font);
+            EXPECT_EQ(info.family(), c.answered);
+            EXPECT_EQ(info.bold(), bold);
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#include "Faces/Kit/Upscale.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+int maxChannelDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            worst = std::max({worst,
+                              std::abs(qRed(p[x]) - qRed(q[x])),
+                              std::abs(qGreen(p[x]) - qGreen(q[x])),
+                              std::abs(qBlue(p[x]) - qBlue(q[x])),
+                              std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+        }
+    }
+    return worst;
+}
+
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x,
+                           y,
+                           qRgb(255 * x / std::max(1, size.width() - 1),
+                                255 * y / std::max(1, size.height() - 1),
+                                (x * 7 + y * 3) % 256));
+        }
+    }
+    return image;
+}
+
+QImage noise(QSize size, QImage::Format format, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb rgb = random.generate();
+            if (format == QImage::Format_RGB32) {
+                line[x] = rgb | 0xff000000;
+            } else {
+                const int alpha = qAlpha(rgb);
+                line[x] = qRgba(qRed(rgb) * alpha / 255,
+                                qGreen(rgb) * alpha / 255,
+                                qBlue(rgb) * alpha / 255,
+                                alpha);
+            }
+        }
+    }
+    return image;
+}
+
+QImage smooth(const QImage &source, QSize size)
+{
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(source.format());
+}
+
+} // namespace
+
+TEST(Upscale, looksLikeSmoothScaling)
+{
+    struct Case
+    {
+        const char *name;
+        QImage source;
+        QSize target;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"gradient by eight", gradient({24, 14}), {192, 112}, 2},
+        {"gradient by a factor that does not divide", gradient({31, 17}), {250, 139}, 2},
+        {"noise by eight", noise({20, 12}, QImage::Format_RGB32, 1), {160, 96}, 3},
+        {"noise by an odd factor", noise({37, 23}, QImage::Format_RGB32, 2), {301, 211}, 3},
+        {"premultiplied noise", noise({16, 9}, QImage::Format_ARGB32_Premultiplied, 3), {67, 40}, 3},
+        {"barely larger", noise({50, 30}, QImage::Format_RGB32, 4), {53, 31}, 3},
+        {"one pixel", noise({1, 1}, QImage::Format_RGB32, 5), {9, 7}, 0},
+        {"one column", gradient({1, 9}), {13, 40}, 2},
+        {"one row", gradient({9, 1}), {41, 3}, 2},
+        {"into one row", gradient({5, 1}), {17, 1}, 2},
+        {"same size", noise({12, 8}, QImage::Format_RGB32, 6), {12, 8}, 0},
+    };
+    // One scaler for every case: its kept tables and rows must follow each
+    // new size and source.
+    Upscale upscale;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage scaled(c.target, c.source.format());
+        scaled.fill(Qt::magenta);
+        upscale.scale(c.source, scaled);
+        EXPECT_LE(maxChannelDifference(scaled, smooth(c.source, c.target)), c.tolerance);
+    }
+}
+
+TEST(Upscale, edgesRepeatTheBorderPixels)
+{
+    // Two flat halves: the outermost target pixels are exactly the source's
+    // corners, not darkened or blended with anything past the edge.
+    QImage source(4, 3, QImage::Format_RGB32);
+    source.fill(qRgb(200, 40, 10));
+    for (int y = 0; y < 3; ++y) {
+        source.setPixel(2, y, qRgb(10, 90, 250));
+        source.setPixel(3, y, qRgb(10, 90, 250));
+    }
+    QImage target(37, 29, QImage::Format_RGB32);
+    Upscale().scale(source, target);
+    for (int y : {0, 14, 28}) {
+        EXPECT_EQ(target.pixel(0, y), qRgb(200, 40, 10)) << y;
+        EXPECT_EQ(target.pixel(36, y), qRgb(10, 90, 250)) << y;
+    }
+    const QRgb middle = target.pixel(18, 14);
+    EXPECT_GT(qRed(middle), 10);
+    EXPECT_LT(qRed(middle), 200);
+}
+
+TEST(Upscale, partOfTheSourceCoversTheTarget)
+{
+    // A reduced frame rounded up to whole pixels: only its first 12.5 × 7.25
+    // pixels map onto the target, as when Qt draws that source rect.
+    const QImage source = noise({13, 8}, QImage::Format_RGB32, 7);
+    const QSizeF extent(12.5, 7.25);
+    QImage expected(100, 58, QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(expected.rect()), source, QRectF(QPointF(), extent));
+    }
+    QImage scaled(expected.size(), QImage::Format_RGB32);
+    Upscale().scale(source, extent, scaled);
+    EXPECT_LE(maxChannelDifference(scaled, expected), 3);
+}

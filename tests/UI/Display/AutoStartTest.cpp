@@ -1,0 +1,237 @@
+#include "UI/Display/AutoStart.h"
+
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Platform/Fake/FakeAwakeState.h"
+#include "Platform/Fake/FakeBatterySource.h"
+#include "Platform/Fake/FakeDeskWindowing.h"
+#include "Platform/Fake/FakeIdleTime.h"
+#include "Platform/Fake/FakeScreenLock.h"
+#include "Platform/Fake/FakeScreenPower.h"
+#include "Support/QtPrinters.h"
+#include "UI/Display/DisplayController.h"
+
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace std::chrono;
+using Conditions = AutoStart::Conditions;
+using Outcome = AutoStart::Outcome;
+
+TEST(AutoStart, decision)
+{
+    const Conditions fine;
+    Conditions onBattery;
+    onBattery.onCharger = false;
+    Conditions onBatteryAllowed = onBattery;
+    onBatteryAllowed.alsoOnBattery = true;
+    Conditions off;
+    off.autoStart = false;
+    Conditions keptAwake;
+    keptAwake.keptAwake = true;
+    Conditions screenOff;
+    screenOff.screenOff = true;
+    struct Case
+    {
+        const char *name;
+        AutoStart::Check check;
+        bool armed;
+        Conditions conditions;
+        Outcome expected;
+        bool gathers;
+    };
+    const double five = 300;
+    const Case cases[] = {
+        {"4 min 59 s idle: nothing, armed",
+         {false, 299, five, false},
+         true,
+         fine,
+         {true, false},
+         false},
+        {"5 min idle: opens and disarms", {false, 300, five, false}, true, fine, {false, true}, true},
+        {"showing disarms", {true, 900, five, false}, true, fine, {false, false}, false},
+        {"still away after a close: not again",
+         {false, 900, five, false},
+         false,
+         fine,
+         {false, false},
+         false},
+        {"back at the keyboard re-arms", {false, 10, five, false}, false, fine, {true, false}, false},
+        {"paused", {false, 900, five, true}, true, fine, {true, false}, false},
+        {"on battery", {false, 900, five, false}, true, onBattery, {true, false}, true},
+        {"on battery, allowed",
+         {false, 900, five, false},
+         true,
+         onBatteryAllowed,
+         {false, true},
+         true},
+        {"switched off", {false, 900, five, false}, true, off, {true, false}, true},
+        {"another app keeps the display awake",
+         {false, 900, five, false},
+         true,
+         keptAwake,
+         {true, false},
+         true},
+        {"screen off, locked or saver",
+         {false, 900, five, false},
+         true,
+         screenOff,
+         {true, false},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int gathered = 0;
+        const Outcome outcome = AutoStart::decide(c.check, c.armed, [&] {
+            ++gathered;
+            return c.conditions;
+        });
+        EXPECT_EQ(outcome, c.expected);
+        EXPECT_EQ(gathered > 0, c.gathers) << "costly conditions read only when needed";
+    }
+}
+
+TEST(AutoStart, periodAndClamp)
+{
+    EXPECT_EQ(AutoStart::period(1, minutes(1)), seconds(15));
+    EXPECT_EQ(AutoStart::period(5, minutes(1)), seconds(15));
+    EXPECT_EQ(AutoStart::period(1, seconds(1)), milliseconds(250));
+    QTemporaryDir folder;
+    Defaults defaults(folder.path());
+    AutoStart::registerDefaults(defaults);
+    EXPECT_EQ(AutoStart::idleMinutes(defaults), 5);
+    defaults.setInteger("idleMinutes", 0);
+    EXPECT_EQ(AutoStart::idleMinutes(defaults), 1);
+    defaults.setInteger("idleMinutes", -4);
+    EXPECT_EQ(AutoStart::idleMinutes(defaults), 1);
+}
+
+namespace {
+
+struct Rig
+{
+    QTemporaryDir folder;
+    Defaults defaults{folder.path()};
+    JobStore jobs;
+    FakeAwakeState awake;
+    FakeScreenLock lock;
+    FakeBatterySource battery;
+    FakeIdleTime idle;
+    FakeDeskWindowing windowing;
+    FakeScreenPower power;
+    QDateTime now{QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()};
+    double sinceBreak = std::numeric_limits<double>::infinity();
+    DisplayController display{jobs,
+                              defaults,
+                              {awake, lock, battery, &idle, windowing, [] { return true; }},
+                              [](DisplayController &, QWidget *window) {
+                                  return new QWidget(window);
+                              },
+                              [this] { return now; }};
+    std::unique_ptr<AutoStart> autoStart;
+
+    Rig()
+    {
+        AutoStart::registerDefaults(defaults);
+        autoStart = std::make_unique<AutoStart>(
+            display,
+            defaults,
+            AutoStart::Services{&idle, awake, lock, battery, &power},
+            [this](const QDateTime &) { return sinceBreak; },
+            minutes(1),
+            [this] { return now; });
+    }
+    ~Rig() { display.dismiss(false); }
+};
+
+} // namespace
+
+TEST(AutoStart, opensOnceAfterTheIdleMinutes)
+{
+    Rig rig;
+    EXPECT_EQ(rig.autoStart->interval(), seconds(15));
+    rig.idle.idle = minutes(4) + seconds(59);
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+
+    rig.idle.idle = minutes(5);
+    rig.autoStart->tick();
+    ASSERT_NE(rig.display.window(), nullptr);
+    EXPECT_TRUE(rig.display.startedByIdle());
+    EXPECT_FALSE(rig.display.isPermanent());
+
+    // Closed by itself while the user stays away: not reopened.
+    rig.display.dismiss(false);
+    rig.idle.idle = minutes(30);
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+    rig.idle.idle = seconds(3);
+    rig.autoStart->tick();
+    rig.idle.idle = minutes(5);
+    rig.autoStart->tick();
+    EXPECT_NE(rig.display.window(), nullptr);
+}
+
+TEST(AutoStart, aRecentBreakCountsAsActivity)
+{
+    Rig rig;
+    rig.idle.idle = minutes(10);
+    rig.sinceBreak = 120;
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+}
+
+TEST(AutoStart, mayStartNowIgnoresTheSwitchButNotThePause)
+{
+    Rig rig;
+    rig.defaults.setBool("autoStart", false);
+    EXPECT_TRUE(rig.autoStart->mayStartNow());
+    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() + 3600));
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch()));
+    EXPECT_TRUE(rig.autoStart->mayStartNow());
+    rig.awake.saverActive = true;
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+    rig.awake.saverActive = false;
+    rig.lock.setLocked(true);
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+    rig.lock.setLocked(false);
+    rig.awake.keptAwakeByOthers = true;
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+}
+
+TEST(AutoStart, anAsleepScreenStopsTheStart)
+{
+    Rig rig;
+    QScreen *target = DisplayController::targetScreen(rig.defaults);
+    ASSERT_NE(target, nullptr);
+    rig.power.asleep.insert(QStringLiteral("another output"));
+    EXPECT_TRUE(rig.autoStart->mayStartNow());
+
+    rig.power.asleep.insert(target->name());
+    EXPECT_FALSE(rig.autoStart->mayStartNow());
+    rig.idle.idle = minutes(5);
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+
+    // Woken while the user is still away: the same idle stretch may start it.
+    rig.power.asleep.clear();
+    rig.autoStart->tick();
+    EXPECT_NE(rig.display.window(), nullptr);
+}
+
+TEST(AutoStart, chargerRule)
+{
+    Rig rig;
+    EXPECT_TRUE(rig.autoStart->onCharger()) << "no battery counts as on charger";
+    rig.battery.set(BatterySource::Reading{50, false, false, -1});
+    EXPECT_FALSE(rig.autoStart->onCharger());
+    rig.battery.set(BatterySource::Reading{50, true, true, 30});
+    EXPECT_TRUE(rig.autoStart->onCharger());
+}

@@ -1,0 +1,504 @@
+#include "UI/Display/FaceContainerView.h"
+
+#include "Core/Faces/FaceStyle.h"
+#include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/RedrawTimer.h"
+#include "Faces/Owl/MascotCorner.h"
+#include "Support/Render.h"
+#include "UI/Display/DisplayRig.h"
+#include "UI/Display/FaceControls.h"
+#include "UI/Display/FaceMaker.h"
+
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Pages of 1000 × 600: the widget plus its overscan on every side.
+const QSize HostSize(1000 - 16, 600 - 16);
+
+struct HostRig : DisplayRig
+{
+    using DisplayRig::DisplayRig;
+
+    FaceContainerView host{*faces,
+                           [this](Face face) {
+                               return makeFace(face, {jobs, defaults, clock});
+                           },
+                           &foley,
+                           clock,
+                           motion};
+
+    HostRig(const QStringList &on, const QString &current)
+        : DisplayRig(on, current)
+    {
+        host.resize(HostSize);
+    }
+    HostRig()
+        : HostRig({"away", "digitalClock", "analogClock", "weather"}, "digitalClock")
+    {}
+
+    // The owl in its corner, with no board holding a buddy.
+    void addOwl()
+    {
+        host.setCorner(
+            std::make_unique<MascotCorner>(jobs, defaults, [](Face, const std::optional<QString> &) {
+                return false;
+            }));
+    }
+
+    // A press, moves along the path with the time between them, a release.
+    void drag(QPointF from,
+              const QList<QPointF> &path,
+              std::chrono::milliseconds step,
+              std::chrono::milliseconds hold = 0ms)
+    {
+        sendMouse(host, QEvent::MouseButtonPress, from);
+        for (const QPointF &at : path) {
+            advance(step);
+            sendMouse(host, QEvent::MouseMove, at);
+        }
+        advance(hold);
+        sendMouse(host, QEvent::MouseButtonRelease, path.isEmpty() ? from : path.last());
+    }
+};
+
+QList<QPointF> line(QPointF from, QPointF to, int steps)
+{
+    QList<QPointF> points;
+    for (int i = 1; i <= steps; ++i)
+        points.append(from + (to - from) * (double(i) / steps));
+    return points;
+}
+
+} // namespace
+
+TEST(FaceContainerView, dragsMoveTheStoreAndOnlyAChangePlaysTheSwipeSound)
+{
+    struct Case
+    {
+        const char *name;
+        QPointF to;
+        std::chrono::milliseconds hold;
+        Face face;
+        std::optional<FaceStyle> look;
+        bool sound;
+    };
+    const QPointF start(500, 300);
+    const Case cases[] = {
+        {"a slow drag past a quarter of the width: next face",
+         {100, 300},
+         300ms,
+         Face::AnalogClock,
+         FaceStyle::Digital,
+         true},
+        {"a slow drag to the right: previous face",
+         {900, 320},
+         300ms,
+         Face::Away,
+         FaceStyle::Digital,
+         true},
+        {"a short slow drag springs back quietly",
+         {400, 300},
+         300ms,
+         Face::DigitalClock,
+         FaceStyle::Digital,
+         false},
+        {"a short fast flick is thrown on",
+         {440, 300},
+         0ms,
+         Face::AnalogClock,
+         FaceStyle::Digital,
+         true},
+        {"thrown upwards: the next look",
+         {520, 100},
+         300ms,
+         Face::DigitalClock,
+         FaceStyle::Flip,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig;
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag(start, line(start, c.to, 6), 10ms, c.hold);
+        EXPECT_EQ(rig.faces->currentFace(), c.face);
+        EXPECT_EQ(styleIn(Face::DigitalClock, rig.defaults), c.look);
+        EXPECT_EQ(rig.host.pull(), QPointF()) << "the drag is over";
+        EXPECT_EQ(c.sound ? rig.heard(FoleySound::swipe) : rig.silent(), true);
+    }
+}
+
+TEST(FaceContainerView, nothingPlaysWhenNothingChangesOrTheSoundIsOff)
+{
+    {
+        SCOPED_TRACE("past the first face");
+        HostRig rig({"away", "digitalClock"}, "away");
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag({300, 300}, line({300, 300}, {900, 300}, 6), 10ms, 300ms);
+        EXPECT_EQ(rig.faces->currentFace(), Face::Away);
+        EXPECT_TRUE(rig.silent());
+    }
+    {
+        SCOPED_TRACE("a face without looks thrown upwards");
+        HostRig rig({"weather", "digitalClock"}, "weather");
+        rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+        rig.drag({500, 500}, line({500, 500}, {500, 100}, 6), 10ms, 300ms);
+        EXPECT_TRUE(rig.silent());
+    }
+    {
+        SCOPED_TRACE("the swipe sound is off by default");
+        HostRig rig;
+        rig.drag({500, 300}, line({500, 300}, {100, 300}, 6), 10ms, 300ms);
+        EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+        EXPECT_TRUE(rig.silent());
+    }
+}
+
+TEST(FaceContainerView, theRowFollowsTheDragWithTheRubberBandAtTheEnds)
+{
+    struct Case
+    {
+        const char *name;
+        QString current;
+        QPointF drag;
+        QPointF offset;
+    };
+    const Case cases[] = {
+        {"first face, +90: a third", "away", {90, 0}, {30, 0}},
+        {"middle face, +90: all of it", "digitalClock", {90, 0}, {90 - 1000, 0}},
+        {"a face with looks moves a quarter upright", "digitalClock", {0, -100}, {-1000, -25}},
+        {"a face without looks stays upright", "weather", {0, -100}, {-3000, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({"away", "digitalClock", "analogClock", "weather"}, c.current);
+        const QPointF start(500, 300);
+        sendMouse(rig.host, QEvent::MouseButtonPress, start);
+        sendMouse(rig.host, QEvent::MouseMove, start + c.drag);
+        EXPECT_EQ(rig.host.rowOffset(), c.offset);
+        sendMouse(rig.host, QEvent::MouseButtonRelease, start + c.drag);
+    }
+}
+
+TEST(FaceContainerView, theRowSpringsToTheNewPageAndComesToRest)
+{
+    HostRig rig;
+    rig.faces->move(+1);
+    EXPECT_EQ(rig.host.rowOffset(), QPointF(-1000, 0)) << "the move starts from where the row was";
+    EXPECT_TRUE(rig.host.isAnimating());
+    rig.advance(250ms);
+    EXPECT_LT(rig.host.rowOffset().x(), -1500);
+    rig.advance(2s);
+    EXPECT_EQ(rig.host.rowOffset(), QPointF(-2000, 0));
+    EXPECT_FALSE(rig.host.isAnimating());
+}
+
+TEST(FaceContainerView, aClickIsATapAndTheControlsTakeClicksOnlyWhileShown)
+{
+    HostRig rig;
+    rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+    QSignalSpy taps(&rig.host, &FaceContainerView::tapped);
+    const FaceControls::Layout controls = FaceControls::layout(QRectF(rig.host.rect()),
+                                                               rig.host.controlsState(),
+                                                               FaceControls::titleFont());
+    const QPointF next = controls.nextFace.center();
+
+    rig.drag(next, {}, 0ms);
+    EXPECT_EQ(taps.count(), 1) << "hidden controls let the click through";
+    EXPECT_EQ(rig.faces->currentFace(), Face::DigitalClock);
+
+    rig.host.setControlsVisible(true);
+    rig.drag(next, {}, 0ms);
+    EXPECT_EQ(taps.count(), 1);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+    EXPECT_TRUE(rig.silent()) << "the chevrons give no sound";
+
+    const QPointF lookDown = FaceControls::layout(QRectF(rig.host.rect()),
+                                                  rig.host.controlsState(),
+                                                  FaceControls::titleFont())
+                                 .nextLook.center();
+    rig.drag(lookDown, {}, 0ms);
+    EXPECT_EQ(styleIn(Face::AnalogClock, rig.defaults), FaceStyle::Braun);
+}
+
+TEST(FaceContainerView, onlyTheCurrentPageAndItsNeighboursAreBuiltAndOnlyItIsCurrent)
+{
+    HostRig rig({"away", "digitalClock", "analogClock", "weather", "calendar"}, "away");
+    EXPECT_EQ(rig.host.builtPages(), (QList<Face>{Face::Away, Face::DigitalClock}));
+    rig.faces->move(+2);
+    EXPECT_EQ(rig.host.builtPages(),
+              (QList<Face>{Face::DigitalClock, Face::AnalogClock, Face::Weather}));
+
+    Environment seen;
+    seen.isCurrentFace = true;
+    rig.host.setEnvironment(seen);
+    EXPECT_TRUE(rig.host.pageEnvironment(Face::AnalogClock).isCurrentFace);
+    EXPECT_FALSE(rig.host.pageEnvironment(Face::Weather).isCurrentFace);
+    seen.isCurrentFace = false;
+    rig.host.setEnvironment(seen);
+    EXPECT_FALSE(rig.host.pageEnvironment(Face::AnalogClock).isCurrentFace);
+}
+
+TEST(FaceContainerView, twoFingerSwipesOnTheWindowMoveTheStore)
+{
+    HostRig rig;
+    rig.defaults.setBool(SettingKey::sound(FoleySound::swipe), true);
+    rig.host.show();
+    QWindow *window = rig.host.windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    const auto scroll = [window](QPointF delta, quint64 ms) {
+        QWheelEvent event({500, 300},
+                          {500, 300},
+                          delta.toPoint(),
+                          {},
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        event.setTimestamp(ms);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    scroll({20, 0}, 1000);
+    EXPECT_EQ(rig.host.pull(), QPointF(-20, 0)) << "the row leans with the fingers";
+    scroll({40, 0}, 1010);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock);
+    EXPECT_EQ(rig.host.pull(), QPointF());
+    EXPECT_TRUE(rig.heard(FoleySound::swipe));
+
+    scroll({40, 0}, 1020);
+    EXPECT_EQ(rig.faces->currentFace(), Face::AnalogClock) << "one step per gesture";
+
+    scroll({0, -70}, 1400);
+    EXPECT_EQ(styleIn(Face::AnalogClock, rig.defaults), FaceStyle::Edge)
+        << "fingers down: previous look";
+    EXPECT_TRUE(rig.heard(FoleySound::swipe));
+}
+
+TEST(FaceContainerView, rendersThePaletteTheFaceAndTheControlsInsideItsRect)
+{
+    HostRig rig;
+    Environment env;
+    env.theme = Theme::light();
+    rig.host.setEnvironment(env);
+    rig.host.setControlsVisible(true);
+    rig.advance(1s);
+
+    QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+    }
+    EXPECT_EQ(QColor(image.pixel(2, 2)), env.theme.background.toColor())
+        << "the palette fills the corners";
+    EXPECT_TRUE(containsColor(image.copy(QRect(200, 150, 584, 284)), env.theme.primary.toColor(), 24))
+        << "the face's title";
+    const QRect dots = image.copy(QRect(400, 530, 184, 40)).rect();
+    EXPECT_FALSE(
+        inkBounds(image.copy(QRect(400, 530, 184, 40)), env.theme.background.toColor()).isEmpty())
+        << "the page dots" << dots.width();
+}
+
+TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
+{
+    HostRig rig;
+    rig.addOwl();
+    EXPECT_EQ(rig.host.corner()->face(), Face::DigitalClock);
+    rig.faces->move(+1);
+    EXPECT_EQ(rig.host.corner()->face(), Face::AnalogClock);
+
+    rig.host.setDrift({8, -8});
+    rig.advance(3s);
+    const auto paint = [&rig] {
+        QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+        return image;
+    };
+    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()).translated(8, -8),
+                                            rig.host.corner()->place())
+                          .toAlignedRect();
+    const QColor background = rig.host.environment().theme.background.toColor();
+    EXPECT_FALSE(inkBounds(paint().copy(owl), background).isEmpty());
+    rig.host.setCorner(nullptr);
+    EXPECT_TRUE(inkBounds(paint().copy(owl), background).isEmpty()) << "the corner is the owl's";
+}
+
+namespace {
+
+// A still picture behind the faces that differs at every pixel, so a
+// partial repaint that drew it wrongly would show.
+struct GradientBackdrop final : PainterItem
+{
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+        gradient.setColorAt(0, QColor(20, 90, 160));
+        gradient.setColorAt(1, QColor(220, 160, 40));
+        painter.fillRect(bounds, gradient);
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
+};
+
+// Pixels that differ by more than a level: a gradient rounds by one level
+// depending on where the clipped span it fills starts.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        QString face;
+        QTime shown;
+        qint64 laterMs; // when the tick comes
+        bool partial;
+    };
+    const Case cases[] = {
+        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true},
+        {"the dial", "analogClock", QTime(10, 15, 7, 900), 150, true},
+        {"the minute turns", "digitalClock", QTime(10, 15, 59, 200), 900, false},
+        {"two seconds passed", "digitalClock", QTime(10, 15, 7, 200), 1900, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({"digitalClock", "analogClock"}, c.face);
+        rig.defaults.setBool("clockSeconds", true);
+        Environment env;
+        env.theme = Theme::light();
+        env.isCurrentFace = true;
+        rig.host.setEnvironment(env);
+        rig.host.setBackdrop(std::make_unique<GradientBackdrop>());
+        rig.addOwl();
+        rig.host.setDrift({3.5, -2.25});
+        rig.advance(3s);
+
+        const QDateTime shown(QDate(2024, 3, 1), c.shown, QTimeZone("Europe/London"));
+        const QDateTime later = shown.addMSecs(c.laterMs);
+        rig.clock.set(shown);
+        QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
+        partial.fill(Qt::black);
+        rig.host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        rig.clock.set(later);
+        const std::optional<QRegion> region = rig.host.tickRegion(shown, later);
+        ASSERT_EQ(region.has_value(), c.partial);
+        if (!region)
+            continue;
+        qint64 area = 0;
+        for (const QRect &part : *region)
+            area += qint64(part.width()) * part.height();
+        EXPECT_LT(area, HostSize.width() * HostSize.height() / 2);
+        // The region's corner lands at the offset.
+        rig.host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted rect holds every change";
+    }
+}
+
+namespace {
+
+// Collects the regions a widget is asked to paint.
+struct PaintSpy final : QObject
+{
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
+{
+    HostRig rig({"digitalClock", "analogClock"}, "digitalClock");
+    rig.defaults.setBool("clockSeconds", true);
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.addOwl();
+    const QDateTime shown(QDate(2024, 3, 1), QTime(10, 15, 7, 300), QTimeZone("Europe/London"));
+    rig.clock.set(shown);
+    PaintSpy spy;
+    rig.host.installEventFilter(&spy);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(spy.regions.isEmpty());
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+
+    const QDateTime later = shown.addMSecs(800);
+    const std::optional<QRegion> seconds = rig.host.tickRegion(shown, later);
+    ASSERT_TRUE(seconds);
+    rig.clock.set(later);
+    spy.regions.clear();
+    emit timer->frameDue();
+    QCoreApplication::processEvents();
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    EXPECT_TRUE((*seconds - painted).isEmpty()) << "a frame after the turn repaints the seconds";
+    rig.host.hide();
+}
+
+TEST(FaceContainerView, aCalmOwlSkipsTheFramesThatLookTheSame)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.addOwl();
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+
+    // Over one breath of the idle owl, frame by frame as the timer asks.
+    using std::chrono::milliseconds;
+    milliseconds waited{0};
+    int frames = 0;
+    while (waited < milliseconds(3400)) {
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+        const milliseconds interval = timer->frameInterval();
+        ASSERT_GE(interval, FaceContainerView::OwlFrame) << "never above 30 frames a second";
+        waited += interval;
+        ++frames;
+        rig.clock.set(start.addMSecs(waited.count()));
+        emit timer->frameDue();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(frames, 3.4 * 30 / 2) << "most frames of a calm owl are skipped";
+    rig.host.hide();
+}
