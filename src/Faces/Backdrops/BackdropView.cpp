@@ -166,6 +166,11 @@ Redraw BackdropView::nextRedraw(const Environment &env) const
     return m_ambient ? m_ambient->nextRedraw(env) : Redraw::Never;
 }
 
+std::chrono::milliseconds BackdropView::frameHold(const QRectF &, qreal, const Environment &) const
+{
+    return frameInterval();
+}
+
 std::chrono::milliseconds BackdropView::frameInterval() const
 {
     return m_ambient && m_ambient->isPlaying() ? m_ambient->frameInterval()

@@ -52,6 +52,9 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
     // How often a moving backdrop wants a frame; zero while nothing moves.
     std::chrono::milliseconds frameInterval() const;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
 
 signals:
     void changed();

@@ -119,9 +119,17 @@ void FaceContainerView::setDrift(const QPointF &drift)
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
     m_backdrop = std::move(backdrop);
-    m_backdropView = dynamic_cast<BackdropView *>(m_backdrop.get());
-    if (m_backdropView)
-        connect(m_backdropView, &BackdropView::changed, this, [this] { changed(); });
+    m_backdropView = nullptr;
+    changed();
+}
+
+void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
+{
+    BackdropView *view = backdrop.get();
+    m_backdrop = std::move(backdrop);
+    m_backdropView = view;
+    if (view)
+        connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
     changed();
 }
 
@@ -440,14 +448,29 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
 
 void FaceContainerView::paintEvent(QPaintEvent *event)
 {
-    syncBackdrop();
     const QDateTime now = m_clock.now();
+    const QRegion painted = event->region();
+    const QRect corner = cornerRect();
     {
         QPainter painter(this);
-        paint(painter, QRectF(rect()));
+        if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
+            && !(QRegion(rect()) - painted).isEmpty()) {
+            const QRegion rest = painted - corner;
+            if (!rest.isEmpty()) {
+                painter.save();
+                painter.setClipRegion(rest);
+                paintLayers(painter, QRectF(rect()));
+                painter.restore();
+            }
+            paintUnderCorner(painter, corner);
+            drawCorner(painter, QRectF(rect()));
+        } else {
+            // A whole picture may show anything new, under the owl too.
+            m_under.reset();
+            paint(painter, QRectF(rect()));
+        }
     }
     // The owl's frames and exposed strips say nothing about the clock.
-    const QRegion painted = event->region();
     const std::optional<Tick> tick = std::exchange(m_tick, std::nullopt);
     if ((QRegion(rect()) - painted).isEmpty()) {
         m_shownAt = now;
@@ -462,7 +485,22 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     }
 }
 
-std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_under || m_under->rect != corner || m_under->image.devicePixelRatio() != ratio) {
+        QImage image(corner.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter under(&image);
+        under.translate(-corner.topLeft());
+        paintLayers(under, QRectF(rect()));
+        under.end();
+        m_under = Under{corner, std::move(image)};
+    }
+    painter.drawImage(corner.topLeft(), m_under->image);
+}
+
+std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
@@ -489,23 +527,35 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
     if (dirty == pageRect)
         return std::nullopt;
     // Rounded out, with a pixel for the drift's fractions.
-    QRegion region(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
-    if (m_corner && m_corner->isShown())
-        region += cornerRect();
+    return QRegion(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+}
+
+std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+                                                     const QDateTime &now) const
+{
+    std::optional<QRegion> region = turnRegion(shown, now);
+    if (region && m_corner && m_corner->isShown())
+        *region += cornerRect();
     return region;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
+    paintLayers(painter, bounds);
+    drawCorner(painter, bounds);
+}
+
+void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
+{
     painter.save();
     painter.fillRect(bounds, m_env.theme.background.toColor());
-    painter.setClipRect(bounds);
+    painter.setClipRect(bounds, Qt::IntersectClip);
     const QRectF picture = pictureRect(bounds);
     drawBackdrop(painter, picture);
     drawPages(painter, picture);
-    painter.setClipping(false);
+    painter.restore();
+    painter.save();
     FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
-    drawCorner(painter, bounds);
     painter.restore();
 }
 
@@ -565,6 +615,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_swipes->stop();
     m_lean = QPointF();
     m_timer->stop();
+    syncBackdrop();
 }
 
 bool FaceContainerView::turned(const QDateTime &now) const
@@ -593,13 +644,18 @@ void FaceContainerView::tick()
 void FaceContainerView::repaintTurn()
 {
     const QDateTime now = m_clock.now();
-    const std::optional<QRegion> region = m_shownAt ? tickRegion(*m_shownAt, now) : std::nullopt;
-    if (region) {
-        m_tick = Tick{*region, now.toSecsSinceEpoch()};
-        update(*region);
-    } else {
+    std::optional<QRegion> region = m_shownAt ? turnRegion(*m_shownAt, now) : std::nullopt;
+    if (!region) {
         update();
+        return;
     }
+    // The cached square under the owl is stale where the turn reaches it.
+    if (m_under && region->intersects(m_under->rect))
+        m_under.reset();
+    if (m_corner && m_corner->isShown())
+        *region += cornerRect();
+    m_tick = Tick{*region, now.toSecsSinceEpoch()};
+    update(*region);
 }
 
 void FaceContainerView::changed()
@@ -610,6 +666,7 @@ void FaceContainerView::changed()
 
 void FaceContainerView::schedule()
 {
+    syncBackdrop();
     if (!isVisible()) {
         m_timer->stop();
         return;
@@ -637,9 +694,11 @@ void FaceContainerView::schedule()
             add(item->nextRedraw(env),
                 [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
-        if (m_backdrop)
-            add(m_backdrop->nextRedraw(backdropEnvironment()),
-                [] { return std::chrono::milliseconds(0); });
+        if (m_backdrop) {
+            const Environment env = backdropEnvironment();
+            add(m_backdrop->nextRedraw(env),
+                [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+        }
     }
     m_steady = next;
     m_onlyCornerMoves = false;
