@@ -548,7 +548,10 @@ void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
 {
     painter.save();
-    painter.fillRect(bounds, m_env.theme.background.toColor());
+    const Environment backdropEnv = backdropEnvironment();
+    // A full-screen fill costs as much as the backdrop's own copy.
+    if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
+        painter.fillRect(bounds, m_env.theme.background.toColor());
     painter.setClipRect(bounds, Qt::IntersectClip);
     const QRectF picture = pictureRect(bounds);
     drawBackdrop(painter, picture);
