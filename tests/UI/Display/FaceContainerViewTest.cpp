@@ -502,3 +502,65 @@ TEST(FaceContainerView, aCalmOwlSkipsTheFramesThatLookTheSame)
     EXPECT_LT(frames, 3.4 * 30 / 2) << "most frames of a calm owl are skipped";
     rig.host.hide();
 }
+
+TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
+{
+    // The pages reach Overscan past the screen and drift up to BurnIn::Reach
+    // with it: a face laid out to its page's edge loses its outer lines.
+    const QSize screen(1920, 1080);
+    const QPointF shifts[] = {{-BurnIn::Reach, -BurnIn::Reach}, {BurnIn::Reach, BurnIn::Reach}};
+    const qreal scales[] = {FaceView::MinimumTypeScale, 1.0, FaceView::MaximumTypeScale};
+    // A long date and wide digits.
+    const QDateTime moment(QDate(2024, 9, 25), QTime(10, 58, 48), QTimeZone("Europe/London"));
+    int checked = 0;
+    for (Face face : allFaces()) {
+        QList<std::optional<FaceStyle>> looks = {std::nullopt};
+        for (FaceStyle style : styles(face))
+            looks.append(style);
+        for (const std::optional<FaceStyle> &look : looks) {
+            for (bool seconds : {false, true}) {
+                HostRig rig({storedName(face)}, storedName(face));
+                rig.clock.set(moment);
+                rig.defaults.setBool("clockSeconds", seconds);
+                if (look)
+                    rig.defaults.setString(styleKey(face), storedName(*look));
+                rig.host.resize(screen);
+                FaceView *view = rig.host.page(face);
+                ASSERT_NE(view, nullptr);
+                if (!FaceView::isBuilt(view->kind()) || (look && view->look() != look))
+                    continue;
+                Environment env;
+                env.isCurrentFace = true;
+                rig.host.setEnvironment(env);
+                const QColor background = env.theme.background.toColor();
+                for (const QPointF &shift : shifts) {
+                    rig.host.setDrift(shift);
+                    rig.advance(std::chrono::seconds(3));
+                    for (qreal scale : scales) {
+                        SCOPED_TRACE(QStringLiteral("%1 %2 seconds %3 shift %4,%5 scale %6")
+                                         .arg(storedName(face),
+                                              look ? storedName(*look) : QStringLiteral("-"))
+                                         .arg(seconds)
+                                         .arg(shift.x())
+                                         .arg(shift.y())
+                                         .arg(scale)
+                                         .toStdString());
+                        rig.defaults.setDouble(FaceView::TypeScaleKey, scale);
+                        QImage image(screen, QImage::Format_ARGB32_Premultiplied);
+                        QPainter painter(&image);
+                        rig.host.paint(painter, QRectF(QPointF(), screen));
+                        painter.end();
+                        const QRect ink = inkBounds(image, background);
+                        ASSERT_FALSE(ink.isEmpty()) << "nothing drawn";
+                        // Ink on the screen's last pixel was cut there.
+                        EXPECT_TRUE(QRect(QPoint(), screen).adjusted(1, 1, -1, -1).contains(ink))
+                            << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "×"
+                            << ink.height();
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 4 * 2 * 2 * 3) << "the clock faces and the buddy at the least";
+}
