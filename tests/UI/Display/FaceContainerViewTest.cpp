@@ -2,6 +2,8 @@
 
 #include "Core/Faces/FaceStyle.h"
 #include "Faces/Builder/FaceView.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Support/Render.h"
@@ -349,6 +351,24 @@ struct GradientBackdrop final : PainterItem
     Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
 };
 
+// A backdrop that animates at a pace of its own.
+struct PacedBackdrop final : PainterItem
+{
+    std::chrono::milliseconds hold;
+    explicit PacedBackdrop(std::chrono::milliseconds hold)
+        : hold(hold)
+    {}
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        painter.fillRect(bounds, QColor(20, 90, 160));
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::NextFrame; }
+    std::chrono::milliseconds frameHold(const QRectF &, qreal, const Environment &) const override
+    {
+        return hold;
+    }
+};
+
 // Pixels that differ by more than a level: a gradient rounds by one level
 // depending on where the clipped span it fills starts.
 int differingPixels(const QImage &a, const QImage &b)
@@ -563,4 +583,48 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
         }
     }
     EXPECT_GE(checked, 4 * 2 * 2 * 3) << "the clock faces and the buddy at the least";
+}
+
+TEST(FaceContainerView, framesComeNoFasterThanEveryAnimatedItemAsks)
+{
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        const char *name;
+        QString face;
+        bool sweep;
+        std::optional<milliseconds> backdrop;
+        milliseconds expected; // before the screen's own limit
+    };
+    const Case cases[] = {
+        {"a sweeping second hand", "analogClock", true, std::nullopt, ClockTimeline::FrameInterval},
+        {"an ambient backdrop at 15 a second",
+         "digitalClock",
+         false,
+         milliseconds(67),
+         milliseconds(67)},
+        {"both: the faster of the two",
+         "analogClock",
+         true,
+         milliseconds(67),
+         ClockTimeline::FrameInterval},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({c.face}, c.face);
+        rig.defaults.setBool(AnalogClockFace::SweepKey, c.sweep);
+        Environment env;
+        env.isCurrentFace = true;
+        rig.host.setEnvironment(env);
+        if (c.backdrop)
+            rig.host.setBackdrop(std::make_unique<PacedBackdrop>(*c.backdrop));
+        rig.host.show();
+        QCoreApplication::processEvents();
+        const auto *timer = rig.host.findChild<RedrawTimer *>();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame);
+        const milliseconds screen(RedrawTimer::frameIntervalMs(rig.host.screen()));
+        EXPECT_EQ(timer->frameInterval(), std::max(screen, c.expected));
+        rig.host.hide();
+    }
 }
