@@ -72,6 +72,12 @@ cpu() {
         '{ns += $1} END {printf "%.6f %.6f", (u + s) / hz, ns / 1e9}' /proc/"$1"/task/*/schedstat
 }
 
+# CPU seconds of a process's main thread so far: the display draws there,
+# while pooled threads poll the job sources.
+main_cpu() {
+    awk '{printf "%.6f", $1 / 1e9}' "/proc/$1/task/$1/schedstat"
+}
+
 # CPU seconds between two readings of cpu().
 used() {
     awk -v a="$1" -v b="$2" 'BEGIN {
@@ -138,14 +144,16 @@ fi
 
 for name in owl noowl analog world ambient; do wait_open "$name"; done
 sleep 3
-before=()
-for pid in "${procs[@]}"; do before+=("$(cpu "$pid")"); done
+before=() mainBefore=()
+for pid in "${procs[@]}"; do before+=("$(cpu "$pid")") mainBefore+=("$(main_cpu "$pid")"); done
 sleep "$span"
-after=()
-for pid in "${procs[@]}"; do after+=("$(cpu "$pid")"); done
+after=() mainAfter=()
+for pid in "${procs[@]}"; do after+=("$(cpu "$pid")") mainAfter+=("$(main_cpu "$pid")"); done
 
-declare -A perMinute peak
+declare -A perMinute mainPerMinute peak
 for i in "${!names[@]}"; do
+    mainPerMinute[${names[$i]}]=$(awk -v a="${mainAfter[$i]}" -v b="${mainBefore[$i]}" -v s="$span" \
+        'BEGIN {printf "%.4f", (a - b) * 60 / s}')
     perMinute[${names[$i]}]=$(awk -v c="$(used "${before[$i]}" "${after[$i]}")" -v s="$span" \
         'BEGIN {printf "%.4f", c * 60 / s}')
     peak[${names[$i]}]=$(peak_mib "${procs[$i]}")
@@ -154,13 +162,15 @@ for pid in "${procs[@]}"; do kill "$pid" 2>/dev/null || true; done
 
 anchor=${perMinute[minimal]}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}'; }
-echo "CPU over ${span} s, each at 1920x1080 on its own Xvfb, same span:"
-printf "  %-44s %10s %8s %8s %10s\n" "" "CPU s/min" "% core" "× widget" "peak MiB"
+echo "CPU over ${span} s, each at 1920x1080 on its own Xvfb, same span (main: the drawing thread):"
+printf "  %-44s %10s %8s %8s %10s %10s %8s\n" "" "CPU s/min" "% core" "× widget" "peak MiB" \
+    "main s/min" "× widget"
 for i in "${!names[@]}"; do
     n=${names[$i]}
-    printf "  %-44s %10.4f %8.3f %8s %10s\n" "${labels[$i]}" "${perMinute[$n]}" \
+    printf "  %-44s %10.4f %8.3f %8s %10s %10.4f %8s\n" "${labels[$i]}" "${perMinute[$n]}" \
         "$(awk -v c="${perMinute[$n]}" 'BEGIN {print c / 60 * 100}')" \
-        "$(ratio "${perMinute[$n]}" "$anchor")" "${peak[$n]}"
+        "$(ratio "${perMinute[$n]}" "$anchor")" "${peak[$n]}" "${mainPerMinute[$n]}" \
+        "$(ratio "${mainPerMinute[$n]}" "$anchor")"
 done
 if [[ $has_xclock == 1 ]]; then
     echo "  display with the owl against xclock: $(ratio "${perMinute[owl]}" "${perMinute[xclock]}")×"
@@ -178,6 +188,10 @@ goal "Clock face with the owl, × widget" "$(ratio "${perMinute[owl]}" "$anchor"
 goal "owl off, × widget" "$(ratio "${perMinute[noowl]}" "$anchor")" "<=" 0.8
 goal "Analog Clock, × widget" "$(ratio "${perMinute[analog]}" "$anchor")" "<=" 0.8
 goal "World Clocks, × widget" "$(ratio "${perMinute[world]}" "$anchor")" "<=" 0.8
+for n in owl noowl analog world; do
+    goal "$n: the drawing thread, × widget" "$(ratio "${mainPerMinute[$n]}" "$anchor")" "<=" \
+        "$([[ $n == owl ]] && echo 1.0 || echo 0.8)"
+done
 goal "ambient backdrop, % of a core" \
     "$(awk -v c="${perMinute[ambient]}" 'BEGIN {printf "%.2f", c / 60 * 100}')" "<=" 5
 for n in owl noowl analog world ambient; do goal "$n: peak resident MiB" "${peak[$n]}" "<" 80; done
