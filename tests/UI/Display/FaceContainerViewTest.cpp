@@ -628,3 +628,66 @@ TEST(FaceContainerView, framesComeNoFasterThanEveryAnimatedItemAsks)
         rig.host.hide();
     }
 }
+
+namespace {
+
+// A still backdrop that counts how often it is painted.
+struct CountingBackdrop final : PainterItem
+{
+    mutable int paints = 0;
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        ++paints;
+        painter.fillRect(bounds, QColor(40, 70, 120));
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
+};
+
+} // namespace
+
+TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    auto backdrop = std::make_unique<CountingBackdrop>();
+    const CountingBackdrop *counter = backdrop.get();
+    rig.host.setBackdrop(std::move(backdrop));
+    rig.addOwl();
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+
+    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place())
+                          .toAlignedRect();
+    const auto frame = [&](int ms) {
+        rig.clock.set(start.addMSecs(ms));
+        QImage image(owl.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        rig.host.render(&image, QPoint(), QRegion(owl), QWidget::DrawChildren);
+        return image;
+    };
+    frame(0);
+    const int painted = counter->paints;
+    const QImage later = frame(400);
+    EXPECT_EQ(counter->paints, painted) << "a frame of the owl alone paints nothing under it";
+
+    QImage whole(rig.host.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&whole);
+    rig.host.paint(painter, QRectF(rig.host.rect()));
+    painter.end();
+    EXPECT_EQ(differingPixels(later, whole.copy(owl)), 0) << "and looks as a whole repaint does";
+
+    // Anything else that changes drops the copy.
+    env.theme = Theme::light();
+    rig.host.setEnvironment(env);
+    QCoreApplication::processEvents();
+    frame(500);
+    EXPECT_GT(counter->paints, painted + 1);
+    rig.host.hide();
+}
