@@ -72,7 +72,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             if (turned(m_clock.now()))
                 repaintTurn();
         } else {
-            update();
+            repaintWhole();
         }
         schedule();
     });
@@ -448,41 +448,24 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
 
 void FaceContainerView::paintEvent(QPaintEvent *event)
 {
-    const QDateTime now = m_clock.now();
+    QPainter painter(this);
     const QRegion painted = event->region();
     const QRect corner = cornerRect();
-    {
-        QPainter painter(this);
-        if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
-            && !(QRegion(rect()) - painted).isEmpty()) {
-            const QRegion rest = painted - corner;
-            if (!rest.isEmpty()) {
-                painter.save();
-                painter.setClipRegion(rest);
-                paintLayers(painter, QRectF(rect()));
-                painter.restore();
-            }
-            paintUnderCorner(painter, corner);
-            drawCorner(painter, QRectF(rect()));
-        } else {
-            // A whole picture may show anything new, under the owl too.
-            m_under.reset();
-            paint(painter, QRectF(rect()));
+    // A frame of the owl alone, or a tick with the owl's frame in it.
+    if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
+        && !(QRegion(rect()) - painted).isEmpty()) {
+        const QRegion rest = painted - corner;
+        if (!rest.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(rest);
+            paintLayers(painter, QRectF(rect()));
+            painter.restore();
         }
+        paintUnderCorner(painter, corner);
+        drawCorner(painter, QRectF(rect()));
+        return;
     }
-    // The owl's frames and exposed strips say nothing about the clock.
-    const std::optional<Tick> tick = std::exchange(m_tick, std::nullopt);
-    if ((QRegion(rect()) - painted).isEmpty()) {
-        m_shownAt = now;
-    } else if (tick && (tick->region - painted).isEmpty()) {
-        if (now.toSecsSinceEpoch() == tick->second) {
-            m_shownAt = now;
-        } else {
-            // Painted a second late: only a whole picture is sure to be right.
-            m_shownAt.reset();
-            update();
-        }
-    }
+    paint(painter, QRectF(rect()));
 }
 
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
@@ -609,6 +592,7 @@ void FaceContainerView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_swipes->start(window()->windowHandle());
+    repaintWhole();
     schedule();
 }
 
@@ -618,6 +602,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_swipes->stop();
     m_lean = QPointF();
     m_timer->stop();
+    m_shownAt.reset();
     syncBackdrop();
 }
 
@@ -649,21 +634,31 @@ void FaceContainerView::repaintTurn()
     const QDateTime now = m_clock.now();
     std::optional<QRegion> region = m_shownAt ? turnRegion(*m_shownAt, now) : std::nullopt;
     if (!region) {
-        update();
+        repaintWhole();
         return;
     }
+    // The picture is painted no earlier than asked: at worst a stalled
+    // event loop paints the region a second late, and the next tick, no
+    // longer one second on, repaints the whole.
+    m_shownAt = now;
     // The cached square under the owl is stale where the turn reaches it.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
     if (m_corner && m_corner->isShown())
         *region += cornerRect();
-    m_tick = Tick{*region, now.toSecsSinceEpoch()};
     update(*region);
+}
+
+void FaceContainerView::repaintWhole()
+{
+    m_shownAt = m_clock.now();
+    m_under.reset();
+    update();
 }
 
 void FaceContainerView::changed()
 {
-    update();
+    repaintWhole();
     schedule();
 }
 

@@ -145,6 +145,8 @@ private:
     void changed();
     void tick();
     void repaintTurn();
+    // Everything, for the present moment.
+    void repaintWhole();
     // Whether the picture shows an older second or minute than the faces
     // and the backdrop ask for.
     bool turned(const QDateTime &now) const;
@@ -189,15 +191,8 @@ private:
     std::optional<Press> m_press;
     std::optional<FaceControls::Action> m_pressedControl;
 
-    // A partial repaint asked for by a tick, and the second it shows.
-    struct Tick
-    {
-        QRegion region;
-        qint64 second = 0;
-    };
-    // The moment the whole picture was last painted for.
+    // The moment the picture was last asked to show whole or turned to.
     std::optional<QDateTime> m_shownAt;
-    std::optional<Tick> m_tick;
     // What lies under the owl's square while only the owl moves, so its
     // frames copy that instead of painting the faces again.
     struct Under
