@@ -107,10 +107,12 @@ start_app() {
     pids+=($launched)
 }
 
+# Waits until the display of instance $1 opened on face $2.
 wait_open() {
     local dir=$work/$1
-    for _ in $(seq 900); do grep -qs "display opened" "$dir/app.log" && return 0; sleep 0.1; done
-    echo "$1: the display did not open:" >&2
+    for _ in $(seq 900); do grep -qs "display opened" "$dir/app.log" && break; sleep 0.1; done
+    grep -qs "display opened on $2" "$dir/app.log" && return 0
+    echo "$1: the display did not open on $2:" >&2
     cat "$dir/app.log" >&2
     exit 1
 }
@@ -142,7 +144,11 @@ if [[ $has_xclock == 1 ]]; then
     add xclock "xclock -digital -update 1" "$!"
 fi
 
-for name in owl noowl analog world ambient; do wait_open "$name"; done
+wait_open owl digitalClock
+wait_open noowl digitalClock
+wait_open analog analogClock
+wait_open world worldClocks
+wait_open ambient digitalClock
 sleep 3
 before=() mainBefore=()
 for pid in "${procs[@]}"; do before+=("$(cpu "$pid")") mainBefore+=("$(main_cpu "$pid")"); done
