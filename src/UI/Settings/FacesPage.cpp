@@ -137,7 +137,7 @@ void FacesPage::showFaces()
         layout->setContentsMargins(4, 2, 4, 2);
         layout->addWidget(new IconBadge(symbol(face), 22, row));
         layout->addWidget(FormSection::plainLabel(title(face), row), 1);
-        auto *toggle = new BrandSwitch(row);
+        auto *toggle = FormSection::makeSwitch(row);
         toggle->setCheckable(true);
         toggle->setAccessibleName(title(face));
         toggle->setChecked(faces.on.contains(face));

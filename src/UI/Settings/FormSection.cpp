@@ -4,6 +4,7 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -110,8 +111,7 @@ BrandSwitch *FormSection::addSwitch(const QString &title, Defaults &defaults, co
 
 BrandSwitch *FormSection::addSwitch(const QString &title, const QString &second)
 {
-    auto *toggle = new BrandSwitch;
-    toggle->setCheckable(true);
+    BrandSwitch *toggle = makeSwitch();
     addLabelled(title, toggle, second);
     return toggle;
 }
@@ -129,6 +129,15 @@ QLabel *FormSection::addNote(const QString &text)
     QLabel *note = secondaryLabel(text, m_frame);
     addRow(note);
     return note;
+}
+
+BrandSwitch *FormSection::makeSwitch(QWidget *parent)
+{
+    auto *toggle = new BrandSwitch(parent);
+    toggle->setCheckable(true);
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    toggle->setColorScheme(dark ? ColorScheme::Dark : ColorScheme::Light);
+    return toggle;
 }
 
 QLabel *FormSection::plainLabel(const QString &text, QWidget *parent)

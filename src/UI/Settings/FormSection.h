@@ -38,6 +38,8 @@ public:
     // Text that may come from outside: never rich text.
     static QLabel *plainLabel(const QString &text, QWidget *parent);
     static QLabel *secondaryLabel(const QString &text, QWidget *parent);
+    // A switch drawn for the application's light or dark palette.
+    static BrandSwitch *makeSwitch(QWidget *parent = nullptr);
     // The row that holds a control added by this section.
     static QWidget *rowOf(QWidget *control);
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class SettingsView;
+#include "UI/Settings/SettingsView.h"
 
 // The settings window: kept for the life of the application, its content
 // dropped when it closes so that the next opening starts afresh.

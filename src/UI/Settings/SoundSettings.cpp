@@ -121,7 +121,7 @@ void SoundSettings::addRow(FormSection &section, FoleySound sound)
         if (m_preview)
             m_preview(sound);
     });
-    auto *toggle = new BrandSwitch(content);
+    auto *toggle = FormSection::makeSwitch(content);
     toggle->setAccessibleName(title);
     SettingsBinding::bindSwitch(*toggle, m_defaults, SettingKey::sound(sound));
     layout->addWidget(play);
