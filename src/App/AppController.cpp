@@ -352,6 +352,7 @@ double AppController::idleSeconds() const
 
 void AppController::openSettings()
 {
+    qCDebug(lcApp).noquote() << "open settings";
     if (!m_settingsWindow) {
         SettingsContext context;
         context.defaults = &m_defaults;

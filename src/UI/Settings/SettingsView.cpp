@@ -2,6 +2,7 @@
 
 #include "Core/Display/IdleStatus.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Updates/UpdateManager.h"
 #include "UI/Kit/Brand.h"
 #include "UI/Kit/BrandCapsuleButtonStyle.h"
 #include "UI/Kit/IconBadge.h"
@@ -283,6 +284,8 @@ QWidget *SettingsView::makePage(SettingsPage page)
     Defaults &defaults = *m_context.defaults;
     switch (page) {
     case SettingsPage::General:
+        if (!m_context.updates)
+            m_context.updates = new UpdateManager(QString(), QString(), m_context.defaults);
         return new GeneralPage(m_context, *m_context.updates);
     case SettingsPage::Showing:
         return new ShowingPage(m_context);
