@@ -60,7 +60,8 @@ IntegrationsPage::IntegrationsPage(SettingsContext &context, QWidget *parent)
 
 QStringList IntegrationsPage::folders() const
 {
-    return CommandInstall::folders(m_context.home);
+    return m_context.linkFolders.isEmpty() ? CommandInstall::folders(m_context.home)
+                                           : m_context.linkFolders;
 }
 
 AgentHooks::State IntegrationsPage::hookState(Agent agent) const

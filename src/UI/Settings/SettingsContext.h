@@ -48,4 +48,6 @@ struct SettingsContext
     // Where the agent files and the first link folder live.
     QString home;
     QString downloadsFolder;
+    // Where the tool's link goes; empty: the usual folders under home.
+    QStringList linkFolders;
 };

@@ -37,6 +37,9 @@ struct SettingsRig
         context.onCharger = [this] { return onCharger; };
         context.previewSound = [this](FoleySound sound) { previews.append(sound); };
         context.home = dir.path() + QStringLiteral("/home");
+        // Never the machine's own folders.
+        context.linkFolders = {context.home + QStringLiteral("/.local/bin"),
+                               dir.path() + QStringLiteral("/system/bin")};
     }
 
     SettingsView &open(SettingsPage page)
