@@ -6,8 +6,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcTray, "velmarch.tray", QtInfoMsg)
 
 namespace {
 
@@ -42,6 +45,7 @@ MenuBarItem::MenuBarItem(Defaults &defaults, Content content, Clock now, QObject
             updateMark();
     });
     m_tray->show();
+    qCDebug(lcTray).noquote() << "tray item shown";
 }
 
 MenuBarItem::~MenuBarItem()
@@ -116,4 +120,5 @@ void MenuBarItem::show(const QRect &item)
     panel->setAnchor(placement.above ? MenuBarPanel::Anchor::Bottom : MenuBarPanel::Anchor::Top,
                      placement.above ? placement.frame.bottom() + 1 : placement.frame.top());
     panel->show();
+    qCDebug(lcTray).noquote() << "menu panel opened";
 }
