@@ -268,13 +268,14 @@ void SettingsView::setPage(SettingsPage page)
 
     // A new form for each page, starting at the top.
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(20, 10, 20, 20);
     m_pageWidget = makePage(page);
     layout->addWidget(m_pageWidget);
     layout->addStretch(1);
     m_scroll->setWidget(holder);
+    // The card's canvas shows through the form.
+    holder->setAutoFillBackground(false);
     if (auto *showing = pageAs<ShowingPage>())
         showing->setWindowVisible(m_windowVisible);
 }

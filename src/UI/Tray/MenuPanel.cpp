@@ -183,6 +183,16 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     startLayout->setSpacing(8);
     auto *timer = new QLabel(startAfter);
     timer->setFixedWidth(18);
+    QPixmap symbol(14, 14);
+    symbol.fill(Qt::transparent);
+    QPainter painter(&symbol);
+    Symbols::draw(painter,
+                  QRectF(0, 0, 14, 14),
+                  QStringLiteral("timer"),
+                  palette().color(QPalette::PlaceholderText));
+    painter.end();
+    timer->setPixmap(symbol);
+    timer->setAlignment(Qt::AlignCenter);
     startLayout->addWidget(timer);
     m_startAfterLabel = text(tr("Start after"), 13, startAfter);
     startLayout->addWidget(m_startAfterLabel, 1);
