@@ -1,6 +1,7 @@
 #include "UI/Settings/SettingsView.h"
 
 #include "Core/Display/IdleStatus.h"
+#include "Core/Display/LoginItem.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Updates/UpdateManager.h"
 #include "UI/Kit/Brand.h"
@@ -318,6 +319,8 @@ void SettingsView::setWindowVisible(bool visible)
     if (visible) {
         // Re-read on each return to the screen, not on a clock.
         m_onCharger = m_context.onCharger ? m_context.onCharger() : true;
+        if (m_context.loginItem)
+            m_context.loginItem->refresh();
         if (auto *integrations = pageAs<IntegrationsPage>())
             integrations->refresh();
         showStatus();

@@ -53,6 +53,13 @@ void SettingsWindow::showPage(SettingsPage page)
         }
     }
     show();
+    if (QWindow *handle = windowHandle())
+        connect(handle,
+                &QWindow::visibilityChanged,
+                this,
+                &SettingsWindow::updateVisibility,
+                Qt::UniqueConnection);
+    updateVisibility();
     raise();
     activateWindow();
 }
@@ -77,21 +84,31 @@ bool SettingsWindow::event(QEvent *event)
         if (m_context.hotKey)
             m_context.hotKey->stopRecording();
         break;
-    case QEvent::Expose:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange: {
         const bool result = QWidget::event(event);
-        const bool visible = isVisible() && !isMinimized() && windowHandle()
-                             && windowHandle()->isExposed();
-        if (m_view)
-            m_view->setWindowVisible(visible);
+        updateVisibility();
         return result;
     }
     default:
         break;
     }
     return QWidget::event(event);
+}
+
+void SettingsWindow::updateVisibility()
+{
+    // A window covered by others still counts as visible: X11 under a
+    // compositor does not report full occlusion. One on another workspace
+    // is unmapped, and hidden.
+    QWindow *handle = windowHandle();
+    const bool visible = isVisible() && !isMinimized()
+                         && (!handle
+                             || (handle->visibility() != QWindow::Hidden
+                                 && handle->visibility() != QWindow::Minimized));
+    if (m_view)
+        m_view->setWindowVisible(visible);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

@@ -32,6 +32,7 @@ protected:
 
 private:
     void dropContent();
+    void updateVisibility();
 
     SettingsContext m_context;
     QPointer<SettingsView> m_view;
