@@ -227,6 +227,7 @@ QWidget *SettingsView::buildCard()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *header = new QWidget(card);
+    m_header = header;
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(20, 26, 20, 4);
     headerLayout->setSpacing(14);
@@ -279,6 +280,31 @@ void SettingsView::setPage(SettingsPage page)
     holder->setAutoFillBackground(false);
     if (auto *showing = pageAs<ShowingPage>())
         showing->setWindowVisible(m_windowVisible);
+    applyMargins();
+}
+
+SettingsView::DetailLayout SettingsView::detailLayout(int cardWidth, SettingsPage page)
+{
+    constexpr int Centred = 852;
+    constexpr int Extra = 54;
+    return {std::max((cardWidth - Centred) / 2, 0),
+            !showsPreview(page) && cardWidth >= Centred ? Extra : 0};
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyMargins();
+}
+
+void SettingsView::applyMargins()
+{
+    const DetailLayout layout = detailLayout(width() - SidebarWidth - CardMargin, m_page);
+    m_header->layout()->setContentsMargins(20 + layout.inset, 26, 20 + layout.inset, 4);
+    if (QWidget *holder = m_scroll->widget()) {
+        const int side = 20 + layout.inset + layout.extra;
+        holder->layout()->setContentsMargins(side, 10, side, 20);
+    }
 }
 
 QWidget *SettingsView::makePage(SettingsPage page)

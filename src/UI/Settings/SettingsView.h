@@ -24,6 +24,17 @@ public:
 
     SettingsView(SettingsContext &context, SettingsPage page, QWidget *parent = nullptr);
 
+    // On a wide card the content stays centred and 812 points wide; pages
+    // without a preview get wider side margins still.
+    struct DetailLayout
+    {
+        int inset = 0;
+        int extra = 0;
+
+        friend bool operator==(const DetailLayout &, const DetailLayout &) = default;
+    };
+    static DetailLayout detailLayout(int cardWidth, SettingsPage page);
+
     SettingsPage page() const { return m_page; }
     void setPage(SettingsPage page);
     // The form of the page showing.
@@ -47,18 +58,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildSidebar();
     QWidget *buildCard();
     QWidget *makePage(SettingsPage page);
     void showStatus();
+    void applyMargins();
 
     SettingsContext &m_context;
     SettingsPage m_page;
     bool m_windowVisible = false;
     bool m_onCharger = true;
     QHash<SettingsPage, QAbstractButton *> m_rows;
+    QWidget *m_header = nullptr;
     QWidget *m_badgeHolder = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;

@@ -84,3 +84,25 @@ TEST(SettingsView, otherSubsystemsFillTheirSlotsWithOneLine)
     EXPECT_EQ(headers, QStringList{"Timers"}) << "empty slots show nothing";
     EXPECT_TRUE(view.pageWidget()->findChild<Section *>());
 }
+
+TEST(SettingsView, wideCardsCentreTheirContent)
+{
+    struct Case
+    {
+        int width;
+        SettingsPage page;
+        SettingsView::DetailLayout layout;
+    };
+    const Case cases[] = {
+        {592, SettingsPage::Breaks, {0, 0}},
+        {851, SettingsPage::Sound, {0, 0}},
+        {852, SettingsPage::Sound, {0, 54}},
+        {852, SettingsPage::Appearance, {0, 0}},
+        {1000, SettingsPage::Breaks, {74, 54}},
+        {1000, SettingsPage::Faces, {74, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(SettingsView::detailLayout(c.width, c.page), c.layout);
+    }
+}
