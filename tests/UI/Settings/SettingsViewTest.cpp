@@ -2,6 +2,7 @@
 #include "UI/Settings/FacesPage.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsRig.h"
+#include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SoundSettings.h"
 
 #include <QLabel>
@@ -105,4 +106,23 @@ TEST(SettingsView, wideCardsCentreTheirContent)
         SCOPED_TRACE(c.width);
         EXPECT_EQ(SettingsView::detailLayout(c.width, c.page), c.layout);
     }
+}
+
+TEST(SettingsWindow, keepsThePageWhileOpenAndStartsAfreshAfterAClose)
+{
+    SettingsRig rig;
+    SettingsWindow window(rig.context);
+    window.showPage(SettingsPage::General);
+    ASSERT_TRUE(window.view());
+    EXPECT_TRUE(window.view()->isWindowVisible());
+    window.view()->setPage(SettingsPage::Sound);
+    window.showPage(SettingsPage::General);
+    EXPECT_EQ(window.view()->page(), SettingsPage::Sound) << "a request while open keeps the page";
+
+    window.close();
+    EXPECT_FALSE(window.view());
+    EXPECT_FALSE(rig.defaults.data(SettingsWindow::FrameKey).isEmpty()) << "the frame is kept";
+    window.showPage(SettingsPage::Integrations);
+    ASSERT_TRUE(window.view());
+    EXPECT_EQ(window.view()->page(), SettingsPage::Integrations);
 }
