@@ -4,6 +4,7 @@
 #include "Core/Display/LoginItem.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Updates/UpdateManager.h"
+#include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/Brand.h"
 #include "UI/Kit/BrandCapsuleButtonStyle.h"
 #include "UI/Kit/IconBadge.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <limits>
 
@@ -76,11 +78,6 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(bounds, 9, 9);
         painter.fillPath(shape, fill);
-        if (isChecked()) {
-            QPainterPath marker;
-            marker.addRoundedRect(QRectF(3, (RowHeight - 16) / 2.0, 3, 16), 1.5, 1.5);
-            painter.fillPath(marker, Brand::yellow());
-        }
         QFont font = this->font();
         font.setPixelSize(13);
         font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
@@ -115,6 +112,61 @@ protected:
         painter.setBrush(live ? QColor(52, 199, 89) : dim);
         painter.drawEllipse(QRectF(rect()));
     }
+};
+
+// The selection marker: a small yellow capsule that glides to the chosen row.
+class SidebarMarker final : public QWidget
+{
+public:
+    static constexpr QSize Size{3, 16};
+
+    explicit SidebarMarker(QWidget *parent)
+        : QWidget(parent)
+        , m_glide(new QVariantAnimation(this))
+    {
+        setFixedSize(Size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_glide->setStartValue(0.0);
+        m_glide->setEndValue(1.0);
+        m_glide->setDuration(int(s_curve.durationSeconds() * 1000));
+        QObject::connect(m_glide,
+                         &QVariantAnimation::valueChanged,
+                         this,
+                         [this](const QVariant &value) {
+                             const double at = s_curve.progress(value.toDouble()
+                                                                * s_curve.durationSeconds());
+                             move(m_from.x(),
+                                  int(std::lround(m_from.y() + (m_to.y() - m_from.y()) * at)));
+                         });
+    }
+
+    void moveTo(const QPoint &target, bool animated)
+    {
+        m_glide->stop();
+        m_from = pos();
+        m_to = target;
+        if (!animated || !isVisible()) {
+            move(target);
+            return;
+        }
+        m_glide->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), 1.5, 1.5);
+        painter.fillPath(capsule, Brand::yellow());
+    }
+
+private:
+    static inline const AnimationCurve s_curve = AnimationCurve::springy(0.25, 0.88);
+    QVariantAnimation *m_glide;
+    QPoint m_from;
+    QPoint m_to;
 };
 
 QLabel *pageNote(const QString &text, QWidget *parent)
@@ -194,6 +246,8 @@ QWidget *SettingsView::buildSidebar()
     }
     listLayout->addStretch(1);
     layout->addWidget(list, 1);
+    m_marker = new SidebarMarker(list);
+    m_marker->raise();
 
     auto *footer = new QWidget(sidebar);
     auto *footerLayout = new QVBoxLayout(footer);
@@ -262,6 +316,7 @@ void SettingsView::setPage(SettingsPage page)
         return;
     m_page = page;
     m_rows.value(page)->setChecked(true);
+    placeMarker(true);
     delete m_badgeHolder->findChild<IconBadge *>();
     auto *badge = new IconBadge(symbol(page), HeaderBadgeSize, m_badgeHolder);
     badge->show();
@@ -295,6 +350,22 @@ void SettingsView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyMargins();
+    placeMarker(false);
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeMarker(false);
+}
+
+void SettingsView::placeMarker(bool animated)
+{
+    const QAbstractButton *row = m_rows.value(m_page);
+    if (!row || !m_marker)
+        return;
+    const QPoint target(row->x() + 3, row->y() + (row->height() - SidebarMarker::Size.height()) / 2);
+    static_cast<SidebarMarker *>(m_marker)->moveTo(target, animated);
 }
 
 void SettingsView::applyMargins()

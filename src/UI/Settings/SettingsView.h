@@ -59,6 +59,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildSidebar();
@@ -66,6 +67,7 @@ private:
     QWidget *makePage(SettingsPage page);
     void showStatus();
     void applyMargins();
+    void placeMarker(bool animated);
 
     SettingsContext &m_context;
     SettingsPage m_page;
@@ -73,6 +75,7 @@ private:
     bool m_onCharger = true;
     QHash<SettingsPage, QAbstractButton *> m_rows;
     QWidget *m_header = nullptr;
+    QWidget *m_marker = nullptr;
     QWidget *m_badgeHolder = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
