@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -53,6 +54,23 @@ AgentHooks::Problem AgentHooks::Problem::notAList(const QString &key,
 {
     return {u'"' + key + u'.' + event + QStringLiteral("\" in ") + displayed(agent)
             + QStringLiteral(" isn't a list, so Velmarch left the file alone.")};
+}
+
+AgentHooks::Problem AgentHooks::Problem::notARegularFile(const QString &path)
+{
+    return {path + QStringLiteral(" isn't a regular file, so Velmarch left it alone.")};
+}
+
+AgentHooks::Problem AgentHooks::Problem::tooLarge(const QString &path)
+{
+    return {path + QStringLiteral(" is too large for a settings file, so Velmarch left it alone.")};
+}
+
+AgentHooks::Problem AgentHooks::Problem::ownerNotKept(const QString &path)
+{
+    return {path
+            + QStringLiteral(" belongs to someone Velmarch can't give the new file to, so "
+                             "Velmarch left it alone.")};
 }
 
 AgentHooks::Problem AgentHooks::Problem::changedWhileUpdating(const QString &fileName)
@@ -401,17 +419,73 @@ QString resolved(const QString &path)
     return folder.isEmpty() ? current : folder + u'/' + info.fileName();
 }
 
+// Opening never blocks (a FIFO would), and only a regular file is read: a link to a
+// device would read forever or be replaced by a plain file.
 Result<AgentHooks::Bytes> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return AgentHooks::Bytes();
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<AgentHooks::Bytes>::failure(path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<AgentHooks::Bytes>::failure(path + QStringLiteral(": ") + file.errorString());
+    using Failure = Result<AgentHooks::Bytes>;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return AgentHooks::Bytes();
+        if (errno == ELOOP)
+            return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+        return Failure::failure(systemError(path));
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Failure::failure(systemError(path, error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Failure::failure(systemError(path, error));
+        }
+        if (count == 0)
+            break;
+        if (bytes.size() + count > AgentHooks::MaxFileSize) {
+            ::close(fd);
+            return Failure::failure(AgentHooks::Problem::tooLarge(path).errorDescription);
+        }
+        bytes.append(buffer, count);
+    }
+    ::close(fd);
     return AgentHooks::Bytes(bytes);
+}
+
+// Ours are ".<name>.velmarch-" and an upper-case UUID; any left by a write that was
+// killed are removed before the next one.
+void removeStaleTemporaries(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = u'.' + info.fileName() + QStringLiteral(".velmarch-");
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({prefix + u'*'},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!uuid.match(QStringView(name).sliced(prefix.size())).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(info.absolutePath() + u'/' + name);
+        struct stat status;
+        if (::lstat(file.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid())
+            ::unlink(file.constData());
+    }
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -454,7 +528,15 @@ Result<Done> backUp(const QString &backup, const QByteArray &bytes, mode_t mode)
     return Done();
 }
 
-Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, mode_t mode)
+// The file that replaces the old one keeps its owner, group and mode, special bits too.
+struct Ownership
+{
+    mode_t mode = 0600;
+    std::optional<uid_t> owner; // none: a new file, ours
+    std::optional<gid_t> group;
+};
+
+Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, const Ownership &kept)
 {
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
@@ -473,11 +555,29 @@ Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, mode_
         ::unlink(name.constData());
         return Result<Done>::failure(systemError(path, error));
     };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+    struct stat created;
+    if (::fstat(fd, &created) != 0)
+        return fail(true);
+    const uid_t owner = kept.owner.value_or(created.st_uid);
+    const gid_t group = kept.group.value_or(created.st_gid);
+    if ((owner != created.st_uid || group != created.st_gid) && ::fchown(fd, owner, group) != 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return Result<Done>::failure(AgentHooks::Problem::ownerNotKept(path).errorDescription);
+    }
+    // After the change of owner, which clears the set-id bits.
+    if (::fchmod(fd, kept.mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
         return fail(true);
     if (::close(fd) != 0)
         return fail(false);
-    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+    // Whatever took the file's place meanwhile must still be a regular file.
+    struct stat target;
+    const QByteArray targetName = QFile::encodeName(path);
+    if (::lstat(targetName.constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        ::unlink(name.constData());
+        return Result<Done>::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+    }
+    if (::rename(name.constData(), targetName.constData()) != 0)
         return fail(false);
     return Done();
 }
@@ -491,6 +591,7 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     const Result<Bytes> first = readFile(path);
     if (!first)
         return Failure::failure(first.error());
+    removeStaleTemporaries(path);
 
     const Result<Bytes> next = edit(first.value());
     if (!next)
@@ -502,15 +603,17 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     if (!QDir().mkpath(info.absolutePath()))
         return Failure::failure(systemError(info.absolutePath()));
 
-    mode_t mode = 0600;
+    Ownership kept;
     struct stat status;
-    const bool hasMode = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    if (hasMode)
-        mode = status.st_mode & 0777;
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+        kept.mode = status.st_mode & 07777;
+        kept.owner = status.st_uid;
+        kept.group = status.st_gid;
+    }
     if (first.value()) {
         const Result<Done> backup = backUp(path + QStringLiteral(".velmarch-backup"),
                                            *first.value(),
-                                           mode);
+                                           kept.mode & 0777);
         if (!backup)
             return Failure::failure(backup.error());
     }
@@ -521,7 +624,7 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     if (again.value() != first.value())
         return Failure::failure(Problem::changedWhileUpdating(info.fileName()).errorDescription);
 
-    const Result<Done> written = writeAtomically(*next.value(), path, mode);
+    const Result<Done> written = writeAtomically(*next.value(), path, kept);
     if (!written)
         return Failure::failure(written.error());
     return true;

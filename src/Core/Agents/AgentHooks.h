@@ -27,6 +27,9 @@ public:
         static Problem notAnObject(const QString &key, Agent agent);
         static Problem notAList(const QString &key, const QString &event, Agent agent);
         static Problem changedWhileUpdating(const QString &fileName);
+        static Problem notARegularFile(const QString &path);
+        static Problem tooLarge(const QString &path);
+        static Problem ownerNotKept(const QString &path);
 
         friend bool operator==(const Problem &, const Problem &) = default;
     };
@@ -39,6 +42,9 @@ public:
 
         friend bool operator==(const State &, const State &) = default;
     };
+
+    // No agent's settings come near this; a larger file is not one.
+    static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
 
     using Bytes = std::optional<QByteArray>;
     using Edit = std::function<Result<Bytes>(const Bytes &)>;

@@ -315,10 +315,14 @@ bool HookJSONC::collect(const HookJSONEdit &edit,
         } else if (memberEdit->kind == Kind::Remove) {
             if (member.value.containsDuplicate)
                 return false;
+            const size_t firstSplice = splices.size();
             replaceTokens(member.first,
                           member.comma ? *member.comma + 1 : member.value.endToken,
                           QString(),
                           splices);
+            Splice &last = splices.back();
+            if (!takeLineWith(splices[firstSplice], last.location + last.length) && member.comma)
+                takeBlanksAfter(last);
         } else {
             if (!collect(*memberEdit, member.value, splices))
                 return false;
@@ -354,6 +358,40 @@ bool HookJSONC::collect(const HookJSONEdit &edit,
         replaceTokens(*lastKept->comma, *lastKept->comma + 1, QString(), splices);
     }
     return true;
+}
+
+// A member that stands on lines of its own goes together with the line break before it,
+// so removing what an insertion put on new lines gives back the text as it was.
+bool HookJSONC::takeLineWith(Splice &deletion, qsizetype end) const
+{
+    qsizetype lineStart = deletion.location;
+    while (lineStart > 0
+           && (m_source.at(lineStart - 1) == u' ' || m_source.at(lineStart - 1) == u'\t'))
+        --lineStart;
+    if (lineStart == 0 || !isLineEnd(m_source.at(lineStart - 1)))
+        return false;
+    qsizetype after = end;
+    while (after < m_source.size() && (m_source.at(after) == u' ' || m_source.at(after) == u'\t'))
+        ++after;
+    if (after < m_source.size() && !isLineEnd(m_source.at(after)))
+        return false;
+    qsizetype lineBreak = lineStart - 1;
+    if (lineBreak > 0 && m_source.at(lineBreak) == u'\n' && m_source.at(lineBreak - 1) == u'\r')
+        --lineBreak;
+    deletion.length += deletion.location - lineBreak;
+    deletion.location = lineBreak;
+    return true;
+}
+
+// Inside a line, a member goes with the blanks after its comma, which separated it from
+// the next one.
+void HookJSONC::takeBlanksAfter(Splice &deletion) const
+{
+    qsizetype after = deletion.location + deletion.length;
+    while (after < m_source.size() && (m_source.at(after) == u' ' || m_source.at(after) == u'\t'))
+        ++after;
+    if (after < m_source.size() && !isLineEnd(m_source.at(after)) && m_source.at(after) != u'/')
+        deletion.length = after - deletion.location;
 }
 
 // Comments between the tokens stay where they are; only the tokens around them go.

@@ -79,6 +79,8 @@ private:
                        qsizetype end,
                        QString text,
                        std::vector<Splice> &splices) const;
+    bool takeLineWith(Splice &deletion, qsizetype end) const;
+    void takeBlanksAfter(Splice &deletion) const;
     QString formatted(const QStringList &items, qsizetype location, bool trailingComma) const;
 
     QString m_source;
