@@ -1,7 +1,7 @@
 #include "Core/Agents/AgentHooks.h"
 
-#include "Core/Agents/HookJSONC.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONCDocument.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +76,22 @@ AgentHooks::Problem AgentHooks::Problem::ownerNotKept(const QString &path)
 AgentHooks::Problem AgentHooks::Problem::changedWhileUpdating(const QString &fileName)
 {
     return {fileName + QStringLiteral(" changed while Velmarch was updating it. Try again.")};
+}
+
+AgentHooks::Problem AgentHooks::problem(JSONCError error, Agent agent)
+{
+    switch (error) {
+    case JSONCError::Invalid:
+        return Problem::invalidHookJSON(agent);
+    case JSONCError::RepeatedKey:
+        return Problem::repeatedKey();
+    }
+    return Problem::invalidHookJSON(agent);
+}
+
+TrailingCommas AgentHooks::trailingCommas(Agent agent)
+{
+    return agent == Agent::Cursor ? TrailingCommas::Accepted : TrailingCommas::Refused;
 }
 
 QString AgentHooks::url(Agent agent, const QString &home)
@@ -177,36 +193,36 @@ struct ListEditor
     const std::optional<QJsonObject> &installing;
     bool reuse = installing.has_value();
 
-    std::optional<HookJSONEdit> editHandler(const QJsonValue &entry)
+    std::optional<JSONEdit> editHandler(const QJsonValue &entry)
     {
         if (!AgentHooks::isOurs(entry, agent))
             return std::nullopt;
         if (!installing || agent == Agent::Claude)
-            return HookJSONEdit::remove();
+            return JSONEdit::remove();
         if (agent != Agent::Codex && !reuse)
-            return HookJSONEdit::remove();
+            return JSONEdit::remove();
         reuse = false;
         // Set only what differs, so members the user added stay.
         const QJsonObject existing = entry.toObject();
-        std::map<QString, HookJSONEdit> differing;
+        std::map<QString, JSONEdit> differing;
         for (auto it = installing->begin(); it != installing->end(); ++it) {
             const auto current = existing.constFind(it.key());
             if (current == existing.constEnd() || QJsonValue(current.value()) != it.value())
-                differing.emplace(it.key(), HookJSONEdit::set(it.value()));
+                differing.emplace(it.key(), JSONEdit::set(it.value()));
         }
         if (differing.empty())
             return std::nullopt;
-        return HookJSONEdit::withFields(std::move(differing));
+        return JSONEdit::withFields(std::move(differing));
     }
 
-    std::optional<HookJSONEdit> editList(const QJsonArray &list)
+    std::optional<JSONEdit> editList(const QJsonArray &list)
     {
         const bool entriesDirectly = agent == Agent::Cursor || agent == Agent::Antigravity;
-        std::map<qsizetype, HookJSONEdit> edits;
+        std::map<qsizetype, JSONEdit> edits;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonValue item = list.at(i);
             if (entriesDirectly) {
-                if (std::optional<HookJSONEdit> edit = editHandler(item))
+                if (std::optional<JSONEdit> edit = editHandler(item))
                     edits.emplace(i, std::move(*edit));
                 continue;
             }
@@ -214,20 +230,20 @@ struct ListEditor
             if (!item.isObject() || !inner.isArray())
                 continue;
             const QJsonArray entries = inner.toArray();
-            std::map<qsizetype, HookJSONEdit> innerEdits;
+            std::map<qsizetype, JSONEdit> innerEdits;
             for (qsizetype j = 0; j < entries.size(); ++j) {
-                if (std::optional<HookJSONEdit> edit = editHandler(entries.at(j)))
+                if (std::optional<JSONEdit> edit = editHandler(entries.at(j)))
                     innerEdits.emplace(j, std::move(*edit));
             }
-            std::optional<HookJSONEdit> group = HookJSONEdit::list(entries.size(),
-                                                                   std::move(innerEdits),
-                                                                   std::nullopt);
+            std::optional<JSONEdit> group = JSONEdit::list(entries.size(),
+                                                           std::move(innerEdits),
+                                                           std::nullopt);
             if (!group)
                 continue;
-            if (group->kind == HookJSONEdit::Kind::Remove)
-                edits.emplace(i, HookJSONEdit::remove());
+            if (group->kind == JSONEdit::Kind::Remove)
+                edits.emplace(i, JSONEdit::remove());
             else
-                edits.emplace(i, HookJSONEdit::withFields({{QStringLiteral("hooks"), *group}}));
+                edits.emplace(i, JSONEdit::withFields({{QStringLiteral("hooks"), *group}}));
         }
         std::optional<QJsonValue> append;
         if (installing && reuse) {
@@ -236,7 +252,7 @@ struct ListEditor
             else
                 append = QJsonObject{{QStringLiteral("hooks"), QJsonArray{*installing}}};
         }
-        return HookJSONEdit::list(list.size(), std::move(edits), std::move(append));
+        return JSONEdit::list(list.size(), std::move(edits), std::move(append));
     }
 };
 
@@ -268,7 +284,7 @@ QString decimal(QStringView token)
 
 bool numbersRoundTrip(const QString &text)
 {
-    for (const HookJSONC::Token &token : HookJSONC::tokenize(text)) {
+    for (const JSONCDocument::Token &token : JSONCDocument::tokenize(text)) {
         const QChar first = token.text.front();
         if (first != u'-' && !(first >= u'0' && first <= u'9'))
             continue;
@@ -300,12 +316,12 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
 {
     using Failure = Result<Bytes>;
     QJsonObject root;
-    std::optional<HookJSONC> document;
+    std::optional<JSONCDocument> document;
     if (data && !QString::fromUtf8(*data).trimmed().isEmpty()) {
         if (agent == Agent::Gemini || agent == Agent::Cursor) {
-            Result<HookJSONC> parsed = HookJSONC::parse(*data, agent);
+            JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(*data, trailingCommas(agent));
             if (!parsed)
-                return Failure::failure(parsed.error());
+                return Failure::failure(problem(parsed.error(), agent).errorDescription);
             document = std::move(parsed.value());
             root = document->object();
         } else if (std::optional<QJsonObject> strict = strictObject(*data)) {
@@ -329,7 +345,7 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
         }
     }
 
-    std::map<QString, HookJSONEdit> eventEdits;
+    std::map<QString, JSONEdit> eventEdits;
     for (const QString &event : std::as_const(visit)) {
         const std::optional<QJsonObject> entry = own.contains(event) ? installing : std::nullopt;
         const QJsonValue value = container.contains(event) ? container.value(event) : QJsonArray();
@@ -339,42 +355,42 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
             continue;
         }
         ListEditor editor{agent, entry};
-        if (std::optional<HookJSONEdit> edit = editor.editList(value.toArray()))
+        if (std::optional<JSONEdit> edit = editor.editList(value.toArray()))
             eventEdits.emplace(event, std::move(*edit));
     }
 
-    std::optional<HookJSONEdit> containerEdit;
+    std::optional<JSONEdit> containerEdit;
     if (!eventEdits.empty()) {
         // Only when nothing is added either: an install that clears an old event still
         // needs the container.
         bool everyKeyRemoved = std::all_of(eventEdits.begin(), eventEdits.end(), [](const auto &e) {
-            return e.second.kind == HookJSONEdit::Kind::Remove;
+            return e.second.kind == JSONEdit::Kind::Remove;
         });
         for (auto it = container.begin(); it != container.end() && everyKeyRemoved; ++it)
             everyKeyRemoved = eventEdits.count(it.key()) > 0;
         if (everyKeyRemoved && agent != Agent::Cursor)
-            containerEdit = HookJSONEdit::remove();
+            containerEdit = JSONEdit::remove();
         else
-            containerEdit = HookJSONEdit::withFields(std::move(eventEdits));
+            containerEdit = JSONEdit::withFields(std::move(eventEdits));
     }
 
-    std::map<QString, HookJSONEdit> rootEdits;
+    std::map<QString, JSONEdit> rootEdits;
     if (containerEdit)
         rootEdits.emplace(key, *containerEdit);
     const QString version = QStringLiteral("version");
     if (agent == Agent::Cursor && !root.contains(version) && (installing || containerEdit))
-        rootEdits.emplace(version, HookJSONEdit::set(1));
+        rootEdits.emplace(version, JSONEdit::set(1));
     if (rootEdits.empty())
         return Bytes();
 
-    const HookJSONEdit rootEdit = HookJSONEdit::withFields(std::move(rootEdits));
+    const JSONEdit rootEdit = JSONEdit::withFields(std::move(rootEdits));
     const std::optional<QJsonValue> changed = rootEdit.applying(QJsonValue(root));
     if (!changed || *changed == QJsonValue(root))
         return Bytes();
     if (document) {
-        Result<QByteArray> bytes = document->applying(rootEdit);
+        JSONCOutcome<QByteArray> bytes = document->applying(rootEdit);
         if (!bytes)
-            return Failure::failure(bytes.error());
+            return Failure::failure(problem(bytes.error(), agent).errorDescription);
         return Bytes(*bytes);
     }
     QByteArray bytes = QJsonDocument(changed->toObject()).toJson(QJsonDocument::Indented);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Agents/JSONCDocument.h"
 #include "Core/Result.h"
 #include "Shared/Agent.h"
 
@@ -33,6 +34,11 @@ public:
 
         friend bool operator==(const Problem &, const Problem &) = default;
     };
+
+    // The sentence for a problem of the editor in this agent's file.
+    static Problem problem(JSONCError error, Agent agent);
+    // Only Cursor's file may end a list or object with a comma.
+    static TrailingCommas trailingCommas(Agent agent);
 
     enum class StateKind { Unreadable, Installed, Absent, Outdated };
     struct State

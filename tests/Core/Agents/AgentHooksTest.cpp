@@ -77,6 +77,36 @@ static QStringList temporaries(const QString &folder)
     return QDir(folder).entryList({QStringLiteral(".*.velmarch-*")}, QDir::Files | QDir::Hidden);
 }
 
+TEST(AgentHooks, editorProblemsBecomeSentencesForTheAgentsFile)
+{
+    struct Case
+    {
+        const char *name;
+        JSONCError error;
+        Agent agent;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"invalid Gemini CLI file",
+         JSONCError::Invalid,
+         Agent::Gemini,
+         "~/.gemini/settings.json isn't valid Gemini CLI hook JSON, so Velmarch left it alone."},
+        {"invalid Cursor file",
+         JSONCError::Invalid,
+         Agent::Cursor,
+         "~/.cursor/hooks.json isn't valid Cursor hook JSON, so Velmarch left it alone."},
+        {"repeated key",
+         JSONCError::RepeatedKey,
+         Agent::Gemini,
+         "A hook setting Velmarch would edit contains a repeated key. Give it a single value, "
+         "then try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AgentHooks::problem(c.error, c.agent).errorDescription, c.sentence);
+    }
+}
+
 TEST(AgentHooks, commandQuotesTheToolPath)
 {
     EXPECT_EQ(AgentHooks::command(s_tool, Agent::Claude),
