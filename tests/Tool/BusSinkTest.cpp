@@ -325,6 +325,16 @@ TEST(BusSink, textThatIsNotUtf8IsMended)
     }
 }
 
+TEST(BusSink, longTextIsCutAtACharacterBoundary)
+{
+    // A four-byte character straddles the limit: it goes whole.
+    const std::string owls = std::string(BusSink::MaxTextBytes - 2, 'x') + "\U0001F989\U0001F989";
+    DBusMessage *call = BusSink::commandCall({{"id", "cmd:1"}, {"title", owls}});
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(dictionaryOf(call).at("title"), std::string(BusSink::MaxTextBytes - 2, 'x'));
+    dbus_message_unref(call);
+}
+
 TEST(BusSink, aBusThatDoesNotReadCountsAsMissing)
 {
     // A socket that is listened on but never served, as a hung bus would be.

@@ -4,6 +4,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -11,12 +12,13 @@
 #include <sys/stat.h>
 
 // Command words and folder names need not be UTF-8, and libdbus aborts on
-// text that is not: invalid bytes and NULs become U+FFFD.
+// text that is not: invalid bytes and NULs become U+FFFD. Text past the
+// limit is cut at a character boundary.
 static std::string validText(std::string_view text)
 {
     static constexpr std::string_view s_replacement = "\xEF\xBF\xBD";
     std::string result;
-    result.reserve(text.size());
+    result.reserve(std::min(text.size(), BusSink::MaxTextBytes));
     std::size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -44,6 +46,9 @@ static std::string validText(std::string_view text)
         // Overlong forms, surrogates and values past U+10FFFF.
         valid = valid && !(length == 3 && scalar < 0x800) && !(length == 4 && scalar < 0x10000)
                 && !(scalar >= 0xD800 && scalar < 0xE000) && scalar <= 0x10FFFF;
+        const std::size_t taken = valid ? length : s_replacement.size();
+        if (result.size() + taken > BusSink::MaxTextBytes)
+            break;
         if (valid) {
             result.append(text.substr(at, length));
             at += length;

@@ -3,6 +3,7 @@
 #include "velmarch/Message.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,10 @@ struct DBusMessage;
 class BusSink final
 {
 public:
+    // The application reads no field past a few hundred characters and
+    // refuses messages far larger, so longer texts are cut.
+    static constexpr std::size_t MaxTextBytes = 4096;
+
     // Waiting ends at the limit, so a hook never holds up its agent; a bus
     // that does not answer within it counts as missing.
     explicit BusSink(std::string address = sessionAddress(),
