@@ -5,7 +5,6 @@
 #include "Core/LogText.h"
 #include "Shared/Wire.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
