@@ -216,6 +216,7 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
     flood.join();
 
     EXPECT_TRUE(answered) << "the valid message was answered";
+    EXPECT_LT(waited.elapsed(), 20000) << "within seconds, not after bus timeouts";
     EXPECT_TRUE(hasJob(QStringLiteral("cmd:valid")));
     EXPECT_FALSE(hasJob(QStringLiteral("cmd:flood0"))) << "oversized messages are refused";
     EXPECT_LT(longestPause, 2000) << "the main thread never waited on the bus";
