@@ -4,7 +4,9 @@
 # one's CPU seconds per minute and peak resident memory with its ratio to a
 # minimal Qt widget that redraws the time once a second, then the time from
 # exec to the first frame on screen (an X damage watcher) against that
-# widget's, as medians of several rounds.
+# widget's, as medians of several rounds. The main thread's share is shown
+# apart: it draws, while pooled threads poll the job sources. On a busy
+# machine the figures move from run to run; compare ratios within one run.
 #   bench/display-cpu.sh [seconds] [rounds]   (defaults 60 and 5; build first)
 # Needs Xvfb and dbus-daemon; xclock (x11-apps) is measured when installed.
 set -euo pipefail
