@@ -41,7 +41,63 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     EXPECT_TRUE(entry.contains(QStringLiteral("Type=Application")));
 }
 
+// The Exec= line the installer writes for a program at this path.
+QString execLine(const QString &program)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString templatePath = dir.filePath(QStringLiteral("entry.in"));
+    const QString driverPath = dir.filePath(QStringLiteral("driver.cmake"));
+    const QString entryPath = dir.filePath(QStringLiteral("entry.desktop"));
+    QFile entryTemplate(templatePath);
+    QFile driver(driverPath);
+    if (!entryTemplate.open(QIODevice::WriteOnly) || !driver.open(QIODevice::WriteOnly))
+        return {};
+    entryTemplate.write("Exec=@VELMARCH_DESKTOP_EXEC@\n");
+    entryTemplate.close();
+    driver.write("include(\"" VELMARCH_SOURCE_DIR "/cmake/DesktopEntry.cmake\")\n"
+                 "velmarch_write_desktop_entry(\"${TEMPLATE}\" \"${ENTRY}\" \"${PROGRAM}\")\n");
+    driver.close();
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(VELMARCH_CMAKE),
+                {QStringLiteral("-DTEMPLATE=") + templatePath,
+                 QStringLiteral("-DENTRY=") + entryPath,
+                 QStringLiteral("-DPROGRAM=") + program,
+                 QStringLiteral("-P"),
+                 driverPath});
+    if (!cmake.waitForFinished(WaitMs) || cmake.exitCode() != 0)
+        return QString::fromUtf8(cmake.readAll());
+    return entryLines(entryPath).value(0);
+}
+
 } // namespace
+
+TEST(Install, theEntryQuotesTheProgramAsDesktopEntriesRequire)
+{
+    struct Case
+    {
+        const char *name;
+        QString program;
+        QString exec;
+    };
+    // Inside quotes \ " ` $ take a backslash, and the value doubles every
+    // backslash; % is doubled in any Exec= line.
+    const Case cases[] = {
+        {"a plain path stays bare", "/usr/local/bin/velmarch-app", "/usr/local/bin/velmarch-app"},
+        {"a space is quoted", "/home/a b/bin/app", R"("/home/a b/bin/app")"},
+        {"a dollar", "/opt/$x/app", R"("/opt/\\$x/app")"},
+        {"a double quote", R"(/opt/a"b/app)", R"("/opt/a\\"b/app")"},
+        {"a backslash", R"(/opt/a\b/app)", R"("/opt/a\\\\b/app")"},
+        {"a percent sign", "/opt/100%/app", R"("/opt/100%%/app")"},
+        {"a single quote", "/opt/it's/app", R"("/opt/it's/app")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(execLine(c.program), QStringLiteral("Exec=") + c.exec);
+    }
+}
 
 TEST(Install, theStageMirrorsAnInstalledCopy)
 {
