@@ -14,6 +14,7 @@
 #include "UI/Display/DisplayController.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -198,6 +199,28 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
         app.launch();
         EXPECT_EQ(app.welcomeWindow(), nullptr);
     }
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+TEST(AppLaunch, goesWithItsWindowsWhileTheDisplayShows)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    QPointer<QWidget> displayWindow;
+    QPointer<QWidget> welcome;
+    {
+        AppController app(fakes);
+        app.launch();
+        app.display()->show(Start::ByUser);
+        displayWindow = app.display()->window();
+        welcome = app.welcomeWindow();
+        ASSERT_NE(displayWindow, nullptr);
+        ASSERT_NE(welcome, nullptr);
+        ASSERT_NE(app.sources(), nullptr);
+        EXPECT_TRUE(app.sources()->isRunning());
+    }
+    EXPECT_EQ(displayWindow, nullptr);
+    EXPECT_EQ(welcome, nullptr);
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
 
