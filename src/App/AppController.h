@@ -26,6 +26,9 @@ class FaceListModel;
 class HotKey;
 class LidPose;
 class LidTrigger;
+class LoginItem;
+class MenuBarItem;
+class SettingsWindow;
 class Foley;
 class SystemSources;
 
@@ -60,8 +63,9 @@ public:
     SystemSources *sources() const { return m_sources.get(); }
     PlatformServices &platform() { return m_platform; }
     AwaySession &away() { return m_away; }
-    QWidget *settingsWindow() const { return m_settingsWindow.get(); }
+    QWidget *settingsWindow() const;
     QWidget *welcomeWindow() const { return m_welcomeWindow.get(); }
+    MenuBarItem *menuBarItem() const { return m_menuBar.get(); }
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
@@ -71,6 +75,7 @@ public:
 
 private:
     void openSettings();
+    QWidget *makeMenuPanel();
     void showWelcome();
     void showingChanged(bool shown);
     void updateSources();
@@ -96,11 +101,14 @@ private:
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;
+    std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<LidPose> m_lid;
     std::unique_ptr<LidTrigger> m_lidTrigger;
     std::unique_ptr<SystemSources> m_sources;
-    std::unique_ptr<QWidget> m_settingsWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<QWidget> m_welcomeWindow;
+    // Its panel reaches most of the above.
+    std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
 };
