@@ -28,6 +28,7 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
+#include "UI/Panels/AwaySummaryPanel.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -88,6 +89,8 @@ AppController::~AppController()
     delete m_channel;
     delete m_display;
     m_display = nullptr;
+    delete m_summary;
+    m_summary = nullptr;
 }
 
 AppController::Launch AppController::start()
@@ -171,6 +174,13 @@ void AppController::launch()
         });
         return root;
     };
+    m_summary = new AwaySummaryPanel({m_platform.panels.get(),
+                                      m_platform.appWindows.get(),
+                                      m_platform.idle.get(),
+                                      m_platform.lock.get()},
+                                     AwaySummaryPanel::StandardTiming,
+                                     this);
+
     m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
@@ -278,6 +288,7 @@ void AppController::awayChanged(bool shown)
         return;
     }
     if (shown) {
+        m_summary->close();
         // Jobs that finished while the user was still at the keyboard were seen.
         const double idle = idleSeconds();
         m_jobs.clearFinished(m_now().addMSecs(-qint64(idle * 1000.0)));
@@ -290,8 +301,8 @@ void AppController::awayChanged(bool shown)
     QStringList ids;
     for (const Job &job : m_lastAwaySummary)
         ids.append(job.id + QLatin1Char(' ') + rawValue(job.state));
-    // FIXME: show these in the "While you were away" panel once it exists.
     qCInfo(lcApp).noquote() << "away summary:" << ids.join(QStringLiteral(", "));
+    m_summary->show(m_lastAwaySummary, DisplayController::targetScreen(m_defaults), m_now());
     m_jobs.clearFinished();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class AutoStart;
+class AwaySummaryPanel;
 class BackdropPower;
 class BackdropReselection;
 class CallDetector;
@@ -62,6 +63,7 @@ public:
     QWidget *welcomeWindow() const { return m_welcomeWindow; }
     // What the last away summary listed.
     const QList<Job> &lastAwaySummary() const { return m_lastAwaySummary; }
+    AwaySummaryPanel *summary() const { return m_summary; }
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
@@ -102,6 +104,7 @@ private:
     LidTrigger *m_lidTrigger = nullptr;
     SystemSources *m_sources = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
+    AwaySummaryPanel *m_summary = nullptr;
     QDateTime m_lockStart;
     QHash<QString, JobState> m_statesAtShow;
     QList<Job> m_lastAwaySummary;
