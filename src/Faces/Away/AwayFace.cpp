@@ -230,7 +230,21 @@ bool AwayFace::setSignal(AwaySignal signal)
 
 bool AwayFace::setHours(ClockHours hours)
 {
-    return std::exchange(m_hours, hours) != hours;
+    if (m_hours == hours)
+        return false;
+    m_hours = hours;
+    m_twentyFour.reset();
+    return true;
+}
+
+QString AwayFace::clock(const QDateTime &now) const
+{
+    if (!now.isValid())
+        return {};
+    // The locale's rule asks ICU, which is slow for every frame.
+    if (!m_twentyFour)
+        m_twentyFour = twentyFour(m_hours, QLocale());
+    return ClockReading::at(now, *m_twentyFour, now.timeZone()).text(false);
 }
 
 bool AwayFace::setReduceMotion(bool reduce)
@@ -333,14 +347,20 @@ void AwayFace::paint(QPainter &painter, const QRectF &bounds, const Environment 
         return;
     follow(env);
     const Look shown = look(env);
-    const QList<Job> listed = jobs();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
-    if (shown.background.alpha() > 0)
-        painter.fillRect(bounds, shown.background);
-    if (listed.isEmpty())
-        drawEmpty(painter, bounds, env, shown);
-    else
-        drawList(painter, bounds, env, shown, listed);
+    const QImage &content = layer(bounds, ratio, env, shown);
+    if (shown.background.alpha() == 255) {
+        // The layer holds the flood too: a plain copy.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(bounds.topLeft(), content);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        if (shown.background.alpha() > 0)
+            painter.fillRect(bounds, shown.background);
+        const QRectF source(m_layerInk.topLeft() * ratio, m_layerInk.size() * ratio);
+        painter.drawImage(m_layerInk.translated(bounds.topLeft()), content, source);
+    }
     if (shown.halo.alpha() > 0) {
         const milliseconds since = m_shown && m_shown->haloSince.isValid() && env.moment().isValid()
                                        ? milliseconds(m_shown->haloSince.msecsTo(env.moment()))
@@ -355,10 +375,53 @@ void AwayFace::paint(QPainter &painter, const QRectF &bounds, const Environment 
     painter.restore();
 }
 
-void AwayFace::drawEmpty(QPainter &painter,
-                         const QRectF &bounds,
-                         const Environment &env,
-                         const Look &look) const
+const QImage &AwayFace::layer(const QRectF &bounds,
+                              qreal pixelRatio,
+                              const Environment &env,
+                              const Look &look) const
+{
+    LayerKey key;
+    key.pixels = (bounds.size() * pixelRatio).toSize();
+    key.pixelRatio = pixelRatio;
+    key.typeScale = env.faceTypeScale;
+    if (look.background.alpha() == 255)
+        key.background = look.background;
+    key.primary = look.primary;
+    key.secondary = look.secondary;
+    key.clock = clock(env.moment());
+    key.jobs = jobs();
+    const ListLayout rows = listLayout(bounds.size(), env.faceTypeScale, int(key.jobs.size()));
+    for (int i = 0; i < rows.shown; ++i)
+        key.times.append(env.moment().isValid()
+                             ? key.jobs.at(i).timeText(env.moment()).value_or(QString())
+                             : QString());
+    if (key == m_layerKey && !m_layer.isNull())
+        return m_layer;
+
+    if (m_layer.size() != key.pixels)
+        m_layer = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    m_layer.setDevicePixelRatio(pixelRatio);
+    m_layer.fill(key.background.isValid() ? key.background : QColor(Qt::transparent));
+    QPainter painter(&m_layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area(QPointF(0, 0), bounds.size());
+    const QRectF ink = key.jobs.isEmpty() ? drawEmpty(painter, area, env, look)
+                                          : drawList(painter, area, env, look, key.jobs);
+    painter.end();
+    // Glyphs and symbols may overhang their boxes a little.
+    const qreal slack = 0.02 * qMin(area.width(), area.height()) + 2;
+    m_layerInk = key.background.isValid()
+                     ? area
+                     : ink.adjusted(-slack, -slack, slack, slack).intersected(area);
+    m_layerKey = std::move(key);
+    return m_layer;
+}
+
+QRectF AwayFace::drawEmpty(QPainter &painter,
+                           const QRectF &bounds,
+                           const Environment &env,
+                           const Look &look) const
 {
     const qreal s0 = emptyClockSize(bounds.size(), env.faceTypeScale);
     const QFont clockFont = rounded(s0, QFont::DemiBold);
@@ -373,7 +436,7 @@ void AwayFace::drawEmpty(QPainter &painter,
     drawLine(painter,
              clockRect,
              Qt::AlignCenter,
-             clockText(env.moment(), m_hours),
+             clock(env.moment()),
              clockFont,
              look.primary,
              EmptyShrink,
@@ -385,13 +448,14 @@ void AwayFace::drawEmpty(QPainter &painter,
              noteFont,
              look.secondary,
              EmptyShrink);
+    return clockRect.united(noteRect);
 }
 
-void AwayFace::drawList(QPainter &painter,
-                        const QRectF &bounds,
-                        const Environment &env,
-                        const Look &look,
-                        const QList<Job> &jobs) const
+QRectF AwayFace::drawList(QPainter &painter,
+                          const QRectF &bounds,
+                          const Environment &env,
+                          const Look &look,
+                          const QList<Job> &jobs) const
 {
     const ListLayout layout = listLayout(bounds.size(), env.faceTypeScale, int(jobs.size()));
     const qreal w = bounds.width();
@@ -402,7 +466,7 @@ void AwayFace::drawList(QPainter &painter,
     drawLine(painter,
              clockBox,
              Qt::AlignLeft | Qt::AlignTop,
-             clockText(env.moment(), m_hours),
+             clock(env.moment()),
              rounded(layout.clock, QFont::DemiBold),
              look.secondary,
              LineShrink,
@@ -431,6 +495,10 @@ void AwayFace::drawList(QPainter &painter,
                  look.secondary,
                  LineShrink);
     }
+    return QRectF(inner.left(),
+                  inner.top(),
+                  inner.width(),
+                  y + 0.5 * layout.rowHeight - inner.top());
 }
 
 void AwayFace::drawRow(QPainter &painter,

@@ -9,9 +9,11 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -97,18 +99,40 @@ private:
         QDateTime haloSince;
     };
 
+    // What the content layer shows; the layer is drawn again only when
+    // this changes.
+    struct LayerKey
+    {
+        QSize pixels;
+        qreal pixelRatio = 1;
+        qreal typeScale = 1;
+        QColor background; // baked in when opaque
+        QColor primary;
+        QColor secondary;
+        QString clock;
+        QList<Job> jobs;
+        QStringList times;
+        friend bool operator==(const LayerKey &, const LayerKey &) = default;
+    };
+
     void follow(const Environment &env) const;
+    QString clock(const QDateTime &now) const;
+    const QImage &layer(const QRectF &bounds,
+                        qreal pixelRatio,
+                        const Environment &env,
+                        const Look &look) const;
     bool isChanging(const Environment &env) const;
     bool haloBreathes(const Environment &env) const;
-    void drawEmpty(QPainter &painter,
-                   const QRectF &bounds,
-                   const Environment &env,
-                   const Look &look) const;
-    void drawList(QPainter &painter,
-                  const QRectF &bounds,
-                  const Environment &env,
-                  const Look &look,
-                  const QList<Job> &jobs) const;
+    // Each returns the area it drew in.
+    QRectF drawEmpty(QPainter &painter,
+                     const QRectF &bounds,
+                     const Environment &env,
+                     const Look &look) const;
+    QRectF drawList(QPainter &painter,
+                    const QRectF &bounds,
+                    const Environment &env,
+                    const Look &look,
+                    const QList<Job> &jobs) const;
     void drawRow(QPainter &painter,
                  const QRectF &box,
                  const Job &job,
@@ -120,6 +144,10 @@ private:
     AwaySignal m_signal = AwaySignal::Flood;
     ClockHours m_hours = ClockHours::Auto;
     bool m_reduceMotion = false;
+    mutable std::optional<bool> m_twentyFour;
     mutable std::optional<Shown> m_shown;
     EdgeHalo m_halo;
+    mutable LayerKey m_layerKey;
+    mutable QImage m_layer;
+    mutable QRectF m_layerInk;
 };

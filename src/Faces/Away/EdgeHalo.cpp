@@ -61,12 +61,21 @@ qreal EdgeHalo::band(const QSizeF &size)
     return BandShare * qMin(size.width(), size.height());
 }
 
-const QImage &EdgeHalo::sprite(const QSizeF &size, const QColor &color) const
+qreal EdgeHalo::reach(const QSizeF &size)
 {
-    if (!m_sprite.isNull() && m_spriteSize == size && m_spriteColor == color)
+    // Three box passes spread the band by about three blur radii.
+    const qreal b = band(size);
+    return qMin(qMin(size.width(), size.height()) / 2, b + 3 * BlurShare * b + 2);
+}
+
+const QImage &EdgeHalo::sprite(const QSizeF &size, qreal pixelRatio, const QColor &color) const
+{
+    if (!m_sprite.isNull() && m_spriteSize == size && m_spriteColor == color
+        && m_spriteRatio == pixelRatio)
         return m_sprite;
     m_spriteSize = size;
     m_spriteColor = color;
+    m_spriteRatio = pixelRatio;
     const QSize pixels(qMax(1, int(std::ceil(size.width() * Reduction))),
                        qMax(1, int(std::ceil(size.height() * Reduction))));
     const qreal b = band(size) * Reduction;
@@ -84,11 +93,18 @@ const QImage &EdgeHalo::sprite(const QSizeF &size, const QColor &color) const
     }
     blurAlpha(alpha, BlurShare * b);
 
-    m_sprite = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_sprite.fill(color);
-    QPainter p(&m_sprite);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, alpha);
+    QImage small(pixels, QImage::Format_ARGB32_Premultiplied);
+    small.fill(color);
+    {
+        QPainter p(&small);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, alpha);
+    }
+    // Scaled up once here, so a frame only copies the edges.
+    m_sprite = small.scaled((size * pixelRatio).toSize(),
+                            Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+    m_sprite.setDevicePixelRatio(pixelRatio);
     return m_sprite;
 }
 
@@ -96,10 +112,23 @@ void EdgeHalo::paint(QPainter &painter, const QRectF &frame, const QColor &color
 {
     if (frame.isEmpty() || opacity <= 0 || color.alpha() == 0)
         return;
-    const QImage &glow = sprite(frame.size(), color);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage &glow = sprite(frame.size(), ratio, color);
+    const qreal r = reach(frame.size());
+    const qreal w = frame.width();
+    const qreal h = frame.height();
+    // Four strips along the edges; the middle is clear.
+    const QRectF strips[] = {{0, 0, w, r},
+                             {0, h - r, w, r},
+                             {0, r, r, h - 2 * r},
+                             {w - r, r, r, h - 2 * r}};
     painter.save();
     painter.setOpacity(painter.opacity() * qMin<qreal>(1, opacity));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(frame, glow);
+    for (const QRectF &strip : strips) {
+        if (strip.isEmpty())
+            continue;
+        const QRectF source(strip.topLeft() * ratio, strip.size() * ratio);
+        painter.drawImage(strip.translated(frame.topLeft()), glow, source);
+    }
     painter.restore();
 }

@@ -26,9 +26,13 @@ public:
     void paint(QPainter &painter, const QRectF &frame, const QColor &color, qreal opacity) const;
 
 private:
-    const QImage &sprite(const QSizeF &size, const QColor &color) const;
+    // The glow at full size; only its edges hold any ink.
+    const QImage &sprite(const QSizeF &size, qreal pixelRatio, const QColor &color) const;
+    // How far in from the edge the glow reaches.
+    static qreal reach(const QSizeF &size);
 
     mutable QImage m_sprite;
+    mutable qreal m_spriteRatio = 0;
     mutable QSizeF m_spriteSize;
     mutable QColor m_spriteColor;
 };
