@@ -97,6 +97,7 @@ protected:
     {
         run(QStringLiteral("dbus-send"),
             {QStringLiteral("--session"),
+             QStringLiteral("--print-reply"),
              QStringLiteral("--type=method_call"),
              QStringLiteral("--dest=com.velmarch.Velmarch"),
              QStringLiteral("/com/velmarch/Velmarch"),
@@ -145,17 +146,18 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
     EXPECT_EQ(window.captured(1), size);
 
     send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build"));
-    ASSERT_TRUE(appSays(QStringLiteral("update cmd:e2e running"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")});
     EXPECT_TRUE(appSays(QStringLiteral("display face analogClock"))) << m_output.toStdString();
 
     send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build,state,done"));
-    ASSERT_TRUE(appSays(QStringLiteral("update cmd:e2e done"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" done"))) << m_output.toStdString();
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
     EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
-    EXPECT_TRUE(appSays(QStringLiteral("away summary: cmd:e2e done"))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("away summary: \"cmd:e2e\" done")))
+        << m_output.toStdString();
 }
 
 namespace {
@@ -229,7 +231,7 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
 
     send(QStringLiteral("dict:string:string:id,cmd:deploy,title,Deploying"));
     send(QStringLiteral("dict:string:string:id,cmd:fail,title,false,state,failed"));
-    ASSERT_TRUE(appSays(QStringLiteral("update cmd:fail failed"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:fail\" failed"))) << m_output.toStdString();
 
     // Both rows under the clock on a face flooded in the failed colour: the
     // symbols sit in the rows' centres at 1920×1080.
@@ -253,7 +255,7 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
     QThread::msleep(1500);
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
     ASSERT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
-    EXPECT_TRUE(appSays(QStringLiteral("summary shown: cmd:fail"))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("summary shown: \"cmd:fail\""))) << m_output.toStdString();
 
     QString tree;
     const QRegularExpression panelRe(

@@ -1,5 +1,6 @@
 #include "UI/Panels/AwaySummaryPanel.h"
 
+#include "Core/LogText.h"
 #include "Platform/IdleTime.h"
 #include "Platform/ScreenLock.h"
 #include "UI/Panels/AwaySummaryView.h"
@@ -72,7 +73,7 @@ void AwaySummaryPanel::show(const QList<Job> &jobs, QScreen *screen, const QDate
     m_panel->present(placement(screen->availableGeometry(), view->sizeHint()));
     QStringList ids;
     for (const Job &job : jobs)
-        ids.append(job.id);
+        ids.append(logQuoted(job.id));
     qCInfo(lcSummary).noquote() << "summary shown:" << ids.join(QStringLiteral(", "));
     emit shownChanged(true);
     check();
@@ -118,7 +119,8 @@ void AwaySummaryPanel::open(const JobHost &host)
     const bool done = JobBringForward::bringForward(host,
                                                     *m_services.windows,
                                                     JobBringForward::ownProcesses());
-    qCInfo(lcSummary).noquote() << (done ? "brought forward" : "not running:") << host.app;
+    qCInfo(lcSummary).noquote() << (done ? "brought forward:" : "not running:")
+                                << logQuoted(host.app);
 }
 
 FocuslessPanel *AwaySummaryPanel::panel() const
