@@ -16,7 +16,6 @@ FocuslessPanel::FocuslessPanel(PanelWindowing *windowing, QWidget *content, qrea
     , m_cornerRadius(cornerRadius)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     if (m_windowing && m_windowing->hasCompositor()) {
@@ -26,6 +25,9 @@ FocuslessPanel::FocuslessPanel(PanelWindowing *windowing, QWidget *content, qrea
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
+    // The window type reaches the X server only once the window exists.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
 }
 
 QPainterPath FocuslessPanel::shape() const

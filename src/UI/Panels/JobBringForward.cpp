@@ -2,7 +2,11 @@
 
 #include "Sources/ProcReader.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -49,9 +53,83 @@ JobBringForward::Executable JobBringForward::ownProcesses()
     };
 }
 
-QString JobBringForward::appName(const QString &app)
+std::optional<JobBringForward::DesktopEntry> JobBringForward::parseDesktopEntry(
+    const QByteArray &text)
 {
+    DesktopEntry entry;
+    bool inMain = false;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMain || line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+        if (key == "Name" && entry.name.isEmpty())
+            entry.name = value;
+        else if (key == "Exec" && entry.exec.isEmpty())
+            entry.exec = value.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)
+                             .remove(QLatin1Char('"'));
+        else if (key == "TryExec" && entry.tryExec.isEmpty())
+            entry.tryExec = value;
+    }
+    if (entry.name.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+static QString resolved(const QString &program)
+{
+    if (program.isEmpty())
+        return {};
+    const QString found = QFileInfo(program).isAbsolute() ? program
+                                                          : QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+}
+
+QString JobBringForward::appName(const QString &app, const QList<DesktopEntry> &entries)
+{
+    const QString target = QFileInfo(app).canonicalFilePath();
     QString name = QFileInfo(app).fileName();
+    if (!target.isEmpty()) {
+        for (const DesktopEntry &entry : entries) {
+            if (resolved(entry.tryExec) == target || resolved(entry.exec) == target) {
+                name = entry.name;
+                break;
+            }
+        }
+    }
     name.remove(QStringLiteral(".app"));
     return name;
+}
+
+QString JobBringForward::appName(const QString &app)
+{
+    // Read once: the entries change rarely and a tooltip asks often.
+    static const QList<DesktopEntry> entries = [] {
+        QList<DesktopEntry> found;
+        constexpr qint64 MaxEntryBytes = 64 * 1024;
+        for (const QString &folder :
+             QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+            QDirIterator files(folder,
+                               {QStringLiteral("*.desktop")},
+                               QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                if (file.size() > MaxEntryBytes || !file.open(QIODevice::ReadOnly))
+                    continue;
+                if (const std::optional<DesktopEntry> entry = parseDesktopEntry(file.readAll()))
+                    found.append(*entry);
+            }
+        }
+        return found;
+    }();
+    return appName(app, entries);
 }

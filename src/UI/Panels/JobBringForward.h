@@ -28,6 +28,20 @@ public:
 
     // Reads /proc for processes of this user.
     static Executable ownProcesses();
-    // The program's name for "Show in …": its file name without ".app".
+    // What a desktop entry says of its program.
+    struct DesktopEntry
+    {
+        QString name;
+        QString exec;    // the first word of Exec=
+        QString tryExec; // TryExec=, when given
+        friend bool operator==(const DesktopEntry &, const DesktopEntry &) = default;
+    };
+    // The unlocalised Name=, Exec= and TryExec= of the [Desktop Entry]
+    // group; none without a name.
+    static std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &text);
+    // The name of the first entry whose program resolves to the path, else
+    // the path's file name; ".app" is dropped wherever it occurs.
+    static QString appName(const QString &app, const QList<DesktopEntry> &entries);
+    // The same over the desktop entries installed for this user.
     static QString appName(const QString &app);
 };

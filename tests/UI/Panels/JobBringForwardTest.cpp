@@ -92,9 +92,40 @@ TEST(JobBringForward, ownProcessesReadsTheRunningExecutable)
     EXPECT_FALSE(executable(qint64(1) << 40));
 }
 
-TEST(JobBringForward, appNameDropsEveryDotApp)
+TEST(JobBringForward, desktopEntriesNameTheirPrograms)
 {
-    EXPECT_EQ(JobBringForward::appName(QStringLiteral("/usr/bin/kitty")), "kitty");
-    EXPECT_EQ(JobBringForward::appName(QStringLiteral("/opt/Code.app")), "Code");
-    EXPECT_EQ(JobBringForward::appName(QStringLiteral("/opt/My.app.tool.app")), "My.tool");
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        std::optional<JobBringForward::DesktopEntry> expected;
+    };
+    const Case cases[] = {
+        {"name and program",
+         "[Desktop Entry]\nName=Kitty\nName[de]=Katze\nExec=kitty --single %U\n",
+         JobBringForward::DesktopEntry{"Kitty", "kitty", {}}},
+        {"try-exec and a quoted program",
+         "# comment\n[Desktop Entry]\nExec=\"/opt/my app/run\"\nTryExec=/opt/tool\nName=Tool\n",
+         JobBringForward::DesktopEntry{"Tool", "/opt/my", "/opt/tool"}},
+        {"actions do not count",
+         "[Desktop Entry]\nName=Main\nExec=main\n[Desktop Action new]\nName=New\nExec=other\n",
+         JobBringForward::DesktopEntry{"Main", "main", {}}},
+        {"no name", "[Desktop Entry]\nExec=x\n", std::nullopt},
+        {"not an entry", "Name=Stray\n", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JobBringForward::parseDesktopEntry(c.text), c.expected);
+    }
+}
+
+TEST(JobBringForward, appNameComesFromTheEntryElseTheFileName)
+{
+    Programs programs;
+    const QList<JobBringForward::DesktopEntry> entries
+        = {{"Other", programs.otherCopy, {}}, {"My Program.app", "/nowhere", programs.link}};
+    EXPECT_EQ(JobBringForward::appName(programs.program, entries), "My Program");
+    EXPECT_EQ(JobBringForward::appName(programs.otherCopy, entries), "Other");
+    EXPECT_EQ(JobBringForward::appName(QStringLiteral("/opt/My.app.tool.app"), entries), "My.tool");
+    EXPECT_EQ(JobBringForward::appName(QStringLiteral("/usr/bin/kitty"), {}), "kitty");
 }
