@@ -6,6 +6,7 @@
 #include "Faces/Kit/Symbols.h"
 #include "UI/Panels/JobBringForward.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +83,35 @@ void drawLine(QPainter &painter,
                      FitText::elided(f, text, rect.width()));
 }
 
+// Screen readers get a "Close" action on the panel.
+class SummaryAccessible final : public QAccessibleWidget
+{
+public:
+    explicit SummaryAccessible(AwaySummaryView *view)
+        : QAccessibleWidget(view, QAccessible::Dialog)
+    {}
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << closeAction();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == closeAction())
+            static_cast<AwaySummaryView *>(widget())->closeRequested();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    static QString closeAction() { return QStringLiteral("Close"); }
+};
+
+QAccessibleInterface *summaryAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("AwaySummaryView") && object && object->isWidgetType())
+        return new SummaryAccessible(static_cast<AwaySummaryView *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 AwaySummaryView::AwaySummaryView(QList<Job> jobs,
@@ -96,6 +126,11 @@ AwaySummaryView::AwaySummaryView(QList<Job> jobs,
     , m_onOpen(std::move(onOpen))
 {
     Fonts::registerAll();
+    static const bool accessible = [] {
+        QAccessible::installFactory(summaryAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("While you were away"));
@@ -153,6 +188,12 @@ std::optional<qsizetype> AwaySummaryView::rowAt(const QPointF &point) const
     return std::nullopt;
 }
 
+void AwaySummaryView::closeRequested()
+{
+    if (m_onClose)
+        m_onClose();
+}
+
 void AwaySummaryView::clickAt(const QPointF &point)
 {
     const std::optional<qsizetype> row = rowAt(point);
@@ -163,8 +204,7 @@ void AwaySummaryView::clickAt(const QPointF &point)
             m_onOpen(host);
         return;
     }
-    if (m_onClose)
-        m_onClose();
+    closeRequested();
 }
 
 void AwaySummaryView::paintEvent(QPaintEvent *)

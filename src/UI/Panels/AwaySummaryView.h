@@ -46,6 +46,8 @@ public:
     std::optional<qsizetype> rowAt(const QPointF &point) const;
     // Acts as a click at the point would.
     void clickAt(const QPointF &point);
+    // What a click outside the jobs, or the accessibility action, does.
+    void closeRequested();
 
     QSize sizeHint() const override;
 

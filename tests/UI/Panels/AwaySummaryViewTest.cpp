@@ -2,6 +2,7 @@
 
 #include "Support/QtPrinters.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QTimeZone>
 
@@ -95,6 +96,12 @@ TEST(AwaySummaryView, aClickOpensAJobWithAProgramElseCloses)
     view.clickAt(QPointF(2, 2));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(closed, 3);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains("Close"));
+    accessible->actionInterface()->doAction(QStringLiteral("Close"));
+    EXPECT_EQ(closed, 4);
 }
 
 TEST(AwaySummaryView, hostileTitlesStayInsideThePanel)
