@@ -118,6 +118,46 @@ void drawProgressBar(QPainter &painter, const QRectF &rect, double value, const 
     painter.restore();
 }
 
+// The layer in bands of a few lines, each cut into the stretches that hold
+// ink; gaps narrower than a glyph or two stay inside a stretch.
+QList<QRect> inkStretches(const QImage &image)
+{
+    constexpr int Band = 8;
+    constexpr int Gap = 48;
+    QList<QRect> result;
+    std::vector<bool> inked(size_t(image.width()));
+    for (int top = 0; top < image.height(); top += Band) {
+        const int bottom = qMin(image.height(), top + Band);
+        std::fill(inked.begin(), inked.end(), false);
+        bool any = false;
+        for (int y = top; y < bottom; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x])) {
+                    inked[size_t(x)] = true;
+                    any = true;
+                }
+            }
+        }
+        if (!any)
+            continue;
+        int start = -1;
+        int last = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool ink = x < image.width() && inked[size_t(x)];
+            if (ink) {
+                if (start < 0)
+                    start = x;
+                last = x;
+            } else if (start >= 0 && (x - last > Gap || x == image.width())) {
+                result.append(QRect(start, top, last - start + 1, bottom - top));
+                start = -1;
+            }
+        }
+    }
+    return result;
+}
+
 bool asksForSeconds(const Job &job)
 {
     return job.state == JobState::Running || job.state == JobState::NeedsYou;
@@ -358,8 +398,11 @@ void AwayFace::paint(QPainter &painter, const QRectF &bounds, const Environment 
     } else {
         if (shown.background.alpha() > 0)
             painter.fillRect(bounds, shown.background);
-        const QRectF source(m_layerInk.topLeft() * ratio, m_layerInk.size() * ratio);
-        painter.drawImage(m_layerInk.translated(bounds.topLeft()), content, source);
+        // Only the stretches that hold ink: blending clear pixels costs as much.
+        for (const QRect &pixels : m_layerInk) {
+            const QRectF target(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+            painter.drawImage(target.translated(bounds.topLeft()), content, QRectF(pixels));
+        }
     }
     if (shown.halo.alpha() > 0) {
         const milliseconds since = m_shown && m_shown->haloSince.isValid() && env.moment().isValid()
@@ -406,22 +449,20 @@ const QImage &AwayFace::layer(const QRectF &bounds,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF area(QPointF(0, 0), bounds.size());
-    const QRectF ink = key.jobs.isEmpty() ? drawEmpty(painter, area, env, look)
-                                          : drawList(painter, area, env, look, key.jobs);
+    if (key.jobs.isEmpty())
+        drawEmpty(painter, area, env, look);
+    else
+        drawList(painter, area, env, look, key.jobs);
     painter.end();
-    // Glyphs and symbols may overhang their boxes a little.
-    const qreal slack = 0.02 * qMin(area.width(), area.height()) + 2;
-    m_layerInk = key.background.isValid()
-                     ? area
-                     : ink.adjusted(-slack, -slack, slack, slack).intersected(area);
+    m_layerInk = key.background.isValid() ? QList<QRect>{m_layer.rect()} : inkStretches(m_layer);
     m_layerKey = std::move(key);
     return m_layer;
 }
 
-QRectF AwayFace::drawEmpty(QPainter &painter,
-                           const QRectF &bounds,
-                           const Environment &env,
-                           const Look &look) const
+void AwayFace::drawEmpty(QPainter &painter,
+                         const QRectF &bounds,
+                         const Environment &env,
+                         const Look &look) const
 {
     const qreal s0 = emptyClockSize(bounds.size(), env.faceTypeScale);
     const QFont clockFont = rounded(s0, QFont::DemiBold);
@@ -448,14 +489,13 @@ QRectF AwayFace::drawEmpty(QPainter &painter,
              noteFont,
              look.secondary,
              EmptyShrink);
-    return clockRect.united(noteRect);
 }
 
-QRectF AwayFace::drawList(QPainter &painter,
-                          const QRectF &bounds,
-                          const Environment &env,
-                          const Look &look,
-                          const QList<Job> &jobs) const
+void AwayFace::drawList(QPainter &painter,
+                        const QRectF &bounds,
+                        const Environment &env,
+                        const Look &look,
+                        const QList<Job> &jobs) const
 {
     const ListLayout layout = listLayout(bounds.size(), env.faceTypeScale, int(jobs.size()));
     const qreal w = bounds.width();
@@ -495,10 +535,6 @@ QRectF AwayFace::drawList(QPainter &painter,
                  look.secondary,
                  LineShrink);
     }
-    return QRectF(inner.left(),
-                  inner.top(),
-                  inner.width(),
-                  y + 0.5 * layout.rowHeight - inner.top());
 }
 
 void AwayFace::drawRow(QPainter &painter,

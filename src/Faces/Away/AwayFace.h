@@ -123,16 +123,15 @@ private:
                         const Look &look) const;
     bool isChanging(const Environment &env) const;
     bool haloBreathes(const Environment &env) const;
-    // Each returns the area it drew in.
-    QRectF drawEmpty(QPainter &painter,
-                     const QRectF &bounds,
-                     const Environment &env,
-                     const Look &look) const;
-    QRectF drawList(QPainter &painter,
-                    const QRectF &bounds,
-                    const Environment &env,
-                    const Look &look,
-                    const QList<Job> &jobs) const;
+    void drawEmpty(QPainter &painter,
+                   const QRectF &bounds,
+                   const Environment &env,
+                   const Look &look) const;
+    void drawList(QPainter &painter,
+                  const QRectF &bounds,
+                  const Environment &env,
+                  const Look &look,
+                  const QList<Job> &jobs) const;
     void drawRow(QPainter &painter,
                  const QRectF &box,
                  const Job &job,
@@ -149,5 +148,6 @@ private:
     EdgeHalo m_halo;
     mutable LayerKey m_layerKey;
     mutable QImage m_layer;
-    mutable QRectF m_layerInk;
+    // In the layer's pixels: what painting copies.
+    mutable QList<QRect> m_layerInk;
 };

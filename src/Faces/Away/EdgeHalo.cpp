@@ -114,7 +114,8 @@ void EdgeHalo::paint(QPainter &painter, const QRectF &frame, const QColor &color
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage &glow = sprite(frame.size(), ratio, color);
-    const qreal r = reach(frame.size());
+    // Whole pixels, so the strips meet without a seam.
+    const qreal r = std::ceil(reach(frame.size()));
     const qreal w = frame.width();
     const qreal h = frame.height();
     // Four strips along the edges; the middle is clear.
