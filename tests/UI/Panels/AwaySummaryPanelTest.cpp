@@ -1,11 +1,11 @@
 #include "UI/Panels/AwaySummaryPanel.h"
 
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakeScreenLock.h"
+#include "Support/Fakes/FakeAppWindows.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakePanelWindowing.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Panels/AwaySummaryView.h"
-#include "UI/Panels/FakeAppWindows.h"
-#include "UI/Panels/FakePanelWindowing.h"
 #include "UI/Panels/FocuslessPanel.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "UI/Panels/JobBringForward.h"
 
+#include "Support/Fakes/FakeAppWindows.h"
 #include "Support/QtPrinters.h"
-#include "UI/Panels/FakeAppWindows.h"
 
 #include <QCoreApplication>
 #include <QDir>
