@@ -14,4 +14,7 @@ struct SettingKey
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+
+    // Away
+    static constexpr char signal[] = "signal";
 };

@@ -4,6 +4,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
@@ -71,6 +72,8 @@ bool FaceView::setReduceMotion(bool reduce)
     m_reduceMotion = reduce;
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(reduce);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -98,6 +101,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
 {
     switch (kind) {
     case FaceViewKind::AnalogClock:
+    case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
@@ -113,6 +117,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *away = dynamic_cast<AwayFace *>(&item))
+        return away->applySettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -142,6 +148,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
                                               : std::optional<FaceStyle>(offered.first()));
     }
     switch (kind) {
+    case FaceViewKind::Away:
+        return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
     case FaceViewKind::DigitalClock:
@@ -180,6 +188,8 @@ void FaceView::refresh()
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
@@ -255,4 +265,9 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     if (isTransitioning())
         return bounds;
     return m_item->dirtyRect(bounds, faceEnvironment(env));
+}
+
+std::optional<QColor> FaceView::ink(const Environment &env) const
+{
+    return m_item->ink(faceEnvironment(env));
 }
