@@ -6,7 +6,15 @@
 #include "Core/Time/Clock.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/BedsideClockFace.h"
+#include "Faces/Clocks/BigDateFace.h"
+#include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/DotMatrixClockFace.h"
+#include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/StackedClockFace.h"
+#include "Faces/Clocks/SwissClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
@@ -71,6 +79,8 @@ bool FaceView::setReduceMotion(bool reduce)
     m_reduceMotion = reduce;
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(reduce);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -101,6 +111,14 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
+    case FaceViewKind::SwissClock:
+    case FaceViewKind::StackedClock:
+    case FaceViewKind::BedsideClock:
+    case FaceViewKind::BigDate:
+    case FaceViewKind::DotMatrixClock:
+    case FaceViewKind::BraunClock:
+    case FaceViewKind::NumeralsClock:
+    case FaceViewKind::EdgeClock:
         return true;
     default:
         return false;
@@ -113,6 +131,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *look = dynamic_cast<ClockLook *>(&item))
+        return look->readSettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -150,6 +170,22 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::SwissClock:
+        return std::make_unique<SwissClockFace>();
+    case FaceViewKind::StackedClock:
+        return std::make_unique<StackedClockFace>();
+    case FaceViewKind::BedsideClock:
+        return std::make_unique<BedsideClockFace>();
+    case FaceViewKind::BigDate:
+        return std::make_unique<BigDateFace>();
+    case FaceViewKind::DotMatrixClock:
+        return std::make_unique<DotMatrixClockFace>();
+    case FaceViewKind::BraunClock:
+        return std::make_unique<BraunClockFace>();
+    case FaceViewKind::NumeralsClock:
+        return std::make_unique<NumeralsClockFace>();
+    case FaceViewKind::EdgeClock:
+        return std::make_unique<EdgeClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:
@@ -180,6 +216,8 @@ void FaceView::refresh()
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
