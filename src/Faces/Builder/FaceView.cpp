@@ -13,9 +13,12 @@
 #include "Faces/Clocks/DotMatrixClockFace.h"
 #include "Faces/Clocks/EdgeClockFace.h"
 #include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/StackedClockFace.h"
 #include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
 #include <QPainter>
@@ -119,6 +122,9 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::BraunClock:
     case FaceViewKind::NumeralsClock:
     case FaceViewKind::EdgeClock:
+    case FaceViewKind::WordClock:
+    case FaceViewKind::WorldMap:
+    case FaceViewKind::SolarClock:
         return true;
     default:
         return false;
@@ -186,6 +192,12 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<NumeralsClockFace>();
     case FaceViewKind::EdgeClock:
         return std::make_unique<EdgeClockFace>();
+    case FaceViewKind::WordClock:
+        return std::make_unique<WordClockFace>();
+    case FaceViewKind::WorldMap:
+        return std::make_unique<WorldMapFace>();
+    case FaceViewKind::SolarClock:
+        return std::make_unique<SolarClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -5,8 +5,11 @@
 #include "Faces/Clocks/DotMatrixClockFace.h"
 #include "Faces/Clocks/EdgeClockFace.h"
 #include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/StackedClockFace.h"
 #include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Support/Render.h"
 
@@ -51,6 +54,9 @@ const QList<Look> &looks()
         {"braun", [] { return std::make_unique<BraunClockFace>(); }},
         {"numerals", [] { return std::make_unique<NumeralsClockFace>(); }},
         {"edge", [] { return std::make_unique<EdgeClockFace>(); }},
+        {"word", [] { return std::make_unique<WordClockFace>(); }},
+        {"world map", [] { return std::make_unique<WorldMapFace>(widest()); }},
+        {"solar", [] { return std::make_unique<SolarClockFace>(widest()); }},
     };
     return all;
 }
