@@ -12,6 +12,7 @@
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/DotMatrixClockFace.h"
 #include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
 #include "Faces/Clocks/NumeralsClockFace.h"
 #include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/StackedClockFace.h"
@@ -125,6 +126,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::WordClock:
     case FaceViewKind::WorldMap:
     case FaceViewKind::SolarClock:
+    case FaceViewKind::FlipClock:
         return true;
     default:
         return false;
@@ -198,6 +200,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<WorldMapFace>();
     case FaceViewKind::SolarClock:
         return std::make_unique<SolarClockFace>();
+    case FaceViewKind::FlipClock:
+        return std::make_unique<FlipClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -4,6 +4,7 @@
 #include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DotMatrixClockFace.h"
 #include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
 #include "Faces/Clocks/NumeralsClockFace.h"
 #include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/StackedClockFace.h"
@@ -55,6 +56,7 @@ const QList<Look> &looks()
         {"numerals", [] { return std::make_unique<NumeralsClockFace>(); }},
         {"edge", [] { return std::make_unique<EdgeClockFace>(); }},
         {"word", [] { return std::make_unique<WordClockFace>(); }},
+        {"flip", [] { return std::make_unique<FlipClockFace>(true, widest()); }},
         {"world map", [] { return std::make_unique<WorldMapFace>(widest()); }},
         {"solar", [] { return std::make_unique<SolarClockFace>(widest()); }},
     };
