@@ -13,6 +13,8 @@
 #include "Faces/Clocks/DotMatrixClockFace.h"
 #include "Faces/Clocks/EdgeClockFace.h"
 #include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
 #include "Faces/Clocks/NumeralsClockFace.h"
 #include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/StackedClockFace.h"
@@ -127,6 +129,8 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::WorldMap:
     case FaceViewKind::SolarClock:
     case FaceViewKind::FlipClock:
+    case FaceViewKind::FloatClock:
+    case FaceViewKind::GlassClock:
         return true;
     default:
         return false;
@@ -202,6 +206,10 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<SolarClockFace>();
     case FaceViewKind::FlipClock:
         return std::make_unique<FlipClockFace>();
+    case FaceViewKind::FloatClock:
+        return std::make_unique<FloatClockFace>();
+    case FaceViewKind::GlassClock:
+        return std::make_unique<GlassClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -1,6 +1,8 @@
 #include "Core/Look/Theme.h"
 #include "Faces/Clocks/FlipCard.h"
 #include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Support/Render.h"
 
@@ -191,4 +193,136 @@ TEST(FlipClockFace, ticksOncePerChangeOnTheLiveCurrentFace)
     }
     // Switching seconds on or off is no tick.
     EXPECT_FALSE(FlipClockFace::ticks({true, false, "08"}, {true, true, "59"}, true));
+}
+
+TEST(FloatClockFace, digitsColoursAndSize)
+{
+    struct Case
+    {
+        const char *name;
+        ClockHours hours;
+        bool night;
+        QString digits;
+        QList<QRgb> colours;
+    };
+    Theme night = Theme::dark();
+    night.isNight = true;
+    const QRgb n = night.primary.toColor().rgb();
+    const Case cases[] = {
+        {"24-hour",
+         ClockHours::TwentyFour,
+         false,
+         "0905",
+         {0xffff6fae, 0xffffb340, 0xff38b6e8, 0xff7bd88f}},
+        {"12-hour drops the leading zero",
+         ClockHours::Twelve,
+         false,
+         "905",
+         {0xffff6fae, 0xffffb340, 0xff38b6e8}},
+        {"night: every digit in the palette's text colour",
+         ClockHours::TwentyFour,
+         true,
+         "0905",
+         {n, n, n, n}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockOptions options;
+        options.hours = c.hours;
+        const FloatClockFace face(options);
+        Environment env = at({9, 5});
+        if (c.night)
+            env.theme = night;
+        EXPECT_EQ(face.digits(env), c.digits);
+        const QList<FloatClockFace::Glyph> glyphs = face.layout(QRectF(0, 0, 1600, 900),
+                                                                env,
+                                                                c.digits);
+        ASSERT_EQ(glyphs.size(), c.colours.size());
+        for (int i = 0; i < glyphs.size(); ++i) {
+            EXPECT_EQ(glyphs[i].colour.rgb(), c.colours[i]);
+            if (i > 0) {
+                EXPECT_NE(glyphs[i].baseline.y(), glyphs[i - 1].baseline.y())
+                    << "neighbours are nudged apart";
+            }
+        }
+    }
+    EXPECT_NEAR(FloatClockFace::size({1600, 900}, 1.0, 4), 1440 / 2.44, 1e-9);
+    EXPECT_NEAR(FloatClockFace::size({1600, 900}, 1.2, 4), 1440 / 2.44, 1e-9)
+        << "the type scale never enlarges";
+    EXPECT_NEAR(FloatClockFace::size({1600, 900}, 0.8, 4), 0.8 * 1440 / 2.44, 1e-9);
+}
+
+TEST(FloatClockFace, changedDigitsRollOnTheCurrentFaceUntilTheSpringSettles)
+{
+    struct Case
+    {
+        const char *name;
+        bool current;
+        bool reduceMotion;
+        Redraw during;
+    };
+    const Case cases[] = {
+        {"rolls on the current face", true, false, Redraw::NextFrame},
+        {"fades under reduce motion, on the same spring", true, true, Redraw::NextFrame},
+        {"not current: no motion", false, false, Redraw::NextMinute},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FloatClockFace face(hours24());
+        face.setReduceMotion(c.reduceMotion);
+        render({800, 450}, face, at({10, 8, 59}, c.current));
+        const Environment during = at(QTime(10, 9, 0, 200), c.current);
+        const QImage frame = render({800, 450}, face, during);
+        EXPECT_EQ(face.nextRedraw(during), c.during);
+        const Environment settled = at(QTime(10, 9, 0).addMSecs(
+                                           int(FloatClockFace::Roll.settlingSeconds() * 1000) + 10),
+                                       c.current);
+        const QImage rest = render({800, 450}, face, settled);
+        EXPECT_EQ(face.nextRedraw(settled), Redraw::NextMinute);
+        EXPECT_EQ(frame != rest, c.during == Redraw::NextFrame);
+    }
+}
+
+TEST(GlassClockFace, blobsDriftOnlyOnTheCurrentFaceWithMotion)
+{
+    const QRectF bounds(0, 0, 1600, 900);
+    const std::array<GlassClockFace::Blob, 3> rest = GlassClockFace::blobs(bounds, Theme::dark(), 0);
+    const std::array<GlassClockFace::Blob, 3> far = GlassClockFace::blobs(bounds, Theme::dark(), 1);
+    EXPECT_NEAR(rest[0].diameter, 450, 1e-9);
+    EXPECT_NEAR((rest[0].centre - bounds.center()).x(), -299.2, 1e-9);
+    EXPECT_NEAR((rest[0].centre - bounds.center()).y(), -129.6, 1e-9);
+    EXPECT_NEAR((far[0].centre - bounds.center()).x(), -404.8, 1e-9);
+    EXPECT_NEAR((far[2].centre - bounds.center()).y(), 216, 1e-9);
+    EXPECT_NEAR(GlassClockFace::base({1600, 900}, 1.0, false), 378, 1e-9);
+    EXPECT_NEAR(GlassClockFace::base({1600, 900}, 1.0, true), 304, 1e-9);
+
+    struct Case
+    {
+        const char *name;
+        bool current;
+        bool reduceMotion;
+        bool drifts;
+    };
+    const Case cases[] = {
+        {"current with motion", true, false, true},
+        {"reduce motion: at rest", true, true, false},
+        {"not current: at rest", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlassClockFace face(hours24());
+        face.setReduceMotion(c.reduceMotion);
+        const Environment env = at({10, 8, 7}, c.current);
+        EXPECT_EQ(face.drift(env) > 0, c.drifts);
+        EXPECT_EQ(face.nextRedraw(env) == Redraw::NextFrame, c.drifts);
+    }
+    // Night swaps the blobs to the palette's own colours.
+    Theme night = Theme::dark();
+    night.isNight = true;
+    EXPECT_EQ(GlassClockFace::blobColours(night)[1], night.accent.toColor());
+    EXPECT_EQ(GlassClockFace::blobColours(Theme::dark())[1], QColor::fromRgbF(0.25f, 0.45f, 1.0f));
+    // Frames come no closer than the drift needs, and the minute still turns on time.
+    GlassClockFace face(hours24());
+    EXPECT_EQ(face.frameHold(bounds, 1, at(QTime(10, 8, 7))), GlassClockFace::DriftFrame);
+    EXPECT_EQ(face.frameHold(bounds, 1, at(QTime(10, 8, 59, 950))), std::chrono::milliseconds(50));
 }
