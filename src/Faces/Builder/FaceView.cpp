@@ -158,6 +158,8 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 const Defaults &defaults)
 {
     std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    if (auto *clockLook = dynamic_cast<ClockLook *>(item.get()))
+        clockLook->setSoundPlayer(context.sound);
     applySettings(*item, defaults);
     return item;
 }
