@@ -119,6 +119,12 @@ const QImage &FlipCard::shadow(const Style &style, qreal pixelRatio) const
     painter.fillPath(shape, QColor(0, 0, 0, int(255 * (style.theme.isLight() ? 0.15 : 0.45))));
     painter.end();
     SoftBlur::apply(m_shadow, blur * scale);
+    // Kept at full size, so each paint is a plain copy.
+    m_shadow = m_shadow.scaled(QSize(int(std::ceil((w + 4 * blur) * pixelRatio)),
+                                     int(std::ceil((c + 4 * blur) * pixelRatio))),
+                               Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    m_shadow.setDevicePixelRatio(pixelRatio);
     m_shadowStyle = style;
     m_shadowRatio = pixelRatio;
     return m_shadow;
@@ -129,7 +135,8 @@ void FlipCard::drawHalf(QPainter &painter,
                         const QRectF &rect,
                         bool top,
                         double angle,
-                        qreal perspective)
+                        qreal perspective,
+                        qreal radius)
 {
     const qreal w = rect.width();
     const qreal g = gap(w);
@@ -142,25 +149,32 @@ void FlipCard::drawHalf(QPainter &painter,
                         target.width() * ratio,
                         target.height() * ratio);
     if (angle == 0) {
-        painter.drawImage(target, card, source);
+        // At rest a half is a plain copy of whole pixels.
+        if (painter.transform().type() > QTransform::TxTranslate || ratio != 1.0)
+            painter.drawImage(target, card, source);
+        else
+            painter.drawImage(QPoint(qRound(target.left()), qRound(target.top())),
+                              card,
+                              source.toRect());
         return;
     }
     if (std::abs(angle) >= 89.9)
         return; // edge-on: nothing to see
-    // A turned flap darkens toward 65 % standing edge-on.
-    QImage flap = card.copy(source.toAlignedRect());
-    flap.setDevicePixelRatio(ratio);
-    {
-        QPainter dark(&flap);
-        dark.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        dark.fillRect(QRectF(0, 0, flap.width(), flap.height()),
-                      QColor(0, 0, 0, int(255 * std::abs(angle) * 0.35 / 90)));
-    }
+    // A turned flap darkens toward 65 % standing edge-on: black over the
+    // flap's own shape, rounded where the card is.
+    const qreal corner = qMin(cornerRadius(w, radius), h);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect.left(), rect.top(), w, rect.height()), corner, corner);
+    QPainterPath half;
+    half.addRect(target);
+    shape = shape.intersected(half);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
     const qreal hinge = top ? target.bottom() : target.top();
     painter.setWorldTransform(flapTransform(target.center().x(), hinge, angle, perspective), true);
-    painter.drawImage(target, flap);
+    painter.drawImage(target, card, source);
+    painter.fillPath(shape, QColor(0, 0, 0, int(255 * std::abs(angle) * 0.35 / 90)));
     painter.restore();
 }
 
@@ -179,22 +193,24 @@ void FlipCard::paint(QPainter &painter,
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF rect(topLeft, QSizeF(w, c));
     const qreal blur = 0.05 * w;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect.left() - 2 * blur,
-                             rect.top() - 2 * blur + 0.03 * w,
-                             w + 4 * blur,
-                             c + 4 * blur),
-                      shadow(style, ratio));
-    painter.restore();
+    const QImage &cast = shadow(style, ratio);
+    const QRectF shadowRect(rect.left() - 2 * blur,
+                            rect.top() - 2 * blur + 0.03 * w,
+                            w + 4 * blur,
+                            c + 4 * blur);
+    if (painter.transform().type() > QTransform::TxTranslate)
+        painter.drawImage(shadowRect, cast);
+    else
+        painter.drawImage(QPointF(std::round(shadowRect.left()), std::round(shadowRect.top())),
+                          cast);
     painter.fillRect(QRectF(rect.left(), rect.center().y() - g, w, 2 * g),
                      QColor(0, 0, 0, int(255 * (style.theme.isLight() ? 0.7 : 1.0))));
 
     const bool flipping = !old.isEmpty() && old != value && secondsIntoFlip < FlipSeconds;
     const QImage &now = face(value, style, ratio);
     if (!flipping) {
-        drawHalf(painter, now, rect, true, 0, 1);
-        drawHalf(painter, now, rect, false, 0, 1);
+        drawHalf(painter, now, rect, true, 0, 1, style.radius);
+        drawHalf(painter, now, rect, false, 0, 1, style.radius);
         return;
     }
     // Keep a copy: asking for the old face may replace the cached one.
@@ -202,8 +218,8 @@ void FlipCard::paint(QPainter &painter,
     const QImage &before = face(old, style, ratio);
     const Angles a = angles(secondsIntoFlip);
     const qreal perspective = qMax(w, c) / 0.35;
-    drawHalf(painter, fresh, rect, true, 0, perspective);
-    drawHalf(painter, before, rect, false, 0, perspective);
-    drawHalf(painter, before, rect, true, a.top, perspective);
-    drawHalf(painter, fresh, rect, false, a.bottom, perspective);
+    drawHalf(painter, fresh, rect, true, 0, perspective, style.radius);
+    drawHalf(painter, before, rect, false, 0, perspective, style.radius);
+    drawHalf(painter, before, rect, true, a.top, perspective, style.radius);
+    drawHalf(painter, fresh, rect, false, a.bottom, perspective, style.radius);
 }

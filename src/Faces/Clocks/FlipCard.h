@@ -69,7 +69,8 @@ private:
                          const QRectF &card_rect,
                          bool top,
                          double angle,
-                         qreal perspective);
+                         qreal perspective,
+                         qreal radius);
 
     // Two faces: the one shown and the one flipping away.
     mutable Face m_faces[2];

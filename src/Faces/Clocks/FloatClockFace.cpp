@@ -142,27 +142,28 @@ void FloatClockFace::drawGlyph(
     }
     const QString key = QString(glyph.character) + QString::number(glyph.colour.rgba(), 16);
     auto found = m_glyphs.constFind(key);
-    // Room around the advance for the heavy face's overhangs.
-    const qreal pad = 0.2 * size;
-    const QFontMetricsF metrics(digitFont(size));
+    // Only the glyph's ink, with a little room for anti-aliasing: blending
+    // large empty margins costs more than the glyph.
+    const QFont font = digitFont(size);
+    const QRectF ink = QFontMetricsF(font).boundingRect(glyph.character).adjusted(-2, -2, 2, 2);
     if (found == m_glyphs.constEnd()) {
-        QImage image(QSize(int(std::ceil((glyph.advance + 2 * pad) * ratio)),
-                           int(std::ceil((metrics.height() + 2 * pad) * ratio))),
+        QImage image(QSize(qMax(1, int(std::ceil(ink.width() * ratio))),
+                           qMax(1, int(std::ceil(ink.height() * ratio)))),
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(digitFont(size));
+        p.setFont(font);
         p.setPen(glyph.colour);
-        p.drawText(QPointF(pad, pad + metrics.ascent()), QString(glyph.character));
+        p.drawText(-ink.topLeft(), QString(glyph.character));
         p.end();
         found = m_glyphs.insert(key, image);
     }
     painter.save();
     painter.setOpacity(painter.opacity() * opacity * Opacity);
-    painter.drawImage(glyph.baseline + QPointF(-pad, dy - pad - metrics.ascent()), *found);
+    painter.drawImage(glyph.baseline + ink.topLeft() + QPointF(0, dy), *found);
     painter.restore();
 }
 

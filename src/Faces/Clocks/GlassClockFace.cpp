@@ -212,10 +212,16 @@ void GlassClockFace::drawGlass(QPainter &painter,
         m_glass = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_glass.setDevicePixelRatio(ratio);
     }
-    m_glass.fill(Qt::transparent);
+    // The blobs behind the glass are soft: drawn small, then scaled up.
+    const QSize small(qMax(1, int(textRect.width() * LayerScale)),
+                      qMax(1, int(textRect.height() * LayerScale)));
+    if (m_glassSmall.size() != small)
+        m_glassSmall = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    m_glassSmall.fill(Qt::transparent);
     {
-        QPainter glass(&m_glass);
+        QPainter glass(&m_glassSmall);
         glass.setRenderHint(QPainter::Antialiasing);
+        glass.scale(small.width() / textRect.width(), small.height() / textRect.height());
         glass.translate(-textRect.topLeft() - QPointF(0, lift));
         glass.translate(bounds.center());
         glass.scale(1.12, 1.12);
@@ -224,8 +230,12 @@ void GlassClockFace::drawGlass(QPainter &painter,
         glass.setOpacity(env.theme.isLight() ? 0.45 : 0.6);
         for (const Blob &blob : blobs(bounds, env.theme, drift))
             softCircle(glass, blob.centre, blob.diameter / 2, blur, glassy(blob.colour));
-        glass.resetTransform();
-        glass.setOpacity(1);
+    }
+    m_glass.fill(Qt::transparent);
+    {
+        QPainter glass(&m_glass);
+        glass.setRenderHint(QPainter::SmoothPixmapTransform);
+        glass.drawImage(QRectF(QPointF(), textRect.size()), m_glassSmall);
         QLinearGradient sheen(0, 0, 0, textRect.height());
         sheen.setColorAt(0, colour(env.theme.primary, 0.6));
         sheen.setColorAt(1, colour(env.theme.primary, 0.12));

@@ -22,7 +22,7 @@ public:
     static constexpr double DriftSeconds = 14;
     // The drift moves a few points a second at most: frames this far
     // apart are enough.
-    static constexpr std::chrono::milliseconds DriftFrame{100};
+    static constexpr std::chrono::milliseconds DriftFrame{200};
 
     struct Blob
     {
@@ -65,6 +65,7 @@ private:
     // Reused between frames.
     mutable QImage m_blobLayer;
     mutable QImage m_glass;
+    mutable QImage m_glassSmall;
     mutable QString m_maskText;
     mutable QFont m_maskFont;
     mutable QImage m_mask;
