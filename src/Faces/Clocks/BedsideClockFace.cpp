@@ -1,5 +1,6 @@
 #include "Faces/Clocks/BedsideClockFace.h"
 
+#include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Clocks/BedsideMonth.h"
@@ -140,7 +141,19 @@ void BedsideClockFace::paint(QPainter &painter, const QRectF &bounds, const Envi
                           lines.lines[Seconds],
                           colour(env.theme.secondary));
     painter.fillRect(lines.rule, colour(env.theme.secondary, 0.22));
-    BedsideMonth::paint(painter, lines.month, lines.monthSide, env.moment().date(), env.theme);
+    const QDate day = env.moment().date();
+    const Theme &theme = env.theme;
+    m_month.draw(painter,
+                 lines.month,
+                 0,
+                 {theme.background.toColor().rgb(),
+                  theme.primary.toColor().rgb(),
+                  theme.secondary.toColor().rgb(),
+                  theme.accent.toColor().rgb()},
+                 qreal(day.toJulianDay()) + lines.monthSide / 1e4,
+                 [&](QPainter &layer, const QSizeF &size) {
+                     BedsideMonth::paint(layer, QRectF(QPointF(), size), lines.monthSide, day, theme);
+                 });
 }
 
 Redraw BedsideClockFace::nextRedraw(const Environment &env) const

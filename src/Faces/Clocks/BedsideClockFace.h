@@ -3,6 +3,7 @@
 #include "Core/Clocks/ClockOptions.h"
 #include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/DialLayer.h"
 
 #include <QRectF>
 
@@ -51,4 +52,6 @@ public:
 private:
     ClockOptions m_options;
     std::array<ClockTextLine, 3> m_lines;
+    // The month turns once a day.
+    DialLayer m_month;
 };
