@@ -1,7 +1,9 @@
 #include "App/AppController.h"
 
+#include "Core/Agents/CommandInstall.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
+#include "Core/Display/LoginItem.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/CommandChannel.h"
 #include "Core/LogText.h"
@@ -26,12 +28,18 @@
 #include "Sources/SystemSources.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/BurnIn.h"
+#include "UI/Display/ConnectedScreens.h"
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "UI/Tray/MenuBarItem.h"
+#include "UI/Tray/MenuPanel.h"
 
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -55,7 +63,7 @@ QString wireText(std::string_view text)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// Settings and welcome have their own windows later; until then an empty
+// The welcome has its own window later; until then an empty
 // window of the right size stands in.
 QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
 {
@@ -80,6 +88,7 @@ AppController::~AppController()
 {
     // Windows without a parent go with the controller; the parts that hold
     // the store or the platform go before them.
+    delete m_menuBar;
     delete m_settingsWindow;
     delete m_welcomeWindow;
     delete m_lidTrigger;
@@ -195,7 +204,15 @@ void AppController::launch()
 
     m_hotKey = new HotKey(
         m_defaults, [this] { hotKeyPressed(); }, this);
-    // FIXME: the menu-bar item comes with its own work.
+    m_loginItem = new LoginItem(LoginItem::standardAutostartFolder(),
+                                QCoreApplication::applicationFilePath(),
+                                this);
+    // Without a tray there is no item: a second launch opens the settings instead.
+    if (MenuBarItem::isTrayAvailable())
+        m_menuBar = new MenuBarItem(
+            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now, this);
+    else
+        qCInfo(lcApp).noquote() << "no system tray: start Velmarch again to open its settings";
     AutoStart::Services autoServices{m_platform.idle.get(),
                                      *m_platform.awake,
                                      *m_platform.lock,
@@ -337,12 +354,66 @@ double AppController::idleSeconds() const
 void AppController::openSettings()
 {
     qCDebug(lcApp).noquote() << "open settings";
-    // FIXME: the settings pages come with their own work.
-    if (!m_settingsWindow)
-        m_settingsWindow = standInWindow(QStringLiteral("Velmarch Settings"),
-                                         QSize(1080, 700),
-                                         QSize(820, 560));
-    showAsApp(m_settingsWindow);
+    if (!m_settingsWindow) {
+        SettingsContext context;
+        context.defaults = &m_defaults;
+        context.jobs = &m_jobs;
+        context.hotKey = m_hotKey;
+        context.loginItem = m_loginItem;
+        context.faces = m_faceList.get();
+        context.reselection = m_backdropReselection.get();
+        context.sections = SettingsSections::standard();
+        context.showNow = [self = QPointer<AppController>(this)] {
+            if (self && self->m_display)
+                self->m_display->show(false);
+        };
+        context.showWelcome = [self = QPointer<AppController>(this)] {
+            if (self)
+                self->showWelcome();
+        };
+        context.previewSound = [self = QPointer<AppController>(this)](FoleySound sound) {
+            if (Foley *foley = self ? self->foley() : nullptr)
+                foley->preview(sound);
+        };
+        context.now = m_now;
+        context.onCharger = [self = QPointer<AppController>(this)] {
+            return !self || !self->m_autoStart || self->m_autoStart->onCharger();
+        };
+        context.screens = [] { return ConnectedScreens::now().deskScreens(); };
+        context.makeLid = []() -> std::unique_ptr<LidPose> {
+            return LidPose::probed() ? std::make_unique<LidPose>() : nullptr;
+        };
+        context.toolPath = CommandInstall::binary().value_or(QString());
+        context.home = QDir::homePath();
+        m_settingsWindow = new SettingsWindow(std::move(context));
+    }
+    static_cast<SettingsWindow *>(m_settingsWindow.data())->showPage(SettingsPage::General);
+    qCDebug(lcApp).noquote() << "settings opened";
+}
+
+QWidget *AppController::makeMenuPanel()
+{
+    const auto self = QPointer<AppController>(this);
+    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem, m_hotKey, {}, m_now};
+    services.onCharger = [self] {
+        return !self || !self->m_autoStart || self->m_autoStart->onCharger();
+    };
+    MenuPanel::Actions actions;
+    actions.showNow = [self] {
+        if (self && self->m_display)
+            self->m_display->show(false);
+    };
+    actions.showSettings = [self] {
+        if (self)
+            self->openSettings();
+    };
+    actions.showWelcome = [self] {
+        if (self)
+            self->showWelcome();
+    };
+    actions.quit = [] { QCoreApplication::quit(); };
+    // FIXME: hand the panel the break scheduler's restNow once it exists.
+    return new MenuPanel(std::move(services), std::move(actions));
 }
 
 void AppController::showWelcome()

@@ -27,6 +27,8 @@ class FaceListModel;
 class HotKey;
 class LidPose;
 class LidTrigger;
+class LoginItem;
+class MenuBarItem;
 class Foley;
 class SystemSources;
 
@@ -60,6 +62,7 @@ public:
     PlatformServices &platform() { return m_platform; }
     QWidget *settingsWindow() const { return m_settingsWindow; }
     QWidget *welcomeWindow() const { return m_welcomeWindow; }
+    MenuBarItem *menuBarItem() const { return m_menuBar; }
     // What the last away summary listed.
     const QList<Job> &lastAwaySummary() const { return m_lastAwaySummary; }
 
@@ -74,6 +77,7 @@ public:
 
 private:
     void openSettings();
+    QWidget *makeMenuPanel();
     void showWelcome();
     void showingChanged(bool shown);
     void updateSources();
@@ -100,6 +104,8 @@ private:
     HotKey *m_hotKey = nullptr;
     LidPose *m_lid = nullptr;
     LidTrigger *m_lidTrigger = nullptr;
+    LoginItem *m_loginItem = nullptr;
+    MenuBarItem *m_menuBar = nullptr;
     SystemSources *m_sources = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
     QDateTime m_lockStart;

@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarch"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
 

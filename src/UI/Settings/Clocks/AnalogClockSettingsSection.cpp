@@ -19,13 +19,9 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
     , m_defaults(defaults)
     , m_dial(new QWidget(this))
 {
+    // The settings page heads the section with the face's title.
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(title(Face::AnalogClock), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new FaceStylePicker(Face::AnalogClock, defaults, this));
 
     auto *form = new QFormLayout;

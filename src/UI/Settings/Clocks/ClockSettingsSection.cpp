@@ -32,13 +32,9 @@ ClockSettingsSection::ClockSettingsSection(Defaults &defaults, QWidget *parent)
     , m_radius(new QSlider(Qt::Horizontal, m_flip))
     , m_footnote(new QLabel(this))
 {
+    // The settings page heads the section with the face's title.
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(title(Face::DigitalClock), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new FaceStylePicker(Face::DigitalClock, defaults, this));
 
     auto *form = new QFormLayout;

@@ -46,13 +46,9 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
     , m_search(new QLineEdit(m_adding))
     , m_resultRows(new QVBoxLayout)
 {
+    // The settings page heads the section with the face's title.
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(title(Face::WorldClocks), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new FaceStylePicker(Face::WorldClocks, defaults, this));
 
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
