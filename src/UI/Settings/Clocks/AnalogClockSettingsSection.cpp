@@ -38,7 +38,6 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
     StringPicker::bind(*dial, defaults, QStringLiteral("braunDial"), storedName(BraunDial::Dark));
     dialForm->addRow(tr("Dial"), dial);
     column->addWidget(m_dial);
-    column->addStretch();
 
     const auto follow = [this] {
         m_dial->setVisible(styleIn(Face::AnalogClock, m_defaults) == FaceStyle::Braun);

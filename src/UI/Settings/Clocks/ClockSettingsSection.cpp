@@ -75,7 +75,6 @@ ClockSettingsSection::ClockSettingsSection(Defaults &defaults, QWidget *parent)
     m_footnote->setWordWrap(true);
     m_footnote->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_footnote);
-    column->addStretch();
 
     follow();
     connect(&m_defaults, &Defaults::changed, this, [this, showRadius, radiusKey](const QString &key) {

@@ -77,7 +77,6 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
     adding->addLayout(form);
     adding->addLayout(m_resultRows);
     column->addWidget(m_adding);
-    column->addStretch();
     connect(m_search, &QLineEdit::textChanged, this, &WorldClockSettingsSection::searchFor);
 
     rebuild();
@@ -157,6 +156,11 @@ void WorldClockSettingsSection::rebuild()
         item->setSizeHint(widget->sizeHint());
         m_list->setItemWidget(item, widget);
     }
+    // As tall as its rows: the page scrolls, not the list.
+    int height = 2 * m_list->frameWidth();
+    for (int row = 0; row < m_list->count(); ++row)
+        height += m_list->item(row)->sizeHint().height();
+    m_list->setFixedHeight(height);
     const bool full = list.size() >= MaximumCities;
     m_full->setVisible(full);
     m_adding->setVisible(!full);
