@@ -226,6 +226,7 @@ void animatedSizes(benchmark::internal::Benchmark *bench)
 } // namespace
 
 BENCHMARK(clockFaceFrame)->Apply(sizes);
-BENCHMARK(clockLookAnimation)->Apply(animatedSizes)->Iterations(1);
+// Smooth scaling may run on Qt's worker threads: count the whole process.
+BENCHMARK(clockLookAnimation)->Apply(animatedSizes)->Iterations(1)->MeasureProcessCPUTime();
 // Whole minutes, so every run sees the same share of new digits.
 BENCHMARK(clockFaceMinute)->Apply(sizes)->Iterations(600);

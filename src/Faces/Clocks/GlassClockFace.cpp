@@ -8,6 +8,7 @@
 #include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/SoftBlur.h"
+#include "Faces/Kit/Upscale.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -133,25 +134,39 @@ void GlassClockFace::drawBlobs(QPainter &painter,
                                const Environment &env,
                                double drift) const
 {
-    const QSize small(qMax(1, int(bounds.width() * LayerScale)),
-                      qMax(1, int(bounds.height() * LayerScale)));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize full(qMax(1, int(std::ceil(bounds.width() * ratio))),
+                     qMax(1, int(std::ceil(bounds.height() * ratio))));
+    const QSize small(qMax(2, int(full.width() * LayerScale)),
+                      qMax(2, int(full.height() * LayerScale)));
     if (m_blobLayer.size() != small)
         m_blobLayer = QImage(small, QImage::Format_ARGB32_Premultiplied);
     m_blobLayer.fill(Qt::transparent);
     {
         QPainter layer(&m_blobLayer);
         layer.setRenderHint(QPainter::Antialiasing);
+        layer.setOpacity(env.theme.isLight() ? 0.45 : 0.6);
         layer.scale(small.width() / bounds.width(), small.height() / bounds.height());
         layer.translate(-bounds.topLeft());
         const qreal blur = 0.12 * qMin(bounds.width(), bounds.height());
         for (const Blob &blob : blobs(bounds, env.theme, drift))
             softCircle(layer, blob.centre, blob.diameter / 2, blur, blob.colour);
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(painter.opacity() * (env.theme.isLight() ? 0.45 : 0.6));
-    painter.drawImage(bounds, m_blobLayer);
-    painter.restore();
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(bounds, m_blobLayer);
+        painter.restore();
+        return;
+    }
+    // Our own bilinear upscale: Qt's smooth scaling of a whole screen costs
+    // several times more, spread over its worker threads.
+    if (m_blobFull.size() != full) {
+        m_blobFull = QImage(full, QImage::Format_ARGB32_Premultiplied);
+        m_blobFull.setDevicePixelRatio(ratio);
+    }
+    m_blobScale.scale(m_blobLayer, m_blobFull);
+    painter.drawImage(bounds.topLeft(), m_blobFull);
 }
 
 void GlassClockFace::drawGlass(QPainter &painter,
@@ -191,20 +206,25 @@ void GlassClockFace::drawGlass(QPainter &painter,
         mask.setPen(Qt::black);
         FixedDigits::draw(mask, QRectF(pad, pad, width, metrics.height()), Qt::AlignCenter, text);
         mask.end();
-        m_shadow = m_mask.scaled(m_mask.size() * LayerScale,
-                                 Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-        SoftBlur::apply(m_shadow, 0.1 * b * ratio * LayerScale);
+        QImage small = m_mask.scaled(m_mask.size() * LayerScale,
+                                     Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+        SoftBlur::apply(small, 0.1 * b * ratio * LayerScale);
+        // Kept at full size with its opacity, so a frame copies it as it is.
+        m_shadow = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        Upscale().scale(small, m_shadow);
+        m_shadow.setDevicePixelRatio(ratio);
+        QPainter fade(&m_shadow);
+        fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        fade.fillRect(m_shadow.rect(),
+                      QColor(0, 0, 0, int(255 * (env.theme.isLight() ? 0.12 : 0.35))));
+        fade.end();
         m_maskText = text;
         m_maskFont = font;
     }
 
     const qreal lift = (drift * 2 - 1) * -0.03 * b; // +0.03 b at rest, -0.03 b drifted
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(painter.opacity() * (env.theme.isLight() ? 0.12 : 0.35));
-    painter.drawImage(textRect.translated(0, lift + 0.07 * b), m_shadow);
-    painter.restore();
+    painter.drawImage(textRect.topLeft() + QPointF(0, lift + 0.07 * b), m_shadow);
 
     // What the glass shows: the blobs brighter, more saturated, softer and a
     // little larger, under a sheen, cut to the glyphs.
@@ -213,8 +233,8 @@ void GlassClockFace::drawGlass(QPainter &painter,
         m_glass.setDevicePixelRatio(ratio);
     }
     // The blobs behind the glass are soft: drawn small, then scaled up.
-    const QSize small(qMax(1, int(textRect.width() * LayerScale)),
-                      qMax(1, int(textRect.height() * LayerScale)));
+    const QSize small(qMax(2, int(pixels.width() * LayerScale)),
+                      qMax(2, int(pixels.height() * LayerScale)));
     if (m_glassSmall.size() != small)
         m_glassSmall = QImage(small, QImage::Format_ARGB32_Premultiplied);
     m_glassSmall.fill(Qt::transparent);
@@ -231,11 +251,9 @@ void GlassClockFace::drawGlass(QPainter &painter,
         for (const Blob &blob : blobs(bounds, env.theme, drift))
             softCircle(glass, blob.centre, blob.diameter / 2, blur, glassy(blob.colour));
     }
-    m_glass.fill(Qt::transparent);
+    m_glassScale.scale(m_glassSmall, m_glass);
     {
         QPainter glass(&m_glass);
-        glass.setRenderHint(QPainter::SmoothPixmapTransform);
-        glass.drawImage(QRectF(QPointF(), textRect.size()), m_glassSmall);
         QLinearGradient sheen(0, 0, 0, textRect.height());
         sheen.setColorAt(0, colour(env.theme.primary, 0.6));
         sheen.setColorAt(1, colour(env.theme.primary, 0.12));

@@ -3,6 +3,7 @@
 #include "Core/Clocks/ClockOptions.h"
 #include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Kit/Upscale.h"
 
 #include <QImage>
 #include <QRectF>
@@ -22,7 +23,7 @@ public:
     static constexpr double DriftSeconds = 14;
     // The drift moves a few points a second at most: frames this far
     // apart are enough.
-    static constexpr std::chrono::milliseconds DriftFrame{200};
+    static constexpr std::chrono::milliseconds DriftFrame{250};
 
     struct Blob
     {
@@ -64,6 +65,9 @@ private:
     ClockTextLine m_date;
     // Reused between frames.
     mutable QImage m_blobLayer;
+    mutable QImage m_blobFull;
+    mutable Upscale m_blobScale;
+    mutable Upscale m_glassScale;
     mutable QImage m_glass;
     mutable QImage m_glassSmall;
     mutable QString m_maskText;

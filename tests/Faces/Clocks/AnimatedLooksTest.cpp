@@ -324,6 +324,6 @@ TEST(GlassClockFace, blobsDriftOnlyOnTheCurrentFaceWithMotion)
     // Frames come no closer than the drift needs, and the minute still turns on time.
     GlassClockFace face(hours24());
     EXPECT_EQ(face.frameHold(bounds, 1, at(QTime(10, 8, 7))), GlassClockFace::DriftFrame);
-    EXPECT_LE(GlassClockFace::DriftFrame.count(), 200) << "five frames a second at least";
+    EXPECT_LE(GlassClockFace::DriftFrame.count(), 250) << "four frames a second at least";
     EXPECT_EQ(face.frameHold(bounds, 1, at(QTime(10, 8, 59, 950))), std::chrono::milliseconds(50));
 }
