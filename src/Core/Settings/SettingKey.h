@@ -17,4 +17,6 @@ struct SettingKey
 
     // Away
     static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 };
