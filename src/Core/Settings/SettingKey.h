@@ -14,4 +14,9 @@ struct SettingKey
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+
+    // Away
+    static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 };
