@@ -161,18 +161,21 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
             case Face::DigitalClock:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::AnalogClock:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::WorldClocks:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             default: {
