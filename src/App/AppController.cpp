@@ -1,5 +1,7 @@
 #include "App/AppController.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Faces/FaceListModel.h"
@@ -17,23 +19,27 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
+#include "Platform/DesktopBreakSensors.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/BurnIn.h"
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <limits>
@@ -84,6 +90,8 @@ AppController::~AppController()
     delete m_lidTrigger;
     delete m_hotKey;
     delete m_autoStart;
+    delete m_breaks;
+    delete m_breakWindows;
     delete m_sources;
     delete m_channel;
     delete m_display;
@@ -200,12 +208,15 @@ void AppController::launch()
                                      *m_platform.lock,
                                      *m_platform.battery,
                                      m_platform.screenPower.get()};
-    // No break scheduler yet: no break has ever ended.
+    startBreaks();
     m_autoStart = new AutoStart(
         *m_display,
         m_defaults,
         autoServices,
-        [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
+        [breaks = QPointer<BreakController>(m_breaks)](const QDateTime &now) {
+            return breaks ? breaks->secondsSinceBreak(now)
+                          : std::numeric_limits<double>::infinity();
+        },
         m_platform.idleMinute,
         m_now,
         this);
@@ -220,7 +231,7 @@ void AppController::launch()
                 m_display->show(false);
         },
         this);
-    // FIXME: the break controller comes with its own work.
+    m_breaks->start();
 
     m_lockSleep = new ContinuousSleep(this);
     connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AppController::scheduledLockFired);
@@ -233,6 +244,68 @@ void AppController::launch()
     }
 }
 
+int AppController::testBreakSeconds(const QProcessEnvironment &env)
+{
+    bool ok = false;
+    const int seconds = env.value(QStringLiteral("VELMARCH_BREAK_SECONDS_FOR_TESTS")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+void AppController::startBreaks()
+{
+    m_breakSensors = std::make_unique<DesktopBreakSensors>(
+        DesktopBreakSensors::Sources{m_platform.idle.get(),
+                                     m_platform.lock.get(),
+                                     calls(),
+                                     m_platform.input.get(),
+                                     m_platform.frontWindow.get(),
+                                     m_platform.idleHolds,
+                                     QCoreApplication::applicationPid()});
+    m_breakWindows = new BreakWindows(m_clock);
+    BreakController::PlanSource plan;
+    if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
+        plan = [this, seconds] {
+            BreakPlan p = BreakPlan::read(m_defaults);
+            p.every = p.length = seconds;
+            p.stretchOn = false;
+            return p;
+        };
+    }
+    m_breaks = new BreakController(BreakController::Services{m_defaults,
+                                                             m_clock,
+                                                             m_breakSensors.get(),
+                                                             m_breakWindows,
+                                                             {},
+                                                             plan});
+    m_breaks->setJobs(m_jobs);
+    m_breaks->deskScreen = [this]() -> QScreen * {
+        return m_display && m_display->isPermanent()
+                   ? DisplayController::permanentScreen(m_defaults)
+                   : nullptr;
+    };
+    m_breaks->onRestingChanged = [self = QPointer<AppController>(this)](bool) {
+        if (self)
+            self->updateSources();
+    };
+    m_breaks->playEndSound = [this] {
+        if (Foley *sounds = foley())
+            sounds->play(FoleySound::eyeBreak,
+                         isNight(nightMode(m_defaults),
+                                 m_now(),
+                                 weatherPlace(m_defaults),
+                                 nightHours(m_defaults),
+                                 QTimeZone::systemTimeZone()));
+    };
+    if (m_platform.sleep) {
+        connect(m_platform.sleep.get(),
+                &SleepEvents::willSleep,
+                m_breaks,
+                &BreakController::willSleep);
+        connect(m_platform.sleep.get(), &SleepEvents::didWake, m_breaks, &BreakController::woke);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, m_breaks, &BreakController::saveStats);
+}
+
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
 {
     return !defaults.boolValue(s_welcomeSeen)
@@ -243,7 +316,8 @@ void AppController::showingChanged(bool shown)
 {
     const bool up = shown && !m_display->isPermanent();
     updateSources();
-    // FIXME: tell the break controller (deskDisplayChanged) once it exists.
+    if (m_breaks)
+        m_breaks->deskDisplayChanged(up, m_now(), idleSeconds());
     awayChanged(shown);
     scheduleLock(up);
     m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
@@ -251,8 +325,9 @@ void AppController::showingChanged(bool shown)
 
 void AppController::updateSources()
 {
-    // FIXME: a resting break also keeps the sources running.
-    const bool wanted = m_display && m_display->window();
+    // The curtain shows the jobs too.
+    const bool resting = m_breaks && m_breaks->phase().is(BreakPhase::State::Resting);
+    const bool wanted = (m_display && m_display->window()) || resting;
     if (!m_sources) {
         if (!wanted)
             return;
@@ -356,12 +431,17 @@ void AppController::showWelcome()
     showAsApp(m_welcomeWindow);
 }
 
+CallDetector *AppController::calls()
+{
+    if (!m_calls && m_platform.makeCalls)
+        m_calls = m_platform.makeCalls();
+    return m_calls.get();
+}
+
 Foley *AppController::foley()
 {
-    if (!m_foley && m_platform.makeAudio && m_platform.makeCalls) {
-        m_calls = m_platform.makeCalls();
+    if (!m_foley && m_platform.makeAudio && calls())
         m_foley = std::make_unique<Foley>(m_defaults, m_platform.makeAudio(), *m_calls);
-    }
     return m_foley.get();
 }
 

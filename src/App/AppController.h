@@ -17,6 +17,9 @@
 #include <memory>
 
 class AutoStart;
+class BreakController;
+class BreakWindows;
+class DesktopBreakSensors;
 class BackdropPower;
 class BackdropReselection;
 class CallDetector;
@@ -57,6 +60,7 @@ public:
     DisplayController *display() const { return m_display; }
     AutoStart *autoStart() const { return m_autoStart; }
     SystemSources *sources() const { return m_sources; }
+    BreakController *breaks() const { return m_breaks; }
     PlatformServices &platform() { return m_platform; }
     QWidget *settingsWindow() const { return m_settingsWindow; }
     QWidget *welcomeWindow() const { return m_welcomeWindow; }
@@ -71,6 +75,9 @@ public:
 
     // "welcomeSeen" false, and not under the platform's UI-test runner.
     static bool welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env);
+    // Test-only: VELMARCH_BREAK_SECONDS_FOR_TESTS makes every eye break due
+    // after that many seconds of screen time and last as long; 0 when unset.
+    static int testBreakSeconds(const QProcessEnvironment &env);
 
 private:
     void openSettings();
@@ -82,6 +89,8 @@ private:
     double idleSeconds() const;
     static void showAsApp(QWidget *window);
     Foley *foley();
+    CallDetector *calls();
+    void startBreaks();
 
     Platform m_platformFactory;
     Now m_now;
@@ -101,6 +110,9 @@ private:
     LidPose *m_lid = nullptr;
     LidTrigger *m_lidTrigger = nullptr;
     SystemSources *m_sources = nullptr;
+    std::unique_ptr<DesktopBreakSensors> m_breakSensors;
+    BreakWindows *m_breakWindows = nullptr;
+    BreakController *m_breaks = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
     QDateTime m_lockStart;
     QHash<QString, JobState> m_statesAtShow;
