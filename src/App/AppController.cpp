@@ -165,12 +165,17 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setBreaks(m_breaks);
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
-        root->setCorner(std::make_unique<MascotCorner>(m_jobs, m_defaults, [](Face, const auto &) {
-            return false;
-        }));
+        root->setCorner(std::make_unique<MascotCorner>(
+            m_jobs,
+            m_defaults,
+            [](Face, const auto &) { return false; },
+            [breaks = QPointer<BreakController>(m_breaks)] {
+                return breaks && breaks->phase().is(BreakPhase::State::Resting);
+            }));
         connect(&display, &DisplayController::controlsVisibleChanged, root, [root, &display] {
             root->setControlsVisible(display.controlsVisible());
         });

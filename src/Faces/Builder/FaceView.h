@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
@@ -41,6 +42,8 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // The break scheduler, for the break face's statistics; may be none.
+        const BreakController *breaks = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

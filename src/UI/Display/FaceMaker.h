@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
@@ -17,6 +18,7 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    const BreakController *breaks = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
@@ -164,6 +165,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 break;
             case Face::WorldClocks:
                 EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                break;
+            case Face::Breaks:
+                EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
