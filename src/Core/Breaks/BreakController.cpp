@@ -1,5 +1,6 @@
 #include "Core/Breaks/BreakController.h"
 
+#include "Core/Breaks/BreakLog.h"
 #include "Core/Breaks/BreakScreens.h"
 #include "Core/Breaks/BreakSensors.h"
 #include "Core/Breaks/BreakSettings.h"
@@ -12,7 +13,26 @@
 #include <cmath>
 #include <limits>
 
+Q_LOGGING_CATEGORY(lcBreaks, "velmarch.breaks", QtInfoMsg)
+
 using State = BreakPhase::State;
+
+static QString describe(const BreakPhase &phase)
+{
+    switch (phase.state) {
+    case State::Held:
+        return QStringLiteral("held ") + rawValue(phase.reason);
+    case State::Warning:
+        return QStringLiteral("warning ") + rawValue(phase.kind);
+    case State::Resting:
+        return QStringLiteral("resting ") + rawValue(phase.kind);
+    case State::Off:
+        return QStringLiteral("off");
+    case State::Counting:
+        break;
+    }
+    return QStringLiteral("counting");
+}
 
 static double secondsBetween(const QDateTime &from, const QDateTime &to)
 {
@@ -176,6 +196,7 @@ void BreakController::setPhase(const BreakPhase &phase)
     if (m_phase == phase)
         return;
     m_phase = phase;
+    qCInfo(lcBreaks).noquote() << "break phase:" << describe(m_phase);
     emit phaseChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "UI/Breaks/BreakCurtain.h"
 
 #include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakLog.h"
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
@@ -19,8 +20,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-Q_LOGGING_CATEGORY(lcCurtain, "velmarch.breaks", QtInfoMsg)
 
 // One covered screen. Every key stays here: Escape and the cancel command
 // skip, everything else is dropped without a beep.
@@ -107,7 +106,7 @@ BreakCurtain::BreakCurtain(const Clock &clock, QObject *parent)
     connect(m_keyTimer, &QTimer::timeout, this, &BreakCurtain::holdKeys);
     m_watchdog->setSingleShot(true);
     connect(m_watchdog, &QTimer::timeout, this, [this] {
-        qCWarning(lcCurtain) << "The break ended without closing its curtain; closing it now.";
+        qCWarning(lcBreaks) << "The break ended without closing its curtain; closing it now.";
         close();
     });
 }
@@ -185,7 +184,7 @@ void BreakCurtain::show(BreakController &controller,
     m_keyTimer->start();
     const qint64 untilEnd = m_clock.now().msecsTo(ends);
     m_watchdog->start(int(std::clamp<qint64>(untilEnd + WatchdogMs, WatchdogMs, 24 * 3600 * 1000)));
-    qCInfo(lcCurtain).noquote() << "break curtain shown on" << m_panels.size() << "screens";
+    qCInfo(lcBreaks).noquote() << "break curtain shown on" << m_panels.size() << "screens";
 }
 
 void BreakCurtain::holdKeys()
@@ -223,5 +222,5 @@ void BreakCurtain::close()
             panel->deleteLater();
         });
     }
-    qCInfo(lcCurtain) << "break curtain closed";
+    qCInfo(lcBreaks) << "break curtain closed";
 }

@@ -1,6 +1,7 @@
 #include "UI/Breaks/BreakPill.h"
 
 #include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakLog.h"
 #include "Core/Time/Clock.h"
 #include "UI/Breaks/BreakPillView.h"
 #include "UI/Breaks/BreakScreenChoice.h"
@@ -14,8 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-
-Q_DECLARE_LOGGING_CATEGORY(lcCurtain)
 
 class PillWindow final : public QWidget
 {
@@ -131,7 +130,7 @@ void BreakPill::show(BreakController &controller, QScreen *skipping)
     fade->setEndValue(1.0);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     m_window = window;
-    qCInfo(lcCurtain).noquote() << "break pill shown";
+    qCInfo(lcBreaks).noquote() << "break pill shown";
 }
 
 void BreakPill::close()
@@ -150,5 +149,5 @@ void BreakPill::close()
         weak->close();
         weak->deleteLater();
     });
-    qCInfo(lcCurtain) << "break pill closed";
+    qCInfo(lcBreaks) << "break pill closed";
 }
