@@ -40,7 +40,11 @@ public:
             m_frames = new QTimer(this);
             m_frames->setTimerType(Qt::PreciseTimer);
             m_frames->setInterval(m_scene->frameIntervalMs());
-            connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+            connect(m_frames, &QTimer::timeout, this, [this] {
+                Environment env;
+                env.now = m_clock.now();
+                update(m_scene->dirtyRegion(rect(), env));
+            });
         }
     }
 

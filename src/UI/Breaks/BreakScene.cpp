@@ -12,6 +12,7 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -86,36 +87,94 @@ Redraw BreakScene::nextRedraw(const Environment &) const
     return m_options.showsContent ? Redraw::NextFrame : Redraw::Never;
 }
 
+BreakScene::Layout BreakScene::layout(const QRectF &bounds) const
+{
+    if (m_layoutFor == bounds)
+        return m_layout;
+    m_layoutFor = bounds;
+    m_layout = measure(bounds);
+    return m_layout;
+}
+
+BreakScene::Layout BreakScene::measure(const QRectF &bounds) const
+{
+    // The ring over the texts, centred together and lifted a little.
+    const qreal u = unit(bounds.size());
+    const QFont messageFont = rounded(21 * u, QFont::Medium);
+    const QRectF messageBox = QFontMetricsF(messageFont)
+                                  .boundingRect(QRectF(0, 0, 660 * u, 1e6),
+                                                Qt::AlignHCenter | Qt::TextWordWrap,
+                                                message());
+    const qreal textsHeight = 44 * u * 1.25 + 12 * u + messageBox.height();
+    const qreal stack = RingSide * u + 34 * u + textsHeight;
+    const qreal top = bounds.center().y() - stack / 2 - 24 * u;
+    return {u,
+            QPointF(bounds.center().x(), top + RingSide * u / 2),
+            QPointF(bounds.center().x(), top + RingSide * u + 34 * u)};
+}
+
 void BreakScene::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    drawBackground(painter, bounds);
-    if (m_options.showsContent) {
-        const QDateTime now = env.moment();
-        const double left = std::max(0.0, now.msecsTo(m_options.ends) / 1000.0);
-        const double t = m_options.length - now.msecsTo(m_options.ends) / 1000.0;
-        const qreal u = unit(bounds.size());
-        if (m_options.eyeDot)
-            drawDot(painter, t, bounds, u);
-
-        // The ring over the texts, centred together and lifted a little.
-        QFont messageFont = rounded(21 * u, QFont::Medium);
-        const QRectF messageBox = QFontMetricsF(messageFont)
-                                      .boundingRect(QRectF(0, 0, 660 * u, 1e6),
-                                                    Qt::AlignHCenter | Qt::TextWordWrap,
-                                                    message());
-        const qreal textsHeight = 44 * u * 1.25 + 12 * u + messageBox.height();
-        const qreal stack = RingSide * u + 34 * u + textsHeight;
-        const qreal top = bounds.center().y() - stack / 2 - 24 * u;
-        drawRing(painter, QPointF(bounds.center().x(), top + RingSide * u / 2), t, left, u);
-        drawTexts(painter, QPointF(bounds.center().x(), top + RingSide * u + 34 * u), u);
-        drawStrip(painter, bounds, now, u);
-        if (m_options.owl)
-            drawOwl(painter, bounds, u, env);
-        drawCorner(painter, bounds, u);
+    if (!m_options.showsContent) {
+        drawBackground(painter, bounds);
+        painter.restore();
+        return;
     }
+    // What never changes during the break is drawn once.
+    const QSize size = bounds.size().toSize();
+    if (m_static.size() != size) {
+        m_static = QImage(size, QImage::Format_RGB32);
+        QPainter p(&m_static);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF local(QPointF(), bounds.size());
+        drawBackground(p, local);
+        const Layout l = layout(local);
+        drawTexts(p, l.texts, l.u);
+        drawCorner(p, local, l.u);
+    }
+    painter.drawImage(bounds.topLeft(), m_static);
+
+    const QDateTime now = env.moment();
+    const double left = std::max(0.0, now.msecsTo(m_options.ends) / 1000.0);
+    const double t = m_options.length - now.msecsTo(m_options.ends) / 1000.0;
+    const Layout l = layout(bounds);
+    if (m_options.eyeDot)
+        drawDot(painter, t, bounds, l.u);
+    drawRing(painter, l.ring, t, left, l.u);
+    drawStrip(painter, bounds, now, l.u);
+    if (m_options.owl)
+        drawOwl(painter, bounds, l.u, env);
     painter.restore();
+}
+
+QRegion BreakScene::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    if (!m_options.showsContent)
+        return {};
+    const Layout l = layout(bounds);
+    const qreal u = l.u;
+    const qreal glow = 1.6 * RingSide * u;
+    QRegion dirty(QRectF(l.ring.x() - glow / 2, l.ring.y() - glow / 2, glow, glow).toAlignedRect());
+    dirty += QRectF(bounds.left(), bounds.bottom() - 77 * u, bounds.width(), 40 * u).toAlignedRect();
+    if (m_options.owl)
+        dirty += QRectF(bounds.left(), bounds.bottom() - 190 * u, 190 * u, 190 * u).toAlignedRect();
+    if (m_options.eyeDot) {
+        const QDateTime now = env.moment();
+        const double t = m_options.length - now.msecsTo(m_options.ends) / 1000.0;
+        const qreal r = 26 * u;
+        for (const double at : {t, t - frameIntervalMs() / 1000.0}) {
+            const QPointF c = bounds.topLeft() + dotCentre(at, bounds.size());
+            dirty += QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect();
+        }
+    }
+    return dirty & bounds.toAlignedRect();
+}
+
+QRectF BreakScene::dirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    return dirtyRegion(bounds, env).boundingRect();
 }
 
 QString BreakScene::message() const
@@ -177,54 +236,93 @@ const QImage &BreakScene::glow(qreal side) const
     return m_glow;
 }
 
+// A sprite of the given side, drawn once by the painter function.
+static QImage sprite(int side, const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(0, 0, side, side));
+    return image;
+}
+
 void BreakScene::drawRing(QPainter &painter, QPointF centre, double t, double left, qreal u) const
 {
     const double b = breath(t, m_options.reduceMotion);
     const qreal side = RingSide * u;
+    const int pixels = qMax(1, qRound(side));
+    const qreal stroke = 5 * u;
 
     const qreal glowSide = 1.6 * side * (0.72 + 0.28 * b);
-    const QImage &sprite = glow(1.6 * side);
     painter
         .drawImage(QRectF(centre.x() - glowSide / 2, centre.y() - glowSide / 2, glowSide, glowSide),
-                   sprite);
+                   glow(1.6 * side));
 
-    const qreal disc = side / 2 * (0.84 + 0.16 * b);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.05 + 0.07 * b));
-    painter.drawEllipse(centre, disc, disc);
+    // The disc and the track never change shape: they are drawn once, then
+    // only scaled, faded and copied.
+    if (m_disc.width() != pixels) {
+        m_disc = sprite(pixels, [](QPainter &p, const QRectF &r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(r);
+        });
+        m_track = sprite(pixels, [stroke](QPainter &p, const QRectF &r) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(white(0.16), stroke, Qt::SolidLine, Qt::FlatCap));
+            p.drawEllipse(r.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2));
+        });
+    }
+    const qreal disc = side * (0.84 + 0.16 * b);
+    painter.save();
+    painter.setOpacity(0.05 + 0.07 * b);
+    painter.drawImage(QRectF(centre.x() - disc / 2, centre.y() - disc / 2, disc, disc), m_disc);
+    painter.restore();
+    const QPointF corner(centre.x() - pixels / 2.0, centre.y() - pixels / 2.0);
+    painter.drawImage(corner, m_track);
 
-    const qreal stroke = 5 * u;
-    const QRectF circle(centre.x() - side / 2 + stroke / 2,
-                        centre.y() - side / 2 + stroke / 2,
-                        side - stroke,
-                        side - stroke);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(white(0.16), stroke, Qt::SolidLine, Qt::FlatCap));
-    painter.drawEllipse(circle);
+    const QRectF circle(corner.x() + stroke / 2,
+                        corner.y() + stroke / 2,
+                        pixels - stroke,
+                        pixels - stroke);
     const double fraction = m_options.length > 0 ? std::clamp(left / m_options.length, 0.0, 1.0)
                                                  : 0.0;
     if (fraction > 0) {
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Brand::yellow(), stroke, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(circle, 90 * 16, -int(std::round(fraction * 360 * 16)));
     }
 
-    painter.setPen(Qt::white);
-    const QFont digits = rounded(68 * u, QFont::DemiBold);
-    painter.setFont(digits);
-    const qreal digitsHeight = QFontMetricsF(digits).height();
+    // Large digits are drawn as outlines by the raster engine; the countdown
+    // changes once a second, so its picture is kept until then.
+    const QString digits = countdown(left);
+    const QFont digitsFont = rounded(68 * u, QFont::DemiBold);
+    const qreal digitsHeight = QFontMetricsF(digitsFont).height();
+    if (m_digitsText != digits || m_digits.height() != qRound(digitsHeight)) {
+        m_digitsText = digits;
+        m_digits = QImage(pixels,
+                          qMax(1, qRound(digitsHeight)),
+                          QImage::Format_ARGB32_Premultiplied);
+        m_digits.fill(Qt::transparent);
+        QPainter p(&m_digits);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::white);
+        p.setFont(digitsFont);
+        p.drawText(QRectF(0, 0, m_digits.width(), m_digits.height()),
+                   Qt::AlignCenter | Qt::TextDontClip,
+                   digits);
+    }
     const QFont cueFont = rounded(17 * u, QFont::Medium);
     const qreal cueHeight = QFontMetricsF(cueFont).height();
-    const qreal top = centre.y() - (digitsHeight + 4 * u + cueHeight) / 2;
-    painter.drawText(QRectF(centre.x() - side / 2, top, side, digitsHeight),
-                     Qt::AlignCenter | Qt::TextDontClip,
-                     countdown(left));
+    const qreal top = centre.y() - (m_digits.height() + 4 * u + cueHeight) / 2;
+    painter.drawImage(QPointF(corner.x(), std::round(top)), m_digits);
     QString cue = QStringLiteral("Breathe slowly");
     if (!m_options.reduceMotion)
         cue = std::sin(2 * Pi * t / 8) >= 0 ? QStringLiteral("Breathe in")
                                             : QStringLiteral("Breathe out");
     painter.setFont(cueFont);
     painter.setPen(white(0.7));
-    painter.drawText(QRectF(centre.x() - side / 2, top + digitsHeight + 4 * u, side, cueHeight),
+    painter.drawText(QRectF(centre.x() - side / 2, top + m_digits.height() + 4 * u, side, cueHeight),
                      Qt::AlignCenter | Qt::TextDontClip,
                      cue);
 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -52,8 +53,19 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // What the next frame changes: the ring, the strip, the owl and the dot.
+    QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const;
 
 private:
+    struct Layout
+    {
+        qreal u;
+        QPointF ring;  // its centre
+        QPointF texts; // top centre of the title
+    };
+    Layout layout(const QRectF &bounds) const;
+    Layout measure(const QRectF &bounds) const;
     void drawBackground(QPainter &painter, const QRectF &bounds) const;
     void drawDot(QPainter &painter, double t, const QRectF &bounds, qreal u) const;
     void drawRing(QPainter &painter, QPointF centre, double t, double left, qreal u) const;
@@ -68,4 +80,11 @@ private:
     MascotView m_owl{MascotMood::Stretching};
     mutable QImage m_background;
     mutable QImage m_glow;
+    mutable QImage m_static;
+    mutable QRectF m_layoutFor;
+    mutable Layout m_layout{};
+    mutable QImage m_disc;
+    mutable QImage m_track;
+    mutable QImage m_digits;
+    mutable QString m_digitsText;
 };
