@@ -73,6 +73,19 @@ QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
     return window;
 }
 
+// The controller's own notion of now, for parts that take a clock.
+class NowClock final : public Clock
+{
+public:
+    explicit NowClock(std::function<QDateTime()> now)
+        : m_now(std::move(now))
+    {}
+    QDateTime now() const override { return m_now(); }
+
+private:
+    std::function<QDateTime()> m_now;
+};
+
 } // namespace
 
 AppController::AppController(Platform platform, Now now, QObject *parent)
@@ -266,7 +279,8 @@ void AppController::startBreaks()
                                      m_platform.frontWindow.get(),
                                      m_platform.idleHolds,
                                      QCoreApplication::applicationPid()});
-    m_breakWindows = new BreakWindows(m_clock);
+    m_breakClock = std::make_unique<NowClock>(m_now);
+    m_breakWindows = new BreakWindows(*m_breakClock);
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
         plan = [this, seconds] {
@@ -277,7 +291,7 @@ void AppController::startBreaks()
         };
     }
     m_breaks = new BreakController(BreakController::Services{m_defaults,
-                                                             m_clock,
+                                                             *m_breakClock,
                                                              m_breakSensors.get(),
                                                              m_breakWindows,
                                                              {},

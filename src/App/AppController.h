@@ -111,6 +111,7 @@ private:
     LidTrigger *m_lidTrigger = nullptr;
     SystemSources *m_sources = nullptr;
     std::unique_ptr<DesktopBreakSensors> m_breakSensors;
+    std::unique_ptr<Clock> m_breakClock;
     BreakWindows *m_breakWindows = nullptr;
     BreakController *m_breaks = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
