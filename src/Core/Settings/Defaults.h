@@ -22,6 +22,10 @@ class Defaults final : public QObject
 public:
     enum class Type { Bool, Integer, Double, String, StringList, Data };
 
+    // Settings are a few kilobytes; anything this large is not a settings file and is
+    // kept aside unread.
+    static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
+
     // folder holds defaults.json; empty means standardFolder().
     explicit Defaults(const QString &folder = {}, QObject *parent = nullptr);
     ~Defaults() override;
