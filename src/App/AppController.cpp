@@ -27,6 +27,7 @@
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakPill.h"
 #include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/BurnIn.h"
@@ -282,6 +283,7 @@ void AppController::startBreaks()
                                      QCoreApplication::applicationPid()});
     m_breakClock = std::make_unique<NowClock>(m_now);
     m_breakWindows = new BreakWindows(*m_breakClock);
+    m_breakWindows->pill().preparePanel = m_platform.preparePanel;
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
         plan = [this, seconds] {

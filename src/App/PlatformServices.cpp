@@ -87,7 +87,11 @@ PlatformServices PlatformServices::probe()
         auto xcbIdle = std::make_unique<XcbIdleTime>(display.connection, display.root);
         if (xcbIdle->isAvailable())
             services.idle = std::move(xcbIdle);
-        services.windowing = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        auto ewmh = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        services.preparePanel = [windowing = ewmh.get()](quint32 window) {
+            windowing->preparePanel(window);
+        };
+        services.windowing = std::move(ewmh);
         services.screenPower = std::make_unique<XcbScreenPower>(display.connection);
         auto input = std::make_unique<XInputActivity>();
         if (input->isAvailable())

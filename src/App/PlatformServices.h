@@ -36,6 +36,8 @@ struct PlatformServices
     std::unique_ptr<FrontWindow> frontWindow;
     std::function<QList<IdleHold>()> idleHolds;
     std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
+    // Marks a small floating panel's window before it is mapped; none without X11.
+    std::function<void(quint32)> preparePanel;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
 

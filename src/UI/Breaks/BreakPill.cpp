@@ -124,6 +124,8 @@ void BreakPill::show(BreakController &controller, QScreen *skipping)
                         size.width(),
                         size.height());
     window->setWindowOpacity(0);
+    if (preparePanel)
+        preparePanel(quint32(window->winId()));
     window->show();
     auto *fade = new QPropertyAnimation(window, "windowOpacity", window);
     fade->setDuration(FadeInMs);

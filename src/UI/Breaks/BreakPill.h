@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class BreakController;
 class Clock;
 class PillWindow;
@@ -27,6 +29,8 @@ public:
     void close();
 
     QWidget *window() const;
+    // Gives the pill's native window the desktop's floating-panel hints.
+    std::function<void(quint32)> preparePanel;
 
 private:
     const Clock &m_clock;
