@@ -49,6 +49,12 @@ static QList<SettingRow> buildTable()
         {u"backdropBlur"_qs, Type::Double, 12.0},
         {u"backdropDim"_qs, Type::Double, 0.55},
 
+        // Settings window and appearance
+        {u"typeScale"_qs, Type::Double, 1.0},
+        {u"mascot"_qs, Type::String, u"bottomTrailing"_qs},
+        {u"displayOffHours"_qs, Type::Integer, 4},
+        {u"windowFrame.VelmarchSettings"_qs, Type::Data, QByteArray()},
+
         // Sounds
         {QString::fromLatin1(SettingKey::chime), Type::Bool, FoleyRule::chimeDefault},
         {QString::fromLatin1(SettingKey::soundVolume), Type::Double, FoleyRule::volumeDefault},

@@ -2,8 +2,8 @@
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
-#include "Support/FakeBreakScreens.h"
-#include "Support/FakeBreakSensors.h"
+#include "Support/Fakes/FakeBreakScreens.h"
+#include "Support/Fakes/FakeBreakSensors.h"
 #include "Support/ManualClock.h"
 
 #include <QTemporaryDir>
