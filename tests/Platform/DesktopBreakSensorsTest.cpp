@@ -1,10 +1,10 @@
 #include "Platform/DesktopBreakSensors.h"
 #include "Platform/DesktopEntries.h"
-#include "Support/Fakes/FakeCallDetector.h"
-#include "Support/Fakes/FakeIdleTime.h"
 #include "Platform/FrontWindow.h"
 #include "Platform/InputActivity.h"
 #include "Platform/Linux/EwmhFrontWindow.h"
+#include "Support/Fakes/FakeCallDetector.h"
+#include "Support/Fakes/FakeIdleTime.h"
 
 #include <QDir>
 #include <QFile>
