@@ -31,6 +31,12 @@ BreakOverview::BreakOverview(QWidget *parent)
     layout->addLayout(row);
 }
 
+QSize BreakOverview::sizeHint() const
+{
+    // The card is painted above the row; the layout alone does not know it.
+    return QSize(QWidget::sizeHint().width(), CardHeight + 16 + m_try->sizeHint().height());
+}
+
 QString BreakOverview::streakText(int streak)
 {
     return streak == 1 ? tr("1 day") : tr("%1 days").arg(streak);

@@ -26,6 +26,7 @@ public:
     static QString streakText(int streak);
     const QString &status() const { return m_status; }
     QAbstractButton *tryButton() const { return m_try; }
+    QSize sizeHint() const override;
 
 signals:
     void tryBreak();

@@ -6,6 +6,7 @@
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Breaks/BreakOverview.h"
 #include "UI/Settings/Breaks/DayChips.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -15,98 +16,65 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-void addRow(QWidget *section, const QString &label, QWidget *control)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(plainLabel(label, section), 1);
-    row->addWidget(control);
-    // The footer stays last.
-    auto *layout = static_cast<QVBoxLayout *>(section->layout());
-    layout->insertLayout(layout->count() - 1, row);
-}
-
-BrandSwitch *addSwitch(QWidget *section,
-                       const QString &label,
-                       Defaults &defaults,
-                       const QString &key)
-{
-    auto *toggle = new BrandSwitch(section);
-    toggle->setAccessibleName(label);
-    addRow(section, label, toggle);
-    SettingsBinding::bindSwitch(*toggle, defaults, key, defaults.boolValue(key));
-    return toggle;
-}
-
-} // namespace
-
 BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
     using namespace BreakSettings;
-    new QVBoxLayout(this);
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
 
-    QWidget *today = addSection(
+    FormSection *today = addSection(
         tr("Today"),
         tr("Screen Balance scores your day out of 100: sessions kept near your break interval "
            "count for 60, breaks taken for 40. A day with a break taken and no more than one in "
            "four skipped keeps your streak; days without breaks leave it as it is."));
-    m_overview = new BreakOverview(today);
-    static_cast<QVBoxLayout *>(today->layout())->insertWidget(1, m_overview);
+    m_overview = new BreakOverview;
+    today->addRow(m_overview);
+    m_overview->setMinimumHeight(m_overview->sizeHint().height());
     connect(m_overview, &BreakOverview::tryBreak, this, [this] {
         if (m_breaks)
             m_breaks->rest(BreakKind::Eye, BreakOrigin::Preview, m_breaks->now());
     });
 
-    QWidget *eye = addSection(
+    FormSection *eye = addSection(
         tr("Eye breaks"),
         tr("The 20-20-20 rule: every 20 minutes of screen time, look at something 20 feet away "
            "for 20 seconds. Ten seconds before each break a pill at the top of the screen counts "
            "down, with +1m, +5m and Skip."));
-    addSwitch(eye, tr("Remind me to rest my eyes"), m_defaults, On);
-    m_every = addPicker(eye, tr("Every"), Every);
+    eye->addSwitch(tr("Remind me to rest my eyes"), m_defaults, On);
+    m_every = eye->addPicker(tr("Every"));
     for (int m : EveryChoices)
         m_every->addItem(tr("%1 min").arg(m), qint64(m));
     bindPicker(*m_every, Every);
-    m_seconds = addPicker(eye, tr("Look away for"), Seconds);
+    m_seconds = eye->addPicker(tr("Look away for"));
     for (int s : SecondsChoices)
         m_seconds->addItem(tr("%1 seconds").arg(s), qint64(s));
     bindPicker(*m_seconds, Seconds);
 
-    QWidget *stretch = addSection(tr("Stretch breaks"),
-                                  tr("A longer break to stand up and move. When an eye break "
-                                     "would come just before one, the stretch break comes "
-                                     "instead."));
-    addSwitch(stretch, tr("Stretch breaks"), m_defaults, StretchOn);
-    m_stretchEvery = addPicker(stretch, tr("Every"), StretchEvery);
+    FormSection *stretch = addSection(tr("Stretch breaks"),
+                                      tr("A longer break to stand up and move. When an eye break "
+                                         "would come just before one, the stretch break comes "
+                                         "instead."));
+    stretch->addSwitch(tr("Stretch breaks"), m_defaults, StretchOn);
+    m_stretchEvery = stretch->addPicker(tr("Every"));
     for (int m : StretchEveryChoices)
         m_stretchEvery->addItem(stretchEveryLabel(m), qint64(m));
     bindPicker(*m_stretchEvery, StretchEvery);
-    m_stretchMinutes = addPicker(stretch, tr("For"), StretchMinutes);
+    m_stretchMinutes = stretch->addPicker(tr("For"));
     for (int m : StretchMinutesChoices)
         m_stretchMinutes->addItem(tr("%1 min").arg(m), qint64(m));
     bindPicker(*m_stretchMinutes, StretchMinutes);
 
-    QWidget *skipping = addSection(
+    FormSection *skipping = addSection(
         tr("Skipping and waiting"),
         tr("Smart Pause holds a break during calls, screen recording and sharing, full-screen "
            "video, games and presentations, and while you're typing fast or dragging; after a "
            "call or a share it waits another minute. Time away from the computer counts as a "
            "break, and so does the desk display."));
-    auto *strict = new QComboBox(skipping);
+    QComboBox *strict = skipping->addPicker(tr("Skipping"));
     strict->addItem(tr("Gentle: Skip or Esc ends a break"), false);
     strict->addItem(tr("Strict: no Skip, one +1m or +5m"), true);
-    addRow(skipping, tr("Skipping"), strict);
     const auto showStrict = [this, strict] {
         strict->setCurrentIndex(m_defaults.boolValue(Strict) ? 1 : 0);
     };
@@ -118,43 +86,46 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
         if (key == Strict)
             showStrict();
     });
-    addSwitch(skipping, tr("Smart Pause"), m_defaults, SmartPause);
+    skipping->addSwitch(tr("Smart Pause"), m_defaults, SmartPause);
 
-    QWidget *office = addSection(tr("Office hours"),
-                                 tr("Outside these hours breaks stay quiet and screen time starts "
-                                    "afresh. An end before the start runs past midnight. The "
-                                    "posture watch keeps the same hours."));
-    addSwitch(office, tr("Only during office hours"), m_defaults, OfficeHours);
-    m_chips = new DayChips(m_defaults, office);
-    addRow(office, tr("Days"), m_chips);
-    m_from = new QTimeEdit(office);
+    FormSection *office
+        = addSection(tr("Office hours"),
+                     tr("Outside these hours breaks stay quiet and screen time starts "
+                        "afresh. An end before the start runs past midnight. The "
+                        "posture watch keeps the same hours."));
+    office->addSwitch(tr("Only during office hours"), m_defaults, OfficeHours);
+    m_chips = new DayChips(m_defaults);
+    office->addLabelled(tr("Days"), m_chips);
+    m_from = new QTimeEdit;
     m_from->setDisplayFormat(QStringLiteral("HH:mm"));
-    addRow(office, tr("From"), m_from);
+    office->addLabelled(tr("From"), m_from);
     bindTime(*m_from, OfficeStart);
-    m_until = new QTimeEdit(office);
+    m_until = new QTimeEdit;
     m_until->setDisplayFormat(QStringLiteral("HH:mm"));
-    addRow(office, tr("Until"), m_until);
+    office->addLabelled(tr("Until"), m_until);
     bindTime(*m_until, OfficeEnd);
 
-    QWidget *theBreak = addSection(tr("The break"),
-                                   tr("The screen frosts over with a breathing ring and the time "
-                                      "left, and what's running on your computer along the "
-                                      "bottom. A singing bowl sounds when the break is over."));
-    addSwitch(theBreak, tr("The owl stretches with you"), m_defaults, Owl);
-    BrandSwitch *dot = addSwitch(theBreak, tr("Guided eye exercise"), m_defaults, EyeDot);
-    dot->setToolTip(
+    FormSection *theBreak
+        = addSection(tr("The break"),
+                     tr("The screen frosts over with a breathing ring and the time "
+                        "left, and what's running on your computer along the "
+                        "bottom. A singing bowl sounds when the break is over."));
+    theBreak->addSwitch(tr("The owl stretches with you"), m_defaults, Owl);
+    BrandSwitch *dot = theBreak->addSwitch(
+        tr("Guided eye exercise"),
         tr("A slow dot crosses the screen in a figure of eight for your eyes to follow."));
-    m_message = new QLineEdit(theBreak);
+    SettingsBinding::bindSwitch(*dot, m_defaults, EyeDot);
+    m_message = new QLineEdit;
     m_message->setPlaceholderText(tr("Look at something 20 feet away and let your eyes go soft. "
                                      "I'll watch your desk."));
     m_message->setMinimumWidth(320);
     m_message->setText(m_defaults.string(Message));
-    addRow(theBreak, tr("Message"), m_message);
+    theBreak->addLabelled(tr("Message"), m_message);
     connect(m_message, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_defaults.setString(Message, text);
     });
 
-    static_cast<QVBoxLayout *>(layout())->addStretch(1);
+    pageLayout->addStretch(1);
 
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == Message && m_message->text() != m_defaults.string(Message))
@@ -174,20 +145,12 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
     refreshOverview();
 }
 
-QWidget *BreaksSettingsPage::addSection(const QString &title, const QString &footer)
+FormSection *BreaksSettingsPage::addSection(const QString &title, const QString &footer)
 {
-    auto *section = new QWidget(this);
+    auto *section = new FormSection(title, this);
     section->setObjectName(title);
-    auto *layout = new QVBoxLayout(section);
-    QLabel *header = plainLabel(title, section);
-    QFont font = header->font();
-    font.setBold(true);
-    header->setFont(font);
-    layout->addWidget(header);
-    QLabel *foot = plainLabel(footer, section);
-    foot->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(foot);
-    static_cast<QVBoxLayout *>(this->layout())->addWidget(section);
+    section->setFootnote(footer);
+    static_cast<QVBoxLayout *>(layout())->addWidget(section);
     m_sections.append(section);
     return section;
 }
@@ -208,14 +171,6 @@ void BreaksSettingsPage::bindPicker(QComboBox &picker, const QString &key)
                                 key,
                                 Defaults::Type::Integer,
                                 m_defaults.integer(key));
-}
-
-QComboBox *BreaksSettingsPage::addPicker(QWidget *section, const QString &label, const QString &key)
-{
-    Q_UNUSED(key)
-    auto *picker = new QComboBox(section);
-    addRow(section, label, picker);
-    return picker;
 }
 
 void BreaksSettingsPage::bindTime(QTimeEdit &edit, const QString &key)

@@ -6,6 +6,7 @@
 class BreakController;
 class BreakOverview;
 class DayChips;
+class FormSection;
 class Defaults;
 class QComboBox;
 class QLineEdit;
@@ -41,8 +42,7 @@ public:
     QWidget *section(const QString &title) const;
 
 private:
-    QWidget *addSection(const QString &title, const QString &footer);
-    QComboBox *addPicker(QWidget *section, const QString &label, const QString &key);
+    FormSection *addSection(const QString &title, const QString &footer);
     void bindPicker(QComboBox &picker, const QString &key);
     void bindTime(QTimeEdit &edit, const QString &key);
     void updateEnabled();

@@ -1,20 +1,11 @@
 #include "UI/Settings/Breaks/LockSettingsSection.h"
 
 #include "Core/Settings/Defaults.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
-
-static QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString LockSettingsSection::footer(bool lockNowAvailable)
 {
@@ -32,26 +23,15 @@ LockSettingsSection::LockSettingsSection(Defaults &defaults, bool lockNowAvailab
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    QLabel *header = plainLabel(tr("Locking"), this);
-    QFont font = header->font();
-    font.setBold(true);
-    header->setFont(font);
-    layout->addWidget(header);
-
-    auto addRow = [&](const QString &label, QComboBox *picker) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(plainLabel(label, this), 1);
-        row->addWidget(picker);
-        layout->addLayout(row);
-    };
-    m_return = new QComboBox(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *section = new FormSection(tr("Locking"), this);
+    layout->addWidget(section);
+    m_return = section->addPicker(tr("Lock when I come back"));
     for (int m : ReturnChoices)
         m_return->addItem(m == 0 ? tr("Off") : tr("After %1 min on screen").arg(m), qint64(m));
-    addRow(tr("Lock when I come back"), m_return);
-    m_after = new QComboBox(this);
+    m_after = section->addPicker(tr("Lock the computer after"));
     for (int m : AfterChoices)
         m_after->addItem(m == 0 ? tr("Off") : tr("%1 min on screen").arg(m), qint64(m));
-    addRow(tr("Lock the computer after"), m_after);
     SettingsBinding::bindPicker(*m_return,
                                 defaults,
                                 ReturnKey,
@@ -62,8 +42,5 @@ LockSettingsSection::LockSettingsSection(Defaults &defaults, bool lockNowAvailab
                                 AfterKey,
                                 Defaults::Type::Integer,
                                 defaults.integer(AfterKey));
-
-    QLabel *foot = plainLabel(footer(lockNowAvailable), this);
-    foot->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(foot);
+    section->setFootnote(footer(lockNowAvailable));
 }

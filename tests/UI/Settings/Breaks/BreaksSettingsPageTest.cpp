@@ -75,7 +75,8 @@ TEST_F(BreaksPage, freshInstallShowsTheDefaultsAndDisablesWhatBreaksOffDisables)
     defaults.setBool(BreakSettings::OfficeHours, true);
     EXPECT_TRUE(page.dayChips()->isEnabled());
     if (qEnvironmentVariableIsSet("VELMARCH_SAVE_RENDERS")) {
-        page.resize(640, 1100);
+        page.resize(640, 1400);
+        page.show();
         page.grab().save(QStringLiteral("/tmp/breakspage.png"));
     }
 }
