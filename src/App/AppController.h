@@ -20,6 +20,7 @@ class AutoStart;
 class BreakController;
 class BreakWindows;
 class DesktopBreakSensors;
+class AwaySummaryPanel;
 class BackdropPower;
 class BackdropReselection;
 class CallDetector;
@@ -70,6 +71,7 @@ public:
     QWidget *settingsWindow() const;
     QWidget *welcomeWindow() const { return m_welcomeWindow.get(); }
     MenuBarItem *menuBarItem() const { return m_menuBar.get(); }
+    AwaySummaryPanel *summary() const { return m_summary.get(); }
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<Clock> m_breakClock;
     std::unique_ptr<BreakWindows> m_breakWindows;
     std::unique_ptr<BreakController> m_breaks;
+    std::unique_ptr<AwaySummaryPanel> m_summary;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

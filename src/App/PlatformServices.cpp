@@ -1,8 +1,10 @@
 #include "App/PlatformServices.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/EwmhAppWindows.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/EwmhFrontWindow.h"
+#include "Platform/Linux/EwmhPanelWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/LogindSleepEvents.h"
 #include "Platform/Linux/MutterIdleTime.h"
@@ -92,6 +94,8 @@ PlatformServices PlatformServices::probe()
             windowing->preparePanel(window);
         };
         services.windowing = std::move(ewmh);
+        services.panels = std::make_unique<EwmhPanelWindowing>(display.connection, display.root, 0);
+        services.appWindows = std::make_unique<EwmhAppWindows>(display.connection, display.root);
         services.screenPower = std::make_unique<XcbScreenPower>(display.connection);
         auto input = std::make_unique<XInputActivity>();
         if (input->isAvailable())

@@ -33,4 +33,6 @@ struct SettingKey
     static constexpr char breakOwl[] = "breakOwl";
     static constexpr char breakStats[] = "breakStats";
     static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
+    // Away
+    static constexpr char signal[] = "signal";
 };

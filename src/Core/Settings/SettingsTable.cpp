@@ -16,7 +16,7 @@ static QList<SettingRow> buildTable()
         {u"pausedUntil"_qs, Type::Double, 0.0},
         {u"lidStart"_qs, Type::Bool, false},
         {u"lidThreshold"_qs, Type::Double, 130.0},
-        {u"signal"_qs, Type::String, u"flood"_qs},
+        {QString::fromLatin1(SettingKey::signal), Type::String, u"flood"_qs},
         {u"burnInShift"_qs, Type::Bool, true},
 
         // Screens

@@ -6,6 +6,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -76,6 +77,8 @@ bool FaceView::setReduceMotion(bool reduce)
     m_reduceMotion = reduce;
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(reduce);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -104,6 +107,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     switch (kind) {
     case FaceViewKind::AnalogClock:
     case FaceViewKind::Break:
+    case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
@@ -124,6 +128,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
                                                           10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *away = dynamic_cast<AwayFace *>(&item))
+        return away->applySettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -153,6 +159,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
                                               : std::optional<FaceStyle>(offered.first()));
     }
     switch (kind) {
+    case FaceViewKind::Away:
+        return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
     case FaceViewKind::Break:
@@ -193,6 +201,8 @@ void FaceView::refresh()
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
@@ -268,4 +278,9 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     if (isTransitioning())
         return bounds;
     return m_item->dirtyRect(bounds, faceEnvironment(env));
+}
+
+std::optional<QColor> FaceView::ink(const Environment &env) const
+{
+    return m_item->ink(faceEnvironment(env));
 }

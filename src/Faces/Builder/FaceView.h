@@ -99,6 +99,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    std::optional<QColor> ink(const Environment &env) const override;
 
 signals:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -154,6 +155,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                                                                          f.defaults);
             ASSERT_TRUE(item);
             switch (face) {
+            case Face::Away:
+                EXPECT_TRUE(dynamic_cast<AwayFace *>(item.get()));
+                break;
             case Face::Buddy:
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
