@@ -35,4 +35,6 @@ struct SettingKey
     static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
     // Away
     static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 };

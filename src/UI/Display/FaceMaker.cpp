@@ -2,6 +2,7 @@
 
 #include "Core/Breaks/BreakController.h"
 #include "Faces/Builder/FaceView.h"
+#include "Platform/Foley.h"
 
 static std::function<bool()> resting(const BreakController *breaks)
 {
@@ -12,12 +13,14 @@ static std::function<bool()> resting(const BreakController *breaks)
 
 std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
 {
+    FaceView::Context faceContext{context.jobs, context.controlsVisible, resting(context.breaks)};
+    faceContext.breaks = context.breaks;
+    if (Foley *foley = context.foley) {
+        faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
+    }
     return std::make_unique<FaceView>(face,
                                       std::nullopt,
-                                      FaceView::Context{context.jobs,
-                                                        context.controlsVisible,
-                                                        resting(context.breaks),
-                                                        context.breaks},
+                                      std::move(faceContext),
                                       context.defaults,
                                       context.clock);
 }

@@ -9,6 +9,7 @@
 class BreakController;
 class Clock;
 class Defaults;
+class Foley;
 class JobStore;
 
 // What a page of the desk display needs to build its face.
@@ -18,6 +19,8 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    // The live display's sounds; none elsewhere.
+    Foley *foley = nullptr;
     const BreakController *breaks = nullptr;
 };
 
