@@ -1,5 +1,7 @@
 #include "App/AppController.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Sources/SystemSources.h"
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeAwakeState.h"
@@ -254,4 +256,24 @@ TEST_F(DisplayReactions, theHotKeyHidesAPermanentDisplayWithoutLocking)
     m_app->hotKeyPressed();
     EXPECT_EQ(display().window(), nullptr);
     EXPECT_FALSE(display().hiddenByUser());
+}
+
+TEST_F(DisplayReactions, breaksShowTheJobsAndTheDisplayEndsARestAsTaken)
+{
+    BreakController &breaks = *m_app->breaks();
+    EXPECT_TRUE(breaks.isStarted());
+    EXPECT_EQ(&breaks.jobs(), &m_app->jobs());
+    EXPECT_EQ(breaks.secondsSinceBreak(m_now), std::numeric_limits<double>::infinity());
+
+    m_app->defaults().setBool(BreakSettings::On, true);
+    breaks.restNow();
+    ASSERT_TRUE(breaks.phase().is(BreakPhase::State::Resting));
+    ASSERT_NE(m_app->sources(), nullptr);
+    EXPECT_TRUE(m_app->sources()->isRunning()) << "a rest keeps the jobs' sources running";
+
+    display().show(Start::ByUser);
+    EXPECT_TRUE(breaks.phase().is(BreakPhase::State::Counting));
+    EXPECT_EQ(breaks.stats().day(m_now).taken, 1);
+    display().dismiss(Lock::No);
+    EXPECT_FALSE(m_app->sources()->isRunning());
 }

@@ -15,6 +15,24 @@ struct SettingKey
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
 
+    // Breaks
+    static constexpr char breaksOn[] = "breaksOn";
+    static constexpr char breakEvery[] = "breakEvery";
+    static constexpr char breakSeconds[] = "breakSeconds";
+    static constexpr char stretchOn[] = "stretchOn";
+    static constexpr char stretchEvery[] = "stretchEvery";
+    static constexpr char stretchMinutes[] = "stretchMinutes";
+    static constexpr char breakStrict[] = "breakStrict";
+    static constexpr char smartPause[] = "smartPause";
+    static constexpr char officeHours[] = "officeHours";
+    static constexpr char officeDays[] = "officeDays";
+    static constexpr char officeStart[] = "officeStart";
+    static constexpr char officeEnd[] = "officeEnd";
+    static constexpr char breakMessage[] = "breakMessage";
+    static constexpr char breakEyeDot[] = "breakEyeDot";
+    static constexpr char breakOwl[] = "breakOwl";
+    static constexpr char breakStats[] = "breakStats";
+    static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
     // Away
     static constexpr char signal[] = "signal";
     static constexpr char flipGloss[] = "flipGloss";
