@@ -527,7 +527,7 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
 {
     // The pages reach Overscan past the screen and drift up to BurnIn::Reach
     // with it: a face laid out to its page's edge loses its outer lines.
-    const QSize screen(1920, 1080);
+    const QSize screen(1280, 720);
     const QPointF shifts[] = {{-BurnIn::Reach, -BurnIn::Reach}, {BurnIn::Reach, BurnIn::Reach}};
     const qreal scales[] = {FaceView::MinimumTypeScale, 1.0, FaceView::MaximumTypeScale};
     // A long date and wide digits.
@@ -553,10 +553,12 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
                 env.isCurrentFace = true;
                 rig.host.setEnvironment(env);
                 const QColor background = env.theme.background.toColor();
-                for (const QPointF &shift : shifts) {
-                    rig.host.setDrift(shift);
-                    rig.advance(std::chrono::seconds(3));
-                    for (qreal scale : scales) {
+                // Scales outermost: every stored setting is a write to disk.
+                for (qreal scale : scales) {
+                    rig.defaults.setDouble(FaceView::TypeScaleKey, scale);
+                    for (const QPointF &shift : shifts) {
+                        rig.host.setDrift(shift);
+                        rig.advance(std::chrono::seconds(3));
                         SCOPED_TRACE(QStringLiteral("%1 %2 seconds %3 shift %4,%5 scale %6")
                                          .arg(storedName(face),
                                               look ? storedName(*look) : QStringLiteral("-"))
@@ -565,7 +567,6 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
                                          .arg(shift.y())
                                          .arg(scale)
                                          .toStdString());
-                        rig.defaults.setDouble(FaceView::TypeScaleKey, scale);
                         QImage image(screen, QImage::Format_ARGB32_Premultiplied);
                         QPainter painter(&image);
                         rig.host.paint(painter, QRectF(QPointF(), screen));
