@@ -1,6 +1,7 @@
 #include "App/AppController.h"
 
 #include "Core/Agents/CommandInstall.h"
+#include "Core/Boards/BoardDocument.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Display/LoginItem.h"
@@ -136,7 +137,7 @@ void AppController::launch()
         return;
     m_platform = m_platformFactory();
 
-    // FIXME: migrate the widget boards from their older keys once boards exist.
+    BoardDocument::migrateIfNeeded(m_defaults);
     registerAll(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
