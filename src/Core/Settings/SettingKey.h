@@ -18,6 +18,8 @@ struct SettingKey
 
     // Away
     static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 
     // Widget boards
     static constexpr char widgetBoards[] = "widgetBoards";

@@ -42,6 +42,8 @@ static QList<SettingRow> buildTable()
         {u"braunDial"_qs, Type::String, u"dark"_qs},
         {u"analogSweep"_qs, Type::Bool, false},
         {u"worldCities"_qs, Type::String, QString()},
+        {QString::fromLatin1(SettingKey::flipGloss), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::flipRadius), Type::Double, 0.5},
 
         // Backdrops
         {u"backdrop"_qs, Type::String, u"none"_qs},

@@ -7,8 +7,22 @@
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/BedsideClockFace.h"
+#include "Faces/Clocks/BigDateFace.h"
+#include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/DotMatrixClockFace.h"
+#include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
+#include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
+#include "Faces/Clocks/StackedClockFace.h"
+#include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
 #include <QPainter>
@@ -74,6 +88,8 @@ bool FaceView::setReduceMotion(bool reduce)
         buddy->setReduceMotion(reduce);
     if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
         away->setReduceMotion(reduce);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -105,6 +121,20 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
+    case FaceViewKind::SwissClock:
+    case FaceViewKind::StackedClock:
+    case FaceViewKind::BedsideClock:
+    case FaceViewKind::BigDate:
+    case FaceViewKind::DotMatrixClock:
+    case FaceViewKind::BraunClock:
+    case FaceViewKind::NumeralsClock:
+    case FaceViewKind::EdgeClock:
+    case FaceViewKind::WordClock:
+    case FaceViewKind::WorldMap:
+    case FaceViewKind::SolarClock:
+    case FaceViewKind::FlipClock:
+    case FaceViewKind::FloatClock:
+    case FaceViewKind::GlassClock:
         return true;
     default:
         return false;
@@ -119,6 +149,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
         return away->applySettings(defaults);
+    if (auto *look = dynamic_cast<ClockLook *>(&item))
+        return look->readSettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -132,6 +164,8 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 const Defaults &defaults)
 {
     std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    if (auto *clockLook = dynamic_cast<ClockLook *>(item.get()))
+        clockLook->setSoundPlayer(context.sound);
     applySettings(*item, defaults);
     return item;
 }
@@ -158,6 +192,34 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::SwissClock:
+        return std::make_unique<SwissClockFace>();
+    case FaceViewKind::StackedClock:
+        return std::make_unique<StackedClockFace>();
+    case FaceViewKind::BedsideClock:
+        return std::make_unique<BedsideClockFace>();
+    case FaceViewKind::BigDate:
+        return std::make_unique<BigDateFace>();
+    case FaceViewKind::DotMatrixClock:
+        return std::make_unique<DotMatrixClockFace>();
+    case FaceViewKind::BraunClock:
+        return std::make_unique<BraunClockFace>();
+    case FaceViewKind::NumeralsClock:
+        return std::make_unique<NumeralsClockFace>();
+    case FaceViewKind::EdgeClock:
+        return std::make_unique<EdgeClockFace>();
+    case FaceViewKind::WordClock:
+        return std::make_unique<WordClockFace>();
+    case FaceViewKind::WorldMap:
+        return std::make_unique<WorldMapFace>();
+    case FaceViewKind::SolarClock:
+        return std::make_unique<SolarClockFace>();
+    case FaceViewKind::FlipClock:
+        return std::make_unique<FlipClockFace>();
+    case FaceViewKind::FloatClock:
+        return std::make_unique<FloatClockFace>();
+    case FaceViewKind::GlassClock:
+        return std::make_unique<GlassClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:
@@ -190,6 +252,8 @@ void FaceView::refresh()
         buddy->setReduceMotion(m_reduceMotion);
     if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
         away->setReduceMotion(m_reduceMotion);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }

@@ -161,13 +161,22 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
             case Face::DigitalClock:
-                EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::AnalogClock:
-                EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::WorldClocks:
-                EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
@@ -246,7 +255,8 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
 
     f.clock.advance(2000);
     EXPECT_FALSE(view->isTransitioning());
-    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::Never);
+    // The big date turns with the day, so it looks again every minute.
+    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::NextMinute);
     EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
     // Storing the same look again changes nothing.
@@ -378,5 +388,5 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
 
     f.clock.advance(2000);
     host.itemChanged();
-    EXPECT_EQ(host.scheduled(), Redraw::Never);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute) << "back to the big date's own pace";
 }
