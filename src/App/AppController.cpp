@@ -1,6 +1,7 @@
 #include "App/AppController.h"
 
 #include "Core/Agents/CommandInstall.h"
+#include "Core/Boards/BoardDocument.h"
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Clocks/ClockOptions.h"
@@ -158,7 +159,7 @@ void AppController::launch()
         return;
     m_platform = m_platformFactory();
 
-    // FIXME: migrate the widget boards from their older keys once boards exist.
+    BoardDocument::migrateIfNeeded(m_defaults);
     registerAll(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);

@@ -1,4 +1,5 @@
 #include "App/AppController.h"
+#include "Core/Boards/BoardDocument.h"
 
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
@@ -200,6 +201,37 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
         AppController app(fakes);
         app.launch();
         EXPECT_EQ(app.welcomeWindow(), nullptr);
+    }
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+TEST(AppLaunch, storesTheBoardsOnceFromTheOlderKeys)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    const auto kinds = [](const std::optional<QString> &stored, Face face) {
+        QStringList names;
+        const std::optional<BoardDocument> read = BoardDocument::read(stored.value_or(QString()));
+        for (const WidgetInstance &widget :
+             read ? read->board(face).widgets : QList<WidgetInstance>())
+            names.append(storedName(widget.kind));
+        return names;
+    };
+    QString first;
+    {
+        AppController app(fakes);
+        app.defaults().setString("deck.deck2", "photos,note");
+        app.launch();
+        const std::optional<QString> stored = app.defaults().storedString("widgetBoards");
+        EXPECT_EQ(kinds(stored, Face::Board2), (QStringList{"photos", "note"}));
+        EXPECT_EQ(kinds(stored, Face::Board1), (QStringList{"digitalClock", "away"}));
+        first = stored.value_or(QString());
+        app.defaults().setString("deck.deck2", "calendar,weather");
+    }
+    {
+        AppController app(fakes);
+        app.launch();
+        EXPECT_EQ(app.defaults().storedString("widgetBoards"), first);
     }
     qunsetenv("VELMARCH_CONFIG_DIR");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Faces/Face.h"
 #include "Core/Sound/FoleySound.h"
 
 #include <QString>
@@ -37,4 +38,11 @@ struct SettingKey
     static constexpr char signal[] = "signal";
     static constexpr char flipGloss[] = "flipGloss";
     static constexpr char flipRadius[] = "flipRadius";
+
+    // Widget boards
+    static constexpr char widgetBoards[] = "widgetBoards";
+    static constexpr char welcomeSeen[] = "welcomeSeen";
+    // "deck." followed by a board face's stored name: that board's two faces
+    // as kept by older versions; only ever read.
+    static QString deck(Face board);
 };

@@ -90,6 +90,12 @@ static QList<SettingRow> buildTable()
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});
+
+    // Widget boards: the document, and what its migration reads once
+    rows.append({QString::fromLatin1(SettingKey::widgetBoards), Type::String, QString()});
+    rows.append({QString::fromLatin1(SettingKey::welcomeSeen), Type::Bool, false});
+    for (Face board : {Face::Board1, Face::Board2, Face::Board3})
+        rows.append({SettingKey::deck(board), Type::String, QString()});
     return rows;
 }
 
