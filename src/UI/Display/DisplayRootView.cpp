@@ -7,6 +7,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
@@ -199,7 +200,7 @@ void DisplayRootView::setWindowVisible(bool visible)
     updateEnvironment();
 }
 
-void DisplayRootView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
+void DisplayRootView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 {
     m_host->setBackdrop(std::move(backdrop));
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class BackdropView;
 class BoundaryTimer;
 class BreakController;
 class Clock;
@@ -58,7 +59,7 @@ public:
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
-    void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    void setBackdrop(std::unique_ptr<BackdropView> backdrop);
     // The owl in its corner over the faces.
     void setCorner(std::unique_ptr<MascotCorner> corner);
 
