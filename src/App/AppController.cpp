@@ -12,6 +12,7 @@
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/Timers/TimerStore.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -167,6 +168,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setTimers(m_timers);
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
@@ -181,6 +183,7 @@ void AppController::launch()
         });
         return root;
     };
+    m_timers = new TimerStore(m_defaults, m_clock, &ContinuousSleep::bootTime, this);
     m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
@@ -193,7 +196,15 @@ void AppController::launch()
                                                  : std::nullopt;
         return DisplayRules::locksOnReturn(stored, secondsShown);
     };
-    // FIXME: hand the timer store its onFinish and schedule it once timers exist.
+    // A countdown's end becomes a finished job; then re-arm a timer that
+    // ran when the application last quit.
+    m_timers->setOnFinish([this](const Job &job) { m_jobs.update(job); });
+    m_timers->setPost(
+        [notifications = m_platform.notifications.get()](const QString &, const QString &title) {
+            if (notifications)
+                notifications->post(title);
+        });
+    m_timers->schedule();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     m_channel = new CommandChannel(m_jobs, bus, this);

@@ -31,6 +31,7 @@ class LoginItem;
 class MenuBarItem;
 class Foley;
 class SystemSources;
+class TimerStore;
 
 // The composition root: creates and owns what lives as long as the process.
 class AppController final : public QObject
@@ -56,6 +57,7 @@ public:
 
     Defaults &defaults() { return m_defaults; }
     JobStore &jobs() { return m_jobs; }
+    TimerStore *timers() const { return m_timers; }
     DisplayController *display() const { return m_display; }
     AutoStart *autoStart() const { return m_autoStart; }
     SystemSources *sources() const { return m_sources; }
@@ -107,6 +109,7 @@ private:
     LoginItem *m_loginItem = nullptr;
     MenuBarItem *m_menuBar = nullptr;
     SystemSources *m_sources = nullptr;
+    TimerStore *m_timers = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
     QDateTime m_lockStart;
     QHash<QString, JobState> m_statesAtShow;

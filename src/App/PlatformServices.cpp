@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
+#include "Platform/Linux/FreedesktopNotifications.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
@@ -94,6 +95,7 @@ PlatformServices PlatformServices::probe()
             services.idle = std::move(mutter);
     }
     if (session.isConnected()) {
+        services.notifications = std::make_unique<FreedesktopNotifications>(session);
         const bool displayConfig = session.interface()->isServiceRegistered(
             DBusNames::mutterDisplayConfig);
         if (MutterScreenPower::isPreferred(isWaylandSession(),

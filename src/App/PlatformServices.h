@@ -6,6 +6,7 @@
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
 #include "Platform/IdleTime.h"
+#include "Platform/Notifications.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/ScreenPower.h"
@@ -24,7 +25,8 @@ struct PlatformServices
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
-    std::unique_ptr<ScreenPower> screenPower; // null: screens count as awake
+    std::unique_ptr<ScreenPower> screenPower;     // null: screens count as awake
+    std::unique_ptr<Notifications> notifications; // null: timers tell no one
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;

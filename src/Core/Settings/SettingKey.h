@@ -14,4 +14,14 @@ struct SettingKey
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+
+    static constexpr char note[] = "note";
+    static constexpr char timer[] = "timer";
+    static constexpr char pomodoroFocus[] = "pomodoroFocus";
+    static constexpr char pomodoroBreak[] = "pomodoroBreak";
+    static constexpr char pomodoroLongBreak[] = "pomodoroLongBreak";
+    static constexpr char photosSource[] = "photosSource";
+    static constexpr char photosFolder[] = "photosFolder";
+    static constexpr char photosAlbum[] = "photosAlbum";
+    static constexpr char photosInterval[] = "photosInterval";
 };

@@ -4,11 +4,14 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Core/Timers/TimerStore.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Timers/TimersFace.h"
 
 #include <QPainter>
 
@@ -60,6 +63,28 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::Timers && m_context.timers)
+        connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+}
+
+void FaceView::setControlsVisible(bool visible)
+{
+    if (m_context.controlsVisible == visible)
+        return;
+    m_context.controlsVisible = visible;
+    if (auto *timers = dynamic_cast<TimersFace *>(m_item.get())) {
+        timers->setControlsVisible(visible);
+        emit changed();
+    }
+}
+
+bool FaceView::click(const QPointF &at, const QRectF &bounds, const Environment &env)
+{
+    if (isTransitioning())
+        return false;
+    if (auto *timers = dynamic_cast<TimersFace *>(m_item.get()))
+        return timers->click(at, bounds, faceEnvironment(env));
+    return false;
 }
 
 FaceView::~FaceView() = default;
@@ -101,6 +126,8 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
+    case FaceViewKind::Note:
+    case FaceViewKind::Timers:
         return true;
     default:
         return false;
@@ -113,6 +140,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *note = dynamic_cast<NoteFace *>(&item))
+        return note->setNote(defaults.string(NoteFace::Key));
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -150,6 +179,12 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::Note:
+        return std::make_unique<NoteFace>();
+    case FaceViewKind::Timers:
+        if (context.timers)
+            return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);
+        return std::make_unique<StandInFace>(face);
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -17,6 +17,7 @@
 class Clock;
 class Defaults;
 class JobStore;
+class TimerStore;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -41,6 +42,8 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // The one timer; none shows the timers face's stand-in.
+        TimerStore *timers = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
@@ -60,6 +63,9 @@ public:
     FaceViewKind kind() const { return faceViewKind(m_face, m_look); }
     PainterItem *item() const { return m_item.get(); }
     PainterItem *outgoing() const { return m_outgoing.get(); }
+
+    // Faces with buttons of their own show them only with the controls.
+    void setControlsVisible(bool visible);
 
     bool reduceMotion() const { return m_reduceMotion; }
     bool setReduceMotion(bool reduce); // false when nothing changed
@@ -89,6 +95,9 @@ public:
                                                  const Defaults &defaults);
     // Hands the item the settings it shows; false when nothing changed.
     static bool applySettings(PainterItem &item, const Defaults &defaults);
+
+    // A click on the face at a point of bounds; true when the face took it.
+    bool click(const QPointF &at, const QRectF &bounds, const Environment &env);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;

@@ -64,7 +64,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible});
+            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_timers});
         },
         foley,
         clock,
@@ -100,6 +100,17 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 }
 
 DisplayRootView::~DisplayRootView() = default;
+
+void DisplayRootView::setTimers(TimerStore *timers)
+{
+    if (m_timers == timers)
+        return;
+    m_timers = timers;
+    // The pages are rebuilt with the timer.
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_timers});
+    });
+}
 
 bool DisplayRootView::nightNow(const QDateTime &moment) const
 {

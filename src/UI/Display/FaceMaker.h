@@ -9,6 +9,7 @@
 class Clock;
 class Defaults;
 class JobStore;
+class TimerStore;
 
 // What a page of the desk display needs to build its face.
 struct FacePageContext
@@ -17,6 +18,7 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    TimerStore *timers = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks
