@@ -11,6 +11,8 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Photos/PhotosFace.h"
+#include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
 
 #include <QPainter>
@@ -65,6 +67,8 @@ FaceView::FaceView(Face face,
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Timers && m_context.timers)
         connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+    if (auto *photos = dynamic_cast<PhotosFace *>(m_item.get()))
+        connect(&photos->slideshow(), &PhotosSlideshow::changed, this, &FaceView::changed);
 }
 
 void FaceView::setControlsVisible(bool visible)
@@ -127,6 +131,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
     case FaceViewKind::Note:
+    case FaceViewKind::Photos:
     case FaceViewKind::Timers:
         return true;
     default:
@@ -181,6 +186,10 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<WorldClocksFace>();
     case FaceViewKind::Note:
         return std::make_unique<NoteFace>();
+    case FaceViewKind::Photos:
+        if (context.defaults)
+            return std::make_unique<PhotosFace>(*context.defaults);
+        return std::make_unique<StandInFace>(face);
     case FaceViewKind::Timers:
         if (context.timers)
             return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);

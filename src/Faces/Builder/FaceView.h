@@ -44,6 +44,8 @@ public:
         std::function<bool()> breakResting;
         // The one timer; none shows the timers face's stand-in.
         TimerStore *timers = nullptr;
+        // The settings the photos slideshow follows; none shows its stand-in.
+        const Defaults *defaults = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
