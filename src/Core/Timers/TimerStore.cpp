@@ -25,6 +25,11 @@ TimerStore::TimerStore(Defaults &defaults,
     }
     m_finish = new ContinuousSleep(bootClock, this);
     connect(m_finish, &ContinuousSleep::elapsed, this, &TimerStore::finishFired);
+    // The timers settings write the lengths; a running pomodoro follows them.
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
+        if (key == TimerRun::FocusKey || key == TimerRun::BreakKey || key == TimerRun::LongBreakKey)
+            replan();
+    });
 }
 
 TimerStore::~TimerStore() = default;

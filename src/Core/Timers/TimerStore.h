@@ -59,7 +59,8 @@ public:
     void reset();
     void choose(TimerRun::Mode mode);
     void chooseMinutes(int minutes);
-    // Re-reads the pomodoro lengths and re-times a pomodoro run to them.
+    // Re-reads the pomodoro lengths and re-times a pomodoro run to them;
+    // runs by itself when one of the three settings changes.
     void replan();
     // Rebuilds the armed notifications and the countdown's finish.
     void schedule();

@@ -1,5 +1,9 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Note/NoteSettings.h"
+#include "UI/Settings/Photos/PhotosSettings.h"
+#include "UI/Settings/Timers/TimersSettings.h"
+
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
     m_factories.insert(slot, std::move(make));
@@ -15,5 +19,8 @@ SettingsSections SettingsSections::standard()
 {
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
+    sections.fill<TimersSettings>(SettingsSlot::Timers);
+    sections.fill<PhotosSettings>(SettingsSlot::Photos);
+    sections.fill<NoteSettings>(SettingsSlot::Note);
     return sections;
 }
