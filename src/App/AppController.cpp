@@ -6,7 +6,6 @@
 #include "Core/Display/LoginItem.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/CommandChannel.h"
-#include "Core/LogText.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingsTable.h"
@@ -33,6 +32,7 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
+#include "UI/Panels/AwaySummaryPanel.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
@@ -56,7 +56,6 @@ namespace {
 
 constexpr int HandOverTimeoutMs = 5000;
 const QString s_welcomeSeen = QStringLiteral("welcomeSeen");
-const QString s_lockAfterMinutes = QStringLiteral("lockAfterMinutes");
 const QString s_lockOnReturnMinutes = QStringLiteral("lockOnReturnMinutes");
 
 QString wireText(std::string_view text)
@@ -83,22 +82,16 @@ AppController::AppController(Platform platform, Now now, QObject *parent)
     : QObject(parent)
     , m_platformFactory(std::move(platform))
     , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
-{}
-
-AppController::~AppController()
+    , m_away(m_jobs, m_defaults, m_now)
 {
-    // Windows without a parent go with the controller; the parts that hold
-    // the store or the platform go before them.
-    delete m_menuBar;
-    delete m_settingsWindow;
-    delete m_welcomeWindow;
-    delete m_lidTrigger;
-    delete m_hotKey;
-    delete m_autoStart;
-    delete m_sources;
-    delete m_channel;
-    delete m_display;
-    m_display = nullptr;
+    connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
+}
+
+AppController::~AppController() = default;
+
+QWidget *AppController::settingsWindow() const
+{
+    return m_settingsWindow.get();
 }
 
 AppController::Launch AppController::start()
@@ -168,7 +161,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
-        root->setTimers(m_timers);
+        root->setTimers(m_timers.get());
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
@@ -179,12 +172,21 @@ void AppController::launch()
             root->setControlsVisible(display.controlsVisible());
         });
         connect(root, &DisplayRootView::dismissRequested, &display, [&display] {
-            display.dismiss(std::nullopt);
+            display.dismiss(DisplayController::Lock::Ask);
         });
         return root;
     };
-    m_timers = new TimerStore(m_defaults, m_clock, &ContinuousSleep::bootTime, this);
-    m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
+    m_summary = std::make_unique<AwaySummaryPanel>(
+        AwaySummaryPanel::Services{m_platform.panels.get(),
+                                   m_platform.appWindows.get(),
+                                   m_platform.idle.get(),
+                                   m_platform.lock.get()});
+    m_timers = std::make_unique<TimerStore>(m_defaults, m_clock, &ContinuousSleep::bootTime);
+    m_display = std::make_unique<DisplayController>(m_jobs,
+                                                    m_defaults,
+                                                    displayServices,
+                                                    content,
+                                                    m_now);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
             self->showingChanged(shown);
@@ -207,21 +209,22 @@ void AppController::launch()
     m_timers->schedule();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_channel = new CommandChannel(m_jobs, bus, this);
-    connect(m_channel, &CommandChannel::openSettingsRequested, this, &AppController::openSettings);
+    m_channel = std::make_unique<CommandChannel>(m_jobs, bus);
+    connect(m_channel.get(),
+            &CommandChannel::openSettingsRequested,
+            this,
+            &AppController::openSettings);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
 
-    m_hotKey = new HotKey(
-        m_defaults, [this] { hotKeyPressed(); }, this);
-    m_loginItem = new LoginItem(LoginItem::standardAutostartFolder(),
-                                QCoreApplication::applicationFilePath(),
-                                this);
+    m_hotKey = std::make_unique<HotKey>(m_defaults, [this] { hotKeyPressed(); });
+    m_loginItem = std::make_unique<LoginItem>(LoginItem::standardAutostartFolder(),
+                                              QCoreApplication::applicationFilePath());
     // Without a tray there is no item: a second launch opens the settings instead.
     if (MenuBarItem::isTrayAvailable())
-        m_menuBar = new MenuBarItem(
-            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now, this);
+        m_menuBar = std::make_unique<MenuBarItem>(
+            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now);
     else
         qCInfo(lcApp).noquote() << "no system tray: start Velmarch again to open its settings";
     AutoStart::Services autoServices{m_platform.idle.get(),
@@ -230,29 +233,21 @@ void AppController::launch()
                                      *m_platform.battery,
                                      m_platform.screenPower.get()};
     // No break scheduler yet: no break has ever ended.
-    m_autoStart = new AutoStart(
+    m_autoStart = std::make_unique<AutoStart>(
         *m_display,
         m_defaults,
         autoServices,
         [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
         m_platform.idleMinute,
-        m_now,
-        this);
+        m_now);
     // The trigger follows the lid settings itself and runs the sensor only
     // while no display shows.
-    m_lid = new LidPose(this);
-    m_lidTrigger = new LidTrigger(
-        m_defaults,
-        *m_lid,
-        [this] {
-            if (m_autoStart->mayStartNow())
-                m_display->show(false);
-        },
-        this);
+    m_lid = std::make_unique<LidPose>();
+    m_lidTrigger = std::make_unique<LidTrigger>(m_defaults, *m_lid, [this] {
+        if (m_autoStart->mayStartNow())
+            m_display->show(DisplayController::Start::ByUser);
+    });
     // FIXME: the break controller comes with its own work.
-
-    m_lockSleep = new ContinuousSleep(this);
-    connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AppController::scheduledLockFired);
 
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
 
@@ -270,11 +265,9 @@ bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProces
 
 void AppController::showingChanged(bool shown)
 {
-    const bool up = shown && !m_display->isPermanent();
     updateSources();
     // FIXME: tell the break controller (deskDisplayChanged) once it exists.
     awayChanged(shown);
-    scheduleLock(up);
     m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
 }
 
@@ -286,12 +279,12 @@ void AppController::updateSources()
         if (!wanted)
             return;
         const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        m_sources = new SystemSources(m_jobs,
-                                      m_defaults,
-                                      SystemSources::Readers::system(*m_platform.battery, downloads),
-                                      m_now,
-                                      {},
-                                      this);
+        m_sources
+            = std::make_unique<SystemSources>(m_jobs,
+                                              m_defaults,
+                                              SystemSources::Readers::system(*m_platform.battery,
+                                                                             downloads),
+                                              m_now);
     }
     if (wanted)
         m_sources->start();
@@ -302,64 +295,41 @@ void AppController::updateSources()
 void AppController::awayChanged(bool shown)
 {
     if (m_display->isPermanent()) {
-        if (!shown)
-            m_jobs.clearFinished();
+        if (shown)
+            m_away.permanentShown();
+        else
+            m_away.permanentEnded();
         return;
     }
     if (shown) {
-        // Jobs that finished while the user was still at the keyboard were seen.
-        const double idle = idleSeconds();
-        m_jobs.clearFinished(m_now().addMSecs(-qint64(idle * 1000.0)));
-        m_statesAtShow.clear();
-        for (const Job &job : m_jobs.jobs())
-            m_statesAtShow.insert(job.id, job.state);
+        m_summary->close();
+        m_away.begin(idle());
         return;
     }
-    m_lastAwaySummary = awaySummary(m_statesAtShow, m_jobs.jobs());
-    QStringList ids;
-    for (const Job &job : m_lastAwaySummary)
-        ids.append(logQuoted(job.id) + QLatin1Char(' ') + rawValue(job.state));
-    // FIXME: show these in the "While you were away" panel once it exists.
-    qCInfo(lcApp).noquote() << "away summary:" << ids.join(QStringLiteral(", "));
-    m_jobs.clearFinished();
+    m_summary->show(m_away.end(), DisplayController::targetScreen(m_defaults), m_now());
 }
 
-void AppController::scheduleLock(bool armed)
+void AppController::lockDue()
 {
-    m_lockSleep->stop();
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
-    if (!armed || minutes <= 0)
-        return;
-    m_lockStart = m_now();
-    m_lockSleep->start(std::chrono::minutes(minutes));
+    if (m_display && m_display->window())
+        m_display->dismiss(DisplayController::Lock::Yes);
 }
 
 void AppController::hotKeyPressed()
 {
     if (m_display->window()) {
         m_display->setHiddenByUser(m_display->isPermanent());
-        m_display->dismiss(std::nullopt);
+        m_display->dismiss(DisplayController::Lock::Ask);
     } else {
-        m_display->show(false);
+        m_display->show(DisplayController::Start::ByUser);
     }
 }
 
-void AppController::scheduledLockFired()
-{
-    // Re-read: a raised value skips this lock rather than postponing it.
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
-    if (!m_display || !m_display->window() || minutes <= 0)
-        return;
-    if (m_lockStart.secsTo(m_now()) >= minutes * 60)
-        m_display->dismiss(true);
-}
-
-double AppController::idleSeconds() const
+milliseconds AppController::idle() const
 {
     if (!m_platform.idle)
-        return 0;
-    const std::optional<milliseconds> idle = m_platform.idle->sinceLastInput();
-    return idle ? double(idle->count()) / 1000.0 : 0.0;
+        return {};
+    return m_platform.idle->sinceLastInput().value_or(milliseconds(0));
 }
 
 void AppController::openSettings()
@@ -369,14 +339,14 @@ void AppController::openSettings()
         SettingsContext context;
         context.defaults = &m_defaults;
         context.jobs = &m_jobs;
-        context.hotKey = m_hotKey;
-        context.loginItem = m_loginItem;
+        context.hotKey = m_hotKey.get();
+        context.loginItem = m_loginItem.get();
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
         context.sections = SettingsSections::standard();
         context.showNow = [self = QPointer<AppController>(this)] {
             if (self && self->m_display)
-                self->m_display->show(false);
+                self->m_display->show(DisplayController::Start::ByUser);
         };
         context.showWelcome = [self = QPointer<AppController>(this)] {
             if (self)
@@ -396,23 +366,23 @@ void AppController::openSettings()
         };
         context.toolPath = CommandInstall::binary().value_or(QString());
         context.home = QDir::homePath();
-        m_settingsWindow = new SettingsWindow(std::move(context));
+        m_settingsWindow = std::make_unique<SettingsWindow>(std::move(context));
     }
-    static_cast<SettingsWindow *>(m_settingsWindow.data())->showPage(SettingsPage::General);
+    m_settingsWindow->showPage(SettingsPage::General);
     qCDebug(lcApp).noquote() << "settings opened";
 }
 
 QWidget *AppController::makeMenuPanel()
 {
     const auto self = QPointer<AppController>(this);
-    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem, m_hotKey, {}, m_now};
+    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, m_now};
     services.onCharger = [self] {
         return !self || !self->m_autoStart || self->m_autoStart->onCharger();
     };
     MenuPanel::Actions actions;
     actions.showNow = [self] {
         if (self && self->m_display)
-            self->m_display->show(false);
+            self->m_display->show(DisplayController::Start::ByUser);
     };
     actions.showSettings = [self] {
         if (self)
@@ -430,13 +400,12 @@ QWidget *AppController::makeMenuPanel()
 void AppController::showWelcome()
 {
     if (m_welcomeWindow && m_welcomeWindow->isVisible()) {
-        showAsApp(m_welcomeWindow);
+        showAsApp(m_welcomeWindow.get());
         return;
     }
-    delete m_welcomeWindow;
     // FIXME: the welcome walkthrough comes with its own work.
-    m_welcomeWindow = standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {});
-    showAsApp(m_welcomeWindow);
+    m_welcomeWindow.reset(standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {}));
+    showAsApp(m_welcomeWindow.get());
 }
 
 Foley *AppController::foley()

@@ -1,14 +1,14 @@
 #include "App/AppController.h"
 
 #include "Core/Look/Theme.h"
-#include "Platform/Fake/FakeAudioOutput.h"
-#include "Platform/Fake/FakeAwakeState.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakeCallDetector.h"
-#include "Platform/Fake/FakeDeskWindowing.h"
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakePowerState.h"
-#include "Platform/Fake/FakeScreenLock.h"
+#include "Support/Fakes/FakeAudioOutput.h"
+#include "Support/Fakes/FakeAwakeState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakeCallDetector.h"
+#include "Support/Fakes/FakeDeskWindowing.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakePowerState.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
@@ -89,7 +89,7 @@ TEST(SettingsEndToEnd, aSecondLaunchOpensSettingsWhereThePaletteRepaintsTheDispl
     app->defaults().setString("nightMode", "off");
     ASSERT_EQ(app->start(), AppController::Launch::Running);
 
-    app->display()->show(false);
+    app->display()->show(DisplayController::Start::ByUser);
     QWidget *display = app->display()->window();
     ASSERT_TRUE(display);
     EXPECT_TRUE(
@@ -124,7 +124,7 @@ TEST(SettingsEndToEnd, aSecondLaunchOpensSettingsWhereThePaletteRepaintsTheDispl
     // Closing drops the content; the next opening starts afresh on General.
     settings->close();
     EXPECT_FALSE(settings->view());
-    app->display()->dismiss(false);
+    app->display()->dismiss(DisplayController::Lock::No);
     app.reset();
     qunsetenv("VELMARCH_CONFIG_DIR");
 }

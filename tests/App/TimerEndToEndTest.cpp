@@ -2,16 +2,16 @@
 
 #include "Core/Timers/TimerRun.h"
 #include "Core/Timers/TimerStore.h"
-#include "Platform/Fake/FakeAudioOutput.h"
-#include "Platform/Fake/FakeAwakeState.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakeCallDetector.h"
-#include "Platform/Fake/FakeDeskWindowing.h"
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakePowerState.h"
-#include "Platform/Fake/FakeScreenLock.h"
 #include "Platform/Linux/FreedesktopNotifications.h"
 #include "Support/FakeNotificationServer.h"
+#include "Support/Fakes/FakeAudioOutput.h"
+#include "Support/Fakes/FakeAwakeState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakeCallDetector.h"
+#include "Support/Fakes/FakeDeskWindowing.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakePowerState.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/PrivateBus.h"
 #include "UI/Display/DisplayController.h"
 
@@ -69,7 +69,7 @@ TEST(TimerEndToEnd, AStoredCountdownFinishesWhileTheDisplayShows)
         ASSERT_NE(app.timers(), nullptr);
         EXPECT_TRUE(app.timers()->finishArmed()) << "re-armed at launch";
         static_cast<FakeIdleTime &>(*app.platform().idle).idle = std::chrono::minutes(5);
-        app.display()->show(false);
+        app.display()->show(DisplayController::Start::ByUser);
         ASSERT_NE(app.display()->window(), nullptr);
         ASSERT_TRUE(server.requests.isEmpty()) << "launch took too long for this test";
 
@@ -87,7 +87,7 @@ TEST(TimerEndToEnd, AStoredCountdownFinishesWhileTheDisplayShows)
             << "the finished job plays its sound";
         EXPECT_TRUE(app.timers()->run().isFinished(QDateTime::currentDateTimeUtc()));
 
-        app.display()->dismiss(false);
+        app.display()->dismiss(DisplayController::Lock::No);
     }
     qunsetenv("VELMARCH_CONFIG_DIR");
     QDBusConnection::disconnectFromBus(u"e2e-client"_qs);

@@ -15,6 +15,12 @@ struct SettingKey
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
 
+    // Away
+    static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
+
+    // Note, timers and photos
     static constexpr char note[] = "note";
     static constexpr char timer[] = "timer";
     static constexpr char pomodoroFocus[] = "pomodoroFocus";

@@ -16,7 +16,7 @@ static QList<SettingRow> buildTable()
         {u"pausedUntil"_qs, Type::Double, 0.0},
         {u"lidStart"_qs, Type::Bool, false},
         {u"lidThreshold"_qs, Type::Double, 130.0},
-        {u"signal"_qs, Type::String, u"flood"_qs},
+        {QString::fromLatin1(SettingKey::signal), Type::String, u"flood"_qs},
         {u"burnInShift"_qs, Type::Bool, true},
 
         // Screens
@@ -42,6 +42,8 @@ static QList<SettingRow> buildTable()
         {u"braunDial"_qs, Type::String, u"dark"_qs},
         {u"analogSweep"_qs, Type::Bool, false},
         {u"worldCities"_qs, Type::String, QString()},
+        {QString::fromLatin1(SettingKey::flipGloss), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::flipRadius), Type::Double, 0.5},
 
         // Backdrops
         {u"backdrop"_qs, Type::String, u"none"_qs},

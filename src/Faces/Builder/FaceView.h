@@ -2,6 +2,7 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Sound/FoleySound.h"
 #include "Faces/Builder/FaceViewKind.h"
 #include "Faces/Builder/LookTransition.h"
 #include "Faces/Kit/Environment.h"
@@ -42,6 +43,9 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // Plays a sound when the user's rules allow it (the flip clock's
+        // tick); none outside the live display.
+        std::function<void(FoleySound sound, bool night)> sound;
         // The one timer; none shows the timers face's stand-in.
         TimerStore *timers = nullptr;
         // The settings the photos slideshow follows; none shows its stand-in.
@@ -107,6 +111,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    std::optional<QColor> ink(const Environment &env) const override;
 
 signals:
     void changed();

@@ -8,6 +8,7 @@
 
 class Clock;
 class Defaults;
+class Foley;
 class JobStore;
 class TimerStore;
 
@@ -18,6 +19,8 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    // The live display's sounds; none elsewhere.
+    Foley *foley = nullptr;
     TimerStore *timers = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
+#include "UI/Settings/Clocks/ClockSettingsSection.h"
+#include "UI/Settings/Clocks/WorldClockSettingsSection.h"
 #include "UI/Settings/Note/NoteSettings.h"
 #include "UI/Settings/Photos/PhotosSettings.h"
 #include "UI/Settings/Timers/TimersSettings.h"
@@ -19,6 +22,9 @@ SettingsSections SettingsSections::standard()
 {
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
+    sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
+    sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
+    sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
     sections.fill<TimersSettings>(SettingsSlot::Timers);
     sections.fill<PhotosSettings>(SettingsSlot::Photos);
     sections.fill<NoteSettings>(SettingsSlot::Note);

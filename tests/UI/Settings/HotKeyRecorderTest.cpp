@@ -1,7 +1,7 @@
 #include "UI/Settings/HotKeyRecorder.h"
 #include "Core/Settings/Defaults.h"
-#include "Platform/Fake/FakeKeyGrab.h"
 #include "Platform/HotKey.h"
+#include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "Core/Display/LoginItem.h"
-#include "Platform/Fake/FakeLidSensor.h"
 #include "Platform/LidPose.h"
+#include "Support/Fakes/FakeLidSensor.h"
 #include "Support/QtPrinters.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FacesPage.h"
