@@ -14,6 +14,20 @@
 
 using namespace std::chrono;
 
+// One thread for every slideshow's listing and decoding: each picture is
+// large, and spreading them over threads leaves freed memory in every
+// thread's allocator arena.
+static QThreadPool &photosPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
 PhotosSlideshow::PhotosSlideshow(const Defaults &defaults, QObject *parent)
     : PhotosSlideshow(defaults, libraryLister(), &PhotosLibrary::image, nullptr, parent)
 {}
@@ -97,8 +111,9 @@ void PhotosSlideshow::startRun()
         listed(run, watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [lister = m_lister, source, folder, album] { return lister(source, folder, album); }));
+    watcher->setFuture(QtConcurrent::run(&photosPool(), [lister = m_lister, source, folder, album] {
+        return lister(source, folder, album);
+    }));
 }
 
 void PhotosSlideshow::listed(quint64 run, const PhotosLibrary::Listing &listing)
@@ -143,9 +158,10 @@ void PhotosSlideshow::pick(quint64 run)
         watcher->deleteLater();
     });
     watcher->setFuture(
-        QtConcurrent::run([decoder = m_decoder, path = m_items[index], pixels = m_maxPixels] {
-            return decoder(path, pixels);
-        }));
+        QtConcurrent::run(&photosPool(),
+                          [decoder = m_decoder, path = m_items[index], pixels = m_maxPixels] {
+                              return decoder(path, pixels);
+                          }));
 }
 
 void PhotosSlideshow::decoded(quint64 run, const QImage &image)
