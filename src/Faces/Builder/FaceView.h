@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
@@ -46,6 +47,8 @@ public:
         // Plays a sound when the user's rules allow it (the flip clock's
         // tick); none outside the live display.
         std::function<void(FoleySound sound, bool night)> sound;
+        // The break scheduler, for the break face's statistics; may be none.
+        const BreakController *breaks = nullptr;
         // The one timer; none shows the timers face's stand-in.
         TimerStore *timers = nullptr;
         // The settings the photos slideshow follows; none shows its stand-in.

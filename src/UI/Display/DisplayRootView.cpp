@@ -63,7 +63,8 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_timers});
+            return makeFace(face,
+                            {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks, m_timers});
         },
         foley,
         clock,
@@ -104,7 +105,8 @@ void DisplayRootView::setTimers(TimerStore *timers)
     m_timers = timers;
     // The pages are rebuilt with the timer.
     m_host->setFaceMaker([this](Face face) {
-        return makeFace(face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_timers});
+        return makeFace(
+            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers});
     });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BreakController;
 class Clock;
 class Defaults;
 class Foley;
@@ -21,6 +22,7 @@ struct FacePageContext
     bool controlsVisible = false;
     // The live display's sounds; none elsewhere.
     Foley *foley = nullptr;
+    const BreakController *breaks = nullptr;
     TimerStore *timers = nullptr;
 };
 
