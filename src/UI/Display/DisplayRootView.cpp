@@ -64,7 +64,8 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks});
+            return makeFace(face,
+                            {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks, m_timers});
         },
         foley,
         clock,
@@ -97,6 +98,18 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 }
 
 DisplayRootView::~DisplayRootView() = default;
+
+void DisplayRootView::setTimers(TimerStore *timers)
+{
+    if (m_timers == timers)
+        return;
+    m_timers = timers;
+    // The pages are rebuilt with the timer.
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(
+            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers});
+    });
+}
 
 bool DisplayRootView::nightNow(const QDateTime &moment) const
 {

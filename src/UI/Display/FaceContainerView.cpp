@@ -105,6 +105,8 @@ void FaceContainerView::setControlsVisible(bool visible)
         return;
     m_controlsVisible = visible;
     m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
+    for (const auto &[face, item] : m_pages)
+        item->setControlsVisible(visible);
     changed();
 }
 
@@ -432,6 +434,19 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     const Press press = *m_press;
     if (!press.dragging) {
         m_press.reset();
+        // The face's own buttons come before the tap of the display.
+        const Face current = m_store.currentFace();
+        if (FaceView *view = page(current)) {
+            const QRectF picture = pictureRect(QRectF(rect()));
+            const qsizetype position = m_store.faces().indexOf(current);
+            const QRectF pageRect(picture.topLeft() + rowOffset()
+                                      + QPointF(picture.width() * position, 0),
+                                  picture.size());
+            if (view->click(at, pageRect, pageEnvironmentAt(current, m_clock.now()))) {
+                changed();
+                return;
+            }
+        }
         emit tapped();
         return;
     }
