@@ -8,6 +8,7 @@
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
 #include <QPainter>
@@ -60,6 +61,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+        connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
 }
 
 FaceView::~FaceView() = default;
@@ -100,6 +103,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::AnalogClock:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
+    case FaceViewKind::NowPlaying:
     case FaceViewKind::WorldClocks:
         return true;
     default:
@@ -151,7 +155,7 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
     case FaceViewKind::NowPlaying:
-        return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
+        return std::make_unique<NowPlayingFace>(context.nowPlaying, nowPlayingStyle(look));
     default:
         return std::make_unique<StandInFace>(face);
     }
@@ -171,8 +175,8 @@ void FaceView::refresh()
     }
     if (identity(m_face, previous) == identity(m_face, next)) {
         // An ordinary update of the same view: no slide.
-        if (auto *standIn = dynamic_cast<StandInFace *>(m_item.get()))
-            standIn->setLook(nowPlayingStyle(next));
+        if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(m_item.get()))
+            nowPlaying->setLook(nowPlayingStyle(next));
         emit changed();
         return;
     }
@@ -255,4 +259,9 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     if (isTransitioning())
         return bounds;
     return m_item->dirtyRect(bounds, faceEnvironment(env));
+}
+
+bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+{
+    return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));
 }

@@ -17,6 +17,7 @@
 class Clock;
 class Defaults;
 class JobStore;
+class NowPlayingModel;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -41,6 +42,8 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // What plays; not owned, outlives every face. Null: nothing ever plays.
+        NowPlayingModel *nowPlaying = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
@@ -96,6 +99,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
 
 signals:
     void changed();

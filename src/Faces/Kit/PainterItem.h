@@ -37,4 +37,11 @@ public:
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }
+    // A click at a point of the bounds; true when the item acted on it.
+    virtual bool tap(const QPointF & /*point*/,
+                     const QRectF & /*bounds*/,
+                     const Environment & /*env*/)
+    {
+        return false;
+    }
 };
