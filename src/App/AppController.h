@@ -98,6 +98,8 @@ private:
     std::unique_ptr<FaceListModel> m_faceList;
     std::unique_ptr<BackdropPower> m_backdropPower;
     std::unique_ptr<BackdropReselection> m_backdropReselection;
+    std::unique_ptr<NowPlayingSource> m_nowPlayingSource;
+    std::unique_ptr<NowPlayingModel> m_nowPlaying;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

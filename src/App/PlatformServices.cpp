@@ -3,6 +3,7 @@
 #include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
+#include "Platform/Linux/MprisNowPlaying.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
@@ -110,6 +111,9 @@ PlatformServices PlatformServices::probe()
     services.power = std::make_unique<PowerProfilesPowerState>(system);
     services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
+    services.makeNowPlaying = [](const Clock &clock) {
+        return std::make_unique<MprisNowPlaying>(QDBusConnection::sessionBus(), clock);
+    };
 
     // Test-only: end-to-end tests cannot wait real minutes for an idle start.
     bool ok = false;

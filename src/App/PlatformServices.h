@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Platform/AudioOutput.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
@@ -11,6 +12,8 @@
 #include "Platform/ScreenPower.h"
 
 #include <chrono>
+
+class Clock;
 #include <functional>
 #include <memory>
 
@@ -28,6 +31,8 @@ struct PlatformServices
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;
+    // What the media players play; null: nothing ever plays.
+    std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
 

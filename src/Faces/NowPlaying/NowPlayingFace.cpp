@@ -1,5 +1,6 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
 
+#include "Core/LogText.h"
 #include "Core/Look/NightDimmed.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
@@ -8,11 +9,14 @@
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcNowPlaying, "velmarch.nowplaying")
 
 namespace {
 
@@ -350,6 +354,12 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const QDateTime moment = env.moment();
     const bool animating = info.playing && env.isCurrentFace;
     m_coversBackdrop = !theme.isNight;
+    const QStringList shown{info.title, info.artist};
+    if (shown != m_logged) {
+        m_logged = shown;
+        qCDebug(lcNowPlaying).noquote()
+            << "now playing shows" << logQuoted(info.title) << "by" << logQuoted(info.artist);
+    }
 
     m_backdrop.paint(painter, bounds, info.artwork, animating ? referenceSeconds(moment) : 0, theme);
 

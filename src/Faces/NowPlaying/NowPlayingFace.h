@@ -95,4 +95,5 @@ private:
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     mutable ArtBackdrop m_backdrop;
     mutable bool m_coversBackdrop = false;
+    mutable QStringList m_logged;
 };

@@ -63,7 +63,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible});
+            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_nowPlaying});
         },
         foley,
         clock,
@@ -272,4 +272,14 @@ bool DisplayRootView::eventFilter(QObject *watched, QEvent *event)
         setWindowVisible(window()->windowHandle()->isExposed() && isVisible());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DisplayRootView::setNowPlaying(NowPlayingModel *model)
+{
+    if (m_nowPlaying == model)
+        return;
+    m_nowPlaying = model;
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_nowPlaying});
+    });
 }

@@ -21,6 +21,7 @@ class FaceStore;
 class Foley;
 class JobStore;
 class MascotCorner;
+class NowPlayingModel;
 class QTimer;
 class ScreenLock;
 class VeilOverlay;
@@ -53,6 +54,8 @@ public:
     void setControlsVisible(bool visible);
     bool isPermanent() const { return m_permanent; }
     void setPermanent(bool permanent);
+    // What the Now Playing face shows; not owned, outlives the view.
+    void setNowPlaying(NowPlayingModel *model);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
@@ -105,6 +108,7 @@ private:
     QPoint m_drift;
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
+    NowPlayingModel *m_nowPlaying = nullptr;
     bool m_permanent = false;
     bool m_windowVisible = false;
     bool m_screenLocked = false;

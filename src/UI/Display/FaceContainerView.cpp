@@ -180,6 +180,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     const qsizetype position = m_store.faces().indexOf(face);
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
+    env.controlsVisible = m_controlsVisible;
     return env.at(live);
 }
 
@@ -423,7 +424,8 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     const Press press = *m_press;
     if (!press.dragging) {
         m_press.reset();
-        emit tapped();
+        if (!tapCurrentFace(at))
+            emit tapped();
         return;
     }
     const QPointF translation = at - press.start;
@@ -656,4 +658,17 @@ void FaceContainerView::schedule()
                       screen(),
                       rowMoves ? std::chrono::milliseconds(0)
                                : hold.value_or(std::chrono::milliseconds(0)));
+}
+
+bool FaceContainerView::tapCurrentFace(const QPointF &at)
+{
+    const Face current = m_store.currentFace();
+    FaceView *view = page(current);
+    if (!view)
+        return false;
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    return pageRect.contains(at) && view->tap(at, pageRect, pageEnvironment(current));
 }

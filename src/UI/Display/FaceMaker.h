@@ -17,6 +17,7 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    NowPlayingModel *nowPlaying = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks
