@@ -14,4 +14,6 @@ struct SettingKey
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+    // Seconds the lyrics run later than the player's position.
+    static constexpr char lyricsDelay[] = "lyricsDelay";
 };

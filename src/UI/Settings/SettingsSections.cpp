@@ -1,5 +1,7 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/NowPlaying/NowPlayingSettings.h"
+
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
     m_factories.insert(slot, std::move(make));
@@ -15,5 +17,6 @@ SettingsSections SettingsSections::standard()
 {
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
+    sections.fill<NowPlayingSettings>(SettingsSlot::NowPlaying);
     return sections;
 }
