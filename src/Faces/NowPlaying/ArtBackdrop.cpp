@@ -176,15 +176,29 @@ void ArtBackdrop::paint(QPainter &painter,
 {
     if (bounds.isEmpty())
         return;
+    // Turning looks draw twice as often as the backdrop moves: between its
+    // own frames the last picture stands.
+    t = std::floor(t * FramesPerSecond) / FramesPerSecond;
+    const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
+    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme
+                      && m_frame.size() == target && art == m_art;
+    if (same) {
+        painter.save();
+        if (theme.isNight)
+            painter.setOpacity(painter.opacity() * 0.35);
+        painter.drawImage(bounds, m_frame);
+        painter.restore();
+        return;
+    }
     const int smallWidth = 64;
     const int smallHeight = std::max(1,
                                      int(std::lround(smallWidth * bounds.height()
                                                      / bounds.width())));
     compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
-    const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
     if (m_frame.size() != target)
         m_frame = QImage(target, QImage::Format_RGB32);
     m_upscale.scale(m_small, m_frame);
+    m_shown = Shown{t, theme};
     painter.save();
     if (theme.isNight)
         painter.setOpacity(painter.opacity() * 0.35);

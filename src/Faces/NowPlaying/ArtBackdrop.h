@@ -50,4 +50,10 @@ private:
     std::optional<QByteArray> m_art;
     std::optional<std::array<RGB, 4>> m_palette;
     QImage m_soft;
+    struct Shown
+    {
+        double t;
+        Theme theme;
+    };
+    std::optional<Shown> m_shown;
 };

@@ -378,87 +378,127 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
     switch (picture(state(), m_look)) {
     case Picture::Vinyl:
-        RecordArt::drawVinyl(painter,
-                             l.art,
-                             info,
-                             angleRecord,
-                             tonearmAngle(info, seconds(moment)),
-                             env);
+        m_layers
+            .drawVinyl(painter, l.art, info, angleRecord, tonearmAngle(info, seconds(moment)), env);
         break;
     case Picture::Disc:
-        RecordArt::drawDisc(painter, l.art, info.artwork, angleDisc, env);
+        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);
         break;
     default:
         drawArtwork(painter, l.art, info.artwork, false, env);
     }
     painter.restore();
 
-    // The text column.
+    // The text column and the transport change only with the item, so they
+    // are drawn once and reused; the progress is drawn live over them.
     const QColor inkColor = ink(theme);
     const QColor soft = softInk(theme);
-    qreal y = l.column.top();
     const qreal x = l.column.left();
     const qreal width = l.column.width();
-    {
-        const qreal size = 0.024 * B;
-        QFont font = rounded(size, QFont::DemiBold);
-        font.setCapitalization(QFont::AllUppercase);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.002 * B);
-        const QString text = statusText(info);
-        const QFont fitted = FitText::fitted(font,
-                                             text,
-                                             QSizeF(width - 2 * size, size * LineHeight),
-                                             MinimumFit);
-        const qreal textWidth = std::min(width - 2 * size,
-                                         QFontMetricsF(fitted).horizontalAdvance(text.toUpper()));
-        const qreal rowWidth = size + 0.012 * B + textWidth;
-        const qreal left = l.column.center().x() - rowWidth / 2;
-        Symbols::draw(painter,
-                      QRectF(left, y + (size * LineHeight - size) / 2, size, size),
-                      info.playing ? QStringLiteral("waveform") : QStringLiteral("pause.fill"),
-                      soft);
-        painter.setPen(soft);
-        painter.setFont(fitted);
-        FitText::draw(painter,
-                      QRectF(left + size + 0.012 * B, y, textWidth + 1, size * LineHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      text,
-                      1.0);
-        y += size * LineHeight + 0.022 * B;
-    }
-    {
-        const QFont font = rounded(0.064 * B, QFont::Bold);
-        painter.setFont(font);
-        painter.setPen(inkColor);
-        for (const QString &line : titleLines(info.title, font, width)) {
-            painter.drawText(QRectF(x, y, width, 0.064 * B * LineHeight),
-                             Qt::AlignCenter | Qt::TextSingleLine,
-                             line);
-            y += 0.064 * B * LineHeight;
+    const auto drawColumn = [&](QPainter &painter) {
+        qreal y = l.column.top();
+        {
+            const qreal size = 0.024 * B;
+            QFont font = rounded(size, QFont::DemiBold);
+            font.setCapitalization(QFont::AllUppercase);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.002 * B);
+            const QString text = statusText(info);
+            const QFont fitted = FitText::fitted(font,
+                                                 text,
+                                                 QSizeF(width - 2 * size, size * LineHeight),
+                                                 MinimumFit);
+            const qreal textWidth = std::min(width - 2 * size,
+                                             QFontMetricsF(fitted).horizontalAdvance(
+                                                 text.toUpper()));
+            const qreal rowWidth = size + 0.012 * B + textWidth;
+            const qreal left = l.column.center().x() - rowWidth / 2;
+            Symbols::draw(painter,
+                          QRectF(left, y + (size * LineHeight - size) / 2, size, size),
+                          info.playing ? QStringLiteral("waveform") : QStringLiteral("pause.fill"),
+                          soft);
+            painter.setPen(soft);
+            painter.setFont(fitted);
+            FitText::draw(painter,
+                          QRectF(left + size + 0.012 * B, y, textWidth + 1, size * LineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          text,
+                          1.0);
+            y += size * LineHeight + 0.022 * B;
         }
-    }
-    y += 0.008 * B;
-    painter.setPen(soft);
-    painter.setFont(rounded(0.042 * B, QFont::DemiBold));
-    FitText::draw(painter,
-                  QRectF(x, y, width, 0.042 * B * LineHeight),
-                  Qt::AlignCenter,
-                  info.artist,
-                  MinimumFit);
-    y += 0.042 * B * LineHeight;
-    if (!info.album.isEmpty()) {
-        y += 0.006 * B;
-        QColor albumInk = soft;
-        albumInk.setAlphaF(soft.alphaF() * 0.75f);
-        painter.setPen(albumInk);
-        painter.setFont(rounded(0.03 * B, QFont::Medium));
+        {
+            const QFont font = rounded(0.064 * B, QFont::Bold);
+            painter.setFont(font);
+            painter.setPen(inkColor);
+            for (const QString &line : titleLines(info.title, font, width)) {
+                painter.drawText(QRectF(x, y, width, 0.064 * B * LineHeight),
+                                 Qt::AlignCenter | Qt::TextSingleLine,
+                                 line);
+                y += 0.064 * B * LineHeight;
+            }
+        }
+        y += 0.008 * B;
+        painter.setPen(soft);
+        painter.setFont(rounded(0.042 * B, QFont::DemiBold));
         FitText::draw(painter,
-                      QRectF(x, y, width, 0.03 * B * LineHeight),
+                      QRectF(x, y, width, 0.042 * B * LineHeight),
                       Qt::AlignCenter,
-                      info.album,
+                      info.artist,
                       MinimumFit);
-        y += 0.03 * B * LineHeight;
+        y += 0.042 * B * LineHeight;
+        if (!info.album.isEmpty()) {
+            y += 0.006 * B;
+            QColor albumInk = soft;
+            albumInk.setAlphaF(soft.alphaF() * 0.75f);
+            painter.setPen(albumInk);
+            painter.setFont(rounded(0.03 * B, QFont::Medium));
+            FitText::draw(painter,
+                          QRectF(x, y, width, 0.03 * B * LineHeight),
+                          Qt::AlignCenter,
+                          info.album,
+                          MinimumFit);
+            y += 0.03 * B * LineHeight;
+        }
+        const qreal textsEnd = y;
+        // The transport keeps its place while hidden, so nothing moves when it shows.
+        if (env.controlsVisible) {
+            const std::array<QString, 3> symbols{QStringLiteral("backward.fill"),
+                                                 info.playing ? QStringLiteral("pause.fill")
+                                                              : QStringLiteral("play.fill"),
+                                                 QStringLiteral("forward.fill")};
+            const std::array<qreal, 3> sizes{0.05 * B, 0.075 * B, 0.05 * B};
+            for (int i = 0; i < 3; ++i) {
+                const QPointF c = l.buttons[i].center();
+                Symbols::draw(painter,
+                              QRectF(c.x() - sizes[i] / 2, c.y() - sizes[i] / 2, sizes[i], sizes[i]),
+                              symbols[i],
+                              inkColor);
+            }
+        }
+        return textsEnd;
+    };
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QByteArray key = QStringList{info.title, info.artist, info.album, statusText(info)}
+                               .join(QChar(0x1f))
+                               .toUtf8()
+                           + ' ' + QByteArray::number(B) + ' ' + QByteArray::number(width) + ' '
+                           + QByteArray::number(ratio) + (env.controlsVisible ? " c " : " - ")
+                           + theme.primary.toColor().name().toLatin1()
+                           + theme.secondary.toColor().name().toLatin1()
+                           + (theme.isNight ? 'n' : 'd');
+    if (key != m_columnKey) {
+        m_columnKey = key;
+        const QSize pixels = (l.column.size() * ratio).toSize() + QSize(2, 2);
+        m_column = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_column.setDevicePixelRatio(ratio);
+        m_column.fill(Qt::transparent);
+        QPainter cache(&m_column);
+        cache.setRenderHint(QPainter::Antialiasing);
+        cache.setRenderHint(QPainter::TextAntialiasing);
+        cache.translate(-l.column.topLeft());
+        m_columnTextsEnd = drawColumn(cache) - l.column.top();
     }
+    painter.drawImage(l.column.topLeft(), m_column);
+    qreal y = l.column.top() + m_columnTextsEnd;
     if (const std::optional<double> position = info.position(seconds(moment))) {
         y += 0.045 * B;
         const qreal bar = std::max(0.009 * B, 4.0);
@@ -490,21 +530,6 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                       FitText::Digits::Fixed);
     }
 
-    // The transport keeps its place while hidden, so nothing moves when it shows.
-    if (env.controlsVisible) {
-        const std::array<QString, 3> symbols{QStringLiteral("backward.fill"),
-                                             info.playing ? QStringLiteral("pause.fill")
-                                                          : QStringLiteral("play.fill"),
-                                             QStringLiteral("forward.fill")};
-        const std::array<qreal, 3> sizes{0.05 * B, 0.075 * B, 0.05 * B};
-        for (int i = 0; i < 3; ++i) {
-            const QPointF c = l.buttons[i].center();
-            Symbols::draw(painter,
-                          QRectF(c.x() - sizes[i] / 2, c.y() - sizes[i] / 2, sizes[i], sizes[i]),
-                          symbols[i],
-                          inkColor);
-        }
-    }
     painter.restore();
 }
 

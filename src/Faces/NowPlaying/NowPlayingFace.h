@@ -4,7 +4,9 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/NowPlaying/ArtBackdrop.h"
+#include "Faces/NowPlaying/RecordArt.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 
@@ -94,6 +96,10 @@ private:
     FaceStyle m_look;
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     mutable ArtBackdrop m_backdrop;
+    mutable RecordArt::Layers m_layers;
     mutable bool m_coversBackdrop = false;
     mutable QStringList m_logged;
+    mutable QByteArray m_columnKey;
+    mutable QImage m_column;
+    mutable qreal m_columnTextsEnd = 0;
 };

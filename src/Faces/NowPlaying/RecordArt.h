@@ -3,7 +3,10 @@
 #include "Core/NowPlaying/NowPlayingInfo.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
+
+#include <vector>
 
 #include <optional>
 
@@ -19,17 +22,32 @@ namespace RecordArt {
 QList<qreal> grooveRadii();
 QList<qreal> discRingRadii();
 
-// The record, its sheen and the arm in a frame 1.1 × side wide, side high.
-void drawVinyl(QPainter &painter,
-               const QRectF &frame,
-               const NowPlayingInfo &info,
-               qreal recordAngle,
-               qreal armAngle,
-               const Environment &env);
-void drawDisc(QPainter &painter,
-              const QRectF &square,
-              const std::optional<QByteArray> &art,
-              qreal angle,
-              const Environment &env);
+void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
+
+// The pictures drawn from layers made once per artwork, size and palette,
+// so a turning frame only turns and blends images.
+class Layers final
+{
+public:
+    // The record, its sheen and the arm in a frame 1.1 × side wide, side high.
+    void drawVinyl(QPainter &painter,
+                   const QRectF &frame,
+                   const NowPlayingInfo &info,
+                   qreal recordAngle,
+                   qreal armAngle,
+                   const Environment &env);
+    void drawDisc(QPainter &painter,
+                  const QRectF &square,
+                  const std::optional<QByteArray> &art,
+                  qreal angle,
+                  const Environment &env);
+
+private:
+    // True when the layers must be made again for this key.
+    bool prepare(const QByteArray &key);
+
+    QByteArray m_key;
+    std::vector<QImage> m_images;
+};
 
 } // namespace RecordArt
