@@ -1,15 +1,20 @@
 #pragma once
 
 #include "Core/NowPlaying/NowPlayingModel.h"
+#include "Platform/AppWindows.h"
 #include "Platform/AudioOutput.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
+#include "Platform/FrontWindow.h"
 #include "Platform/IdleTime.h"
+#include "Platform/InputActivity.h"
+#include "Platform/PanelWindowing.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/ScreenPower.h"
+#include "Platform/SleepEvents.h"
 
 #include <chrono>
 
@@ -27,10 +32,19 @@ struct PlatformServices
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
+    std::unique_ptr<PanelWindowing> panels;   // null: plain windows, opaque glass
+    std::unique_ptr<AppWindows> appWindows;   // null: no job is brought forward
     std::unique_ptr<ScreenPower> screenPower; // null: screens count as awake
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;
+    // What smart pause reads; each null or empty reads as no signal.
+    std::unique_ptr<InputActivity> input;
+    std::unique_ptr<FrontWindow> frontWindow;
+    std::function<QList<IdleHold>()> idleHolds;
+    std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
+    // Marks a small floating panel's window before it is mapped; none without X11.
+    std::function<void(quint32)> preparePanel;
     // What the media players play; null: nothing ever plays.
     std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.

@@ -1,13 +1,31 @@
 #include "Faces/Builder/FaceView.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Away/AwayFace.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/BedsideClockFace.h"
+#include "Faces/Clocks/BigDateFace.h"
+#include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/DotMatrixClockFace.h"
+#include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
+#include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
+#include "Faces/Clocks/StackedClockFace.h"
+#include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
@@ -63,6 +81,8 @@ FaceView::FaceView(Face face,
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
+    if (shown == FaceViewKind::Break && m_context.breaks)
+        connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
 }
 
 FaceView::~FaceView() = default;
@@ -74,6 +94,10 @@ bool FaceView::setReduceMotion(bool reduce)
     m_reduceMotion = reduce;
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(reduce);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(reduce);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -101,10 +125,26 @@ bool FaceView::isBuilt(FaceViewKind kind)
 {
     switch (kind) {
     case FaceViewKind::AnalogClock:
+    case FaceViewKind::Break:
+    case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::NowPlaying:
     case FaceViewKind::WorldClocks:
+    case FaceViewKind::SwissClock:
+    case FaceViewKind::StackedClock:
+    case FaceViewKind::BedsideClock:
+    case FaceViewKind::BigDate:
+    case FaceViewKind::DotMatrixClock:
+    case FaceViewKind::BraunClock:
+    case FaceViewKind::NumeralsClock:
+    case FaceViewKind::EdgeClock:
+    case FaceViewKind::WordClock:
+    case FaceViewKind::WorldMap:
+    case FaceViewKind::SolarClock:
+    case FaceViewKind::FlipClock:
+    case FaceViewKind::FloatClock:
+    case FaceViewKind::GlassClock:
         return true;
     default:
         return false;
@@ -115,8 +155,17 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
+    if (auto *breaks = dynamic_cast<BreakFace *>(&item))
+        return breaks->setSettings(defaults.boolValue(BreakSettings::On),
+                                   int(std::clamp<qint64>(defaults.integer(BreakSettings::Every),
+                                                          0,
+                                                          10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *away = dynamic_cast<AwayFace *>(&item))
+        return away->applySettings(defaults);
+    if (auto *look = dynamic_cast<ClockLook *>(&item))
+        return look->readSettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -130,6 +179,8 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 const Defaults &defaults)
 {
     std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    if (auto *clockLook = dynamic_cast<ClockLook *>(item.get()))
+        clockLook->setSoundPlayer(context.sound);
     applySettings(*item, defaults);
     return item;
 }
@@ -146,14 +197,46 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
                                               : std::optional<FaceStyle>(offered.first()));
     }
     switch (kind) {
+    case FaceViewKind::Away:
+        return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
+    case FaceViewKind::Break:
+        return std::make_unique<BreakFace>(context.breaks);
     case FaceViewKind::DigitalClock:
         return std::make_unique<DigitalClockFace>();
     case FaceViewKind::AnalogClock:
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::SwissClock:
+        return std::make_unique<SwissClockFace>();
+    case FaceViewKind::StackedClock:
+        return std::make_unique<StackedClockFace>();
+    case FaceViewKind::BedsideClock:
+        return std::make_unique<BedsideClockFace>();
+    case FaceViewKind::BigDate:
+        return std::make_unique<BigDateFace>();
+    case FaceViewKind::DotMatrixClock:
+        return std::make_unique<DotMatrixClockFace>();
+    case FaceViewKind::BraunClock:
+        return std::make_unique<BraunClockFace>();
+    case FaceViewKind::NumeralsClock:
+        return std::make_unique<NumeralsClockFace>();
+    case FaceViewKind::EdgeClock:
+        return std::make_unique<EdgeClockFace>();
+    case FaceViewKind::WordClock:
+        return std::make_unique<WordClockFace>();
+    case FaceViewKind::WorldMap:
+        return std::make_unique<WorldMapFace>();
+    case FaceViewKind::SolarClock:
+        return std::make_unique<SolarClockFace>();
+    case FaceViewKind::FlipClock:
+        return std::make_unique<FlipClockFace>();
+    case FaceViewKind::FloatClock:
+        return std::make_unique<FloatClockFace>();
+    case FaceViewKind::GlassClock:
+        return std::make_unique<GlassClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<NowPlayingFace>(context.nowPlaying, nowPlayingStyle(look));
     default:
@@ -184,6 +267,10 @@ void FaceView::refresh()
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(m_reduceMotion);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
@@ -264,4 +351,9 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
 bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));
+}
+
+std::optional<QColor> FaceView::ink(const Environment &env) const
+{
+    return m_item->ink(faceEnvironment(env));
 }

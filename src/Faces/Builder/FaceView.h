@@ -2,6 +2,7 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Sound/FoleySound.h"
 #include "Faces/Builder/FaceViewKind.h"
 #include "Faces/Builder/LookTransition.h"
 #include "Faces/Kit/Environment.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
@@ -42,6 +44,11 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // Plays a sound when the user's rules allow it (the flip clock's
+        // tick); none outside the live display.
+        std::function<void(FoleySound sound, bool night)> sound;
+        // The break scheduler, for the break face's statistics; may be none.
+        const BreakController *breaks = nullptr;
         // What plays; not owned, outlives every face. Null: nothing ever plays.
         NowPlayingModel *nowPlaying = nullptr;
     };
@@ -99,6 +106,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    std::optional<QColor> ink(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
 
 signals:

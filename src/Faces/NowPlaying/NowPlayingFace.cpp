@@ -24,7 +24,7 @@ constexpr qreal LineHeight = 1.2;
 constexpr qreal MinimumFit = 0.6;
 constexpr qreal ButtonSide = 88;
 
-QColor ink(const Theme &theme)
+QColor inkOf(const Theme &theme)
 {
     return theme.isNight ? theme.primary.toColor() : QColor(Qt::white);
 }
@@ -267,10 +267,10 @@ void NowPlayingFace::drawArtwork(QPainter &painter,
         else
             painter.drawImage(rect, *image, source);
     } else {
-        QColor fill = circle ? env.theme.accent.toColor() : ink(env.theme);
+        QColor fill = circle ? env.theme.accent.toColor() : inkOf(env.theme);
         fill.setAlphaF(circle ? 0.8f : 0.1f);
         painter.fillRect(rect, fill);
-        QColor note = ink(env.theme);
+        QColor note = inkOf(env.theme);
         note.setAlphaF(0.6f);
         const qreal symbol = 0.35 * side;
         Symbols::draw(painter,
@@ -391,7 +391,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
 
     // The text column and the transport change only with the item, so they
     // are drawn once and reused; the progress is drawn live over them.
-    const QColor inkColor = ink(theme);
+    const QColor inkColor = inkOf(theme);
     const QColor soft = softInk(theme);
     const qreal x = l.column.left();
     const qreal width = l.column.width();

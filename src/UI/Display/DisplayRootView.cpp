@@ -63,7 +63,8 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_nowPlaying});
+            return makeFace(
+                face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks, m_nowPlaying});
         },
         foley,
         clock,
@@ -280,6 +281,7 @@ void DisplayRootView::setNowPlaying(NowPlayingModel *model)
         return;
     m_nowPlaying = model;
     m_host->setFaceMaker([this](Face face) {
-        return makeFace(face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_nowPlaying});
+        return makeFace(
+            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_nowPlaying});
     });
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class BoundaryTimer;
+class BreakController;
 class Clock;
 class Defaults;
 class FaceContainerView;
@@ -53,6 +54,8 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     void setControlsVisible(bool visible);
     bool isPermanent() const { return m_permanent; }
+    // The break face reads the scheduler's statistics; set before faces are built.
+    void setBreaks(const BreakController *breaks) { m_breaks = breaks; }
     void setPermanent(bool permanent);
     // What the Now Playing face shows; not owned, outlives the view.
     void setNowPlaying(NowPlayingModel *model);
@@ -110,6 +113,7 @@ private:
     bool m_controlsVisible = false;
     NowPlayingModel *m_nowPlaying = nullptr;
     bool m_permanent = false;
+    const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;
     bool m_screenLocked = false;
     bool m_screensAsleep = false;

@@ -1,15 +1,27 @@
 #include "UI/Display/FaceMaker.h"
 
+#include "Core/Breaks/BreakController.h"
 #include "Faces/Builder/FaceView.h"
+#include "Platform/Foley.h"
+
+static std::function<bool()> resting(const BreakController *breaks)
+{
+    if (!breaks)
+        return {};
+    return [breaks] { return breaks->phase().is(BreakPhase::State::Resting); };
+}
 
 std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
 {
+    FaceView::Context faceContext{context.jobs, context.controlsVisible, resting(context.breaks)};
+    faceContext.breaks = context.breaks;
+    faceContext.nowPlaying = context.nowPlaying;
+    if (Foley *foley = context.foley) {
+        faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
+    }
     return std::make_unique<FaceView>(face,
                                       std::nullopt,
-                                      FaceView::Context{context.jobs,
-                                                        context.controlsVisible,
-                                                        {},
-                                                        context.nowPlaying},
+                                      std::move(faceContext),
                                       context.defaults,
                                       context.clock);
 }

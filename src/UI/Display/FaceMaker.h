@@ -6,8 +6,11 @@
 #include <functional>
 #include <memory>
 
+class BreakController;
+class NowPlayingModel;
 class Clock;
 class Defaults;
+class Foley;
 class JobStore;
 
 // What a page of the desk display needs to build its face.
@@ -17,6 +20,9 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    // The live display's sounds; none elsewhere.
+    Foley *foley = nullptr;
+    const BreakController *breaks = nullptr;
     NowPlayingModel *nowPlaying = nullptr;
 };
 

@@ -17,7 +17,7 @@ const PageText s_pages[] = {
     {"general",
      "General",
      Symbols::name("gearshape.fill"),
-     "How Velmarch runs on your Mac, and when it locks."},
+     "How Velmarch runs on your computer, and when it locks."},
     {"showing",
      "Showing",
      Symbols::name("figure.walk"),

@@ -1,5 +1,8 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
+#include "UI/Settings/Clocks/ClockSettingsSection.h"
+#include "UI/Settings/Clocks/WorldClockSettingsSection.h"
 #include "UI/Settings/NowPlaying/NowPlayingSettings.h"
 
 void SettingsSections::fill(SettingsSlot slot, Factory make)
@@ -18,5 +21,8 @@ SettingsSections SettingsSections::standard()
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
     sections.fill<NowPlayingSettings>(SettingsSlot::NowPlaying);
+    sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
+    sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
+    sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
     return sections;
 }
