@@ -167,6 +167,10 @@ void AppController::launch()
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
     m_backdropReselection = std::make_unique<BackdropReselection>();
+    if (m_platform.makeNowPlaying) {
+        m_nowPlayingSource = m_platform.makeNowPlaying(m_clock);
+        m_nowPlaying = std::make_unique<NowPlayingModel>(*m_nowPlayingSource);
+    }
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
@@ -184,6 +188,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setNowPlaying(m_nowPlaying.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(
