@@ -1,5 +1,7 @@
 #include "Core/Lyrics/Lyrics.h"
 
+#include "Core/Lyrics/Romanize.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextBoundaryFinder>
@@ -143,6 +145,39 @@ QString Lyrics::Line::text() const
     for (const Piece &piece : pieces)
         joined += piece.text;
     return trimmedOfSpaces(joined);
+}
+
+Lyrics Lyrics::romanized() const
+{
+    Lyrics result = *this;
+    for (Line &line : result.lines) {
+        bool changed = false;
+        // A word cut into syllable pieces is spelled whole, then handed back
+        // piece by piece; spelling each syllable alone would misspell it.
+        qsizetype wordStart = 0;
+        for (qsizetype i = 0; i < line.pieces.size(); ++i) {
+            if (i + 1 < line.pieces.size() && !line.pieces.at(i).text.endsWith(u' '))
+                continue;
+            QList<QString> texts;
+            for (qsizetype k = wordStart; k <= i; ++k)
+                texts.append(line.pieces.at(k).text);
+            if (const auto spelled = Romanize::latinPieces(texts)) {
+                for (qsizetype k = wordStart; k <= i; ++k)
+                    line.pieces[k].text = spelled->at(k - wordStart);
+                changed = true;
+            }
+            wordStart = i + 1;
+        }
+        if (!changed)
+            continue;
+        result.wasRomanized = true;
+        QString &first = line.pieces.first().text;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, first);
+        const qsizetype end = graphemes.toNextBoundary();
+        if (end > 0)
+            first = first.left(end).toUpper() + first.mid(end);
+    }
+    return result;
 }
 
 QString Lyrics::trimmedOfSpaces(QStringView text)

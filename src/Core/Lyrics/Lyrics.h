@@ -45,6 +45,10 @@ struct Lyrics
     static std::optional<Lyrics> fromLyricsfile(QStringView text);
     static std::optional<Lyrics> fromLrc(QStringView text);
 
+    // Devanagari, Gurmukhi and Gujarati pieces in Latin letters; changed
+    // lines start with a capital. Times and piece counts stay.
+    Lyrics romanized() const;
+
     static bool hasWords(QStringView text);
     static QStringList words(const QString &text);
     static QList<Piece> spread(const QString &text, double from, double to);
