@@ -525,7 +525,7 @@ void AppController::showWelcome()
         if (self)
             self->openSettings();
     };
-    window->setContent(new WelcomeView(std::move(actions)));
+    window->setContent(new WelcomeView(m_defaults, std::move(actions), LidPose::probed()));
     m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }

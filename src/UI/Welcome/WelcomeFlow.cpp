@@ -32,6 +32,24 @@ QString WelcomeFlow::title(int step)
     }
 }
 
+QString WelcomeFlow::subtitle(int step)
+{
+    switch (step) {
+    case 0:
+        return {};
+    case 1:
+        return QObject::tr("Try each one as often as you like; nothing here changes your display.");
+    case 2:
+        return QObject::tr("Velmarch can start by itself once you've stepped away.");
+    case 3:
+        return QObject::tr("Swipe between them on the display, or use the arrow keys.");
+    case 4:
+        return QObject::tr("I'll watch your desk while you look away.");
+    default:
+        return QObject::tr("All optional. Everything here is also in Settings.");
+    }
+}
+
 QList<WelcomeButton> WelcomeFlow::leading(int step)
 {
     if (step >= StepCount - 1)

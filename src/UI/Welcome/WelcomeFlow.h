@@ -24,6 +24,8 @@ struct WelcomeFlow
     void next() { go(step + 1); }
 
     static QString title(int step);
+    // The line under the heading of steps 1 to 5; empty for the intro.
+    static QString subtitle(int step);
     // The buttons before and after the bar's flexible space.
     static QList<WelcomeButton> leading(int step);
     static QList<WelcomeButton> trailing(int step);

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class BrandSwitch;
+class Defaults;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -28,20 +31,43 @@ public:
         std::function<void()> close;
     };
 
-    explicit WelcomeView(Actions actions, QWidget *parent = nullptr);
+    // lidAvailable: the lid-angle sensor exists, so the lid section shows.
+    WelcomeView(Defaults &defaults, Actions actions, bool lidAvailable, QWidget *parent = nullptr);
 
     const WelcomeFlow &flow() const { return m_flow; }
     void go(int target);
     // The bar's button, or none while the step does not offer it.
     QPushButton *button(WelcomeButton which) const;
     QLabel *pageTitle() const { return m_title; }
+    QLabel *pageSubtitle() const { return m_subtitle; }
+    // The settings of the steps that have them; each writes its key at once.
+    BrandSwitch *autoStartSwitch() const { return m_autoStart; }
+    QComboBox *idlePicker() const { return m_idle; }
+    BrandSwitch *batterySwitch() const { return m_battery; }
+    BrandSwitch *lidSwitch() const { return m_lid; }
+    QLabel *lidFootnote() const { return m_lidNote; }
+    BrandSwitch *breaksSwitch() const { return m_breaks; }
+    BrandSwitch *stretchSwitch() const { return m_stretch; }
     QWidget *progress() const { return m_progress; }
 
 private:
     void press(WelcomeButton which);
     void showStep();
+    QWidget *makeTriggerPage(bool lidAvailable);
+    QWidget *makeBreaksPage();
+    void showDependents();
 
+    Defaults &m_defaults;
     Actions m_actions;
+    QList<QWidget *> m_pages;
+    QLabel *m_subtitle = nullptr;
+    BrandSwitch *m_autoStart = nullptr;
+    QComboBox *m_idle = nullptr;
+    BrandSwitch *m_battery = nullptr;
+    BrandSwitch *m_lid = nullptr;
+    QLabel *m_lidNote = nullptr;
+    BrandSwitch *m_breaks = nullptr;
+    BrandSwitch *m_stretch = nullptr;
     WelcomeFlow m_flow;
     QWidget *m_progress = nullptr;
     QLabel *m_title = nullptr;

@@ -1,12 +1,30 @@
 #include "UI/Welcome/WelcomeView.h"
 
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingsTable.h"
+#include "UI/Kit/BrandSwitch.h"
+#include "UI/Settings/FormSection.h"
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+struct Store
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    Store() { registerAll(defaults); }
+};
+
+} // namespace
 
 TEST(WelcomeFlow, theBarOffersWhatEachStepAllows)
 {
@@ -77,9 +95,10 @@ TEST(WelcomeFlow, theLidStaysPastWithinFiveDegrees)
 
 TEST(WelcomeView, walksThroughTheStepsAndCloses)
 {
+    Store store;
     int closed = 0;
     int shown = 0;
-    WelcomeView view({[&] { ++shown; }, {}, [&] { ++closed; }});
+    WelcomeView view(store.defaults, {[&] { ++shown; }, {}, [&] { ++closed; }}, false);
     EXPECT_EQ(view.size(), WelcomeView::Size);
     EXPECT_EQ(view.button(WelcomeButton::Back), nullptr);
     EXPECT_EQ(view.progress()->accessibleName(), "Step 1 of 6");
@@ -105,7 +124,8 @@ TEST(WelcomeView, walksThroughTheStepsAndCloses)
 TEST(WelcomeWindow, escapeClosesAndDropsTheWalkthrough)
 {
     WelcomeWindow window;
-    auto *view = new WelcomeView({});
+    Store store;
+    auto *view = new WelcomeView(store.defaults, {}, false);
     QPointer<WelcomeView> watched = view;
     window.setContent(view);
     window.show();
@@ -115,4 +135,37 @@ TEST(WelcomeWindow, escapeClosesAndDropsTheWalkthrough)
     EXPECT_EQ(window.content(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(watched, nullptr);
+}
+
+TEST(WelcomeView, theSettingsPagesWriteTheirKeysAndDisableWhatDependsOnThem)
+{
+    Store store;
+    store.defaults.setDouble("lidThreshold", 137.9);
+    WelcomeView view(store.defaults, {}, true);
+    view.go(2);
+    EXPECT_EQ(view.pageSubtitle()->text(), "Velmarch can start by itself once you've stepped away.");
+    EXPECT_TRUE(view.autoStartSwitch()->isChecked());
+    EXPECT_EQ(view.idlePicker()->currentText(), "5 min idle");
+    const int fifteen = view.idlePicker()->findData(15);
+    view.idlePicker()->setCurrentIndex(fifteen);
+    emit view.idlePicker()->activated(fifteen);
+    EXPECT_EQ(store.defaults.integer("idleMinutes"), 15);
+    view.autoStartSwitch()->click();
+    EXPECT_FALSE(store.defaults.boolValue("autoStart"));
+    EXPECT_FALSE(FormSection::rowOf(view.idlePicker())->isEnabled());
+    EXPECT_FALSE(FormSection::rowOf(view.batterySwitch())->isEnabled());
+    EXPECT_TRUE(view.lidFootnote()->text().startsWith("Past 137°, "));
+    view.lidSwitch()->click();
+    EXPECT_TRUE(store.defaults.boolValue("lidStart"));
+
+    view.go(4);
+    EXPECT_FALSE(FormSection::rowOf(view.stretchSwitch())->isEnabled());
+    view.breaksSwitch()->click();
+    EXPECT_TRUE(store.defaults.boolValue("breaksOn"));
+    EXPECT_TRUE(FormSection::rowOf(view.stretchSwitch())->isEnabled());
+    view.stretchSwitch()->click();
+    EXPECT_FALSE(store.defaults.boolValue("stretchOn"));
+
+    WelcomeView noLid(store.defaults, {}, false);
+    EXPECT_EQ(noLid.lidSwitch(), nullptr);
 }
