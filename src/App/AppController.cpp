@@ -1,5 +1,6 @@
 #include "App/AppController.h"
 
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Faces/FaceListModel.h"
@@ -10,6 +11,7 @@
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -89,6 +91,9 @@ AppController::~AppController()
     delete m_channel;
     delete m_display;
     m_display = nullptr;
+    // The faces are gone; the model still needs its fetcher to stop.
+    delete m_weather;
+    delete m_weatherFetcher;
 }
 
 AppController::Launch AppController::start()
@@ -141,6 +146,13 @@ void AppController::launch()
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
     m_backdropReselection = std::make_unique<BackdropReselection>();
+    m_calendar = CalendarModel::standard(m_clock, this);
+    m_weatherFetcher = new HttpWeatherFetcher(m_platform.weatherBase.isEmpty()
+                                                  ? HttpWeatherFetcher::standardBase()
+                                                  : m_platform.weatherBase,
+                                              HttpWeatherFetcher::standardUserAgent(),
+                                              this);
+    m_weather = new WeatherModel(WeatherModel::standardFile(), *m_weatherFetcher, m_clock, {}, this);
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
@@ -158,6 +170,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setFaceModels(m_calendar, m_weather);
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.

@@ -17,6 +17,9 @@
 #include <memory>
 
 class AutoStart;
+class CalendarModel;
+class HttpWeatherFetcher;
+class WeatherModel;
 class BackdropPower;
 class BackdropReselection;
 class CallDetector;
@@ -102,6 +105,9 @@ private:
     LidTrigger *m_lidTrigger = nullptr;
     SystemSources *m_sources = nullptr;
     ContinuousSleep *m_lockSleep = nullptr;
+    HttpWeatherFetcher *m_weatherFetcher = nullptr;
+    WeatherModel *m_weather = nullptr;
+    CalendarModel *m_calendar = nullptr;
     QDateTime m_lockStart;
     QHash<QString, JobState> m_statesAtShow;
     QList<Job> m_lastAwaySummary;

@@ -10,6 +10,8 @@
 #include "Platform/ScreenLock.h"
 #include "Platform/ScreenPower.h"
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,6 +32,8 @@ struct PlatformServices
     std::function<std::unique_ptr<CallDetector>()> makeCalls;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
+    // The forecast service; only tests point it at a server on this machine.
+    QString weatherBase;
 
     // Probes the running desktop.
     static PlatformServices probe();

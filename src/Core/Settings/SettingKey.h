@@ -14,4 +14,6 @@ struct SettingKey
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+
+    static constexpr char calendarHidesNames[] = "calendarHidesNames";
 };

@@ -35,6 +35,9 @@ static QList<SettingRow> buildTable()
         {u"weatherLatitude"_qs, Type::Double, 0.0},
         {u"weatherLongitude"_qs, Type::Double, 0.0},
 
+        // Calendar face
+        {QString::fromLatin1(SettingKey::calendarHidesNames), Type::Bool, false},
+
         // Clocks
         {u"clockFont"_qs, Type::String, u"rounded"_qs},
         {u"clockHours"_qs, Type::String, u"auto"_qs},

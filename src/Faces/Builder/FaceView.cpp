@@ -1,14 +1,18 @@
 #include "Faces/Builder/FaceView.h"
 
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Builder/StandInFace.h"
+#include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Weather/WeatherFace.h"
 
 #include <QPainter>
 
@@ -60,6 +64,10 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (m_context.calendar && m_face == Face::Calendar)
+        connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
+    if (m_context.weather && m_face == Face::Weather)
+        connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
 }
 
 FaceView::~FaceView() = default;
@@ -99,7 +107,9 @@ bool FaceView::isBuilt(FaceViewKind kind)
     switch (kind) {
     case FaceViewKind::AnalogClock:
     case FaceViewKind::Buddy:
+    case FaceViewKind::Calendar:
     case FaceViewKind::DigitalClock:
+    case FaceViewKind::Weather:
     case FaceViewKind::WorldClocks:
         return true;
     default:
@@ -113,6 +123,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *calendar = dynamic_cast<CalendarFace *>(&item))
+        return calendar->setHidesNames(defaults.boolValue(CalendarFace::HidesNamesKey));
+    if (auto *weather = dynamic_cast<WeatherFace *>(&item))
+        return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -150,6 +164,10 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::Calendar:
+        return std::make_unique<CalendarFace>(context.calendar);
+    case FaceViewKind::Weather:
+        return std::make_unique<WeatherFace>(context.weather);
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -14,9 +14,11 @@
 #include <memory>
 #include <optional>
 
+class CalendarModel;
 class Clock;
 class Defaults;
 class JobStore;
+class WeatherModel;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -41,6 +43,10 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // The shared calendar and weather models; none shows their faces
+        // without data.
+        CalendarModel *calendar = nullptr;
+        WeatherModel *weather = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

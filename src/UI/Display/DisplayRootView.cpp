@@ -64,7 +64,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible});
+            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_calendar, m_weather});
         },
         foley,
         clock,
@@ -100,6 +100,16 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 }
 
 DisplayRootView::~DisplayRootView() = default;
+
+void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weather)
+{
+    m_calendar = calendar;
+    m_weather = weather;
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(face,
+                        {m_jobs, m_defaults, m_clock, m_controlsVisible, m_calendar, m_weather});
+    });
+}
 
 bool DisplayRootView::nightNow(const QDateTime &moment) const
 {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 
+class CalendarModel;
+class WeatherModel;
 class BoundaryTimer;
 class Clock;
 class Defaults;
@@ -62,6 +64,8 @@ public:
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
     // The owl in its corner over the faces.
     void setCorner(std::unique_ptr<MascotCorner> corner);
+    // The shared models the calendar and weather faces show; not owned.
+    void setFaceModels(CalendarModel *calendar, WeatherModel *weather);
 
     // Recomputes the palette and the drift for the present minute; the
     // minute timer and every settings change call it.
@@ -110,6 +114,8 @@ private:
     QPoint m_drift;
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
+    CalendarModel *m_calendar = nullptr;
+    WeatherModel *m_weather = nullptr;
     bool m_permanent = false;
     bool m_windowVisible = false;
     bool m_screenLocked = false;

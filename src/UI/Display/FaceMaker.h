@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
+class CalendarModel;
 class Clock;
 class Defaults;
 class JobStore;
+class WeatherModel;
 
 // What a page of the desk display needs to build its face.
 struct FacePageContext
@@ -17,6 +19,8 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    CalendarModel *calendar = nullptr;
+    WeatherModel *weather = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks
