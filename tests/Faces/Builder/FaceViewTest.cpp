@@ -3,11 +3,13 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Faces/Builder/StandInFace.h"
+#include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/ItemHost.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Weather/WeatherFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
@@ -165,6 +167,12 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
             case Face::WorldClocks:
                 EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
                 break;
+            case Face::Calendar:
+                EXPECT_TRUE(dynamic_cast<CalendarFace *>(item.get()));
+                break;
+            case Face::Weather:
+                EXPECT_TRUE(dynamic_cast<WeatherFace *>(item.get()));
+                break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
                 ASSERT_TRUE(standIn);
@@ -242,7 +250,8 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
 
     f.clock.advance(2000);
     EXPECT_FALSE(view->isTransitioning());
-    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::Never);
+    // The big date is not built yet: the schedule shows, redrawn each minute.
+    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::NextMinute);
     EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
     // Storing the same look again changes nothing.
@@ -367,12 +376,12 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
     host.setItem(std::move(owned));
     host.resize(320, 200);
     host.show();
-    EXPECT_EQ(host.scheduled(), Redraw::Never);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute);
 
     f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
     EXPECT_EQ(host.scheduled(), Redraw::NextFrame);
 
     f.clock.advance(2000);
     host.itemChanged();
-    EXPECT_EQ(host.scheduled(), Redraw::Never);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute);
 }
