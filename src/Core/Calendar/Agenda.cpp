@@ -1,5 +1,7 @@
 #include "Core/Calendar/Agenda.h"
 
+#include "Core/Time/DateText.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -77,7 +79,10 @@ QList<Row> rows(const QList<CalEvent> &events,
 
 QString clock(const QDateTime &date, const QLocale &locale)
 {
-    return locale.toString(date.time(), QLocale::ShortFormat);
+    // The locale's own hour cycle, hours and minutes only (Qt's short format
+    // carries seconds in some locales).
+    const bool twentyFour = !DateText::bestPattern(u"j"_qs, locale).contains(u'a');
+    return DateText::time(date.time(), locale, twentyFour);
 }
 
 QString when(const CalEvent &event, const QDateTime &now, const QLocale &locale)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,6 +21,8 @@
 #ifndef VELMARCH_CONTACT
 #define VELMARCH_CONTACT "https://velmarch.app"
 #endif
+
+Q_LOGGING_CATEGORY(lcWeather, "velmarch.weather", QtInfoMsg)
 
 HttpWeatherFetcher::HttpWeatherFetcher(QString base, QString userAgent, QObject *parent)
     : QObject(parent)
@@ -221,6 +224,9 @@ void WeatherModel::answered(const WeatherCache &sent, const WeatherFetchResult &
 {
     const WeatherCache next = WeatherForecast::afterAttempt(sent, result, m_clock.now(), m_jitter());
     set(next);
+    qCDebug(lcWeather).noquote() << "forecast answer"
+                                 << (result.status ? QString::number(*result.status) : u"none"_qs)
+                                 << "failures" << next.failures << "hours" << m_hours.size();
     writeFile(next);
     step();
 }

@@ -7,10 +7,13 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Symbols.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTimeZone>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcCalendarFace, "velmarch.calendar.face", QtInfoMsg)
 
 CalendarFace::CalendarFace(CalendarModel *model, QLocale locale)
     : m_model(model)
@@ -226,6 +229,11 @@ void CalendarFace::paintAgenda(QPainter &painter,
     const QList<Agenda::Row> rows = Agenda::rows(board.events, now, next, limits.rows);
     const QColor primary = env.theme.primary.toColor();
     const QColor secondary = env.theme.secondary.toColor();
+    // Counts and times only: event names stay out of the log.
+    const QString shown = QString::number(rows.size() + (next ? 1 : 0)) + u" rows, next "_qs
+                          + (next ? Agenda::when(*next, now, m_locale) : u"none"_qs);
+    if (std::exchange(m_logged, shown) != shown)
+        qCDebug(lcCalendarFace).noquote() << "calendar face shows" << shown;
 
     const QRectF area = bounds.adjusted(0.06 * W, 0.08 * H, -0.06 * W, -0.08 * H);
     const qreal remindersWidth = due.isEmpty() ? 0 : 0.28 * W;

@@ -64,4 +64,5 @@ private:
     QLocale m_locale;
     bool m_hidesNames = false;
     mutable bool m_following = false;
+    mutable QString m_logged;
 };

@@ -8,8 +8,11 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Weather/WeatherSymbols.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTimeZone>
+
+Q_LOGGING_CATEGORY(lcWeatherFace, "velmarch.weather.face", QtInfoMsg)
 
 WeatherFace::Place WeatherFace::Place::read(const Defaults &defaults)
 {
@@ -185,6 +188,11 @@ void WeatherFace::paintForecast(QPainter &painter,
     const std::optional<WeatherHour> current = WeatherForecast::current(content.hours, now);
     const QList<WeatherHour> upcoming = WeatherForecast::upcoming(content.hours, now, UpcomingCount);
     const std::optional<QDateTime> stale = staleFetched(content, now);
+    if (current) {
+        const QString shown = WeatherForecast::temperature(current->temperature, m_locale);
+        if (std::exchange(m_logged, shown) != shown)
+            qCDebug(lcWeatherFace).noquote() << "weather face shows" << shown;
+    }
 
     // Heights of the three fixed parts; the free height goes to the three
     // flexible spaces alike, the two inner ones at least 0.04 K.

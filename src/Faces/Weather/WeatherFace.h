@@ -79,4 +79,5 @@ private:
     Place m_place;
     QUuid m_consumer = QUuid::createUuid();
     mutable std::optional<WeatherLocation> m_registered;
+    mutable QString m_logged;
 };
