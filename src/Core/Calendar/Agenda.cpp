@@ -1,7 +1,10 @@
 #include "Core/Calendar/Agenda.h"
 
+#include "Core/Time/SameZone.h"
+
 #include "Core/Time/DateText.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -11,7 +14,7 @@ namespace Agenda {
 
 QDateTime startOfDay(const QDateTime &moment)
 {
-    return moment.date().startOfDay(moment.timeZone());
+    return dayStartIn(moment.date(), moment);
 }
 
 std::optional<CalEvent> next(const QList<CalEvent> &events, const QDateTime &now)
@@ -81,7 +84,11 @@ QString clock(const QDateTime &date, const QLocale &locale)
 {
     // The locale's own hour cycle, hours and minutes only (Qt's short format
     // carries seconds in some locales).
-    const bool twentyFour = !DateText::bestPattern(u"j"_qs, locale).contains(u'a');
+    static QHash<QString, bool> cycles;
+    auto known = cycles.find(locale.name());
+    if (known == cycles.end())
+        known = cycles.insert(locale.name(), !DateText::bestPattern(u"j"_qs, locale).contains(u'a'));
+    const bool twentyFour = *known;
     return DateText::time(date.time(), locale, twentyFour);
 }
 
@@ -90,12 +97,12 @@ QString when(const CalEvent &event, const QDateTime &now, const QLocale &locale)
     if (event.allDay)
         return u"All day"_qs;
     if (event.start <= now)
-        return u"now · until "_qs + clock(event.end.toTimeZone(now.timeZone()), locale);
+        return u"now · until "_qs + clock(inZoneOf(event.end, now), locale);
     const qint64 ms = now.msecsTo(event.start);
     const qint64 minutes = (ms + 59999) / 60000;
     if (minutes <= 59)
         return u"in "_qs + QString::number(minutes) + u" min"_qs;
-    const QDateTime start = event.start.toTimeZone(now.timeZone());
+    const QDateTime start = inZoneOf(event.start, now);
     if (event.start < startOfDay(now).addDays(1))
         return u"at "_qs + clock(start, locale);
     return u"tomorrow at "_qs + clock(start, locale);
@@ -146,8 +153,8 @@ QSet<int> busyDays(const QDateTime &month, const QList<CalEvent> &events)
     const QDate first(date.year(), date.month(), 1);
     QSet<int> days;
     for (int d = 1; d <= first.daysInMonth(); ++d) {
-        const QDateTime dayStart = first.addDays(d - 1).startOfDay(month.timeZone());
-        const QDateTime dayEnd = first.addDays(d).startOfDay(month.timeZone());
+        const QDateTime dayStart = dayStartIn(first.addDays(d - 1), month);
+        const QDateTime dayEnd = dayStartIn(first.addDays(d), month);
         for (const CalEvent &event : events) {
             if (touches(event, dayStart, dayEnd)) {
                 days.insert(d);

@@ -1,5 +1,7 @@
 #include "Core/Weather/WeatherForecast.h"
 
+#include "Core/Time/SameZone.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -375,7 +377,7 @@ std::optional<HighLow> highLow(const QList<WeatherHour> &hours, const QDateTime 
     int count = 0;
     HighLow result{-1e9, 1e9};
     for (const WeatherHour &hour : hours) {
-        if (hour.time < c->time || hour.time.toTimeZone(now.timeZone()).date() != today)
+        if (hour.time < c->time || inZoneOf(hour.time, now).date() != today)
             continue;
         ++count;
         result.high = std::max(result.high, hour.temperature);
@@ -386,17 +388,25 @@ std::optional<HighLow> highLow(const QList<WeatherHour> &hours, const QDateTime 
     return result;
 }
 
+// Faces ask on every frame; the answer per locale never changes.
 static bool prefersFahrenheit(const QLocale &locale)
 {
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(locale.name());
+    if (found != known.cend())
+        return *found;
     UErrorCode status = U_ZERO_ERROR;
     const auto formatted = icu::number::NumberFormatter::withLocale(icuLocale(locale))
                                .unit(icu::MeasureUnit::getCelsius())
                                .usage("weather")
                                .formatDouble(20, status);
-    if (U_FAILURE(status))
-        return false;
-    const icu::MeasureUnit unit = formatted.getOutputUnit(status);
-    return U_SUCCESS(status) && unit == icu::MeasureUnit::getFahrenheit();
+    bool fahrenheit = false;
+    if (U_SUCCESS(status)) {
+        const icu::MeasureUnit unit = formatted.getOutputUnit(status);
+        fahrenheit = U_SUCCESS(status) && unit == icu::MeasureUnit::getFahrenheit();
+    }
+    known.insert(locale.name(), fahrenheit);
+    return fahrenheit;
 }
 
 QString temperature(double celsius, const QLocale &locale)
@@ -410,14 +420,17 @@ QString temperature(double celsius, const QLocale &locale)
 
 QString wind(double metresPerSecond, const QLocale &locale)
 {
+    static QHash<QString, std::shared_ptr<icu::number::LocalizedNumberFormatter>> formatters;
+    auto &formatter = formatters[locale.name()];
+    if (!formatter)
+        formatter = std::make_shared<icu::number::LocalizedNumberFormatter>(
+            icu::number::NumberFormatter::withLocale(icuLocale(locale))
+                .unit(icu::MeasureUnit::getMeterPerSecond())
+                .usage("wind")
+                .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                .precision(icu::number::Precision::integer()));
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icuLocale(locale))
-                                        .unit(icu::MeasureUnit::getMeterPerSecond())
-                                        .usage("wind")
-                                        .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                                        .precision(icu::number::Precision::integer())
-                                        .formatDouble(metresPerSecond, status)
-                                        .toString(status);
+    const icu::UnicodeString text = formatter->formatDouble(metresPerSecond, status).toString(status);
     if (U_FAILURE(status))
         return locale.toString(qRound(metresPerSecond)) + u" m/s"_qs;
     return fromIcu(text);
@@ -498,21 +511,30 @@ QString updatedText(const QDateTime &fetched, const QDateTime &now, const QLocal
 
 QString hourText(const QDateTime &time, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status))
-        return locale.toString(time.time(), u"HH"_qs);
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("j"), status);
-    icu::SimpleDateFormat format(pattern, where, status);
-    if (U_FAILURE(status))
-        return locale.toString(time.time(), u"HH"_qs);
-    const QByteArray zone = time.timeZone().id();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(zone.isEmpty() ? "UTC" : zone.constData())));
+    // One formatter per locale and zone: making one costs more than a frame.
+    static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    const QByteArray zone = time.timeSpec() == Qt::LocalTime ? QByteArray() : time.timeZone().id();
+    const QString key = locale.name() + u' ' + QString::fromLatin1(zone);
+    auto &format = formats[key];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where = icuLocale(locale);
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(where, status));
+        if (U_FAILURE(status))
+            return locale.toString(time.time(), u"HH"_qs);
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("j"),
+                                                                     status);
+        auto made = std::make_shared<icu::SimpleDateFormat>(pattern, where, status);
+        if (U_FAILURE(status))
+            return locale.toString(time.time(), u"HH"_qs);
+        made->adoptTimeZone(zone.isEmpty() ? icu::TimeZone::createDefault()
+                                           : icu::TimeZone::createTimeZone(
+                                               icu::UnicodeString::fromUTF8(zone.constData())));
+        format = made;
+    }
     icu::UnicodeString text;
-    format.format(UDate(time.toMSecsSinceEpoch()), text);
+    format->format(UDate(time.toMSecsSinceEpoch()), text);
     return fromIcu(text);
 }
 

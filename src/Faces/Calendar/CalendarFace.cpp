@@ -1,5 +1,7 @@
 #include "Faces/Calendar/CalendarFace.h"
 
+#include "Core/Time/SameZone.h"
+
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/PlatformTexts.h"
 #include "Faces/Kit/Environment.h"
@@ -68,7 +70,7 @@ QString CalendarFace::dueLabel(const CalReminder &reminder,
     if (reminder.due < Agenda::startOfDay(now))
         return u"Overdue"_qs;
     if (reminder.hasTime)
-        return reminder.due >= now ? Agenda::clock(reminder.due.toTimeZone(now.timeZone()), locale)
+        return reminder.due >= now ? Agenda::clock(inZoneOf(reminder.due, now), locale)
                                    : u"Overdue"_qs;
     return u"Today"_qs;
 }
@@ -285,7 +287,7 @@ void CalendarFace::paintAgenda(QPainter &painter,
             else if (row.event.start <= now)
                 label = u"Now"_qs;
             else
-                label = Agenda::clock(row.event.start.toTimeZone(now.timeZone()), m_locale);
+                label = Agenda::clock(inZoneOf(row.event.start, now), m_locale);
             line(painter,
                  QRectF(slot.left(), slot.top(), 5 * u, p),
                  Qt::AlignLeft | Qt::AlignVCenter,

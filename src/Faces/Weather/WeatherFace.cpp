@@ -1,5 +1,7 @@
 #include "Faces/Weather/WeatherFace.h"
 
+#include "Core/Time/SameZone.h"
+
 #include "Core/Settings/Defaults.h"
 #include "Core/Weather/WeatherModel.h"
 #include "Faces/Kit/Environment.h"
@@ -276,7 +278,7 @@ void WeatherFace::paintForecast(QPainter &painter,
             line(painter,
                  QRectF(x, cy, column, 0.034 * K * lineHeight),
                  Qt::AlignCenter,
-                 WeatherForecast::hourText(hour.time.toTimeZone(now.timeZone()), m_locale),
+                 WeatherForecast::hourText(inZoneOf(hour.time, now), m_locale),
                  hourFont,
                  secondary);
             cy += 0.034 * K * lineHeight + 0.018 * K;
