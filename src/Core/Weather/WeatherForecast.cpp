@@ -347,8 +347,10 @@ std::optional<WeatherHour> current(const QList<WeatherHour> &hours, const QDateT
 {
     if (hours.isEmpty())
         return std::nullopt;
+    // Milliseconds: comparing a UTC hour with a local moment converts both.
+    const qint64 at = now.toMSecsSinceEpoch();
     for (auto it = hours.crbegin(); it != hours.crend(); ++it)
-        if (it->time <= now)
+        if (it->time.toMSecsSinceEpoch() <= at)
             return *it;
     return hours.first();
 }
@@ -359,10 +361,11 @@ QList<WeatherHour> upcoming(const QList<WeatherHour> &hours, const QDateTime &no
     QList<WeatherHour> result;
     if (!c)
         return result;
+    const qint64 from = c->time.toMSecsSinceEpoch();
     for (const WeatherHour &hour : hours) {
         if (result.size() >= count)
             break;
-        if (hour.time > c->time)
+        if (hour.time.toMSecsSinceEpoch() > from)
             result.append(hour);
     }
     return result;
@@ -377,7 +380,8 @@ std::optional<HighLow> highLow(const QList<WeatherHour> &hours, const QDateTime 
     int count = 0;
     HighLow result{-1e9, 1e9};
     for (const WeatherHour &hour : hours) {
-        if (hour.time < c->time || inZoneOf(hour.time, now).date() != today)
+        if (hour.time.toMSecsSinceEpoch() < c->time.toMSecsSinceEpoch()
+            || inZoneOf(hour.time, now).date() != today)
             continue;
         ++count;
         result.high = std::max(result.high, hour.temperature);

@@ -80,15 +80,29 @@ void sun(QPainter &p, const QPointF &centre, qreal r, const QColor &colour)
     }
 }
 
+// The crescent and the cloud are built once in unit size: cutting paths
+// costs more than drawing a whole frame.
+const QPainterPath &unitMoon()
+{
+    static const QPainterPath path = [] {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(0, 0), 0.8, 0.8);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(0.45, -0.35), 0.7, 0.7);
+        return disc.subtracted(bite);
+    }();
+    return path;
+}
+
 void moon(QPainter &p, const QPointF &centre, qreal r, const QColor &colour)
 {
-    QPainterPath disc;
-    disc.addEllipse(centre, r * 0.8, r * 0.8);
-    QPainterPath bite;
-    bite.addEllipse(centre + QPointF(r * 0.45, -r * 0.35), r * 0.7, r * 0.7);
+    p.save();
+    p.translate(centre);
+    p.scale(r, r);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawPath(disc.subtracted(bite));
+    p.drawPath(unitMoon());
+    p.restore();
 }
 
 QPainterPath cloudPath(const QRectF &box)
@@ -96,11 +110,12 @@ QPainterPath cloudPath(const QRectF &box)
     const qreal w = box.width();
     const qreal h = box.height();
     QPainterPath path;
+    // Winding fill unites the parts without cutting paths.
     path.setFillRule(Qt::WindingFill);
     path.addRoundedRect(QRectF(box.left(), box.top() + h * 0.45, w, h * 0.55), h * 0.27, h * 0.27);
     path.addEllipse(QPointF(box.left() + w * 0.35, box.top() + h * 0.5), w * 0.22, w * 0.22);
     path.addEllipse(QPointF(box.left() + w * 0.62, box.top() + h * 0.38), w * 0.27, w * 0.27);
-    return path.simplified();
+    return path;
 }
 
 } // namespace
