@@ -15,5 +15,11 @@ struct SettingKey
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
 
+    // Calendar face
     static constexpr char calendarHidesNames[] = "calendarHidesNames";
+
+    // Away
+    static constexpr char signal[] = "signal";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 };

@@ -16,7 +16,7 @@ static QList<SettingRow> buildTable()
         {u"pausedUntil"_qs, Type::Double, 0.0},
         {u"lidStart"_qs, Type::Bool, false},
         {u"lidThreshold"_qs, Type::Double, 130.0},
-        {u"signal"_qs, Type::String, u"flood"_qs},
+        {QString::fromLatin1(SettingKey::signal), Type::String, u"flood"_qs},
         {u"burnInShift"_qs, Type::Bool, true},
 
         // Screens
@@ -45,12 +45,20 @@ static QList<SettingRow> buildTable()
         {u"braunDial"_qs, Type::String, u"dark"_qs},
         {u"analogSweep"_qs, Type::Bool, false},
         {u"worldCities"_qs, Type::String, QString()},
+        {QString::fromLatin1(SettingKey::flipGloss), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::flipRadius), Type::Double, 0.5},
 
         // Backdrops
         {u"backdrop"_qs, Type::String, u"none"_qs},
         {u"backdropFile"_qs, Type::String, QString()},
         {u"backdropBlur"_qs, Type::Double, 12.0},
         {u"backdropDim"_qs, Type::Double, 0.55},
+
+        // Settings window and appearance
+        {u"typeScale"_qs, Type::Double, 1.0},
+        {u"mascot"_qs, Type::String, u"bottomTrailing"_qs},
+        {u"displayOffHours"_qs, Type::Integer, 4},
+        {u"windowFrame.VelmarchSettings"_qs, Type::Data, QByteArray()},
 
         // Sounds
         {QString::fromLatin1(SettingKey::chime), Type::Bool, FoleyRule::chimeDefault},

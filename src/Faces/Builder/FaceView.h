@@ -2,6 +2,7 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Sound/FoleySound.h"
 #include "Faces/Builder/FaceViewKind.h"
 #include "Faces/Builder/LookTransition.h"
 #include "Faces/Kit/Environment.h"
@@ -43,6 +44,9 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // Plays a sound when the user's rules allow it (the flip clock's
+        // tick); none outside the live display.
+        std::function<void(FoleySound sound, bool night)> sound;
         // The shared calendar and weather models; none shows their faces
         // without data.
         CalendarModel *calendar = nullptr;
@@ -102,6 +106,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    std::optional<QColor> ink(const Environment &env) const override;
 
 signals:
     void changed();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 
 #include <chrono>
+#include <optional>
 
 class QPainter;
 struct Environment;
@@ -21,17 +23,23 @@ public:
     virtual Redraw nextRedraw(const Environment &env) const = 0;
     // The part of the bounds that the next turn of the second or minute
     // after env's moment changes; hosts repaint only that much.
-    virtual QRectF dirtyRect(const QRectF &bounds, const Environment &env) const { return bounds; }
+    virtual QRectF dirtyRect(const QRectF &bounds, const Environment & /*env*/) const
+    {
+        return bounds;
+    }
     // While the item redraws every frame: how long its drawing stays as it
     // is at env's moment, so hosts may wait that long for the next frame.
     // Zero: the next frame of the screen.
-    virtual std::chrono::milliseconds frameHold(const QRectF &bounds,
-                                                qreal pixelRatio,
-                                                const Environment &env) const
+    virtual std::chrono::milliseconds frameHold(const QRectF & /*bounds*/,
+                                                qreal /*pixelRatio*/,
+                                                const Environment & /*env*/) const
     {
         return {};
     }
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }
+    // The colour for controls drawn over the item, when the item's own
+    // colours would hide the palette's.
+    virtual std::optional<QColor> ink(const Environment &) const { return std::nullopt; }
 };

@@ -9,6 +9,7 @@
 class CalendarModel;
 class Clock;
 class Defaults;
+class Foley;
 class JobStore;
 class WeatherModel;
 
@@ -19,6 +20,8 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    // The live display's sounds; none elsewhere.
+    Foley *foley = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
 };

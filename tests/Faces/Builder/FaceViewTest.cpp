@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -155,17 +156,26 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                                                                          f.defaults);
             ASSERT_TRUE(item);
             switch (face) {
+            case Face::Away:
+                EXPECT_TRUE(dynamic_cast<AwayFace *>(item.get()));
+                break;
             case Face::Buddy:
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
             case Face::DigitalClock:
-                EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                if (!look)
+                    EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::AnalogClock:
-                EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                if (!look)
+                    EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::WorldClocks:
-                EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                if (!look)
+                    EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::Calendar:
                 EXPECT_TRUE(dynamic_cast<CalendarFace *>(item.get()));
@@ -250,7 +260,7 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
 
     f.clock.advance(2000);
     EXPECT_FALSE(view->isTransitioning());
-    // The big date is not built yet: the schedule shows, redrawn each minute.
+    // The big date turns with the day, so it looks again every minute.
     EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::NextMinute);
     EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
@@ -383,5 +393,5 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
 
     f.clock.advance(2000);
     host.itemChanged();
-    EXPECT_EQ(host.scheduled(), Redraw::NextMinute);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute) << "back to the big date's own pace";
 }
