@@ -1,8 +1,10 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Calendar/CalendarSettingsPage.h"
 #include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
+#include "UI/Settings/Weather/WeatherSettingsPage.h"
 
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
@@ -22,5 +24,7 @@ SettingsSections SettingsSections::standard()
     sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
     sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
     sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
+    sections.fill<CalendarSettingsPage>(SettingsSlot::Calendar);
+    sections.fill<WeatherSettingsPage>(SettingsSlot::Weather);
     return sections;
 }

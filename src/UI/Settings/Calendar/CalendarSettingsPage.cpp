@@ -6,12 +6,22 @@
 #include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/Time/SystemClock.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+
+CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, QWidget *parent)
+    : CalendarSettingsPage(defaults, nullptr, parent)
+{
+    static const SystemClock clock;
+    m_model = CalendarModel::standard(clock, this);
+    connect(m_model, &CalendarModel::changed, this, &CalendarSettingsPage::refresh);
+    refresh();
+}
 
 CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *model, QWidget *parent)
     : QWidget(parent)

@@ -17,10 +17,10 @@ class CalendarSettingsPage final : public QWidget
     Q_OBJECT
 
 public:
+    // Reads the user's calendar folders itself.
+    explicit CalendarSettingsPage(Defaults &defaults, QWidget *parent = nullptr);
     // The model is not owned; none reads as no calendars.
-    explicit CalendarSettingsPage(Defaults &defaults,
-                                  CalendarModel *model = nullptr,
-                                  QWidget *parent = nullptr);
+    CalendarSettingsPage(Defaults &defaults, CalendarModel *model, QWidget *parent = nullptr);
 
     static QString accessText(CalendarAccess access);
 
