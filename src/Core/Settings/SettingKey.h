@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Faces/Face.h"
 #include "Core/Sound/FoleySound.h"
 
 #include <QString>
@@ -18,8 +19,33 @@ struct SettingKey
     // Calendar face
     static constexpr char calendarHidesNames[] = "calendarHidesNames";
 
+    // Breaks
+    static constexpr char breaksOn[] = "breaksOn";
+    static constexpr char breakEvery[] = "breakEvery";
+    static constexpr char breakSeconds[] = "breakSeconds";
+    static constexpr char stretchOn[] = "stretchOn";
+    static constexpr char stretchEvery[] = "stretchEvery";
+    static constexpr char stretchMinutes[] = "stretchMinutes";
+    static constexpr char breakStrict[] = "breakStrict";
+    static constexpr char smartPause[] = "smartPause";
+    static constexpr char officeHours[] = "officeHours";
+    static constexpr char officeDays[] = "officeDays";
+    static constexpr char officeStart[] = "officeStart";
+    static constexpr char officeEnd[] = "officeEnd";
+    static constexpr char breakMessage[] = "breakMessage";
+    static constexpr char breakEyeDot[] = "breakEyeDot";
+    static constexpr char breakOwl[] = "breakOwl";
+    static constexpr char breakStats[] = "breakStats";
+    static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
     // Away
     static constexpr char signal[] = "signal";
     static constexpr char flipGloss[] = "flipGloss";
     static constexpr char flipRadius[] = "flipRadius";
+
+    // Widget boards
+    static constexpr char widgetBoards[] = "widgetBoards";
+    static constexpr char welcomeSeen[] = "welcomeSeen";
+    // "deck." followed by a board face's stored name: that board's two faces
+    // as kept by older versions; only ever read.
+    static QString deck(Face board);
 };

@@ -67,9 +67,38 @@ static QList<SettingRow> buildTable()
          Type::Bool,
          FoleyRule::muteDuringCallsDefault},
         {QString::fromLatin1(SettingKey::swipeHaptics), Type::Bool, FoleyRule::swipeHapticsDefault},
+
+        // Breaks
+        {QString::fromLatin1(SettingKey::breaksOn), Type::Bool, false},
+        {QString::fromLatin1(SettingKey::breakEvery), Type::Integer, 20},
+        {QString::fromLatin1(SettingKey::breakSeconds), Type::Integer, 20},
+        {QString::fromLatin1(SettingKey::stretchOn), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::stretchEvery), Type::Integer, 60},
+        {QString::fromLatin1(SettingKey::stretchMinutes), Type::Integer, 5},
+        {QString::fromLatin1(SettingKey::breakStrict), Type::Bool, false},
+        {QString::fromLatin1(SettingKey::smartPause), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::officeHours), Type::Bool, false},
+        {QString::fromLatin1(SettingKey::officeDays), Type::String, u"23456"_qs},
+        {QString::fromLatin1(SettingKey::officeStart), Type::Integer, 540},
+        {QString::fromLatin1(SettingKey::officeEnd), Type::Integer, 1080},
+        {QString::fromLatin1(SettingKey::breakMessage), Type::String, QString()},
+        {QString::fromLatin1(SettingKey::breakEyeDot), Type::Bool, false},
+        {QString::fromLatin1(SettingKey::breakOwl), Type::Bool, true},
+        {QString::fromLatin1(SettingKey::breakStats), Type::Data, QByteArray()},
+        {QString::fromLatin1(SettingKey::breakStatsUnreadable), Type::Data, QByteArray()},
+
+        // Locking
+        {u"lockAfterMinutes"_qs, Type::Integer, 0},
+        {u"lockOnReturnMinutes"_qs, Type::Integer, 5},
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});
+
+    // Widget boards: the document, and what its migration reads once
+    rows.append({QString::fromLatin1(SettingKey::widgetBoards), Type::String, QString()});
+    rows.append({QString::fromLatin1(SettingKey::welcomeSeen), Type::Bool, false});
+    for (Face board : {Face::Board1, Face::Board2, Face::Board3})
+        rows.append({SettingKey::deck(board), Type::String, QString()});
     return rows;
 }
 

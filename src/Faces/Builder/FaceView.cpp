@@ -1,5 +1,7 @@
 #include "Faces/Builder/FaceView.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
@@ -7,6 +9,7 @@
 #include "Core/Time/Clock.h"
 #include "Core/Weather/WeatherModel.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -83,6 +86,8 @@ FaceView::FaceView(Face face,
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
     if (m_context.weather && m_face == Face::Weather)
         connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::Break && m_context.breaks)
+        connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
 }
 
 FaceView::~FaceView() = default;
@@ -125,6 +130,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
 {
     switch (kind) {
     case FaceViewKind::AnalogClock:
+    case FaceViewKind::Break:
     case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::Calendar:
@@ -155,6 +161,11 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
+    if (auto *breaks = dynamic_cast<BreakFace *>(&item))
+        return breaks->setSettings(defaults.boolValue(BreakSettings::On),
+                                   int(std::clamp<qint64>(defaults.integer(BreakSettings::Every),
+                                                          0,
+                                                          10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
     if (auto *calendar = dynamic_cast<CalendarFace *>(&item))
@@ -200,6 +211,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
+    case FaceViewKind::Break:
+        return std::make_unique<BreakFace>(context.breaks);
     case FaceViewKind::DigitalClock:
         return std::make_unique<DigitalClockFace>();
     case FaceViewKind::AnalogClock:

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BreakController;
 class CalendarModel;
 class Clock;
 class Defaults;
@@ -47,6 +48,8 @@ public:
         // Plays a sound when the user's rules allow it (the flip clock's
         // tick); none outside the live display.
         std::function<void(FoleySound sound, bool night)> sound;
+        // The break scheduler, for the break face's statistics; may be none.
+        const BreakController *breaks = nullptr;
         // The shared calendar and weather models; none shows their faces
         // without data.
         CalendarModel *calendar = nullptr;

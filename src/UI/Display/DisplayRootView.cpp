@@ -63,8 +63,15 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(
-                face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_calendar, m_weather});
+            return makeFace(face,
+                            {jobs,
+                             defaults,
+                             clock,
+                             m_controlsVisible,
+                             m_foley,
+                             m_breaks,
+                             m_calendar,
+                             m_weather});
         },
         foley,
         clock,
@@ -103,8 +110,15 @@ void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weath
     m_calendar = calendar;
     m_weather = weather;
     m_host->setFaceMaker([this](Face face) {
-        return makeFace(
-            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_calendar, m_weather});
+        return makeFace(face,
+                        {m_jobs,
+                         m_defaults,
+                         m_clock,
+                         m_controlsVisible,
+                         m_foley,
+                         m_breaks,
+                         m_calendar,
+                         m_weather});
     });
 }
 

@@ -15,6 +15,7 @@
 class CalendarModel;
 class WeatherModel;
 class BoundaryTimer;
+class BreakController;
 class Clock;
 class Defaults;
 class FaceContainerView;
@@ -54,6 +55,8 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     void setControlsVisible(bool visible);
     bool isPermanent() const { return m_permanent; }
+    // The break face reads the scheduler's statistics; set before faces are built.
+    void setBreaks(const BreakController *breaks) { m_breaks = breaks; }
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
@@ -112,6 +115,7 @@ private:
     CalendarModel *m_calendar = nullptr;
     WeatherModel *m_weather = nullptr;
     bool m_permanent = false;
+    const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;
     bool m_screenLocked = false;
     bool m_screensAsleep = false;

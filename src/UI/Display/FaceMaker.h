@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BreakController;
 class CalendarModel;
 class Clock;
 class Defaults;
@@ -22,6 +23,7 @@ struct FacePageContext
     bool controlsVisible = false;
     // The live display's sounds; none elsewhere.
     Foley *foley = nullptr;
+    const BreakController *breaks = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
 };

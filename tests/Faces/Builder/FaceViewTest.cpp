@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -163,18 +164,21 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
             case Face::DigitalClock:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::AnalogClock:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::WorldClocks:
-                if (!look)
+                if (!look) {
                     EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::Calendar:
@@ -182,6 +186,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 break;
             case Face::Weather:
                 EXPECT_TRUE(dynamic_cast<WeatherFace *>(item.get()));
+                break;
+            case Face::Breaks:
+                EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
