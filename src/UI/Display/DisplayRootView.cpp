@@ -7,6 +7,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
@@ -70,6 +71,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
                              m_controlsVisible,
                              m_foley,
                              m_breaks,
+                             m_timers,
                              m_calendar,
                              m_weather});
         },
@@ -117,6 +119,27 @@ void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weath
                          m_controlsVisible,
                          m_foley,
                          m_breaks,
+                         m_timers,
+                         m_calendar,
+                         m_weather});
+    });
+}
+
+void DisplayRootView::setTimers(TimerStore *timers)
+{
+    if (m_timers == timers)
+        return;
+    m_timers = timers;
+    // The pages are rebuilt with the timer.
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(face,
+                        {m_jobs,
+                         m_defaults,
+                         m_clock,
+                         m_controlsVisible,
+                         m_foley,
+                         m_breaks,
+                         m_timers,
                          m_calendar,
                          m_weather});
     });
@@ -224,7 +247,7 @@ void DisplayRootView::setWindowVisible(bool visible)
     updateEnvironment();
 }
 
-void DisplayRootView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
+void DisplayRootView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 {
     m_host->setBackdrop(std::move(backdrop));
 }

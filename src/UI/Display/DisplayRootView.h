@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class BackdropView;
 class CalendarModel;
 class WeatherModel;
 class BoundaryTimer;
@@ -24,6 +25,7 @@ class FaceStore;
 class Foley;
 class JobStore;
 class MascotCorner;
+class TimerStore;
 class QTimer;
 class ScreenLock;
 class VeilOverlay;
@@ -60,9 +62,11 @@ public:
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
-    void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    void setBackdrop(std::unique_ptr<BackdropView> backdrop);
     // The owl in its corner over the faces.
     void setCorner(std::unique_ptr<MascotCorner> corner);
+    // The one timer for the timers face; not owned, outlives the view.
+    void setTimers(TimerStore *timers);
     // The shared models the calendar and weather faces show; not owned.
     void setFaceModels(CalendarModel *calendar, WeatherModel *weather);
 
@@ -112,6 +116,7 @@ private:
     QPoint m_drift;
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
+    TimerStore *m_timers = nullptr;
     CalendarModel *m_calendar = nullptr;
     WeatherModel *m_weather = nullptr;
     bool m_permanent = false;

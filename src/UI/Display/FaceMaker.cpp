@@ -15,6 +15,8 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
 {
     FaceView::Context faceContext{context.jobs, context.controlsVisible, resting(context.breaks)};
     faceContext.breaks = context.breaks;
+    faceContext.timers = context.timers;
+    faceContext.defaults = &context.defaults;
     faceContext.calendar = context.calendar;
     faceContext.weather = context.weather;
     if (Foley *foley = context.foley) {

@@ -12,6 +12,7 @@ class Clock;
 class Defaults;
 class Foley;
 class JobStore;
+class TimerStore;
 class WeatherModel;
 
 // What a page of the desk display needs to build its face.
@@ -24,6 +25,7 @@ struct FacePageContext
     // The live display's sounds; none elsewhere.
     Foley *foley = nullptr;
     const BreakController *breaks = nullptr;
+    TimerStore *timers = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
 };

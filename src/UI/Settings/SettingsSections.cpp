@@ -4,6 +4,9 @@
 #include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
+#include "UI/Settings/Note/NoteSettings.h"
+#include "UI/Settings/Photos/PhotosSettings.h"
+#include "UI/Settings/Timers/TimersSettings.h"
 #include "UI/Settings/Weather/WeatherSettingsPage.h"
 
 void SettingsSections::fill(SettingsSlot slot, Factory make)
@@ -26,5 +29,8 @@ SettingsSections SettingsSections::standard()
     sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
     sections.fill<CalendarSettingsPage>(SettingsSlot::Calendar);
     sections.fill<WeatherSettingsPage>(SettingsSlot::Weather);
+    sections.fill<TimersSettings>(SettingsSlot::Timers);
+    sections.fill<PhotosSettings>(SettingsSlot::Photos);
+    sections.fill<NoteSettings>(SettingsSlot::Note);
     return sections;
 }
