@@ -4,6 +4,7 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Display/LoginItem.h"
@@ -15,6 +16,7 @@
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -159,6 +161,14 @@ void AppController::launch()
         m_nowPlayingSource = m_platform.makeNowPlaying(m_clock);
         m_nowPlaying = std::make_unique<NowPlayingModel>(*m_nowPlayingSource);
     }
+    m_calendar.reset(CalendarModel::standard(m_clock, nullptr));
+    m_weatherFetcher = std::make_unique<HttpWeatherFetcher>(m_platform.weatherBase.isEmpty()
+                                                                ? HttpWeatherFetcher::standardBase()
+                                                                : m_platform.weatherBase,
+                                                            HttpWeatherFetcher::standardUserAgent());
+    m_weather = std::make_unique<WeatherModel>(WeatherModel::standardFile(),
+                                               *m_weatherFetcher,
+                                               m_clock);
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
@@ -177,6 +187,7 @@ void AppController::launch()
                                          window);
         root->setPermanent(display.isPermanent());
         root->setNowPlaying(m_nowPlaying.get());
+        root->setFaceModels(m_calendar.get(), m_weather.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(

@@ -20,6 +20,9 @@ class AutoStart;
 class BreakController;
 class BreakWindows;
 class DesktopBreakSensors;
+class CalendarModel;
+class HttpWeatherFetcher;
+class WeatherModel;
 class AwaySummaryPanel;
 class BackdropPower;
 class BackdropReselection;
@@ -116,6 +119,10 @@ private:
     std::unique_ptr<Clock> m_breakClock;
     std::unique_ptr<BreakWindows> m_breakWindows;
     std::unique_ptr<BreakController> m_breaks;
+    // Before the display, whose faces read them; the fetcher outlives its model.
+    std::unique_ptr<HttpWeatherFetcher> m_weatherFetcher;
+    std::unique_ptr<WeatherModel> m_weather;
+    std::unique_ptr<CalendarModel> m_calendar;
     std::unique_ptr<AwaySummaryPanel> m_summary;
     // Before the display, whose timers face reads it.
     std::unique_ptr<TimerStore> m_timers;

@@ -1,5 +1,7 @@
 #include "App/PlatformServices.h"
 
+#include <QUrl>
+
 #include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/EwmhAppWindows.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
@@ -154,5 +156,12 @@ PlatformServices PlatformServices::probe()
     const int testSeconds = qEnvironmentVariableIntValue("VELMARCH_IDLE_SECONDS_FOR_TESTS", &ok);
     if (ok && testSeconds > 0)
         services.idleMinute = std::chrono::seconds(testSeconds);
+    // Test-only, and only a server on this machine: the forecast never goes
+    // anywhere but the built-in service otherwise.
+    const QUrl weather(qEnvironmentVariable("VELMARCH_WEATHER_BASE_FOR_TESTS"));
+    if (weather.isValid() && weather.scheme() == QLatin1String("http")
+        && (weather.host() == QLatin1String("127.0.0.1")
+            || weather.host() == QLatin1String("localhost")))
+        services.weatherBase = weather.toString();
     return services;
 }

@@ -17,6 +17,8 @@
 #include "Platform/ScreenPower.h"
 #include "Platform/SleepEvents.h"
 
+#include <QString>
+
 #include <chrono>
 
 class Clock;
@@ -51,6 +53,8 @@ struct PlatformServices
     std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
+    // The forecast service; only tests point it at a server on this machine.
+    QString weatherBase;
 
     // Probes the running desktop.
     static PlatformServices probe();

@@ -16,6 +16,9 @@ struct SettingKey
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
 
+    // Calendar face
+    static constexpr char calendarHidesNames[] = "calendarHidesNames";
+
     // Breaks
     static constexpr char breaksOn[] = "breaksOn";
     static constexpr char breakEvery[] = "breakEvery";

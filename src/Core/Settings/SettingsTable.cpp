@@ -37,6 +37,8 @@ static QList<SettingRow> buildTable()
 
         // Now playing
         {QString::fromLatin1(SettingKey::lyricsDelay), Type::Double, 0.0},
+        // Calendar face
+        {QString::fromLatin1(SettingKey::calendarHidesNames), Type::Bool, false},
 
         // Clocks
         {u"clockFont"_qs, Type::String, u"rounded"_qs},

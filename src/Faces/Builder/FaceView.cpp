@@ -2,14 +2,17 @@
 
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
 #include "Core/Timers/TimerStore.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
+#include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/BedsideClockFace.h"
 #include "Faces/Clocks/BigDateFace.h"
@@ -33,6 +36,7 @@
 #include "Faces/Photos/PhotosFace.h"
 #include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
+#include "Faces/Weather/WeatherFace.h"
 
 #include <QPainter>
 
@@ -86,6 +90,10 @@ FaceView::FaceView(Face face,
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
+    if (m_context.calendar && m_face == Face::Calendar)
+        connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
+    if (m_context.weather && m_face == Face::Weather)
+        connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
     if (shown == FaceViewKind::Timers && m_context.timers)
@@ -148,8 +156,10 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::Break:
     case FaceViewKind::Away:
     case FaceViewKind::Buddy:
+    case FaceViewKind::Calendar:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::NowPlaying:
+    case FaceViewKind::Weather:
     case FaceViewKind::WorldClocks:
     case FaceViewKind::SwissClock:
     case FaceViewKind::StackedClock:
@@ -185,6 +195,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
                                                           10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    if (auto *calendar = dynamic_cast<CalendarFace *>(&item))
+        return calendar->setHidesNames(defaults.boolValue(CalendarFace::HidesNamesKey));
+    if (auto *weather = dynamic_cast<WeatherFace *>(&item))
+        return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
         return away->applySettings(defaults);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
@@ -234,6 +248,10 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::Calendar:
+        return std::make_unique<CalendarFace>(context.calendar);
+    case FaceViewKind::Weather:
+        return std::make_unique<WeatherFace>(context.weather);
     case FaceViewKind::SwissClock:
         return std::make_unique<SwissClockFace>();
     case FaceViewKind::StackedClock:

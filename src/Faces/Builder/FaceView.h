@@ -16,11 +16,13 @@
 #include <optional>
 
 class BreakController;
+class CalendarModel;
 class Clock;
 class Defaults;
 class JobStore;
 class TimerStore;
 class NowPlayingModel;
+class WeatherModel;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -56,6 +58,10 @@ public:
         const Defaults *defaults = nullptr;
         // What plays; not owned, outlives every face. Null: nothing ever plays.
         NowPlayingModel *nowPlaying = nullptr;
+        // The shared calendar and weather models; none shows their faces
+        // without data.
+        CalendarModel *calendar = nullptr;
+        WeatherModel *weather = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

@@ -93,9 +93,24 @@ DisplayRootView::~DisplayRootView() = default;
 
 std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
 {
-    return makeFace(
-        face,
-        {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers, m_nowPlaying});
+    return makeFace(face,
+                    {m_jobs,
+                     m_defaults,
+                     m_clock,
+                     m_controlsVisible,
+                     m_foley,
+                     m_breaks,
+                     m_timers,
+                     m_nowPlaying,
+                     m_calendar,
+                     m_weather});
+}
+
+void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weather)
+{
+    m_calendar = calendar;
+    m_weather = weather;
+    m_host->setFaceMaker([this](Face face) { return makePage(face); });
 }
 
 void DisplayRootView::setTimers(TimerStore *timers)

@@ -14,6 +14,8 @@
 #include <memory>
 
 class BackdropView;
+class CalendarModel;
+class WeatherModel;
 class BoundaryTimer;
 class BreakController;
 class Clock;
@@ -70,6 +72,8 @@ public:
     void setCorner(std::unique_ptr<MascotCorner> corner);
     // The one timer for the timers face; not owned, outlives the view.
     void setTimers(TimerStore *timers);
+    // The shared models the calendar and weather faces show; not owned.
+    void setFaceModels(CalendarModel *calendar, WeatherModel *weather);
 
     // Recomputes the palette and the drift for the present minute; the
     // minute timer and every settings change call it.
@@ -121,6 +125,8 @@ private:
     bool m_controlsVisible = false;
     TimerStore *m_timers = nullptr;
     NowPlayingModel *m_nowPlaying = nullptr;
+    CalendarModel *m_calendar = nullptr;
+    WeatherModel *m_weather = nullptr;
     bool m_permanent = false;
     const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;

@@ -18,6 +18,8 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.timers = context.timers;
     faceContext.defaults = &context.defaults;
     faceContext.nowPlaying = context.nowPlaying;
+    faceContext.calendar = context.calendar;
+    faceContext.weather = context.weather;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

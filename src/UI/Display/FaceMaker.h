@@ -8,11 +8,13 @@
 
 class BreakController;
 class NowPlayingModel;
+class CalendarModel;
 class Clock;
 class Defaults;
 class Foley;
 class JobStore;
 class TimerStore;
+class WeatherModel;
 
 // What a page of the desk display needs to build its face.
 struct FacePageContext
@@ -26,6 +28,8 @@ struct FacePageContext
     const BreakController *breaks = nullptr;
     TimerStore *timers = nullptr;
     NowPlayingModel *nowPlaying = nullptr;
+    CalendarModel *calendar = nullptr;
+    WeatherModel *weather = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Calendar/CalendarSettingsPage.h"
 #include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
@@ -7,6 +8,7 @@
 #include "UI/Settings/NowPlaying/NowPlayingSettings.h"
 #include "UI/Settings/Photos/PhotosSettings.h"
 #include "UI/Settings/Timers/TimersSettings.h"
+#include "UI/Settings/Weather/WeatherSettingsPage.h"
 
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
@@ -27,6 +29,8 @@ SettingsSections SettingsSections::standard()
     sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
     sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
     sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
+    sections.fill<CalendarSettingsPage>(SettingsSlot::Calendar);
+    sections.fill<WeatherSettingsPage>(SettingsSlot::Weather);
     sections.fill<TimersSettings>(SettingsSlot::Timers);
     sections.fill<PhotosSettings>(SettingsSlot::Photos);
     sections.fill<NoteSettings>(SettingsSlot::Note);

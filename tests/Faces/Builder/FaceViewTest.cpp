@@ -5,6 +5,7 @@
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
+#include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
@@ -12,6 +13,7 @@
 #include "Faces/Note/NoteFace.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Weather/WeatherFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
@@ -180,6 +182,12 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                     EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
                 }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
+                break;
+            case Face::Calendar:
+                EXPECT_TRUE(dynamic_cast<CalendarFace *>(item.get()));
+                break;
+            case Face::Weather:
+                EXPECT_TRUE(dynamic_cast<WeatherFace *>(item.get()));
                 break;
             case Face::Breaks:
                 EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
@@ -395,7 +403,7 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
     host.setItem(std::move(owned));
     host.resize(320, 200);
     host.show();
-    EXPECT_EQ(host.scheduled(), Redraw::Never);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute);
 
     f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
     EXPECT_EQ(host.scheduled(), Redraw::NextFrame);

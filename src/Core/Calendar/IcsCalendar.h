@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/Calendar/CalendarTypes.h"
+
+#include <QList>
+#include <QStringList>
+
+// Events and tasks read from iCalendar (.ics) files.
+class IcsCalendar final
+{
+public:
+    // Files above this size are skipped as not being calendars.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    // A rule that yields more occurrences than this in one window is cut.
+    static constexpr int MaxOccurrences = 5000;
+
+    struct Contents
+    {
+        QList<CalEvent> events;
+        QList<CalReminder> reminders;
+        int skippedFiles = 0;
+    };
+
+    // The standard places: every .ics file under
+    // $XDG_DATA_HOME/com.velmarch.Velmarch/calendars (links followed), and
+    // Evolution's local calendar and tasks when present.
+    static QStringList standardFiles();
+    static QStringList filesUnder(const QString &folder);
+
+    // The occurrences overlapping [from, to) that are not cancelled, and the
+    // incomplete tasks due before `dueBefore`. Times come in the local zone.
+    static Contents read(const QStringList &files,
+                         const QDateTime &from,
+                         const QDateTime &to,
+                         const QDateTime &dueBefore);
+    static Contents parse(const QByteArray &text,
+                          const QDateTime &from,
+                          const QDateTime &to,
+                          const QDateTime &dueBefore);
+};

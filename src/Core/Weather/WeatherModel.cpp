@@ -1,0 +1,232 @@
+#include "Core/Weather/WeatherModel.h"
+
+#include "Core/Time/Clock.h"
+#include "Core/Time/ContinuousSleep.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifndef VELMARCH_WEATHER_BASE
+#define VELMARCH_WEATHER_BASE "https://api.met.no"
+#endif
+#ifndef VELMARCH_CONTACT
+#define VELMARCH_CONTACT "https://velmarch.app"
+#endif
+
+Q_LOGGING_CATEGORY(lcWeather, "velmarch.weather", QtInfoMsg)
+
+HttpWeatherFetcher::HttpWeatherFetcher(QString base, QString userAgent, QObject *parent)
+    : QObject(parent)
+    , m_base(std::move(base))
+    , m_userAgent(std::move(userAgent))
+{}
+
+HttpWeatherFetcher::~HttpWeatherFetcher()
+{
+    cancel();
+}
+
+QString HttpWeatherFetcher::standardBase()
+{
+    return QStringLiteral(VELMARCH_WEATHER_BASE);
+}
+
+QString HttpWeatherFetcher::standardUserAgent()
+{
+    return WeatherForecast::userAgent(QCoreApplication::applicationVersion(),
+                                      QStringLiteral(VELMARCH_CONTACT));
+}
+
+void HttpWeatherFetcher::start(const WeatherCache &cache, Done done)
+{
+    cancel();
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(WeatherForecast::address(m_base, cache))};
+    request.setTransferTimeout(TimeoutMs);
+    request.setRawHeader("User-Agent", m_userAgent.toUtf8());
+    if (auto since = WeatherForecast::ifModifiedSince(cache))
+        request.setRawHeader("If-Modified-Since", since->toUtf8());
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply,
+            &QNetworkReply::downloadProgress,
+            reply,
+            [reply, tooLarge](qint64 received, qint64) {
+                if (received > WeatherCache::MaxBody && !*tooLarge) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge, done = std::move(done)] {
+        if (m_reply != reply)
+            return;
+        m_reply = nullptr;
+        reply->deleteLater();
+        WeatherFetchResult result;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            result.status = status.toInt();
+            for (const auto &[name, value] : reply->rawHeaderPairs())
+                result.headers.insert(QString::fromLatin1(name).toLower(),
+                                      QString::fromLatin1(value));
+            if (!*tooLarge)
+                result.body = reply->readAll();
+        }
+        done(result);
+    });
+}
+
+void HttpWeatherFetcher::cancel()
+{
+    if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+WeatherModel::WeatherModel(
+    QString file, WeatherFetcher &fetcher, const Clock &clock, Jitter jitter, QObject *parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+    , m_fetcher(fetcher)
+    , m_clock(clock)
+    , m_jitter(std::move(jitter))
+    , m_sleep(new ContinuousSleep(this))
+{
+    if (!m_jitter)
+        m_jitter = [] { return QRandomGenerator::system()->bounded(60.0); };
+    connect(m_sleep, &ContinuousSleep::elapsed, this, &WeatherModel::step);
+}
+
+WeatherModel::~WeatherModel()
+{
+    stopLoop();
+}
+
+QString WeatherModel::standardFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + u"/com.velmarch.Velmarch/weather.json"_qs;
+}
+
+std::optional<WeatherCache> WeatherModel::readFile() const
+{
+    QFile file(m_file);
+    if (file.size() > WeatherCache::MaxBody * 2 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return WeatherCache::fromJson(file.read(WeatherCache::MaxBody * 2));
+}
+
+void WeatherModel::writeFile(const WeatherCache &cache) const
+{
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    QSaveFile file(m_file);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(cache.toJson());
+    file.commit();
+}
+
+void WeatherModel::set(const WeatherCache &next)
+{
+    const bool reparse = !m_cache || m_cache->body.has_value() != next.body.has_value()
+                         || (next.body && m_cache->body != next.body);
+    bool differs = m_cache != next;
+    if (reparse) {
+        QList<WeatherHour> hours;
+        if (next.body)
+            hours = WeatherForecast::parse(*next.body).value_or(QList<WeatherHour>());
+        differs = differs || hours != m_hours;
+        m_hours = std::move(hours);
+    }
+    m_cache = next;
+    if (differs)
+        emit changed();
+}
+
+void WeatherModel::setLocation(const std::optional<WeatherLocation> &location, const QUuid &consumer)
+{
+    if (!location) {
+        m_consumers.remove(consumer);
+        if (m_consumers.isEmpty())
+            stopLoop();
+        return;
+    }
+    m_consumers.insert(consumer);
+    if (!m_cache || !m_cache->belongsTo(*location)) {
+        stopLoop();
+        const std::optional<WeatherCache> stored = readFile();
+        set(stored && stored->belongsTo(*location) ? *stored : WeatherCache::fresh(*location));
+    }
+    if (!m_running)
+        startLoop();
+}
+
+void WeatherModel::loadCached(const WeatherLocation &location)
+{
+    if (m_cache && m_cache->belongsTo(location))
+        return;
+    const std::optional<WeatherCache> stored = readFile();
+    if (stored && stored->belongsTo(location))
+        set(*stored);
+}
+
+void WeatherModel::startLoop()
+{
+    m_running = true;
+    ++m_generation;
+    step();
+}
+
+void WeatherModel::stopLoop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++m_generation;
+    m_sleep->stop();
+    m_fetcher.cancel();
+}
+
+void WeatherModel::step()
+{
+    if (!m_running || !m_cache)
+        return;
+    const WeatherCache sent = *m_cache;
+    const qint64 wait = m_clock.now().msecsTo(sent.notBefore);
+    if (wait > 0) {
+        m_sleep->start(std::chrono::milliseconds(wait));
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_fetcher.start(sent, [this, generation, sent](const WeatherFetchResult &result) {
+        // A cancelled loop drops the answer and writes nothing.
+        if (generation != m_generation || !m_running)
+            return;
+        answered(sent, result);
+    });
+}
+
+void WeatherModel::answered(const WeatherCache &sent, const WeatherFetchResult &result)
+{
+    const WeatherCache next = WeatherForecast::afterAttempt(sent, result, m_clock.now(), m_jitter());
+    set(next);
+    qCDebug(lcWeather).noquote() << "forecast answer"
+                                 << (result.status ? QString::number(*result.status) : u"none"_qs)
+                                 << "failures" << next.failures << "hours" << m_hours.size();
+    writeFile(next);
+    step();
+}

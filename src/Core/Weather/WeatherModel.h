@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Core/Weather/WeatherForecast.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class ContinuousSleep;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Sends one forecast request at a time; the answer comes back on the main
+// thread. A cancelled request never answers.
+class WeatherFetcher
+{
+public:
+    using Done = std::function<void(const WeatherFetchResult &)>;
+    virtual ~WeatherFetcher() = default;
+    virtual void start(const WeatherCache &cache, Done done) = 0;
+    virtual void cancel() = 0;
+};
+
+// The request over HTTP(S) to the service's base address.
+class HttpWeatherFetcher final
+    : public QObject
+    , public WeatherFetcher
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TimeoutMs = 60000;
+
+    HttpWeatherFetcher(QString base, QString userAgent, QObject *parent = nullptr);
+    ~HttpWeatherFetcher() override;
+
+    // The build's service address and identifying User-Agent.
+    static QString standardBase();
+    static QString standardUserAgent();
+
+    void start(const WeatherCache &cache, Done done) override;
+    void cancel() override;
+
+private:
+    QString m_base;
+    QString m_userAgent;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkReply *m_reply = nullptr;
+};
+
+// The live forecast of the one weather place. It refreshes only while a
+// view that shows the weather is registered, never before the stored
+// notBefore, and writes the cache file after every attempt.
+class WeatherModel final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Jitter = std::function<double()>;
+
+    // The fetcher and clock are not owned and outlive the model.
+    WeatherModel(QString file,
+                 WeatherFetcher &fetcher,
+                 const Clock &clock,
+                 Jitter jitter = {},
+                 QObject *parent = nullptr);
+    ~WeatherModel() override;
+
+    // $XDG_CACHE_HOME/com.velmarch.Velmarch/weather.json.
+    static QString standardFile();
+
+    const std::optional<WeatherCache> &cache() const { return m_cache; }
+    const QList<WeatherHour> &hours() const { return m_hours; }
+    bool isRefreshing() const { return m_running; }
+    int consumerCount() const { return int(m_consumers.size()); }
+
+    // A location registers the consumer and makes the cache that place's;
+    // none removes it, and the last one leaving stops the refresh.
+    void setLocation(const std::optional<WeatherLocation> &location, const QUuid &consumer);
+    // What the file holds for the place, with no request.
+    void loadCached(const WeatherLocation &location);
+
+signals:
+    void changed();
+
+private:
+    std::optional<WeatherCache> readFile() const;
+    void writeFile(const WeatherCache &cache) const;
+    void set(const WeatherCache &next);
+    void startLoop();
+    void stopLoop();
+    void step();
+    void answered(const WeatherCache &sent, const WeatherFetchResult &result);
+
+    QString m_file;
+    WeatherFetcher &m_fetcher;
+    const Clock &m_clock;
+    Jitter m_jitter;
+    std::optional<WeatherCache> m_cache;
+    QList<WeatherHour> m_hours;
+    QSet<QUuid> m_consumers;
+    ContinuousSleep *m_sleep = nullptr;
+    bool m_running = false;
+    quint64 m_generation = 0;
+};

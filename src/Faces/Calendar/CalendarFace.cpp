@@ -1,0 +1,372 @@
+#include "Faces/Calendar/CalendarFace.h"
+
+#include "Core/Time/SameZone.h"
+
+#include "Core/Calendar/CalendarModel.h"
+#include "Core/PlatformTexts.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/FitText.h"
+#include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Symbols.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTimeZone>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCalendarFace, "velmarch.calendar.face", QtInfoMsg)
+
+CalendarFace::CalendarFace(CalendarModel *model, QLocale locale)
+    : m_model(model)
+    , m_locale(std::move(locale))
+{}
+
+CalendarFace::~CalendarFace()
+{
+    if (m_model && m_following)
+        m_model->unfollow(false);
+}
+
+bool CalendarFace::setHidesNames(bool hides)
+{
+    return std::exchange(m_hidesNames, hides) != hides;
+}
+
+CalendarFace::Board CalendarFace::masked(Board board)
+{
+    for (CalEvent &event : board.events) {
+        event.title = u"Busy"_qs;
+        event.location.reset();
+    }
+    for (CalReminder &reminder : board.reminders)
+        reminder.title = u"Reminder"_qs;
+    return board;
+}
+
+CalendarFace::Board CalendarFace::board() const
+{
+    Board board;
+    if (m_model)
+        board = {m_model->eventAccess(), m_model->events(), m_model->reminders()};
+    return m_hidesNames ? masked(std::move(board)) : board;
+}
+
+CalendarFace::Counts CalendarFace::counts(qreal height, qreal typeScale)
+{
+    const qreal u = 0.045 * height * typeScale;
+    const qreal p = 1.6 * u;
+    const qreal h = 0.3 * height * std::clamp(typeScale, 0.85, 1.15);
+    Counts counts;
+    counts.rows = std::max(1, int(std::max(p, 0.84 * height - h) / p + 1e-9));
+    counts.reminders = std::max(1, int((0.84 * height - 1.4 * u) / (2.8 * u) + 1e-9));
+    return counts;
+}
+
+QString CalendarFace::dueLabel(const CalReminder &reminder,
+                               const QDateTime &now,
+                               const QLocale &locale)
+{
+    if (reminder.due < Agenda::startOfDay(now))
+        return u"Overdue"_qs;
+    if (reminder.hasTime)
+        return reminder.due >= now ? Agenda::clock(inZoneOf(reminder.due, now), locale)
+                                   : u"Overdue"_qs;
+    return u"Today"_qs;
+}
+
+void CalendarFace::follow(bool showing) const
+{
+    if (!m_model || showing == m_following)
+        return;
+    m_following = showing;
+    if (showing)
+        m_model->follow(false);
+    else
+        m_model->unfollow(false);
+}
+
+Redraw CalendarFace::nextRedraw(const Environment &env) const
+{
+    follow(env.isCurrentFace);
+    return Redraw::NextMinute;
+}
+
+static QFont rounded(qreal pixels, QFont::Weight weight)
+{
+    QFont font(Fonts::Rounded);
+    font.setPixelSize(std::max(1, qRound(pixels)));
+    font.setWeight(weight);
+    return font;
+}
+
+static void line(QPainter &painter,
+                 const QRectF &rect,
+                 Qt::Alignment alignment,
+                 const QString &text,
+                 const QFont &font,
+                 const QColor &colour,
+                 qreal minimumScale)
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    FitText::draw(painter, rect, alignment, text, minimumScale, FitText::Digits::Fixed);
+}
+
+void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    Fonts::registerAll();
+    const Board shown = board();
+    const QDateTime now = env.moment();
+    switch (shown.access) {
+    case CalendarAccess::NotAsked:
+        paintMessage(painter,
+                     bounds,
+                     env,
+                     u"Your next events"_qs,
+                     u"Velmarch needs to see your calendars."_qs,
+                     true);
+        return;
+    case CalendarAccess::Denied:
+        paintMessage(painter,
+                     bounds,
+                     env,
+                     u"Calendar access is off"_qs,
+                     PlatformTexts::CalendarsOff,
+                     false);
+        return;
+    case CalendarAccess::Allowed:
+        break;
+    }
+    const bool pending = std::any_of(shown.events.cbegin(),
+                                     shown.events.cend(),
+                                     [&](const CalEvent &e) { return e.end > now; });
+    if (!pending && Agenda::due(shown.reminders, now).isEmpty()) {
+        paintMessage(painter,
+                     bounds,
+                     env,
+                     u"Nothing else today"_qs,
+                     u"Nothing tomorrow either."_qs,
+                     false);
+        return;
+    }
+    paintAgenda(painter, bounds, env, shown);
+}
+
+void CalendarFace::paintMessage(QPainter &painter,
+                                const QRectF &bounds,
+                                const Environment &env,
+                                const QString &title,
+                                const QString &detail,
+                                bool button) const
+{
+    const qreal W = bounds.width();
+    const qreal H = bounds.height();
+    const qreal s = env.faceTypeScale;
+    const qreal spacing = 0.035 * H;
+    const QRectF area = bounds.adjusted(0.1 * W, 0, -0.1 * W, 0);
+    const qreal symbol = 0.12 * H * s;
+    const qreal titleH = 0.08 * H * s * 1.2;
+    const qreal detailH = 0.04 * H * s * 1.2;
+    const qreal buttonH = std::max(0.075 * H, 56.0);
+    qreal total = symbol + spacing + titleH + spacing + detailH;
+    if (button)
+        total += spacing + 0.02 * H + buttonH;
+    qreal y = bounds.center().y() - total / 2;
+    const QColor primary = env.theme.primary.toColor();
+    QColor faded = primary;
+    faded.setAlphaF(0.7f);
+    painter.save();
+    Symbols::draw(painter,
+                  QRectF(area.center().x() - symbol / 2, y, symbol, symbol),
+                  u"calendar"_qs,
+                  faded);
+    y += symbol + spacing;
+    line(painter,
+         QRectF(area.left(), y, area.width(), titleH),
+         Qt::AlignCenter,
+         title,
+         rounded(0.08 * H * s, QFont::DemiBold),
+         primary,
+         0.5);
+    y += titleH + spacing;
+    line(painter,
+         QRectF(area.left(), y, area.width(), detailH),
+         Qt::AlignCenter,
+         detail,
+         rounded(0.04 * H * s, QFont::Medium),
+         env.theme.secondary.toColor(),
+         0.5);
+    y += detailH + spacing + 0.02 * H;
+    if (button) {
+        const QFont font = rounded(0.035 * H * s, QFont::DemiBold);
+        const QString label = u"Allow Calendar Access"_qs;
+        const qreal width = QFontMetricsF(font).horizontalAdvance(label) + 2 * 0.035 * H;
+        const QRectF capsule(area.center().x() - width / 2, y, width, buttonH);
+        QColor fill = primary;
+        fill.setAlphaF(0.2f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(capsule, buttonH / 2, buttonH / 2);
+        line(painter, capsule, Qt::AlignCenter, label, font, primary, 0.5);
+    }
+    painter.restore();
+}
+
+void CalendarFace::paintAgenda(QPainter &painter,
+                               const QRectF &bounds,
+                               const Environment &env,
+                               const Board &board) const
+{
+    const QDateTime now = env.moment();
+    const qreal W = bounds.width();
+    const qreal H = bounds.height();
+    const qreal s = env.faceTypeScale;
+    const qreal u = 0.045 * H * s;
+    const qreal p = 1.6 * u;
+    const qreal h = 0.3 * H * std::clamp(s, 0.85, 1.15);
+    const Counts limits = counts(H, s);
+    const std::optional<CalEvent> next = Agenda::next(board.events, now);
+    const QList<CalReminder> due = Agenda::due(board.reminders, now);
+    const QList<Agenda::Row> rows = Agenda::rows(board.events, now, next, limits.rows);
+    const QColor primary = env.theme.primary.toColor();
+    const QColor secondary = env.theme.secondary.toColor();
+    // Counts and times only: event names stay out of the log.
+    const QString shown = QString::number(rows.size() + (next ? 1 : 0)) + u" rows, next "_qs
+                          + (next ? Agenda::when(*next, now, m_locale) : u"none"_qs);
+    if (std::exchange(m_logged, shown) != shown)
+        qCDebug(lcCalendarFace).noquote() << "calendar face shows" << shown;
+
+    const QRectF area = bounds.adjusted(0.06 * W, 0.08 * H, -0.06 * W, -0.08 * H);
+    const qreal remindersWidth = due.isEmpty() ? 0 : 0.28 * W;
+    const qreal leftWidth = area.width() - (due.isEmpty() ? 0 : remindersWidth + 0.05 * W);
+    painter.save();
+
+    // The header block.
+    qreal y = area.top();
+    if (!next) {
+        line(painter,
+             QRectF(area.left(), y, leftWidth, 0.08 * H * s * 1.2),
+             Qt::AlignLeft | Qt::AlignTop,
+             u"Nothing else today"_qs,
+             rounded(0.08 * H * s, QFont::DemiBold),
+             primary,
+             0.5);
+    } else {
+        const qreal titleH = std::min(0.63 * h, 0.1 * H * s * 1.25);
+        line(painter,
+             QRectF(area.left(), y, leftWidth, titleH),
+             Qt::AlignLeft | Qt::AlignTop,
+             next->title,
+             rounded(0.1 * H * s, QFont::DemiBold),
+             primary,
+             0.5);
+        QString when = Agenda::when(*next, now, m_locale);
+        if (next->location && !next->location->isEmpty() && next->location->size() <= 32)
+            when += u" · "_qs + *next->location;
+        line(painter,
+             QRectF(area.left(), y + titleH + 0.015 * H, leftWidth, 0.05 * H * s * 1.25),
+             Qt::AlignLeft | Qt::AlignTop,
+             when,
+             rounded(0.05 * H * s, QFont::Medium),
+             secondary,
+             0.6);
+    }
+    y += h;
+
+    // The rows.
+    const QFont rowFont = rounded(u, QFont::Medium);
+    const QFont smallFont = rounded(0.8 * u, QFont::Medium);
+    for (const Agenda::Row &row : rows) {
+        const QRectF slot(area.left(), y, leftWidth, p);
+        switch (row.kind) {
+        case Agenda::Row::Kind::Event: {
+            QString label;
+            if (row.event.allDay)
+                label = u"All day"_qs;
+            else if (row.event.start <= now)
+                label = u"Now"_qs;
+            else
+                label = Agenda::clock(inZoneOf(row.event.start, now), m_locale);
+            line(painter,
+                 QRectF(slot.left(), slot.top(), 5 * u, p),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 label,
+                 rowFont,
+                 secondary,
+                 0.7);
+            line(painter,
+                 QRectF(slot.left() + 5.8 * u, slot.top(), std::max(0.0, slot.width() - 5.8 * u), p),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 row.event.title,
+                 rowFont,
+                 primary,
+                 0.7);
+            break;
+        }
+        case Agenda::Row::Kind::Header:
+            line(painter,
+                 slot,
+                 Qt::AlignLeft | Qt::AlignBottom,
+                 row.header,
+                 rounded(0.8 * u, QFont::DemiBold),
+                 secondary,
+                 0.7);
+            break;
+        case Agenda::Row::Kind::More:
+            line(painter,
+                 slot,
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 u'+' + QString::number(row.more) + u" more"_qs,
+                 smallFont,
+                 secondary,
+                 0.7);
+            break;
+        }
+        y += p;
+    }
+
+    // The reminders column.
+    if (!due.isEmpty()) {
+        const qreal x = area.right() - remindersWidth;
+        const int fit = limits.reminders;
+        const int shown = due.size() <= fit ? int(due.size()) : fit - 1;
+        qreal ry = area.top();
+        line(painter,
+             QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             u"Reminders"_qs,
+             rounded(0.8 * u, QFont::DemiBold),
+             secondary,
+             0.7);
+        ry += 0.8 * u * 1.25 + 0.6 * u;
+        for (int i = 0; i < shown; ++i) {
+            const CalReminder &reminder = due.at(i);
+            line(painter,
+                 QRectF(x, ry, remindersWidth, u * 1.25),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 reminder.title,
+                 rowFont,
+                 primary,
+                 0.7);
+            ry += u * 1.25 + 0.1 * u;
+            line(painter,
+                 QRectF(x, ry, remindersWidth, 0.7 * u * 1.25),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 dueLabel(reminder, now, m_locale),
+                 rounded(0.7 * u, QFont::Medium),
+                 secondary,
+                 0.7);
+            ry += 0.7 * u * 1.25 + 0.6 * u;
+        }
+        if (shown < due.size())
+            line(painter,
+                 QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 u'+' + QString::number(due.size() - shown) + u" more"_qs,
+                 smallFont,
+                 secondary,
+                 0.7);
+    }
+    painter.restore();
+}

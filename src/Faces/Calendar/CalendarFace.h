@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Core/Calendar/Agenda.h"
+#include "Core/Calendar/CalendarTypes.h"
+#include "Faces/Kit/PainterItem.h"
+
+#include <QLocale>
+
+class CalendarModel;
+
+// The Schedule look of the Calendar face: the next event of today large,
+// the rest of today and tomorrow below, the due reminders on the right, or
+// a message. It keeps the calendar model following while it is current.
+class CalendarFace final : public PainterItem
+{
+public:
+    static inline const QString HidesNamesKey = QStringLiteral("calendarHidesNames");
+
+    // What the board draws, masked already when names are hidden.
+    struct Board
+    {
+        CalendarAccess access = CalendarAccess::Denied;
+        QList<CalEvent> events;
+        QList<CalReminder> reminders;
+    };
+
+    // The model is not owned and outlives the face; none reads as no access.
+    explicit CalendarFace(CalendarModel *model, QLocale locale = QLocale());
+    ~CalendarFace() override;
+
+    bool setHidesNames(bool hides); // false when nothing changed
+    Board board() const;
+    static Board masked(Board board);
+
+    // The agenda's sizes for a height and type scale.
+    struct Counts
+    {
+        int rows = 1;
+        int reminders = 1;
+    };
+    static Counts counts(qreal height, qreal typeScale);
+    // The due label of a reminder: "Overdue", its time, or "Today".
+    static QString dueLabel(const CalReminder &reminder,
+                            const QDateTime &now,
+                            const QLocale &locale);
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+
+private:
+    void follow(bool showing) const;
+    void paintMessage(QPainter &painter,
+                      const QRectF &bounds,
+                      const Environment &env,
+                      const QString &title,
+                      const QString &detail,
+                      bool button) const;
+    void paintAgenda(QPainter &painter,
+                     const QRectF &bounds,
+                     const Environment &env,
+                     const Board &board) const;
+
+    CalendarModel *m_model;
+    QLocale m_locale;
+    bool m_hidesNames = false;
+    mutable bool m_following = false;
+    mutable QString m_logged;
+};

@@ -1,0 +1,93 @@
+#include "UI/Settings/Calendar/CalendarSettingsPage.h"
+
+#include "Core/Calendar/CalendarModel.h"
+#include "Core/Faces/Face.h"
+#include "Core/Faces/FaceStyle.h"
+#include "Core/PlatformTexts.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/SystemClock.h"
+#include "UI/Settings/SettingsBinding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+
+CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, QWidget *parent)
+    : CalendarSettingsPage(defaults, nullptr, parent)
+{
+    static const SystemClock clock;
+    m_model = CalendarModel::standard(clock, this);
+    connect(m_model, &CalendarModel::changed, this, &CalendarSettingsPage::refresh);
+    refresh();
+}
+
+CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_model(model)
+{
+    auto *form = new QFormLayout(this);
+    m_look = new QComboBox(this);
+    for (FaceStyle look : styles(Face::Calendar))
+        m_look->addItem(title(look), storedName(look));
+    form->addRow(u"Look"_qs, m_look);
+    m_calendars = new QLabel(this);
+    m_reminders = new QLabel(this);
+    form->addRow(u"Calendars"_qs, m_calendars);
+    form->addRow(u"Reminders"_qs, m_reminders);
+    m_hide = new QCheckBox(u"Hide names and places"_qs, this);
+    m_hide->setToolTip(
+        u"Events show as Busy and reminders as Reminder, for a display people walk past"_qs);
+    form->addRow(m_hide);
+
+    const QString key = styleKey(Face::Calendar);
+    const auto showLook = [this, key] {
+        const std::optional<FaceStyle> look = styleNamed(Face::Calendar,
+                                                         m_defaults.storedString(key));
+        m_look->setCurrentIndex(look ? std::max(0, m_look->findData(storedName(*look))) : 0);
+    };
+    showLook();
+    connect(m_look, &QComboBox::activated, this, [this, key](int index) {
+        m_defaults.setString(key, m_look->itemData(index).toString());
+    });
+    connect(&m_defaults, &Defaults::changed, this, [showLook, key](const QString &changed) {
+        if (changed == key)
+            showLook();
+    });
+    SettingsBinding::bindSwitch(*m_hide,
+                                m_defaults,
+                                QString::fromLatin1(SettingKey::calendarHidesNames),
+                                false);
+    if (m_model)
+        connect(m_model, &CalendarModel::changed, this, &CalendarSettingsPage::refresh);
+    refresh();
+}
+
+QString CalendarSettingsPage::accessText(CalendarAccess access)
+{
+    switch (access) {
+    case CalendarAccess::NotAsked:
+        return u"Not asked yet"_qs;
+    case CalendarAccess::Denied:
+        return PlatformTexts::CalendarAccessOff;
+    case CalendarAccess::Allowed:
+        return u"Allowed"_qs;
+    }
+    return {};
+}
+
+void CalendarSettingsPage::showEvent(QShowEvent *event)
+{
+    // The page shows the calendars as they are each time it comes on screen.
+    if (m_model)
+        m_model->refreshAccess();
+    QWidget::showEvent(event);
+}
+
+void CalendarSettingsPage::refresh()
+{
+    m_calendars->setText(accessText(m_model ? m_model->eventAccess() : CalendarAccess::Denied));
+    m_reminders->setText(accessText(m_model ? m_model->reminderAccess() : CalendarAccess::Denied));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Core/Calendar/CalendarTypes.h"
+
+#include <QWidget>
+
+class CalendarModel;
+class Defaults;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+// The Calendar face's settings: its look, whether calendars can be read,
+// and hiding names for a display that others can see.
+class CalendarSettingsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Reads the user's calendar folders itself.
+    explicit CalendarSettingsPage(Defaults &defaults, QWidget *parent = nullptr);
+    // The model is not owned; none reads as no calendars.
+    CalendarSettingsPage(Defaults &defaults, CalendarModel *model, QWidget *parent = nullptr);
+
+    static QString accessText(CalendarAccess access);
+
+    QComboBox *lookPicker() const { return m_look; }
+    QLabel *calendarsLabel() const { return m_calendars; }
+    QLabel *remindersLabel() const { return m_reminders; }
+    QCheckBox *hideNamesSwitch() const { return m_hide; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+
+    Defaults &m_defaults;
+    CalendarModel *m_model;
+    QComboBox *m_look = nullptr;
+    QLabel *m_calendars = nullptr;
+    QLabel *m_reminders = nullptr;
+    QCheckBox *m_hide = nullptr;
+};

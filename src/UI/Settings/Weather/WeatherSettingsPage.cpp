@@ -1,0 +1,151 @@
+#include "UI/Settings/Weather/WeatherSettingsPage.h"
+
+#include "Core/PlatformTexts.h"
+#include "Core/Settings/Defaults.h"
+#include "Faces/Weather/WeatherFace.h"
+#include "Platform/Linux/GeoClueLocator.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_locator(new GeoClueLocator(this))
+    , m_cities(CityTable::load(CityTable::standardFile()))
+{
+    build();
+}
+
+WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults,
+                                         PlaceLocator &locator,
+                                         CityTable cities,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_locator(&locator)
+    , m_cities(std::move(cities))
+{
+    build();
+}
+
+QString WeatherSettingsPage::notFound(const QString &query)
+{
+    return u"Couldn't find “"_qs + query + u"”. Try adding the country."_qs;
+}
+
+void WeatherSettingsPage::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_place = new QLabel(this);
+    m_place->setTextFormat(Qt::PlainText);
+    form->addRow(u"Place"_qs, m_place);
+    layout->addLayout(form);
+
+    auto *row = new QHBoxLayout;
+    m_city = new QLineEdit(this);
+    m_city->setPlaceholderText(u"Oslo, Paris, Austin TX…"_qs);
+    m_city->setAccessibleName(u"City"_qs);
+    m_city->setMaxLength(200);
+    m_find = new QPushButton(u"Find"_qs, this);
+    row->addWidget(m_city, 1);
+    row->addWidget(m_find);
+    layout->addLayout(row);
+
+    auto *locateRow = new QHBoxLayout;
+    locateRow->addStretch(1);
+    m_locate = new QPushButton(u"Use My Location"_qs, this);
+    locateRow->addWidget(m_locate);
+    layout->addLayout(locateRow);
+
+    m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setForegroundRole(QPalette::PlaceholderText);
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    connect(m_city, &QLineEdit::returnPressed, this, &WeatherSettingsPage::find);
+    connect(m_city, &QLineEdit::textChanged, this, &WeatherSettingsPage::refresh);
+    connect(m_find, &QPushButton::clicked, this, &WeatherSettingsPage::find);
+    connect(m_locate, &QPushButton::clicked, this, &WeatherSettingsPage::locate);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
+        if (key == WeatherFace::PlaceKey)
+            refresh();
+    });
+    refresh();
+}
+
+void WeatherSettingsPage::refresh()
+{
+    const QString place = m_defaults.string(WeatherFace::PlaceKey);
+    m_place->setText(place.isEmpty() ? u"Not set"_qs : place);
+    const QString query = m_city->text().trimmed();
+    m_find->setEnabled(!query.isEmpty() && !m_busy);
+    m_locate->setEnabled(!m_busy);
+}
+
+void WeatherSettingsPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void WeatherSettingsPage::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+void WeatherSettingsPage::store(double latitude, double longitude, const QString &name)
+{
+    // Coordinates first, so a reader never pairs the new name with old ones.
+    m_defaults.setDouble(WeatherFace::LatitudeKey, latitude);
+    m_defaults.setDouble(WeatherFace::LongitudeKey, longitude);
+    m_defaults.setString(WeatherFace::PlaceKey, name);
+}
+
+void WeatherSettingsPage::find()
+{
+    const QString query = m_city->text().trimmed();
+    if (query.isEmpty())
+        return;
+    ++m_request;
+    showMessage({});
+    const std::optional<CityTable::City> city = m_cities.find(query);
+    if (!city) {
+        showMessage(notFound(query));
+        setBusy(false);
+        return;
+    }
+    store(city->latitude, city->longitude, city->name);
+    m_city->clear();
+    setBusy(false);
+}
+
+void WeatherSettingsPage::locate()
+{
+    const quint64 request = ++m_request;
+    setBusy(true);
+    showMessage({});
+    QPointer<WeatherSettingsPage> self(this);
+    m_locator->locate([self, request](std::optional<PlaceLocator::Fix> fix) {
+        if (!self || request != self->m_request)
+            return;
+        if (!fix) {
+            self->showMessage(PlatformTexts::LocationOff);
+            self->setBusy(false);
+            return;
+        }
+        const std::optional<CityTable::City> near = self->m_cities.nearest(fix->latitude,
+                                                                           fix->longitude);
+        self->store(fix->latitude, fix->longitude, near ? near->name : u"My location"_qs);
+        self->setBusy(false);
+    });
+}

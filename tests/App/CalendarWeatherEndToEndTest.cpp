@@ -1,0 +1,144 @@
+#include "Core/Weather/ForecastServer.h"
+#include "Support/PrivateBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+// The staged application with a calendar folder, a chosen city and a local
+// forecast service, opened on the weather face.
+class CalendarWeather : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
+        if (m_display.isEmpty())
+            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
+        if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(m_home.isValid());
+        QDir home(m_home.path());
+        ASSERT_TRUE(home.mkpath(u"config"_qs));
+        ASSERT_TRUE(home.mkpath(u"data/com.velmarch.Velmarch/calendars/work"_qs));
+        write(u"config/defaults.json"_qs,
+              R"({"idleMinutes": 1, "welcomeSeen": true, "currentFace": "weather",
+                  "facesOn": ["digitalClock", "calendar", "weather"],
+                  "faceOrder": ["digitalClock", "weather", "calendar"],
+                  "weatherPlace": "Oslo", "weatherLatitude": 59.91387, "weatherLongitude": 10.75225})");
+        // An event later today and one every day at 08:00 that never ends.
+        const QDate today = QDate::currentDate();
+        const QString day = today.toString(u"yyyyMMdd"_qs);
+        write(u"data/com.velmarch.Velmarch/calendars/work/team.ics"_qs,
+              ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+               "BEGIN:VEVENT\r\nUID:late\r\nSUMMARY:Late review\r\nDTSTART:"
+               + day + "T235800\r\nDTEND:" + day
+               + "T235900\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:daily\r\nSUMMARY:Daily\r\nDTSTART:20200101T080000\r\n"
+                 "DTEND:20200101T081500\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                  .toUtf8());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QByteArray series;
+        for (int h = -2; h < 30; ++h) {
+            const QDateTime step(now.date(), QTime(now.time().hour(), 0), Qt::UTC);
+            series += (h > -2 ? "," : "") + QByteArray("{\"time\":\"")
+                      + step.addSecs(h * 3600).toString(Qt::ISODate).toLatin1()
+                      + "\",\"data\":{\"instant\":{\"details\":{\"air_temperature\":17.4,"
+                        "\"wind_speed\":3.0}},\"next_1_hours\":{\"summary\":{\"symbol_code\":"
+                        "\"fair_day\"}}}}";
+        }
+        m_server.push({200,
+                       {{"Expires", now.addSecs(3600).toString(Qt::RFC2822Date).toLatin1()}},
+                       "{\"type\":\"Feature\",\"properties\":{\"timeseries\":[" + series + "]}}"});
+
+        m_bus = std::make_unique<PrivateBus>();
+        ASSERT_FALSE(m_bus->address().isEmpty());
+    }
+
+    void TearDown() override
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(WaitMs))
+                m_app.kill();
+            m_app.waitForFinished(WaitMs);
+        }
+    }
+
+    void write(const QString &path, const QByteArray &text)
+    {
+        QFile file(QDir(m_home.path()).filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // Waits while serving the forecast from this process.
+    bool appSays(const QString &text)
+    {
+        const bool said = QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_app.readAll());
+                return m_output.indexOf(text, m_read) >= 0;
+            },
+            WaitMs);
+        if (said)
+            m_read = m_output.indexOf(text, m_read) + text.size();
+        return said;
+    }
+
+    QString m_display;
+    QTemporaryDir m_home;
+    ForecastServer m_server;
+    std::unique_ptr<PrivateBus> m_bus;
+    QProcess m_app;
+    QString m_output;
+    qsizetype m_read = 0;
+};
+
+} // namespace
+
+TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    env.insert(u"DISPLAY"_qs, m_display);
+    env.remove(u"WAYLAND_DISPLAY"_qs);
+    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+    env.insert(u"QT_FORCE_STDERR_LOGGING"_qs, u"1"_qs);
+    env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
+    env.insert(u"VELMARCH_CONFIG_DIR"_qs, m_home.filePath(u"config"_qs));
+    env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+    env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
+    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+    env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, m_bus->address());
+    m_app.setProcessEnvironment(env);
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+
+    ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(appSays(u"forecast answer 200 failures 0 hours 32"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(appSays(u"weather face shows 17°"_qs)) << m_output.toStdString();
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_TRUE(m_server.requests().first().target.endsWith("lat=59.9138&lon=10.7522"));
+    EXPECT_TRUE(m_server.requests().first().headers.value("user-agent").startsWith("Velmarch/"));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(u"cache/com.velmarch.Velmarch/weather.json"_qs)));
+
+    QProcess key;
+    key.setProcessEnvironment(env);
+    key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
+    key.waitForFinished(WaitMs);
+    ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
+    // The late review is next; tomorrow's daily meeting follows it.
+    EXPECT_TRUE(appSays(u"calendar face shows 3 rows, next "_qs)) << m_output.toStdString();
+}

@@ -1,0 +1,190 @@
+#include "Core/Weather/WeatherModel.h"
+
+#include "Core/Weather/ForecastServer.h"
+#include "Support/ManualClock.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const WeatherLocation Oslo{u"59.9138"_qs, u"10.7522"_qs};
+
+QByteArray forecast(double temperature)
+{
+    return QByteArray("{\"type\":\"Feature\",\"properties\":{\"timeseries\":[{\"time\":\"2024-06-"
+                      "10T12:00:00Z\","
+                      "\"data\":{\"instant\":{\"details\":{\"air_temperature\":")
+           + QByteArray::number(temperature)
+           + "}},\"next_1_hours\":{\"summary\":{\"symbol_code\":\"clearsky_day\"}}}}]}}";
+}
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    ForecastServer server;
+    ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(12, 0), Qt::UTC)};
+    HttpWeatherFetcher fetcher{server.base(), u"Velmarch/1.0 https://x.example"_qs};
+    QString file = folder.filePath(u"cache/weather.json"_qs);
+    std::unique_ptr<WeatherModel> model = make();
+
+    std::unique_ptr<WeatherModel> make()
+    {
+        return std::make_unique<WeatherModel>(file, fetcher, clock, [] { return 0.0; });
+    }
+    // Waits until the model has answered `count` requests in all.
+    bool answered(qsizetype count)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return server.requests().size() >= count && model->cache()
+                       && model->cache()->notBefore > clock.now();
+            },
+            5000);
+    }
+    std::optional<WeatherCache> stored() const
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return WeatherCache::fromJson(f.readAll());
+    }
+};
+
+} // namespace
+
+TEST(WeatherModel, FirstPlaceFetchesAtOnceAndKeepsTheAnswer)
+{
+    Fixture f;
+    f.server.push({200,
+                   {{"Expires", "Mon, 10 Jun 2024 12:30:00 GMT"},
+                    {"Last-Modified", "Mon, 10 Jun 2024 11:55:00 GMT"}},
+                   forecast(14.5)});
+    const QUuid face = QUuid::createUuid();
+    f.model->setLocation(Oslo, face);
+    ASSERT_TRUE(f.answered(1));
+    const auto &request = f.server.requests().first();
+    EXPECT_EQ(request.target, "/weatherapi/locationforecast/2.0/compact?lat=59.9138&lon=10.7522");
+    EXPECT_EQ(request.headers.value("user-agent"), "Velmarch/1.0 https://x.example");
+    EXPECT_FALSE(request.headers.contains("if-modified-since"));
+    ASSERT_EQ(f.model->hours().size(), 1);
+    EXPECT_EQ(f.model->hours().first().temperature, 14.5);
+    EXPECT_EQ(f.model->cache()->failures, 0);
+    ASSERT_TRUE(f.stored());
+    EXPECT_EQ(*f.stored(), *f.model->cache());
+    EXPECT_EQ(f.model->cache()->notBefore, QDateTime(QDate(2024, 6, 10), QTime(12, 30), Qt::UTC));
+
+    // A relaunch shows the stored hours at once and waits for notBefore.
+    f.model = f.make();
+    f.model->setLocation(Oslo, face);
+    EXPECT_EQ(f.model->hours().size(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(f.server.requests().size(), 1);
+
+    // Once it is due, the request is conditional; a 304 keeps the forecast.
+    f.server.push({304, {{"Expires", "Mon, 10 Jun 2024 13:30:00 GMT"}}, {}});
+    f.clock.set(QDateTime(QDate(2024, 6, 10), QTime(12, 31), Qt::UTC));
+    f.model->setLocation(std::nullopt, face);
+    f.model->setLocation(Oslo, face);
+    ASSERT_TRUE(f.answered(2));
+    EXPECT_EQ(f.server.requests().at(1).headers.value("if-modified-since"),
+              "Mon, 10 Jun 2024 11:55:00 GMT");
+    EXPECT_EQ(f.model->hours().size(), 1);
+    EXPECT_EQ(f.model->cache()->fetched, f.clock.now());
+}
+
+TEST(WeatherModel, FailuresKeepTheLastGoodForecast)
+{
+    struct Case
+    {
+        const char *name;
+        ForecastServer::Answer answer;
+        qint64 waitSeconds;
+    };
+    const Case cases[] = {
+        {"server error", {503, {}, "busy"}, 600},
+        {"a page that is not a forecast", {200, {}, "<html>login</html>"}, 600},
+        {"truncated forecast", {200, {}, forecast(3).left(40)}, 600},
+        {"hang-up without reply", {200, {}, {}, 0, true}, 60},
+        {"throttled", {429, {{"Retry-After", "7200"}}, {}}, 7200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        WeatherCache good = WeatherCache::fresh(Oslo);
+        good.body = forecast(9);
+        good.fetched = f.clock.now().addSecs(-3600);
+        QDir().mkpath(QFileInfo(f.file).absolutePath());
+        QFile out(f.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(good.toJson());
+        out.close();
+
+        f.server.push(c.answer);
+        if (c.answer.hangUp) // the client retries a dropped connection once
+            f.server.push(c.answer);
+        f.model->setLocation(Oslo, QUuid::createUuid());
+        ASSERT_TRUE(f.answered(1));
+        EXPECT_EQ(f.model->cache()->failures, 1);
+        EXPECT_EQ(f.model->cache()->body, good.body);
+        EXPECT_EQ(f.model->hours().first().temperature, 9);
+        EXPECT_EQ(f.clock.now().secsTo(f.model->cache()->notBefore), c.waitSeconds);
+        EXPECT_EQ(f.stored()->body, good.body);
+    }
+}
+
+TEST(WeatherModel, LeavingWhileInFlightDropsTheAnswer)
+{
+    Fixture f;
+    f.server.push({200, {}, forecast(20), 300});
+    const QUuid face = QUuid::createUuid();
+    f.model->setLocation(Oslo, face);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.server.requests().isEmpty(); }, 5000));
+    f.model->setLocation(std::nullopt, face);
+    EXPECT_FALSE(f.model->isRefreshing());
+    QTest::qWait(500);
+    EXPECT_TRUE(f.model->hours().isEmpty());
+    EXPECT_EQ(f.model->cache(), WeatherCache::fresh(Oslo));
+    EXPECT_FALSE(QFile::exists(f.file));
+}
+
+TEST(WeatherModel, ACorruptCacheFileIsReadAsNone)
+{
+    Fixture f;
+    QDir().mkpath(QFileInfo(f.file).absolutePath());
+    QFile out(f.file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("{\"latitude\":\"59.9138\",\"longitude\":");
+    out.close();
+    f.model->loadCached(Oslo);
+    EXPECT_FALSE(f.model->cache());
+
+    f.server.push({200, {}, forecast(1)});
+    f.model->setLocation(Oslo, QUuid::createUuid());
+    ASSERT_TRUE(f.answered(1));
+    EXPECT_EQ(f.model->hours().size(), 1);
+    EXPECT_TRUE(f.stored());
+}
+
+TEST(WeatherModel, LoadCachedNeverSendsAndIgnoresOtherPlaces)
+{
+    Fixture f;
+    WeatherCache elsewhere = WeatherCache::fresh({u"59.9139"_qs, u"10.7522"_qs});
+    elsewhere.body = forecast(5);
+    QDir().mkpath(QFileInfo(f.file).absolutePath());
+    QFile out(f.file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(elsewhere.toJson());
+    out.close();
+    f.model->loadCached(Oslo);
+    EXPECT_FALSE(f.model->cache());
+    f.model->loadCached({u"59.9139"_qs, u"10.7522"_qs});
+    EXPECT_EQ(f.model->hours().size(), 1);
+    QTest::qWait(100);
+    EXPECT_TRUE(f.server.requests().isEmpty());
+}

@@ -1,0 +1,118 @@
+#include "Faces/Calendar/CalendarFace.h"
+
+#include "Core/Calendar/CalendarModel.h"
+#include "Faces/Kit/Environment.h"
+#include "Support/ManualClock.h"
+#include "Support/Render.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(CalendarFace, AgendaCountsFollowTheTypeScale)
+{
+    struct Case
+    {
+        qreal scale;
+        int rows;
+        int reminders;
+    };
+    const Case cases[] = {{1.0, 7, 6}, {0.8, 10, 7}, {1.2, 5, 5}};
+    for (const Case &c : cases) {
+        for (qreal height : {600.0, 1080.0, 2160.0}) {
+            SCOPED_TRACE(c.scale);
+            const CalendarFace::Counts counts = CalendarFace::counts(height, c.scale);
+            EXPECT_EQ(counts.rows, c.rows);
+            EXPECT_EQ(counts.reminders, c.reminders);
+        }
+    }
+}
+
+TEST(CalendarFace, HiddenNamesMaskTitlesAndPlaces)
+{
+    const QDateTime start(QDate(2024, 3, 5), QTime(9, 0));
+    CalendarFace::Board board{CalendarAccess::Allowed,
+                              {{u"Dentist"_qs, start, start.addSecs(3600), false, u"Main St"_qs}},
+                              {{u"Buy milk"_qs, start, true}}};
+    const CalendarFace::Board masked = CalendarFace::masked(board);
+    EXPECT_EQ(masked.events.first().title, u"Busy"_qs);
+    EXPECT_FALSE(masked.events.first().location);
+    EXPECT_EQ(masked.events.first().start, start);
+    EXPECT_EQ(masked.reminders.first().title, u"Reminder"_qs);
+    EXPECT_TRUE(masked.reminders.first().hasTime);
+}
+
+TEST(CalendarFace, DueLabels)
+{
+    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    const QDateTime now(QDate(2024, 3, 5), QTime(12, 0));
+    struct Case
+    {
+        CalReminder reminder;
+        const char *label;
+    };
+    const Case cases[] = {
+        {{u""_qs, now.addDays(-2), false}, "Overdue"},
+        {{u""_qs, now.addSecs(3600), true}, "13:00"},
+        {{u""_qs, now.addSecs(-60), true}, "Overdue"},
+        {{u""_qs, QDate(2024, 3, 5).startOfDay(), false}, "Today"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CalendarFace::dueLabel(c.reminder, now, locale), QString::fromLatin1(c.label));
+    }
+}
+
+TEST(CalendarFace, FollowsOnlyWhileCurrentAndDrawsInTwoLocales)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"work.ics"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+        "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    const QString path = file.fileName();
+    CalendarModel model([path] { return QStringList{path}; }, {}, clock);
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        {
+            CalendarFace face(&model, locale);
+            Environment env;
+            env.now = clock.now();
+            env.isCurrentFace = false;
+            face.nextRedraw(env);
+            EXPECT_EQ(model.followers(), 0);
+            env.isCurrentFace = true;
+            EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
+            EXPECT_EQ(model.followers(), 1);
+            ASSERT_EQ(face.board().events.size(), 1);
+            EXPECT_EQ(face.board().events.first().title, u"Design review"_qs);
+            const QImage image = render(QSize(1920, 1080), face, env);
+            const QRect ink = inkBounds(image, env.theme.background.toColor());
+            EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(ink));
+            // The header sits at the top left, inside the padding.
+            EXPECT_GE(ink.left(), int(0.06 * 1920) - 2);
+            EXPECT_GE(ink.top(), int(0.08 * 1080) - 2);
+        }
+        EXPECT_EQ(model.followers(), 0);
+    }
+}
+
+TEST(CalendarFace, MessagesWithoutCalendarsOrEvents)
+{
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    CalendarModel none([] { return QStringList(); }, {}, clock);
+    none.reload();
+    EXPECT_EQ(none.eventAccess(), CalendarAccess::Denied);
+    CalendarFace face(&none);
+    Environment env;
+    env.now = clock.now();
+    const QRect ink = inkBounds(render(QSize(1280, 720), face, env), env.theme.background.toColor());
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.center().x(), 640, 40); // centred message
+}
