@@ -6,7 +6,7 @@
 #include "Core/Jobs/CommandChannel.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
-#include "Core/Settings/SettingsTable.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Faces/Backdrops/Backdrop.h"
@@ -45,9 +45,6 @@ using namespace std::chrono;
 namespace {
 
 constexpr int HandOverTimeoutMs = 5000;
-const QString s_welcomeSeen = QStringLiteral("welcomeSeen");
-const QString s_lockAfterMinutes = QStringLiteral("lockAfterMinutes");
-const QString s_lockOnReturnMinutes = QStringLiteral("lockOnReturnMinutes");
 
 QString wireText(std::string_view text)
 {
@@ -135,7 +132,6 @@ void AppController::launch()
     m_platform = m_platformFactory();
 
     // FIXME: migrate the widget boards from their older keys once boards exist.
-    registerAll(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
@@ -177,11 +173,8 @@ void AppController::launch()
             self->showingChanged(shown);
     };
     m_display->locksWhenEnding = [&defaults = m_defaults](double secondsShown) {
-        const std::optional<qint64> stored = defaults.contains(s_lockOnReturnMinutes)
-                                                 ? std::optional<qint64>(
-                                                     defaults.integer(s_lockOnReturnMinutes))
-                                                 : std::nullopt;
-        return DisplayRules::locksOnReturn(stored, secondsShown);
+        return DisplayRules::locksOnReturn(defaults.integer(SettingKey::lockOnReturnMinutes),
+                                           secondsShown);
     };
     // FIXME: hand the timer store its onFinish and schedule it once timers exist.
 
@@ -228,14 +221,14 @@ void AppController::launch()
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
 
     if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
-        m_defaults.setBool(s_welcomeSeen, true);
+        m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
 }
 
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
 {
-    return !defaults.boolValue(s_welcomeSeen)
+    return !defaults.boolValue(SettingKey::welcomeSeen)
            && !env.contains(QStringLiteral("XCTestConfigurationFilePath"));
 }
 
@@ -298,7 +291,7 @@ void AppController::awayChanged(bool shown)
 void AppController::scheduleLock(bool armed)
 {
     m_lockSleep->stop();
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (!armed || minutes <= 0)
         return;
     m_lockStart = m_now();
@@ -318,7 +311,7 @@ void AppController::hotKeyPressed()
 void AppController::scheduledLockFired()
 {
     // Re-read: a raised value skips this lock rather than postponing it.
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (!m_display || !m_display->window() || minutes <= 0)
         return;
     if (m_lockStart.secsTo(m_now()) >= minutes * 60)

@@ -1,6 +1,7 @@
 #include "Platform/HotKey.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/KeyCodes.h"
 #include "Platform/KeyGrab.h"
 #include "Platform/Linux/XcbKeyGrab.h"
@@ -68,7 +69,7 @@ bool HotKey::set(const HotKeyCombo &combo)
         m_combo = combo;
         emit comboChanged();
     }
-    m_defaults.setData(HotKeyCombo::settingsKey, m_combo.encode());
+    m_defaults.setData(SettingKey::hotKey, m_combo.encode());
     return true;
 }
 

@@ -1,9 +1,10 @@
 #include "Sources/SystemSources.h"
 
 #include "Core/Jobs/JobStore.h"
+#include "Core/Jobs/WatchedSource.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Sources/TimeMachineSource.h"
-#include "Sources/WatchedSource.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -174,7 +175,7 @@ void SystemSources::start()
     if (isRunning())
         return;
     m_ticks = 0;
-    m_downloadsOn = m_defaults.storedBool(QStringLiteral("downloadsAllowed")).value_or(false);
+    m_downloadsOn = m_defaults.boolValue(SettingKey::downloadsAllowed);
     m_timer->start();
     tick();
 }

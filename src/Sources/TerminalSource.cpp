@@ -1,6 +1,7 @@
 #include "Sources/TerminalSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Shared/ProcessHost.h"
 #include "Sources/ProcFiles.h"
 #include "Sources/ProcReader.h"
@@ -612,7 +613,7 @@ Reading read(const QDateTime &now, double thresholdSeconds)
 
 double threshold(const Defaults &defaults)
 {
-    const double seconds = defaults.storedDouble(u"terminalThreshold"_s).value_or(0);
+    const double seconds = defaults.doubleValue(SettingKey::terminalThreshold);
     return seconds > 0 ? seconds : DefaultThresholdSeconds;
 }
 

@@ -1,6 +1,7 @@
 #include "Core/Clocks/BraunDial.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 const QList<BraunDial> &allBraunDials()
 {
@@ -29,6 +30,5 @@ QString label(BraunDial dial)
 
 BraunDial braunDial(const Defaults &defaults)
 {
-    return braunDialFromStoredName(defaults.string(QStringLiteral("braunDial")))
-        .value_or(BraunDial::Dark);
+    return braunDialFromStoredName(defaults.string(SettingKey::braunDial)).value_or(BraunDial::Dark);
 }

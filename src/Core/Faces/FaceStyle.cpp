@@ -1,6 +1,7 @@
 #include "Core/Faces/FaceStyle.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <array>
 
@@ -83,11 +84,6 @@ bool showsLyrics(FaceStyle style)
            || style == FaceStyle::Stardust;
 }
 
-QString styleKey(Face face)
-{
-    return QStringLiteral("style.") + storedName(face);
-}
-
 const QList<FaceStyle> &styles(Face face)
 {
     using S = FaceStyle;
@@ -138,7 +134,7 @@ std::optional<FaceStyle> styleNamed(Face face, const std::optional<QString> &nam
 
 std::optional<FaceStyle> styleIn(Face face, const Defaults &defaults)
 {
-    return styleNamed(face, defaults.storedString(styleKey(face)));
+    return styleNamed(face, defaults.string(SettingKey::style(face)));
 }
 
 std::optional<FaceStyle> styleAfter(Face face, std::optional<FaceStyle> current, int step)

@@ -1,6 +1,7 @@
 #include "Core/Owl/MascotPlace.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 QString rawValue(MascotPlace place)
 {
@@ -26,7 +27,7 @@ std::optional<MascotPlace> mascotPlaceNamed(const QString &raw)
 
 MascotPlace mascotPlaceIn(const Defaults &defaults)
 {
-    const std::optional<QString> stored = defaults.storedString(MascotPlaceKey);
-    return stored ? mascotPlaceNamed(*stored).value_or(MascotPlace::BottomTrailing)
-                  : MascotPlace::BottomTrailing;
+    // An unknown name reads as the shipped place.
+    return mascotPlaceNamed(defaults.string(SettingKey::mascot))
+        .value_or(MascotPlace::BottomTrailing);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -22,7 +23,8 @@ class Defaults final : public QObject
 public:
     enum class Type { Bool, Integer, Double, String, StringList, Data };
 
-    // folder holds defaults.json; empty means standardFolder().
+    // folder holds defaults.json; empty means standardFolder(). Every row of
+    // the settings table is registered from the start.
     explicit Defaults(const QString &folder = {}, QObject *parent = nullptr);
     ~Defaults() override;
 
@@ -92,4 +94,6 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_coalesce = nullptr;
     QByteArray m_lastWritten;
+    // Keys whose wrongly typed value was already reported.
+    mutable QSet<QString> m_warned;
 };

@@ -1,64 +1,108 @@
 #include "Core/Settings/SettingsTable.h"
 
+#include "Core/Faces/Face.h"
+#include "Core/Faces/FaceList.h"
+#include "Core/Faces/FaceStyle.h"
+#include "Core/Jobs/WatchedSource.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Sound/FoleySound.h"
+#include "Core/Triggers/HotKeyCombo.h"
 
 using Type = Defaults::Type;
+
+static QStringList faceNames(bool onByDefaultOnly)
+{
+    QStringList names;
+    for (Face face : allFaces()) {
+        if (!onByDefaultOnly || FaceList::defaultOn().contains(face))
+            names.append(storedName(face));
+    }
+    return names;
+}
+
+static SettingRow row(const char *key, Type type, const QVariant &value)
+{
+    return {QString::fromLatin1(key), type, value};
+}
 
 static QList<SettingRow> buildTable()
 {
     QList<SettingRow> rows = {
-        // Starting the display
-        {u"autoStart"_qs, Type::Bool, true},
-        {u"idleMinutes"_qs, Type::Integer, 5},
-        {u"alsoOnBattery"_qs, Type::Bool, false},
-        {u"pausedUntil"_qs, Type::Double, 0.0},
-        {u"lidStart"_qs, Type::Bool, false},
-        {u"lidThreshold"_qs, Type::Double, 130.0},
-        {u"signal"_qs, Type::String, u"flood"_qs},
-        {u"burnInShift"_qs, Type::Bool, true},
+        // Starting and ending the display
+        row(SettingKey::autoStart, Type::Bool, true),
+        row(SettingKey::idleMinutes, Type::Integer, 5),
+        row(SettingKey::alsoOnBattery, Type::Bool, false),
+        row(SettingKey::pausedUntil, Type::Double, 0.0),
+        row(SettingKey::lidStart, Type::Bool, false),
+        row(SettingKey::lidThreshold, Type::Double, 130.0),
+        row(SettingKey::signal, Type::String, u"flood"_qs),
+        row(SettingKey::burnInShift, Type::Bool, true),
+        // Also read when stored as text.
+        row(SettingKey::displayOffHours, Type::Integer, 4),
+        row(SettingKey::lockAfterMinutes, Type::Integer, 0),
+        row(SettingKey::lockOnReturnMinutes, Type::Integer, 5),
+        row(SettingKey::welcomeSeen, Type::Bool, false),
+        row(SettingKey::hotKey, Type::Data, HotKeyCombo().encode()),
 
         // Screens
-        {u"displayName"_qs, Type::String, QString()},
-        {u"permanentDisplay"_qs, Type::Bool, false},
+        row(SettingKey::displayName, Type::String, QString()),
+        // Absent until a screen was chosen by name.
+        row(SettingKey::displayUUID, Type::String, QString()),
+        row(SettingKey::permanentDisplay, Type::Bool, false),
 
         // Look
-        {u"theme"_qs, Type::String, u"dark"_qs},
-        {u"customAccent"_qs, Type::String, QString()},
-        {u"nightMode"_qs, Type::String, u"automatic"_qs},
-        {u"nightStart"_qs, Type::Integer, 1260},
-        {u"nightEnd"_qs, Type::Integer, 360},
+        row(SettingKey::theme, Type::String, u"dark"_qs),
+        row(SettingKey::customAccent, Type::String, QString()),
+        row(SettingKey::nightMode, Type::String, u"automatic"_qs),
+        row(SettingKey::nightStart, Type::Integer, 1260),
+        row(SettingKey::nightEnd, Type::Integer, 360),
 
         // Weather place
-        {u"weatherPlace"_qs, Type::String, QString()},
-        {u"weatherLatitude"_qs, Type::Double, 0.0},
-        {u"weatherLongitude"_qs, Type::Double, 0.0},
+        row(SettingKey::weatherPlace, Type::String, QString()),
+        row(SettingKey::weatherLatitude, Type::Double, 0.0),
+        row(SettingKey::weatherLongitude, Type::Double, 0.0),
+
+        // Faces. The lists are read as stored: an absent list means "as shipped".
+        row(SettingKey::faceOrder, Type::StringList, faceNames(false)),
+        row(SettingKey::facesOn, Type::StringList, faceNames(true)),
+        row(SettingKey::currentFace, Type::String, QString()),
+        row(SettingKey::typeScale, Type::Double, 1.0),
+        row(SettingKey::widgetBoards, Type::String, QString()),
+        row(SettingKey::mascot, Type::String, u"bottomTrailing"_qs),
 
         // Clocks
-        {u"clockFont"_qs, Type::String, u"rounded"_qs},
-        {u"clockHours"_qs, Type::String, u"auto"_qs},
-        {u"clockSeconds"_qs, Type::Bool, false},
-        {u"braunDial"_qs, Type::String, u"dark"_qs},
-        {u"analogSweep"_qs, Type::Bool, false},
-        {u"worldCities"_qs, Type::String, QString()},
+        row(SettingKey::clockFont, Type::String, u"rounded"_qs),
+        row(SettingKey::clockHours, Type::String, u"auto"_qs),
+        row(SettingKey::clockSeconds, Type::Bool, false),
+        row(SettingKey::braunDial, Type::String, u"dark"_qs),
+        row(SettingKey::analogSweep, Type::Bool, false),
+        row(SettingKey::worldCities, Type::String, QString()),
 
         // Backdrops
-        {u"backdrop"_qs, Type::String, u"none"_qs},
-        {u"backdropFile"_qs, Type::String, QString()},
-        {u"backdropBlur"_qs, Type::Double, 12.0},
-        {u"backdropDim"_qs, Type::Double, 0.55},
+        row(SettingKey::backdrop, Type::String, u"none"_qs),
+        row(SettingKey::backdropFile, Type::String, QString()),
+        row(SettingKey::backdropBlur, Type::Double, 12.0),
+        row(SettingKey::backdropDim, Type::Double, 0.55),
 
         // Sounds
-        {QString::fromLatin1(SettingKey::chime), Type::Bool, FoleyRule::chimeDefault},
-        {QString::fromLatin1(SettingKey::soundVolume), Type::Double, FoleyRule::volumeDefault},
-        {QString::fromLatin1(SettingKey::muteDuringCalls),
-         Type::Bool,
-         FoleyRule::muteDuringCallsDefault},
-        {QString::fromLatin1(SettingKey::swipeHaptics), Type::Bool, FoleyRule::swipeHapticsDefault},
+        row(SettingKey::chime, Type::Bool, FoleyRule::chimeDefault),
+        row(SettingKey::soundVolume, Type::Double, FoleyRule::volumeDefault),
+        row(SettingKey::muteDuringCalls, Type::Bool, FoleyRule::muteDuringCallsDefault),
+        row(SettingKey::swipeHaptics, Type::Bool, FoleyRule::swipeHapticsDefault),
+
+        // Sources of jobs
+        row(SettingKey::downloadsAllowed, Type::Bool, false),
+        row(SettingKey::terminalThreshold, Type::Double, 30.0),
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});
+    for (WatchedSource source : allWatchedSources)
+        rows.append({SettingKey::watch(source), Type::Bool, true});
+    for (Face face : allFaces()) {
+        if (!styles(face).isEmpty())
+            rows.append({SettingKey::style(face), Type::String, storedName(styles(face).first())});
+    }
     return rows;
 }
 

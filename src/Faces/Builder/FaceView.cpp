@@ -3,6 +3,7 @@
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -112,9 +113,9 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
-        return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+        return analog->setSweep(defaults.boolValue(SettingKey::analogSweep));
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
-        const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
+        const bool saved = world->setSaved(defaults.string(SettingKey::worldCities));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
     }
     return false;
@@ -161,7 +162,7 @@ void FaceView::refresh()
 {
     const std::optional<FaceStyle> next = resolvedLook(m_face,
                                                        m_given,
-                                                       m_defaults.storedString(styleKey(m_face)));
+                                                       m_defaults.string(SettingKey::style(m_face)));
     if (m_item && next == m_look)
         return;
     const std::optional<FaceStyle> previous = std::exchange(m_look, next);
@@ -186,9 +187,9 @@ void FaceView::refresh()
 
 void FaceView::onDefaultChanged(const QString &key)
 {
-    if (key == styleKey(m_face))
+    if (key == SettingKey::style(m_face))
         refresh();
-    else if (key == TypeScaleKey || applySettings(*m_item, m_defaults))
+    else if (key == SettingKey::typeScale || applySettings(*m_item, m_defaults))
         emit changed();
 }
 
@@ -208,7 +209,7 @@ bool FaceView::isTransitioning() const
 Environment FaceView::faceEnvironment(const Environment &env) const
 {
     Environment inner = env;
-    inner.faceTypeScale = typeScale(m_defaults.storedDouble(TypeScaleKey));
+    inner.faceTypeScale = typeScale(m_defaults.doubleValue(SettingKey::typeScale));
     return inner;
 }
 

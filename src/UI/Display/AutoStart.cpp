@@ -1,6 +1,7 @@
 #include "UI/Display/AutoStart.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
@@ -18,15 +19,6 @@ Q_LOGGING_CATEGORY(lcAutoStart, "velmarch.autostart", QtInfoMsg)
 
 using namespace std::chrono;
 
-namespace {
-
-const QString s_autoStart = QStringLiteral("autoStart");
-const QString s_idleMinutes = QStringLiteral("idleMinutes");
-const QString s_alsoOnBattery = QStringLiteral("alsoOnBattery");
-const QString s_pausedUntil = QStringLiteral("pausedUntil");
-
-} // namespace
-
 AutoStart::Outcome AutoStart::decide(const Check &check,
                                      bool armed,
                                      const std::function<Conditions()> &gather)
@@ -43,24 +35,10 @@ AutoStart::Outcome AutoStart::decide(const Check &check,
     return {false, true};
 }
 
-void AutoStart::registerDefaults(Defaults &defaults)
-{
-    using Type = Defaults::Type;
-    defaults.registerDefault(s_autoStart, Type::Bool, true);
-    defaults.registerDefault(s_idleMinutes, Type::Integer, 5);
-    defaults.registerDefault(s_alsoOnBattery, Type::Bool, false);
-    defaults.registerDefault(s_pausedUntil, Type::Double, 0.0);
-    defaults.registerDefault(QStringLiteral("displayName"), Type::String, QString());
-    defaults.registerDefault(QStringLiteral("lidStart"), Type::Bool, false);
-    defaults.registerDefault(QStringLiteral("lidThreshold"), Type::Double, 130.0);
-    defaults.registerDefault(QStringLiteral("chime"), Type::Bool, true);
-    defaults.registerDefault(QStringLiteral("signal"), Type::String, QStringLiteral("flood"));
-}
-
 qint64 AutoStart::idleMinutes(const Defaults &defaults)
 {
     // Nothing writes less than a minute; a zero period would spin.
-    return qMax<qint64>(1, defaults.integer(s_idleMinutes));
+    return qMax<qint64>(1, defaults.integer(SettingKey::idleMinutes));
 }
 
 milliseconds AutoStart::period(qint64 idleMinutes, milliseconds minute)
@@ -104,7 +82,8 @@ milliseconds AutoStart::interval() const
 
 bool AutoStart::isPaused(const QDateTime &now) const
 {
-    return m_defaults.doubleValue(s_pausedUntil) > double(now.toMSecsSinceEpoch()) / 1000.0;
+    return m_defaults.doubleValue(SettingKey::pausedUntil)
+           > double(now.toMSecsSinceEpoch()) / 1000.0;
 }
 
 void AutoStart::tick()
@@ -124,9 +103,9 @@ void AutoStart::tick()
     check.paused = isPaused(now);
     const Outcome outcome = decide(check, m_armed, [this] {
         Conditions c;
-        c.autoStart = m_defaults.boolValue(s_autoStart);
+        c.autoStart = m_defaults.boolValue(SettingKey::autoStart);
         c.onCharger = onCharger();
-        c.alsoOnBattery = m_defaults.boolValue(s_alsoOnBattery);
+        c.alsoOnBattery = m_defaults.boolValue(SettingKey::alsoOnBattery);
         c.keptAwake = displayKeptAwake();
         c.screenOff = screenOff(DisplayController::targetScreen(m_defaults));
         return c;

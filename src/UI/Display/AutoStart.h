@@ -68,7 +68,6 @@ public:
     };
     static Outcome decide(const Check &check, bool armed, const std::function<Conditions()> &gather);
 
-    static void registerDefaults(Defaults &defaults);
     // "idleMinutes", at least one.
     static qint64 idleMinutes(const Defaults &defaults);
     // minute is one minute of idle time; tests make it short.

@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
@@ -437,7 +438,7 @@ void DisplayController::checkLimits()
                               DisplayRules::endTime(DisplayRules::offHours(m_defaults), m_shownAt),
                               m_services.battery.read(),
                               m_batterySince,
-                              m_defaults.boolValue(QStringLiteral("alsoOnBattery")));
+                              m_defaults.boolValue(SettingKey::alsoOnBattery));
     if (watch.end) {
         dismiss(std::nullopt);
         return;

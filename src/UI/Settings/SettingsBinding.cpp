@@ -3,15 +3,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-void SettingsBinding::bindSwitch(QAbstractButton &button,
-                                 Defaults &defaults,
-                                 const QString &key,
-                                 bool shownDefault)
+void SettingsBinding::bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key)
 {
     button.setCheckable(true);
-    const auto show = [&button, &defaults, key, shownDefault] {
-        button.setChecked(defaults.storedBool(key).value_or(shownDefault));
-    };
+    const auto show = [&button, &defaults, key] { button.setChecked(defaults.boolValue(key)); };
     show();
     QObject::connect(&defaults, &Defaults::changed, &button, [show, key](const QString &changed) {
         if (changed == key)
@@ -25,17 +20,11 @@ void SettingsBinding::bindSwitch(QAbstractButton &button,
 void SettingsBinding::bindPicker(QComboBox &picker,
                                  Defaults &defaults,
                                  const QString &key,
-                                 Defaults::Type type,
-                                 const QVariant &shownDefault)
+                                 Defaults::Type type)
 {
     const bool integer = type == Defaults::Type::Integer;
-    const auto show = [&picker, &defaults, key, integer, shownDefault] {
-        std::optional<double> stored = defaults.storedDouble(key);
-        if (integer) {
-            const std::optional<qint64> whole = defaults.storedInteger(key);
-            stored = whole ? std::optional<double>(double(*whole)) : std::nullopt;
-        }
-        const double value = stored.value_or(shownDefault.toDouble());
+    const auto show = [&picker, &defaults, key, integer] {
+        const double value = integer ? double(defaults.integer(key)) : defaults.doubleValue(key);
         int index = -1;
         for (int i = 0; i < picker.count(); ++i) {
             if (picker.itemData(i).toDouble() == value)

@@ -3,7 +3,6 @@
 #include "Core/Settings/Defaults.h"
 
 #include <QString>
-#include <QVariant>
 
 class QAbstractButton;
 class QComboBox;
@@ -14,16 +13,12 @@ class QComboBox;
 class SettingsBinding final
 {
 public:
-    // A checkable button on a Boolean key; shownDefault while nothing is stored.
-    static void bindSwitch(QAbstractButton &button,
-                           Defaults &defaults,
-                           const QString &key,
-                           bool shownDefault);
+    // A checkable button on a Boolean key; the key's default while nothing is stored.
+    static void bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key);
     // A picker whose items carry their values as item data, on an Integer or a
     // Double key. A stored value no item offers selects nothing.
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
-                           Defaults::Type type,
-                           const QVariant &shownDefault);
+                           Defaults::Type type);
 };

@@ -104,7 +104,6 @@ TEST(AutoStart, periodAndClamp)
     EXPECT_EQ(AutoStart::period(1, seconds(1)), milliseconds(250));
     QTemporaryDir folder;
     Defaults defaults(folder.path());
-    AutoStart::registerDefaults(defaults);
     EXPECT_EQ(AutoStart::idleMinutes(defaults), 5);
     defaults.setInteger("idleMinutes", 0);
     EXPECT_EQ(AutoStart::idleMinutes(defaults), 1);
@@ -138,7 +137,6 @@ struct Rig
 
     Rig()
     {
-        AutoStart::registerDefaults(defaults);
         autoStart = std::make_unique<AutoStart>(
             display,
             defaults,

@@ -1,6 +1,7 @@
-#include "Sources/WatchedSource.h"
+#include "Core/Jobs/WatchedSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 QString rawValue(WatchedSource source)
 {
@@ -28,12 +29,7 @@ std::optional<WatchedSource> watchedSourceNamed(const QString &raw)
     return std::nullopt;
 }
 
-QString settingsKey(WatchedSource source)
-{
-    return QStringLiteral("watch.") + rawValue(source);
-}
-
 bool isOn(WatchedSource source, const Defaults &defaults)
 {
-    return defaults.storedBool(settingsKey(source)).value_or(true);
+    return defaults.boolValue(SettingKey::watch(source));
 }
