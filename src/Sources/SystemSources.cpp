@@ -4,6 +4,7 @@
 #include "Core/Jobs/WatchedSource.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Sources/ProcessTable.h"
 #include "Sources/TimeMachineSource.h"
 
 #include <QFutureWatcher>
@@ -82,16 +83,18 @@ SystemSources::Readers SystemSources::Readers::system(const BatterySource &batte
                                                       const QString &downloadsFolder)
 {
     Readers readers;
+    // The terminal and render readers share one reading of the process table a tick.
+    auto table = std::make_shared<ProcessTable>();
     readers.battery = [&battery] { return battery.read(); };
     readers.timeMachine = &TimeMachineSource::read;
-    readers.terminal = [](const QDateTime &now, double threshold) {
-        return TerminalSource::read(now, threshold);
+    readers.terminal = [table](const QDateTime &now, double threshold) {
+        return TerminalSource::read(*table, now, threshold);
     };
     readers.downloads = [downloadsFolder](const QDateTime &now) {
         return DownloadsSource::read(downloadsFolder, now);
     };
     readers.xcode = &XcodeBuildSource::read;
-    readers.render = &RenderSource::read;
+    readers.render = [table] { return RenderSource::read(*table); };
     return readers;
 }
 

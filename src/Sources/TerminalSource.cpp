@@ -5,14 +5,10 @@
 #include "Shared/ProcessHost.h"
 #include "Sources/ProcFiles.h"
 #include "Sources/ProcReader.h"
+#include "Sources/ProcessTable.h"
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
-
-#include <chrono>
-
-#include <unistd.h>
 
 namespace TerminalSource {
 
@@ -428,7 +424,7 @@ QList<Proc> candidates(const QList<Proc> &procs, const QDateTime &now, double th
     }
     QList<Proc> result;
     for (const Proc &process : procs) {
-        if (process.pid == process.pgid && process.hasTTY && !process.stopped
+        if (process.pid == process.pgid && process.hasTTY && !process.stopped && !process.exited
             && oldEnough(process, nowMs, thresholdSeconds) && !waiting.contains(process.pid))
             result.append(process);
     }
@@ -547,7 +543,8 @@ Reading read(const QList<Proc> &procs,
     }
 
     for (const Proc &process : procs) {
-        if (process.hasTTY || process.stopped || !s_backgroundNames.contains(process.name)
+        if (process.hasTTY || process.stopped || process.exited
+            || !s_backgroundNames.contains(process.name)
             || !oldEnough(process, nowMs, thresholdSeconds))
             continue;
         const std::optional<QStringList> words = lookups.arguments(process.pid);
@@ -559,8 +556,12 @@ Reading read(const QList<Proc> &procs,
         reading.jobs.append(job(process, *name, table, lookups));
     }
 
-    for (const Proc &process : procs)
-        reading.alive.insert(id(process));
+    // A zombie keeps its entry until its parent collects it, but its
+    // command has finished.
+    for (const Proc &process : procs) {
+        if (!process.exited)
+            reading.alive.insert(id(process));
+    }
     return reading;
 }
 
@@ -572,23 +573,6 @@ Lookups Lookups::system()
             &ProcReader::workingFolder,
             &ProcReader::executable,
             [](const QString &name) { return ProcessHost::ttyInode(name.toStdString()); }};
-}
-
-QList<Proc> list()
-{
-    // The terminal and render sources read the process table on the same
-    // tick of the poller; the later one takes the earlier one's reading.
-    static constexpr std::chrono::seconds SharedFor{1};
-    static QMutex mutex;
-    static QList<Proc> recent;
-    static std::optional<std::chrono::steady_clock::time_point> readAt;
-    const QMutexLocker lock(&mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!readAt || now - *readAt >= SharedFor) {
-        recent = list(u"/proc"_s, ::geteuid());
-        readAt = now;
-    }
-    return recent;
 }
 
 QList<Proc> list(const QString &root, std::uint32_t uid)
@@ -606,9 +590,9 @@ bool isListening(std::int32_t pid)
     return ProcReader::isListening(pid);
 }
 
-Reading read(const QDateTime &now, double thresholdSeconds)
+Reading read(ProcessTable &table, const QDateTime &now, double thresholdSeconds)
 {
-    return read(list(), now, thresholdSeconds, Lookups::system());
+    return read(table.read(), now, thresholdSeconds, Lookups::system());
 }
 
 double threshold(const Defaults &defaults)
