@@ -320,10 +320,7 @@ void AppController::scheduledLockFired()
 
 double AppController::idleSeconds() const
 {
-    if (!m_platform.idle)
-        return 0;
-    const std::optional<milliseconds> idle = m_platform.idle->sinceLastInput();
-    return idle ? double(idle->count()) / 1000.0 : 0.0;
+    return ::idleSeconds(m_platform.idle.get());
 }
 
 void AppController::openSettings()

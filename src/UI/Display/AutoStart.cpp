@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <limits>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcAutoStart, "velmarch.autostart", QtInfoMsg)
 
@@ -90,23 +90,34 @@ void AutoStart::tick()
 {
     if (!m_services.idle)
         return;
-    const QDateTime now = m_now();
-    const std::optional<milliseconds> input = m_services.idle->sinceLastInput();
-    double idle = input ? double(input->count()) / 1000.0 : 0.0;
-    if (m_secondsSinceBreak)
-        idle = std::min(idle, m_secondsSinceBreak(now));
-
     Check check;
     check.showing = m_display.window() != nullptr;
-    check.idleSeconds = idle;
-    check.thresholdSeconds = double(idleMinutes(m_defaults)) * double(m_minute.count()) / 1000.0;
-    check.paused = isPaused(now);
+    // A showing display decides alone: nothing else is read.
+    if (!check.showing) {
+        const QDateTime now = m_now();
+        check.idleSeconds = ::idleSeconds(m_services.idle);
+        if (m_secondsSinceBreak)
+            check.idleSeconds = std::min(check.idleSeconds, m_secondsSinceBreak(now));
+        check.thresholdSeconds = double(idleMinutes(m_defaults)) * double(m_minute.count())
+                                 / 1000.0;
+        check.paused = isPaused(now);
+    }
+    // From the settings to the platform: the first condition that fails
+    // leaves the costlier ones unread.
     const Outcome outcome = decide(check, m_armed, [this] {
         Conditions c;
         c.autoStart = m_defaults.boolValue(SettingKey::autoStart);
-        c.onCharger = onCharger();
+        if (!c.autoStart)
+            return c;
         c.alsoOnBattery = m_defaults.boolValue(SettingKey::alsoOnBattery);
+        if (!c.alsoOnBattery) {
+            c.onCharger = onCharger();
+            if (!c.onCharger)
+                return c;
+        }
         c.keptAwake = displayKeptAwake();
+        if (c.keptAwake)
+            return c;
         c.screenOff = screenOff(DisplayController::targetScreen(m_defaults));
         return c;
     });

@@ -23,8 +23,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <limits>
-
 Q_LOGGING_CATEGORY(lcDisplay, "velmarch.display", QtInfoMsg)
 
 using namespace std::chrono;
@@ -515,12 +513,7 @@ bool DisplayController::applicationActive() const
 
 double DisplayController::idleSeconds() const
 {
-    if (!m_services.idle)
-        return std::numeric_limits<double>::infinity();
-    const std::optional<milliseconds> idle = m_services.idle->sinceLastInput();
-    if (!idle)
-        return std::numeric_limits<double>::infinity();
-    return double(idle->count()) / 1000.0;
+    return ::idleSeconds(m_services.idle);
 }
 
 double DisplayController::secondsSince(const QDateTime &moment) const
