@@ -66,10 +66,10 @@ QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
 
 } // namespace
 
-AppController::AppController(Platform platform, Now now, QObject *parent)
+AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_platformFactory(std::move(platform))
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock ? *clock : m_systemClock)
 {}
 
 AppController::~AppController()
@@ -167,7 +167,7 @@ void AppController::launch()
         });
         return root;
     };
-    m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_now);
+    m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_clock);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
             self->showingChanged(shown);
@@ -199,8 +199,8 @@ void AppController::launch()
         m_defaults,
         autoServices,
         [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
+        m_clock,
         m_platform.idleMinute,
-        m_now,
         this);
     // The trigger follows the lid settings itself and runs the sensor only
     // while no display shows.
@@ -253,7 +253,7 @@ void AppController::updateSources()
         m_sources = new SystemSources(m_jobs,
                                       m_defaults,
                                       SystemSources::Readers::system(*m_platform.battery, downloads),
-                                      m_now,
+                                      m_clock,
                                       {},
                                       this);
     }
@@ -273,7 +273,7 @@ void AppController::awayChanged(bool shown)
     if (shown) {
         // Jobs that finished while the user was still at the keyboard were seen.
         const double idle = idleSeconds();
-        m_jobs.clearFinished(m_now().addMSecs(-qint64(idle * 1000.0)));
+        m_jobs.clearFinished(m_clock.now().addMSecs(-qint64(idle * 1000.0)));
         m_statesAtShow.clear();
         for (const Job &job : m_jobs.jobs())
             m_statesAtShow.insert(job.id, job.state);
@@ -294,7 +294,7 @@ void AppController::scheduleLock(bool armed)
     const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (!armed || minutes <= 0)
         return;
-    m_lockStart = m_now();
+    m_lockStart = m_clock.now();
     m_lockSleep->start(std::chrono::minutes(minutes));
 }
 
@@ -314,7 +314,7 @@ void AppController::scheduledLockFired()
     const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (!m_display || !m_display->window() || minutes <= 0)
         return;
-    if (m_lockStart.secsTo(m_now()) >= minutes * 60)
+    if (m_lockStart.secsTo(m_clock.now()) >= minutes * 60)
         m_display->dismiss(true);
 }
 

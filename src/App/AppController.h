@@ -38,11 +38,11 @@ class AppController final : public QObject
 public:
     enum class Launch { Running, HandedOver };
     using Platform = std::function<PlatformServices()>;
-    using Now = std::function<QDateTime()>;
 
     // The platform is probed at launch, once this process is the only one.
+    // Without a clock the controller keeps the system's; tests pass their own.
     explicit AppController(Platform platform = PlatformServices::probe,
-                           Now now = {},
+                           Clock *clock = nullptr,
                            QObject *parent = nullptr);
     ~AppController() override;
 
@@ -84,11 +84,11 @@ private:
     Foley *foley();
 
     Platform m_platformFactory;
-    Now m_now;
+    SystemClock m_systemClock;
+    Clock &m_clock;
     Defaults m_defaults;
     JobStore m_jobs;
     PlatformServices m_platform;
-    SystemClock m_clock;
     std::unique_ptr<CallDetector> m_calls;
     std::unique_ptr<Foley> m_foley;
     std::unique_ptr<FaceListModel> m_faceList;

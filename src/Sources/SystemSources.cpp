@@ -4,6 +4,7 @@
 #include "Core/Jobs/WatchedSource.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Sources/ProcessTable.h"
 #include "Sources/TimeMachineSource.h"
 
@@ -101,14 +102,14 @@ SystemSources::Readers SystemSources::Readers::system(const BatterySource &batte
 SystemSources::SystemSources(JobStore &jobs,
                              const Defaults &defaults,
                              Readers readers,
-                             Clock now,
+                             const Clock &clock,
                              Dispatch dispatch,
                              QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_defaults(defaults)
     , m_readers(std::move(readers))
-    , m_now(std::move(now))
+    , m_clock(clock)
     , m_dispatch(std::move(dispatch))
     , m_timer(new QTimer(this))
 {
@@ -203,7 +204,7 @@ void SystemSources::tick()
             s_battery,
             m_readers.battery,
             [this](const std::optional<BatterySource::Reading> &reading) {
-                const QDateTime now = m_now();
+                const QDateTime now = m_clock.now();
                 QList<Job> current;
                 if (const std::optional<Job> job = BatterySource::job(reading, now))
                     current.append(*job);
@@ -235,7 +236,7 @@ void SystemSources::tick()
                                             m_timeMachine.reconcile(*jobs,
                                                                     m_jobs,
                                                                     Job::State::Finished,
-                                                                    m_now(),
+                                                                    m_clock.now(),
                                                                     [](Job row) {
                                                                         row.detail.reset();
                                                                         row.quiet = true;
@@ -246,7 +247,7 @@ void SystemSources::tick()
     }
 
     if (isOn(s_terminal)) {
-        const QDateTime now = m_now();
+        const QDateTime now = m_clock.now();
         const double threshold = TerminalSource::threshold(m_defaults);
         poll<TerminalSource::Reading>(
             s_terminal,
@@ -256,7 +257,7 @@ void SystemSources::tick()
                 m_terminal.reconcile(reading.jobs,
                                      m_jobs,
                                      Job::State::Finished,
-                                     m_now(),
+                                     m_clock.now(),
                                      [&reading](const Job &row) {
                                          return reading.alive.contains(row.id)
                                                     ? std::nullopt
@@ -268,7 +269,7 @@ void SystemSources::tick()
     }
 
     if (m_downloadsOn) {
-        const QDateTime now = m_now();
+        const QDateTime now = m_clock.now();
         poll<DownloadsSource::Reading>(
             s_downloads,
             [read = m_readers.downloads, now] { return read(now); },
@@ -277,7 +278,7 @@ void SystemSources::tick()
                 m_downloads.reconcile(reading.jobs,
                                       m_jobs,
                                       Job::State::Done,
-                                      m_now(),
+                                      m_clock.now(),
                                       [&reading](Job row) {
                                           if (!reading.names.contains(row.title))
                                               return std::optional<Job>();
@@ -292,7 +293,7 @@ void SystemSources::tick()
         poll<XcodeBuildSource::Reading>(s_xcode,
                                         m_readers.xcode,
                                         [this](const XcodeBuildSource::Reading &reading) {
-                                            const QDateTime now = m_now();
+                                            const QDateTime now = m_clock.now();
                                             QList<Job> current;
                                             if (const auto job = m_xcodeWatch.job(reading, now))
                                                 current.append(*job);
@@ -313,7 +314,7 @@ void SystemSources::tick()
                                        m_render.reconcile(m_renderWatch.jobs(sample),
                                                           m_jobs,
                                                           Job::State::Finished,
-                                                          m_now());
+                                                          m_clock.now());
                                    });
     } else {
         m_render.clear(m_jobs, true);

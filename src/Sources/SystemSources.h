@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class Defaults;
 class JobStore;
 class QThreadPool;
@@ -66,7 +67,6 @@ public:
         static Readers system(const BatterySource &battery, const QString &downloadsFolder);
     };
 
-    using Clock = std::function<QDateTime()>;
     // Runs work off the main thread, then calls done on the main thread,
     // unless the poller is gone by then.
     using Dispatch = std::function<void(std::function<void()> work, std::function<void()> done)>;
@@ -76,7 +76,7 @@ public:
     SystemSources(JobStore &jobs,
                   const Defaults &defaults,
                   Readers readers,
-                  Clock now,
+                  const Clock &clock,
                   Dispatch dispatch = {},
                   QObject *parent = nullptr);
     ~SystemSources() override;
@@ -99,7 +99,7 @@ private:
     JobStore &m_jobs;
     const Defaults &m_defaults;
     Readers m_readers;
-    Clock m_now;
+    const Clock &m_clock;
     Dispatch m_dispatch;
     QThreadPool *m_pool = nullptr;
     QTimer *m_timer = nullptr;

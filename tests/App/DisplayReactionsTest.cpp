@@ -9,6 +9,7 @@
 #include "Platform/Fake/FakePowerState.h"
 #include "Platform/Fake/FakeScreenLock.h"
 #include "Sources/SystemSources.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/DisplayController.h"
@@ -57,7 +58,7 @@ protected:
     {
         ASSERT_TRUE(m_config.isValid());
         qputenv("VELMARCH_CONFIG_DIR", m_config.path().toUtf8());
-        m_app = std::make_unique<AppController>(fakes, [this] { return m_now; });
+        m_app = std::make_unique<AppController>(fakes, &m_clock);
         m_app->defaults().setBool("welcomeSeen", true);
         m_app->launch();
     }
@@ -72,7 +73,7 @@ protected:
     DisplayController &display() { return *m_app->display(); }
     FakeIdleTime &idle() { return static_cast<FakeIdleTime &>(*m_app->platform().idle); }
     FakeScreenLock &lock() { return static_cast<FakeScreenLock &>(*m_app->platform().lock); }
-    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advance(qint64 seconds) { m_clock.advance(seconds * 1000); }
     QStringList ids() const
     {
         QStringList result;
@@ -82,7 +83,7 @@ protected:
     }
 
     QTemporaryDir m_config;
-    QDateTime m_now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    ManualClock m_clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
     std::unique_ptr<AppController> m_app;
 };
 
@@ -91,8 +92,8 @@ protected:
 TEST_F(DisplayReactions, awaySnapshotAndSummary)
 {
     JobStore &jobs = m_app->jobs();
-    jobs.update(job("cmd:seen", JobState::Done, m_now.addSecs(-600)));
-    jobs.update(job("cmd:while-idle", JobState::Done, m_now.addSecs(-60)));
+    jobs.update(job("cmd:seen", JobState::Done, m_clock.now().addSecs(-600)));
+    jobs.update(job("cmd:while-idle", JobState::Done, m_clock.now().addSecs(-60)));
     jobs.update(job("cmd:build", JobState::Running));
     jobs.update(job("cmd:waiting", JobState::NeedsYou));
     idle().idle = minutes(5);
@@ -105,8 +106,8 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
     EXPECT_TRUE(m_app->sources()->isRunning());
 
     advance(120);
-    jobs.update(job("cmd:build", JobState::Done, m_now));
-    jobs.update(job("cmd:new", JobState::Failed, m_now));
+    jobs.update(job("cmd:build", JobState::Done, m_clock.now()));
+    jobs.update(job("cmd:new", JobState::Failed, m_clock.now()));
     display().dismiss(false);
 
     QStringList listed;
@@ -120,10 +121,10 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
 
 TEST_F(DisplayReactions, aPermanentDisplayOnlyClearsFinishedJobs)
 {
-    m_app->jobs().update(job("cmd:old", JobState::Done, m_now.addSecs(-600)));
+    m_app->jobs().update(job("cmd:old", JobState::Done, m_clock.now().addSecs(-600)));
     display().show(QGuiApplication::primaryScreen(), true, false);
     EXPECT_EQ(ids(), (QStringList{"cmd:old"}));
-    m_app->jobs().update(job("cmd:new", JobState::Done, m_now));
+    m_app->jobs().update(job("cmd:new", JobState::Done, m_clock.now()));
     display().dismiss(std::nullopt);
     EXPECT_TRUE(m_app->lastAwaySummary().isEmpty());
     EXPECT_TRUE(ids().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
@@ -52,16 +53,16 @@ AutoStart::AutoStart(DisplayController &display,
                      Defaults &defaults,
                      Services services,
                      SecondsSinceBreak secondsSinceBreak,
+                     const Clock &clock,
                      milliseconds minute,
-                     Now now,
                      QObject *parent)
     : QObject(parent)
     , m_display(display)
     , m_defaults(defaults)
     , m_services(services)
     , m_secondsSinceBreak(std::move(secondsSinceBreak))
+    , m_clock(clock)
     , m_minute(minute)
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
     , m_timer(new QTimer(this))
 {
     // Read once: a later change moves the threshold, not the period.
@@ -94,7 +95,7 @@ void AutoStart::tick()
     check.showing = m_display.window() != nullptr;
     // A showing display decides alone: nothing else is read.
     if (!check.showing) {
-        const QDateTime now = m_now();
+        const QDateTime now = m_clock.now();
         check.idleSeconds = ::idleSeconds(m_services.idle);
         if (m_secondsSinceBreak)
             check.idleSeconds = std::min(check.idleSeconds, m_secondsSinceBreak(now));
@@ -134,7 +135,7 @@ void AutoStart::tick()
 
 bool AutoStart::mayStartNow() const
 {
-    return !isPaused(m_now()) && !m_display.window() && !displayKeptAwake()
+    return !isPaused(m_clock.now()) && !m_display.window() && !displayKeptAwake()
            && !screenOff(DisplayController::targetScreen(m_defaults));
 }
 

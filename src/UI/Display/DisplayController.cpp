@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
@@ -54,14 +55,18 @@ bool isModifierOnly(int key)
 
 } // namespace
 
-DisplayController::DisplayController(
-    JobStore &jobs, Defaults &defaults, Services services, Content content, Now now, QObject *parent)
+DisplayController::DisplayController(JobStore &jobs,
+                                     Defaults &defaults,
+                                     Services services,
+                                     Content content,
+                                     const Clock &clock,
+                                     QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_defaults(defaults)
     , m_services(std::move(services))
     , m_content(std::move(content))
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock)
     , m_store(defaults)
     , m_offSleep(new ContinuousSleep(this))
     , m_controlsTimer(new QTimer(this))
@@ -154,7 +159,7 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     window->setMouseTracking(true);
     m_window = window;
     m_screenName = screen->name();
-    m_shownAt = m_now();
+    m_shownAt = m_clock.now();
     m_startedByIdle = startedByIdle && !permanent;
     m_pointerAtShow = QCursor::pos();
     m_isPermanent = permanent;
@@ -430,7 +435,7 @@ void DisplayController::checkLimits()
 {
     if (!m_window || m_isPermanent)
         return;
-    const QDateTime now = m_now();
+    const QDateTime now = m_clock.now();
     const DisplayRules::Watch watch
         = DisplayRules::watch(now,
                               DisplayRules::endTime(DisplayRules::offHours(m_defaults), m_shownAt),
@@ -459,7 +464,7 @@ void DisplayController::checkFocus()
     if (!m_stolenAt.isValid()) {
         if (applicationActive())
             return;
-        m_stolenAt = m_now();
+        m_stolenAt = m_clock.now();
         takeFocusBack();
         m_focusTimer->start(DisplayRules::FocusCheckEvery);
         return;
@@ -518,7 +523,7 @@ double DisplayController::idleSeconds() const
 
 double DisplayController::secondsSince(const QDateTime &moment) const
 {
-    return double(moment.msecsTo(m_now())) / 1000.0;
+    return double(moment.msecsTo(m_clock.now())) / 1000.0;
 }
 
 bool DisplayController::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,7 @@ class AwakeState;
 class BatterySource;
 class ContinuousSleep;
 class Defaults;
+class Clock;
 class IdleTime;
 class JobStore;
 class QScreen;
@@ -48,7 +49,6 @@ public:
     };
     // Builds what the window shows; the window becomes its parent.
     using Content = std::function<QWidget *(DisplayController &display, QWidget *window)>;
-    using Now = std::function<QDateTime()>;
 
     static constexpr std::chrono::milliseconds CloseAfterLock{1000};
 
@@ -56,7 +56,7 @@ public:
                       Defaults &defaults,
                       Services services,
                       Content content,
-                      Now now = {},
+                      const Clock &clock,
                       QObject *parent = nullptr);
     ~DisplayController() override;
 
@@ -128,7 +128,7 @@ private:
     Defaults &m_defaults;
     Services m_services;
     Content m_content;
-    Now m_now;
+    const Clock &m_clock;
     FaceStore m_store;
 
     QPointer<QWidget> m_window;

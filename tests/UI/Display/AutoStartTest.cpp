@@ -8,6 +8,7 @@
 #include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Fake/FakeScreenLock.h"
 #include "Platform/Fake/FakeScreenPower.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
 
@@ -124,7 +125,7 @@ struct Rig
     FakeIdleTime idle;
     FakeDeskWindowing windowing;
     FakeScreenPower power;
-    QDateTime now{QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc())};
     double sinceBreak = std::numeric_limits<double>::infinity();
     DisplayController display{jobs,
                               defaults,
@@ -132,7 +133,7 @@ struct Rig
                               [](DisplayController &, QWidget *window) {
                                   return new QWidget(window);
                               },
-                              [this] { return now; }};
+                              clock};
     std::unique_ptr<AutoStart> autoStart;
 
     Rig()
@@ -142,8 +143,8 @@ struct Rig
             defaults,
             AutoStart::Services{&idle, awake, lock, battery, &power},
             [this](const QDateTime &) { return sinceBreak; },
-            minutes(1),
-            [this] { return now; });
+            clock,
+            minutes(1));
     }
     ~Rig() { display.dismiss(false); }
 };
@@ -190,9 +191,9 @@ TEST(AutoStart, mayStartNowIgnoresTheSwitchButNotThePause)
     Rig rig;
     rig.defaults.setBool("autoStart", false);
     EXPECT_TRUE(rig.autoStart->mayStartNow());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() + 3600));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch() + 3600));
     EXPECT_FALSE(rig.autoStart->mayStartNow());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch()));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch()));
     EXPECT_TRUE(rig.autoStart->mayStartNow());
     rig.awake.saverActive = true;
     EXPECT_FALSE(rig.autoStart->mayStartNow());
@@ -321,21 +322,21 @@ TEST(AutoStart, theIdleCheckAsksOnlyWhatDecides)
         CountingAwake awake;
         awake.keptAwake = c.keptAwake;
         CountingPower power;
-        const QDateTime now(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc());
+        const ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()));
         DisplayController
             display{jobs,
                     defaults,
                     {awake, lock, battery, &displayIdle, windowing, [] { return true; }},
                     [](DisplayController &, QWidget *window) { return new QWidget(window); },
-                    [now] { return now; }};
+                    clock};
         if (c.showing)
             display.show(false);
         AutoStart autoStart(display,
                             defaults,
                             AutoStart::Services{&idle, awake, lock, battery, &power},
                             {},
-                            minutes(1),
-                            [now] { return now; });
+                            clock,
+                            minutes(1));
         battery.asked = 0;
         awake.asked = 0;
         power.asked = 0;

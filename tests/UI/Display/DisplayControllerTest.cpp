@@ -7,6 +7,7 @@
 #include "Platform/Fake/FakeDeskWindowing.h"
 #include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Fake/FakeScreenLock.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayVeil.h"
 
@@ -36,7 +37,7 @@ struct Rig
     FakeIdleTime idle;
     FakeDeskWindowing windowing;
     bool active = true;
-    QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
     MotionTime motionNow = MotionTime{} + hours(1000);
     DisplayController display{jobs,
                               defaults,
@@ -50,7 +51,7 @@ struct Rig
                               [](DisplayController &, QWidget *window) {
                                   return new QWidget(window);
                               },
-                              [this] { return now; }};
+                              clock};
     QList<std::pair<bool, bool>> reports; // shown, isPermanent at the time
     QList<double> askedToLock;
     bool lockAnswer = false;
@@ -68,7 +69,7 @@ struct Rig
     }
     ~Rig() { display.dismiss(false); }
 
-    void advance(int seconds) { now = now.addSecs(seconds); }
+    void advance(int seconds) { clock.advance(qint64(seconds) * 1000); }
     QScreen *screen() const { return QGuiApplication::primaryScreen(); }
 };
 
