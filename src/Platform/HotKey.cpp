@@ -105,27 +105,6 @@ void HotKey::stopRecording()
     registerCombo(m_combo);
 }
 
-static bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool HotKey::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_monitor)
@@ -139,7 +118,7 @@ bool HotKey::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     // Modifiers alone are part of a combination still being pressed.
-    if (!key->isAutoRepeat() && !isModifierKey(key->key()))
+    if (!key->isAutoRepeat() && !KeyCodes::isModifier(key->key()))
         recordKey(*key);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Shared/CommandWords.h"
 #include "Shared/ProcessHost.h"
 #include "Sources/ProcFiles.h"
 #include "Sources/ProcReader.h"
@@ -14,21 +15,6 @@ namespace TerminalSource {
 
 using namespace Qt::StringLiterals;
 
-static const QStringList s_interpreters = {"sh"_L1,
-                                           "bash"_L1,
-                                           "zsh"_L1,
-                                           "fish"_L1,
-                                           "dash"_L1,
-                                           "ksh"_L1,
-                                           "tcsh"_L1,
-                                           "csh"_L1,
-                                           "nu"_L1,
-                                           "node"_L1,
-                                           "ruby"_L1,
-                                           "perl"_L1,
-                                           "php"_L1,
-                                           "lua"_L1,
-                                           "osascript"_L1};
 static const QStringList s_waitsForUser = {"less"_L1,
                                            "more"_L1,
                                            "most"_L1,
@@ -91,14 +77,6 @@ static const QStringList s_composeSwitches = s_dockerSwitches
                                                            "--no-ansi"_L1,
                                                            "--verbose"_L1};
 static const QStringList s_truthy = {"1"_L1, "t"_L1, "true"_L1};
-
-// The wrappers, each with its options that take a value: the value is part
-// of the wrapper, never the command ("nice -n 10 make" runs make).
-static const QHash<QString, QStringList> s_wrappers = {
-    {"time"_L1, {"-f"_L1, "--format"_L1, "-o"_L1, "--output"_L1}},
-    {"nohup"_L1, {}},
-    {"nice"_L1, {"-n"_L1, "--adjustment"_L1}},
-};
 
 static const QMap<QString, QStringList> s_backgroundVerbs = {
     {"brew"_L1, {"install"_L1, "upgrade"_L1, "reinstall"_L1, "update"_L1}},
@@ -338,12 +316,12 @@ std::optional<QString> title(const QStringList &argv, bool background)
     // Step over wrappers and their options.
     qsizetype at = 0;
     while (at < argv.size()) {
-        const auto wrapper = s_wrappers.constFind(command(argv[at]));
-        if (wrapper == s_wrappers.cend())
+        const std::string wrapper = command(argv[at]).toStdString();
+        if (!CommandWords::isWrapper(wrapper))
             break;
         ++at;
         while (at < argv.size() && argv[at].startsWith(u'-'))
-            at += wrapper->contains(argv[at]) ? 2 : 1;
+            at += CommandWords::takesValue(wrapper, argv[at].toStdString()) ? 2 : 1;
     }
     if (at >= argv.size())
         return std::nullopt;
@@ -354,7 +332,7 @@ std::optional<QString> title(const QStringList &argv, bool background)
         tool = first;
     QStringList rest = argv.mid(at + 1);
 
-    if (s_interpreters.contains(first) || first.startsWith("python"_L1)) {
+    if (CommandWords::isInterpreter(first.toStdString())) {
         const bool shell = first == "bash"_L1 || first == "sh"_L1;
         bool found = false;
         for (qsizetype i = 0; i < rest.size(); ++i) {

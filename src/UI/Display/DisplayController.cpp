@@ -5,6 +5,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/Triggers/KeyCodes.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
@@ -31,27 +32,6 @@ using namespace std::chrono;
 namespace {
 
 const QString s_reason = QStringLiteral("Desk display is showing");
-
-bool isModifierOnly(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -353,7 +333,8 @@ bool DisplayController::keyPressed(int qtKey)
 {
     if (!m_window || m_isPermanent)
         return false;
-    if (isModifierOnly(qtKey))
+    // A key the platform could not name counts as a modifier too.
+    if (qtKey == Qt::Key_unknown || KeyCodes::isModifier(qtKey))
         return false;
     switch (DisplayRules::keyPressed(qtKey)) {
     case DisplayRules::KeyAction::PreviousFace:
