@@ -1,5 +1,5 @@
 #include "Core/Agents/AgentHooks.h"
-#include "Core/Agents/HookJSONC.h"
+#include "Core/Agents/JSONCDocument.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ static void BM_ParseLargeFile(benchmark::State &state)
 {
     const QByteArray bytes = largeSettings();
     for (auto _ : state)
-        benchmark::DoNotOptimize(HookJSONC::parse(bytes, Agent::Gemini));
+        benchmark::DoNotOptimize(JSONCDocument::parse(bytes, TrailingCommas::Refused));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ParseLargeFile)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "Core/Display/DeskScreen.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/CommandChannel.h"
+#include "Core/LogText.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingKey.h"
@@ -282,7 +283,7 @@ void AppController::awayChanged(bool shown)
     m_lastAwaySummary = awaySummary(m_statesAtShow, m_jobs.jobs());
     QStringList ids;
     for (const Job &job : m_lastAwaySummary)
-        ids.append(job.id + QLatin1Char(' ') + rawValue(job.state));
+        ids.append(logQuoted(job.id) + QLatin1Char(' ') + rawValue(job.state));
     // FIXME: show these in the "While you were away" panel once it exists.
     qCInfo(lcApp).noquote() << "away summary:" << ids.join(QStringLiteral(", "));
     m_jobs.clearFinished();

@@ -96,6 +96,7 @@ protected:
         sender.setProcessEnvironment(environment(m_address));
         sender.start(QStringLiteral("dbus-send"),
                      {QStringLiteral("--session"),
+                      QStringLiteral("--print-reply"),
                       QStringLiteral("--type=method_call"),
                       QStringLiteral("--dest=com.velmarch.Velmarch"),
                       QStringLiteral("/com/velmarch/Velmarch"),
@@ -118,11 +119,12 @@ TEST_F(Application, messagesOnTheBusReachTheJobs)
 {
     launchFirst();
     send(QStringLiteral("dict:string:string:id,cmd:x,title,T"));
-    EXPECT_TRUE(firstSays(QStringLiteral("update cmd:x running"))) << m_firstOutput.toStdString();
+    EXPECT_TRUE(firstSays(QStringLiteral("update \"cmd:x\" running")))
+        << m_firstOutput.toStdString();
     send(QStringLiteral("dict:string:string:id,cmd:x,state,needsYou"));
     EXPECT_TRUE(firstSays(QStringLiteral("ignored a message"))) << m_firstOutput.toStdString();
     send(QStringLiteral("dict:string:string:id,cmd:x,remove,1"));
-    EXPECT_TRUE(firstSays(QStringLiteral("remove cmd:x"))) << m_firstOutput.toStdString();
+    EXPECT_TRUE(firstSays(QStringLiteral("remove \"cmd:x\""))) << m_firstOutput.toStdString();
 }
 
 TEST_F(Application, aSecondLaunchOpensSettingsInTheFirstAndExits)
@@ -163,7 +165,7 @@ TEST_F(Application, theToolsMessagesReachTheJobs)
     EXPECT_EQ(hook.exitCode(), 0);
     EXPECT_TRUE(hook.readAllStandardOutput().isEmpty()) << "hooks print nothing the agent reads";
     EXPECT_TRUE(
-        firstSays(QStringLiteral("update claude:1f0c9a52-6a3e-4a55-9a1b-5d3e2f7c8b10 running")))
+        firstSays(QStringLiteral("update \"claude:1f0c9a52-6a3e-4a55-9a1b-5d3e2f7c8b10\" running")))
         << m_firstOutput.toStdString();
 
     QProcess run;
@@ -173,6 +175,6 @@ TEST_F(Application, theToolsMessagesReachTheJobs)
     EXPECT_EQ(run.exitCode(), 1) << "the command's exit status passes through";
     EXPECT_TRUE(firstSays(QStringLiteral(" failed"))) << m_firstOutput.toStdString();
     const QRegularExpression runningThenFailed(
-        QStringLiteral("update (cmd:\\S+) running\\n(.|\\n)*update \\1 failed"));
+        QStringLiteral("update (\"cmd:\\S+\") running\\n(.|\\n)*update \\1 failed"));
     EXPECT_TRUE(m_firstOutput.contains(runningThenFailed)) << m_firstOutput.toStdString();
 }

@@ -90,6 +90,7 @@ protected:
     {
         run(QStringLiteral("dbus-send"),
             {QStringLiteral("--session"),
+             QStringLiteral("--print-reply"),
              QStringLiteral("--type=method_call"),
              QStringLiteral("--dest=com.velmarch.Velmarch"),
              QStringLiteral("/com/velmarch/Velmarch"),
@@ -138,15 +139,16 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
     EXPECT_EQ(window.captured(1), size);
 
     send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build"));
-    ASSERT_TRUE(appSays(QStringLiteral("update cmd:e2e running"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")});
     EXPECT_TRUE(appSays(QStringLiteral("display face analogClock"))) << m_output.toStdString();
 
     send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build,state,done"));
-    ASSERT_TRUE(appSays(QStringLiteral("update cmd:e2e done"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" done"))) << m_output.toStdString();
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
     EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
-    EXPECT_TRUE(appSays(QStringLiteral("away summary: cmd:e2e done"))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("away summary: \"cmd:e2e\" done")))
+        << m_output.toStdString();
 }

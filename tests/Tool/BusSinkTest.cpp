@@ -3,18 +3,24 @@
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,11 +164,25 @@ private:
     std::string m_address;
 };
 
-// A stand-in for the application: owns the name and collects command calls.
+// One command call as the application saw it.
+struct Call
+{
+    Message fields;
+    std::string signature;
+    bool noReply = false;
+    bool autoStart = false;
+};
+
+// A stand-in for the application: owns the name, answers command calls as
+// the application does, and collects them. Answering runs on a thread of
+// its own, as the tool waits for it.
 class Receiver
 {
 public:
-    explicit Receiver(const std::string &address)
+    enum class Answers { Yes, No };
+
+    explicit Receiver(const std::string &address, Answers answers = Answers::Yes)
+        : m_answers(answers)
     {
         DBusError error;
         dbus_error_init(&error);
@@ -183,9 +203,14 @@ public:
                                                 &error);
         dbus_error_free(&error);
         m_owner = reply == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+        if (m_owner)
+            m_thread = std::thread([this] { serve(); });
     }
     ~Receiver()
     {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
         if (!m_connection)
             return;
         dbus_connection_close(m_connection);
@@ -195,49 +220,66 @@ public:
 
     // The next command call; waiting ends after a generous deadline so a
     // broken tool fails the test instead of hanging it.
-    DBusMessage *next(std::chrono::milliseconds deadline = std::chrono::seconds(10))
+    std::optional<Call> next(std::chrono::milliseconds deadline = std::chrono::seconds(10))
     {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < end) {
-            dbus_connection_read_write(m_connection, 50);
-            while (DBusMessage *message = dbus_connection_pop_message(m_connection)) {
-                if (dbus_message_is_method_call(message, "com.velmarch", "command"))
-                    return message;
-                dbus_message_unref(message);
-            }
-        }
-        return nullptr;
+        std::unique_lock lock(m_mutex);
+        if (!m_arrived.wait_for(lock, deadline, [this] { return !m_calls.empty(); }))
+            return std::nullopt;
+        Call call = std::move(m_calls.front());
+        m_calls.pop_front();
+        return call;
     }
     // The states of the next `count` calls; fewer when the calls stop coming.
     std::vector<std::string> states(int count)
     {
         std::vector<std::string> result;
         for (int i = 0; i < count; ++i) {
-            DBusMessage *call = next();
+            const std::optional<Call> call = next();
             if (!call)
                 break;
-            const Message fields = dictionaryOf(call);
-            dbus_message_unref(call);
-            const auto state = fields.find("state");
-            result.push_back(state == fields.end() ? std::string() : state->second);
+            const auto state = call->fields.find("state");
+            result.push_back(state == call->fields.end() ? std::string() : state->second);
         }
         return result;
     }
     // Whatever arrived so far, without waiting.
     int pending()
     {
-        int count = 0;
-        dbus_connection_read_write(m_connection, 0);
-        while (DBusMessage *message = dbus_connection_pop_message(m_connection)) {
-            count += dbus_message_is_method_call(message, "com.velmarch", "command");
-            dbus_message_unref(message);
-        }
-        return count;
+        std::lock_guard lock(m_mutex);
+        return static_cast<int>(m_calls.size());
     }
 
 private:
+    void serve()
+    {
+        while (!m_stop && dbus_connection_read_write(m_connection, 20)) {
+            while (DBusMessage *message = dbus_connection_pop_message(m_connection)) {
+                if (dbus_message_is_method_call(message, "com.velmarch", "command")) {
+                    if (m_answers == Answers::Yes && !dbus_message_get_no_reply(message)) {
+                        DBusMessage *reply = dbus_message_new_method_return(message);
+                        dbus_connection_send(m_connection, reply, nullptr);
+                        dbus_message_unref(reply);
+                    }
+                    std::lock_guard lock(m_mutex);
+                    m_calls.push_back({dictionaryOf(message),
+                                       dbus_message_get_signature(message),
+                                       bool(dbus_message_get_no_reply(message)),
+                                       bool(dbus_message_get_auto_start(message))});
+                    m_arrived.notify_all();
+                }
+                dbus_message_unref(message);
+            }
+        }
+    }
+
+    Answers m_answers;
     DBusConnection *m_connection = nullptr;
     bool m_owner = false;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<Call> m_calls;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -251,7 +293,7 @@ TEST(BusSink, commandCallShape)
     EXPECT_STREQ(dbus_message_get_interface(call), "com.velmarch");
     EXPECT_STREQ(dbus_message_get_member(call), "command");
     EXPECT_STREQ(dbus_message_get_signature(call), "a{ss}");
-    EXPECT_TRUE(dbus_message_get_no_reply(call));
+    EXPECT_FALSE(dbus_message_get_no_reply(call)) << "the application's answer is awaited";
     EXPECT_FALSE(dbus_message_get_auto_start(call));
     EXPECT_EQ(dictionaryOf(call), (Message{{"id", "cmd:1:2"}, {"title", "make"}}));
     dbus_message_unref(call);
@@ -283,6 +325,16 @@ TEST(BusSink, textThatIsNotUtf8IsMended)
     }
 }
 
+TEST(BusSink, longTextIsCutAtACharacterBoundary)
+{
+    // A four-byte character straddles the limit: it goes whole.
+    const std::string owls = std::string(BusSink::MaxTextBytes - 2, 'x') + "\U0001F989\U0001F989";
+    DBusMessage *call = BusSink::commandCall({{"id", "cmd:1"}, {"title", owls}});
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(dictionaryOf(call).at("title"), std::string(BusSink::MaxTextBytes - 2, 'x'));
+    dbus_message_unref(call);
+}
+
 TEST(BusSink, aBusThatDoesNotReadCountsAsMissing)
 {
     // A socket that is listened on but never served, as a hung bus would be.
@@ -296,9 +348,10 @@ TEST(BusSink, aBusThatDoesNotReadCountsAsMissing)
     ASSERT_EQ(::listen(deaf, 4), 0);
 
     BusSink sink("unix:path=" + path, std::chrono::milliseconds(50));
-    EXPECT_FALSE(sink.send({{"id", "cmd:1"}, {"title", "x"}}));
-    EXPECT_FALSE(BusSink("unix:path=/nonexistent/velmarch-bus").send({{"id", "cmd:1"}}));
-    EXPECT_FALSE(BusSink("").send({{"id", "cmd:1"}}));
+    EXPECT_EQ(sink.send({{"id", "cmd:1"}, {"title", "x"}}), Delivery::NoBus);
+    EXPECT_EQ(BusSink("unix:path=/nonexistent/velmarch-bus").send({{"id", "cmd:1"}}),
+              Delivery::NoBus);
+    EXPECT_EQ(BusSink("").send({{"id", "cmd:1"}}), Delivery::NoBus);
     ::close(deaf);
     ::unlink(path.c_str());
 }
@@ -312,13 +365,12 @@ TEST(BusSink, statusReachesTheApplicationAsOneCall)
     ASSERT_TRUE(receiver.ownsName());
     const Finished finished = runTool({"status", "hello"}, "/dev/null", bus.address());
     EXPECT_EQ(finished.status, 0) << finished.err;
-    DBusMessage *call = receiver.next();
-    ASSERT_NE(call, nullptr);
-    EXPECT_STREQ(dbus_message_get_signature(call), "a{ss}");
-    EXPECT_TRUE(dbus_message_get_no_reply(call));
-    EXPECT_FALSE(dbus_message_get_auto_start(call));
-    const Message message = dictionaryOf(call);
-    dbus_message_unref(call);
+    const std::optional<Call> call = receiver.next();
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->signature, "a{ss}");
+    EXPECT_FALSE(call->noReply);
+    EXPECT_FALSE(call->autoStart);
+    const Message &message = call->fields;
     EXPECT_TRUE(message.at("id").starts_with("cmd:" + std::to_string(::getpid()) + ":"));
     EXPECT_EQ(message.at("state"), "running");
     EXPECT_EQ(message.at("title"), "hello");
@@ -338,10 +390,9 @@ TEST(BusSink, hookEventReachesTheApplication)
                                       bus.address());
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.out, "");
-    DBusMessage *call = receiver.next();
-    ASSERT_NE(call, nullptr);
-    const Message message = dictionaryOf(call);
-    dbus_message_unref(call);
+    const std::optional<Call> call = receiver.next();
+    ASSERT_TRUE(call);
+    const Message &message = call->fields;
     EXPECT_EQ(message.at("id"), "gemini:b3c5e1f0-24d8-4d17-9e61-0a2f4c6d8e90");
     EXPECT_EQ(message.at("state"), "needs-you");
 }
@@ -361,6 +412,7 @@ TEST(BusSink, hooksExitQuietlyWithoutABusOrWithGarbage)
     const Case cases[] = {
         {"no bus", {"claude-hook"}, stop, false},
         {"no bus, garbage", {"agent-hook", "codex"}, garbage, false},
+        {"no application", {"claude-hook"}, stop, true},
         {"garbage", {"claude-hook"}, garbage, true},
         {"unknown agent", {"agent-hook", "nobody"}, stop, true},
     };
@@ -418,4 +470,77 @@ TEST(BusSink, terminationReachesTheCommandAndTheEndIsReported)
                                       bus.address());
     EXPECT_EQ(finished.status, 128 + SIGTERM);
     EXPECT_EQ(receiver.states(2), (std::vector<std::string>{"running", "failed"}));
+}
+
+TEST(BusSink, whatBecameOfAMessage)
+{
+    const PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon";
+    const Message message{{"id", "cmd:1"}, {"title", "x"}};
+    EXPECT_EQ(BusSink(bus.address()).send(message), Delivery::NoApplication)
+        << "the bus says at once that nobody owns the name";
+    {
+        Receiver receiver(bus.address());
+        ASSERT_TRUE(receiver.ownsName());
+        EXPECT_EQ(BusSink(bus.address()).send(message), Delivery::Answered);
+    }
+    Receiver silent(bus.address(), Receiver::Answers::No);
+    ASSERT_TRUE(silent.ownsName());
+    EXPECT_EQ(BusSink(bus.address(), std::chrono::milliseconds(200)).send(message),
+              Delivery::Unanswered);
+    EXPECT_TRUE(silent.next()) << "the message still arrived";
+}
+
+TEST(BusSink, userCommandsSayWhenTheApplicationIsNotRunning)
+{
+    const PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon";
+    const Finished status = runTool({"status", "hello"}, "/dev/null", bus.address());
+    EXPECT_EQ(status.status, 1);
+    EXPECT_NE(status.err.find("Velmarch isn't running"), std::string::npos) << status.err;
+
+    const Finished run = runTool({"run", "--", "true"}, "/dev/null", bus.address());
+    EXPECT_EQ(run.status, 0) << "the command still runs";
+    EXPECT_NE(run.err.find("Velmarch isn't running"), std::string::npos) << run.err;
+}
+
+TEST(BusSink, hooksEndOnInputThatNeverEnds)
+{
+    const PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon";
+    Receiver receiver(bus.address());
+    ASSERT_TRUE(receiver.ownsName());
+
+    // A writer that keeps the pipe open without writing: here, the test itself.
+    const std::string fifo = "/tmp/velmarch-hook-fifo-" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int holder = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+
+    struct Case
+    {
+        const char *name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"input without end", "/dev/zero"},
+        {"a writer that never closes", fifo},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Finished finished = runTool({"claude-hook"}, c.input, bus.address());
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(finished.status, 0);
+        EXPECT_EQ(finished.err, "");
+        // Well past the tool's own bound, far short of forever.
+        EXPECT_LT(took, std::chrono::seconds(15));
+    }
+    EXPECT_EQ(receiver.pending(), 0) << "such input is no event";
+    ::close(holder);
+    ::unlink(fifo.c_str());
 }

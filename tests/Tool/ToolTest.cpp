@@ -14,7 +14,7 @@ class FakeSystem final : public System
 {
 public:
     std::string input;
-    bool hasBus = true;
+    Delivery delivery = Delivery::Answered;
     Spawned outcome;
     Host where{"/usr/bin/xterm", "pts/4", 99};
 
@@ -27,11 +27,11 @@ public:
         ++inputReads;
         return input;
     }
-    bool send(const Message &message) override
+    Delivery send(const Message &message) override
     {
-        if (hasBus)
+        if (delivery == Delivery::Answered || delivery == Delivery::Unanswered)
             sent.push_back(message);
-        return hasBus;
+        return delivery;
     }
     Spawned spawn(std::span<const std::string> words) override
     {
@@ -105,16 +105,29 @@ TEST(Tool, runReportsTheCommandAndPassesItsStatusThrough)
     }
 }
 
-TEST(Tool, runStillRunsWithoutABus)
+TEST(Tool, runStillRunsWhenNothingListens)
 {
-    FakeSystem system;
-    system.hasBus = false;
-    system.outcome = {4, 0};
-    const Outcome result = runTool({"run", "--", "false"}, system);
-    EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(system.spawned.size(), 1u);
-    EXPECT_NE(result.err.find("session bus"), std::string::npos);
-    EXPECT_EQ(result.err.find("session bus"), result.err.rfind("session bus")) << "said once";
+    struct Case
+    {
+        const char *name;
+        Delivery delivery;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"no bus", Delivery::NoBus, "session bus"},
+        {"no application", Delivery::NoApplication, "Velmarch isn't running"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.delivery = c.delivery;
+        system.outcome = {4, 0};
+        const Outcome result = runTool({"run", "--", "false"}, system);
+        EXPECT_EQ(result.code, 4);
+        EXPECT_EQ(system.spawned.size(), 1u);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find(c.said), result.err.rfind(c.said)) << "said once";
+    }
 }
 
 TEST(Tool, statusShowsAndRemovesTheShellsJob)
@@ -154,21 +167,30 @@ TEST(Tool, userVerbsExplainWhatIsWrong)
     {
         const char *name;
         std::vector<std::string_view> args;
-        bool hasBus;
+        Delivery delivery;
         int code;
         const char *errorText;
     };
     const Case cases[] = {
-        {"nothing", {}, true, 2, "usage:"},
-        {"unknown verb", {"frobnicate"}, true, 2, "unknown command frobnicate"},
-        {"run without a command", {"run", "--"}, true, 2, "run needs a command"},
-        {"run with an unknown option", {"run", "-x", "make"}, true, 2, "unknown option -x"},
-        {"status without a bus", {"status", "hi"}, false, 1, "session bus"},
+        {"nothing", {}, Delivery::Answered, 2, "usage:"},
+        {"unknown verb", {"frobnicate"}, Delivery::Answered, 2, "unknown command frobnicate"},
+        {"run without a command", {"run", "--"}, Delivery::Answered, 2, "run needs a command"},
+        {"run with an unknown option",
+         {"run", "-x", "make"},
+         Delivery::Answered,
+         2,
+         "unknown option -x"},
+        {"status without a bus", {"status", "hi"}, Delivery::NoBus, 1, "session bus"},
+        {"status without the application",
+         {"status", "hi"},
+         Delivery::NoApplication,
+         1,
+         "Velmarch isn't running"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeSystem system;
-        system.hasBus = c.hasBus;
+        system.delivery = c.delivery;
         const Outcome result = runTool(c.args, system);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.out, "");
@@ -196,7 +218,7 @@ TEST(Tool, hooksAreQuietAndNeverFail)
         const char *name;
         std::vector<std::string_view> args;
         std::string input;
-        bool hasBus;
+        Delivery delivery;
         std::vector<Message> sent;
     };
     const Message done{{"id", "claude:s1"},
@@ -206,23 +228,25 @@ TEST(Tool, hooksAreQuietAndNeverFail)
                        {"tty", "pts/4"},
                        {"ttyInode", "99"}};
     const Case cases[] = {
-        {"a stop", {"claude-hook"}, stop, true, {done}},
-        {"another agent's event name", {"agent-hook", "cursor"}, stop, true, {}},
-        {"no bus", {"claude-hook"}, stop, false, {}},
-        {"garbage", {"claude-hook"}, "\x01\xff{{", true, {}},
-        {"unknown agent", {"agent-hook", "clippy"}, stop, true, {}},
-        {"agent missing", {"agent-hook"}, stop, true, {}},
+        {"a stop", {"claude-hook"}, stop, Delivery::Answered, {done}},
+        {"an unanswered stop", {"claude-hook"}, stop, Delivery::Unanswered, {done}},
+        {"another agent's event name", {"agent-hook", "cursor"}, stop, Delivery::Answered, {}},
+        {"no bus", {"claude-hook"}, stop, Delivery::NoBus, {}},
+        {"no application", {"claude-hook"}, stop, Delivery::NoApplication, {}},
+        {"garbage", {"claude-hook"}, "\x01\xff{{", Delivery::Answered, {}},
+        {"unknown agent", {"agent-hook", "clippy"}, stop, Delivery::Answered, {}},
+        {"agent missing", {"agent-hook"}, stop, Delivery::Answered, {}},
         {"session end carries no host",
          {"claude-hook"},
          R"({"hook_event_name":"SessionEnd","session_id":"s1"})",
-         true,
+         Delivery::Answered,
          {{{"id", "claude:s1"}, {"remove", "unfinished"}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeSystem system;
         system.input = c.input;
-        system.hasBus = c.hasBus;
+        system.delivery = c.delivery;
         const Outcome result = runTool(c.args, system);
         EXPECT_EQ(result.code, 0);
         EXPECT_EQ(result.out, "");

@@ -4,18 +4,21 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
 
 // Command words and folder names need not be UTF-8, and libdbus aborts on
-// text that is not: invalid bytes and NULs become U+FFFD.
+// text that is not: invalid bytes and NULs become U+FFFD. Text past the
+// limit is cut at a character boundary.
 static std::string validText(std::string_view text)
 {
     static constexpr std::string_view s_replacement = "\xEF\xBF\xBD";
     std::string result;
-    result.reserve(text.size());
+    result.reserve(std::min(text.size(), BusSink::MaxTextBytes));
     std::size_t at = 0;
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -43,6 +46,9 @@ static std::string validText(std::string_view text)
         // Overlong forms, surrogates and values past U+10FFFF.
         valid = valid && !(length == 3 && scalar < 0x800) && !(length == 4 && scalar < 0x10000)
                 && !(scalar >= 0xD800 && scalar < 0xE000) && scalar <= 0x10FFFF;
+        const std::size_t taken = valid ? length : s_replacement.size();
+        if (result.size() + taken > BusSink::MaxTextBytes)
+            break;
         if (valid) {
             result.append(text.substr(at, length));
             at += length;
@@ -76,7 +82,6 @@ DBusMessage *BusSink::commandCall(const Message &message)
                                                      member.c_str());
     if (!call)
         return nullptr;
-    dbus_message_set_no_reply(call, TRUE);
     dbus_message_set_auto_start(call, FALSE);
 
     DBusMessageIter args;
@@ -151,20 +156,30 @@ bool BusSink::connect()
         return false;
     }
     dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
-    // The bus wants Hello first. Its reply is not awaited: the daemon handles
-    // messages in order, so the call that follows still gets a sender.
+    // The bus wants Hello first. Its answer is read together with the
+    // application's: the daemon handles messages in order, so the call that
+    // follows still gets a sender.
     DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS,
                                                       DBUS_PATH_DBUS,
                                                       DBUS_INTERFACE_DBUS,
                                                       "Hello");
-    const bool sent = hello && dbus_connection_send(m_connection, hello, nullptr);
+    dbus_uint32_t serial = 0;
+    const bool sent = hello && dbus_connection_send(m_connection, hello, &serial);
     if (hello)
         dbus_message_unref(hello);
     if (!sent) {
         disconnect();
         return false;
     }
+    m_helloSerial = serial;
+    m_helloAnswered = false;
     return true;
+}
+
+void BusSink::prepare()
+{
+    if (connect())
+        dbus_connection_read_write(m_connection, 0);
 }
 
 void BusSink::disconnect()
@@ -176,34 +191,60 @@ void BusSink::disconnect()
     m_connection = nullptr;
 }
 
-bool BusSink::send(const Message &message)
+static bool isError(DBusMessage *reply, const char *name)
 {
-    if (!connect())
-        return false;
-    DBusMessage *call = commandCall(message);
-    if (!call)
-        return true; // the bus is there; this message just cannot be sent
-    const bool sent = dbus_connection_send(m_connection, call, nullptr);
-    dbus_message_unref(call);
-    if (!sent || !flush()) {
-        disconnect();
-        return false;
-    }
-    return true;
+    return dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR
+           && dbus_message_is_error(reply, name);
 }
 
-// Written out before the tool exits, so the message is never lost; but never
-// waiting on a bus that does not read.
-bool BusSink::flush()
+Delivery BusSink::send(const Message &message)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + m_limit;
-    while (dbus_connection_get_is_connected(m_connection)
-           && dbus_connection_has_messages_to_send(m_connection)) {
+    if (!connect())
+        return Delivery::NoBus;
+    DBusMessage *call = commandCall(message);
+    if (!call)
+        return Delivery::Answered; // the bus is there; this message just cannot be sent
+    dbus_uint32_t serial = 0;
+    const bool sent = dbus_connection_send(m_connection, call, &serial);
+    dbus_message_unref(call);
+    if (!sent) {
+        disconnect();
+        return Delivery::NoBus;
+    }
+
+    // Whatever else arrives (the bus's NameAcquired, stray calls) is dropped.
+    for (;;) {
+        while (DBusMessage *incoming = dbus_connection_pop_message(m_connection)) {
+            const dbus_uint32_t replyTo = dbus_message_get_reply_serial(incoming);
+            std::optional<Delivery> result;
+            if (replyTo == m_helloSerial) {
+                m_helloAnswered = true;
+            } else if (replyTo == serial) {
+                if (isError(incoming, DBUS_ERROR_SERVICE_UNKNOWN)
+                    || isError(incoming, DBUS_ERROR_NAME_HAS_NO_OWNER))
+                    result = Delivery::NoApplication;
+                else if (isError(incoming, DBUS_ERROR_NO_REPLY)
+                         || isError(incoming, DBUS_ERROR_TIMEOUT))
+                    result = Delivery::Unanswered;
+                else
+                    result = Delivery::Answered;
+            }
+            dbus_message_unref(incoming);
+            if (result)
+                return *result;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0)
-            return false;
+        if (left.count() <= 0 || !dbus_connection_get_is_connected(m_connection))
+            break;
         dbus_connection_read_write(m_connection, static_cast<int>(left.count()));
     }
-    return dbus_connection_get_is_connected(m_connection);
+    // A bus that never greeted us, or dropped us, is no bus.
+    const bool busAnswered = m_helloAnswered && dbus_connection_get_is_connected(m_connection);
+    if (!busAnswered) {
+        disconnect();
+        return Delivery::NoBus;
+    }
+    return Delivery::Unanswered;
 }

@@ -3,26 +3,34 @@
 #include "velmarch/Message.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct DBusConnection;
 struct DBusMessage;
 
-// Sends messages to the application on the session bus without waiting for
-// any answer, and never starts the application.
+// Sends messages to the application on the session bus and waits briefly for
+// its empty answer, so the application can still tell who sent them. Never
+// starts the application.
 class BusSink final
 {
 public:
-    // A bus that does not take a message within the limit counts as missing:
-    // a hook must never hold up its agent.
+    // The application reads no field past a few hundred characters and
+    // refuses messages far larger, so longer texts are cut.
+    static constexpr std::size_t MaxTextBytes = 4096;
+
+    // Waiting ends at the limit, so a hook never holds up its agent; a bus
+    // that does not answer within it counts as missing.
     explicit BusSink(std::string address = sessionAddress(),
                      std::chrono::milliseconds limit = std::chrono::seconds(1));
     BusSink(const BusSink &) = delete;
     BusSink &operator=(const BusSink &) = delete;
     ~BusSink();
 
-    // False when there is no session bus to send to.
-    bool send(const Message &message);
+    Delivery send(const Message &message);
+    // Starts the handshake with the bus early, so it overlaps other work.
+    void prepare();
 
     // The method call that carries one message; the caller unrefs it.
     static DBusMessage *commandCall(const Message &message);
@@ -31,10 +39,11 @@ public:
 
 private:
     bool connect();
-    bool flush();
     void disconnect();
 
     std::string m_address;
     std::chrono::milliseconds m_limit;
     DBusConnection *m_connection = nullptr;
+    std::uint32_t m_helloSerial = 0;
+    bool m_helloAnswered = false;
 };

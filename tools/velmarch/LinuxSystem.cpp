@@ -7,6 +7,7 @@
 #include <dbus/dbus.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,25 +88,41 @@ std::string LinuxSystem::readInput()
 {
     if (::isatty(STDIN_FILENO))
         return {};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + InputWait;
     std::string input;
-    bool tooLong = false;
     char buffer[65536];
-    // Read to the end even past the limit, so the agent never writes into a closed pipe.
+    // An agent closes the pipe once the event is written; a writer that keeps it open, or
+    // input without end, is not an event, and the hook must still end in time.
     for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            return {};
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
-            break;
+        if (polled <= 0)
+            return {};
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count < 0)
+            return {};
+        if (count == 0)
+            return input;
         if (input.size() + static_cast<std::size_t>(count) > MaxHookInput)
-            tooLong = true;
-        if (!tooLong)
-            input.append(buffer, static_cast<std::size_t>(count));
+            return {};
+        input.append(buffer, static_cast<std::size_t>(count));
     }
-    return tooLong ? std::string() : input;
 }
 
-bool LinuxSystem::send(const Message &message)
+void LinuxSystem::prepare()
+{
+    m_bus.prepare();
+}
+
+Delivery LinuxSystem::send(const Message &message)
 {
     return m_bus.send(message);
 }

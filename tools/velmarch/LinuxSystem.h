@@ -3,14 +3,20 @@
 #include "velmarch/BusSink.h"
 #include "velmarch/System.h"
 
+#include <chrono>
+
 // The tool's System on this machine: /proc, posix_spawn and the session bus.
 class LinuxSystem final : public System
 {
 public:
+    // How long a hook waits for the end of its standard input.
+    static constexpr std::chrono::milliseconds InputWait{2000};
+
     LinuxSystem();
 
     std::string readInput() override;
-    bool send(const Message &message) override;
+    void prepare() override;
+    Delivery send(const Message &message) override;
     Spawned spawn(std::span<const std::string> words) override;
     Host host() override;
     std::string ownJobKey() override;

@@ -20,10 +20,12 @@ class System
 public:
     virtual ~System() = default;
 
-    // Standard input to its end; nothing when it is a terminal.
+    // Standard input to its end; nothing when it is a terminal, too long, or
+    // not ended in time.
     virtual std::string readInput() = 0;
-    // False when there is no session bus.
-    virtual bool send(const Message &message) = 0;
+    // Starts talking to the bus early, so that overlaps the work before a send.
+    virtual void prepare() {}
+    virtual Delivery send(const Message &message) = 0;
     // Runs the command on the tool's own standard streams and waits for it.
     virtual Spawned spawn(std::span<const std::string> words) = 0;
     // The terminal and terminal application the tool runs in.

@@ -29,6 +29,8 @@ static int usage(std::ostream &err, std::string_view problem)
 // standard output, which some agents read.
 static int hook(std::optional<Agent> agent, System &system)
 {
+    if (agent)
+        system.prepare();
     const std::string input = system.readInput();
     if (!agent)
         return 0;
@@ -39,7 +41,8 @@ static int hook(std::optional<Agent> agent, System &system)
     for (Message &message : messages) {
         if (!message.contains("remove"))
             host.addTo(message);
-        if (!system.send(message))
+        const Delivery delivery = system.send(message);
+        if (delivery == Delivery::NoBus || delivery == Delivery::NoApplication)
             break;
     }
     return 0;
@@ -55,15 +58,19 @@ static int runCommand(std::span<const std::string_view> args, std::ostream &err,
         return usage(err, "run needs a command after --");
     const std::vector<std::string> words(args.begin(), args.end());
 
+    system.prepare();
     const std::string key = system.ownJobKey();
     Message message{{"id", "cmd:" + key}, {"state", "running"}, {"title", commandTitle(words)}};
     const std::string folder = system.workingFolder();
     if (!folder.empty())
         message["detail"] = folder;
     system.host().addTo(message);
-    const bool reported = !key.empty() && system.send(message);
-    if (!reported)
+    const Delivery delivery = key.empty() ? Delivery::NoBus : system.send(message);
+    if (delivery == Delivery::NoBus)
         err << "velmarch: the session bus isn't reachable, so this command won't be shown\n";
+    else if (delivery == Delivery::NoApplication)
+        err << "velmarch: Velmarch isn't running, so this command won't be shown\n";
+    const bool reported = delivery == Delivery::Answered || delivery == Delivery::Unanswered;
 
     const Spawned spawned = system.spawn(words);
     int status = spawned.status;
@@ -87,6 +94,7 @@ static int status(std::span<const std::string_view> args, std::ostream &err, Sys
         text += word;
     }
     const bool blank = text.find_first_not_of(" \t\n") == std::string::npos;
+    system.prepare();
     const std::string key = system.parentJobKey();
     if (key.empty()) {
         err << "velmarch: can't tell which shell called, so the status isn't shown\n";
@@ -100,9 +108,16 @@ static int status(std::span<const std::string_view> args, std::ostream &err, Sys
         message["title"] = text;
         system.host().addTo(message);
     }
-    if (!system.send(message)) {
+    switch (system.send(message)) {
+    case Delivery::NoBus:
         err << "velmarch: the session bus isn't reachable, so the status isn't shown\n";
         return 1;
+    case Delivery::NoApplication:
+        err << "velmarch: Velmarch isn't running, so the status isn't shown\n";
+        return 1;
+    case Delivery::Answered:
+    case Delivery::Unanswered:
+        break;
     }
     return 0;
 }

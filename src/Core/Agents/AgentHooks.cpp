@@ -1,13 +1,14 @@
 #include "Core/Agents/AgentHooks.h"
 
-#include "Core/Agents/HookJSONC.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONCDocument.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -55,9 +56,42 @@ AgentHooks::Problem AgentHooks::Problem::notAList(const QString &key,
             + QStringLiteral(" isn't a list, so Velmarch left the file alone.")};
 }
 
+AgentHooks::Problem AgentHooks::Problem::notARegularFile(const QString &path)
+{
+    return {path + QStringLiteral(" isn't a regular file, so Velmarch left it alone.")};
+}
+
+AgentHooks::Problem AgentHooks::Problem::tooLarge(const QString &path)
+{
+    return {path + QStringLiteral(" is too large for a settings file, so Velmarch left it alone.")};
+}
+
+AgentHooks::Problem AgentHooks::Problem::ownerNotKept(const QString &path)
+{
+    return {path
+            + QStringLiteral(" belongs to someone Velmarch can't give the new file to, so "
+                             "Velmarch left it alone.")};
+}
+
 AgentHooks::Problem AgentHooks::Problem::changedWhileUpdating(const QString &fileName)
 {
     return {fileName + QStringLiteral(" changed while Velmarch was updating it. Try again.")};
+}
+
+AgentHooks::Problem AgentHooks::problem(JSONCError error, Agent agent)
+{
+    switch (error) {
+    case JSONCError::Invalid:
+        return Problem::invalidHookJSON(agent);
+    case JSONCError::RepeatedKey:
+        return Problem::repeatedKey();
+    }
+    return Problem::invalidHookJSON(agent);
+}
+
+TrailingCommas AgentHooks::trailingCommas(Agent agent)
+{
+    return agent == Agent::Cursor ? TrailingCommas::Accepted : TrailingCommas::Refused;
 }
 
 QString AgentHooks::url(Agent agent, const QString &home)
@@ -159,36 +193,36 @@ struct ListEditor
     const std::optional<QJsonObject> &installing;
     bool reuse = installing.has_value();
 
-    std::optional<HookJSONEdit> editHandler(const QJsonValue &entry)
+    std::optional<JSONEdit> editHandler(const QJsonValue &entry)
     {
         if (!AgentHooks::isOurs(entry, agent))
             return std::nullopt;
         if (!installing || agent == Agent::Claude)
-            return HookJSONEdit::remove();
+            return JSONEdit::remove();
         if (agent != Agent::Codex && !reuse)
-            return HookJSONEdit::remove();
+            return JSONEdit::remove();
         reuse = false;
         // Set only what differs, so members the user added stay.
         const QJsonObject existing = entry.toObject();
-        std::map<QString, HookJSONEdit> differing;
+        std::map<QString, JSONEdit> differing;
         for (auto it = installing->begin(); it != installing->end(); ++it) {
             const auto current = existing.constFind(it.key());
             if (current == existing.constEnd() || QJsonValue(current.value()) != it.value())
-                differing.emplace(it.key(), HookJSONEdit::set(it.value()));
+                differing.emplace(it.key(), JSONEdit::set(it.value()));
         }
         if (differing.empty())
             return std::nullopt;
-        return HookJSONEdit::withFields(std::move(differing));
+        return JSONEdit::withFields(std::move(differing));
     }
 
-    std::optional<HookJSONEdit> editList(const QJsonArray &list)
+    std::optional<JSONEdit> editList(const QJsonArray &list)
     {
         const bool entriesDirectly = agent == Agent::Cursor || agent == Agent::Antigravity;
-        std::map<qsizetype, HookJSONEdit> edits;
+        std::map<qsizetype, JSONEdit> edits;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonValue item = list.at(i);
             if (entriesDirectly) {
-                if (std::optional<HookJSONEdit> edit = editHandler(item))
+                if (std::optional<JSONEdit> edit = editHandler(item))
                     edits.emplace(i, std::move(*edit));
                 continue;
             }
@@ -196,20 +230,20 @@ struct ListEditor
             if (!item.isObject() || !inner.isArray())
                 continue;
             const QJsonArray entries = inner.toArray();
-            std::map<qsizetype, HookJSONEdit> innerEdits;
+            std::map<qsizetype, JSONEdit> innerEdits;
             for (qsizetype j = 0; j < entries.size(); ++j) {
-                if (std::optional<HookJSONEdit> edit = editHandler(entries.at(j)))
+                if (std::optional<JSONEdit> edit = editHandler(entries.at(j)))
                     innerEdits.emplace(j, std::move(*edit));
             }
-            std::optional<HookJSONEdit> group = HookJSONEdit::list(entries.size(),
-                                                                   std::move(innerEdits),
-                                                                   std::nullopt);
+            std::optional<JSONEdit> group = JSONEdit::list(entries.size(),
+                                                           std::move(innerEdits),
+                                                           std::nullopt);
             if (!group)
                 continue;
-            if (group->kind == HookJSONEdit::Kind::Remove)
-                edits.emplace(i, HookJSONEdit::remove());
+            if (group->kind == JSONEdit::Kind::Remove)
+                edits.emplace(i, JSONEdit::remove());
             else
-                edits.emplace(i, HookJSONEdit::withFields({{QStringLiteral("hooks"), *group}}));
+                edits.emplace(i, JSONEdit::withFields({{QStringLiteral("hooks"), *group}}));
         }
         std::optional<QJsonValue> append;
         if (installing && reuse) {
@@ -218,7 +252,7 @@ struct ListEditor
             else
                 append = QJsonObject{{QStringLiteral("hooks"), QJsonArray{*installing}}};
         }
-        return HookJSONEdit::list(list.size(), std::move(edits), std::move(append));
+        return JSONEdit::list(list.size(), std::move(edits), std::move(append));
     }
 };
 
@@ -250,7 +284,7 @@ QString decimal(QStringView token)
 
 bool numbersRoundTrip(const QString &text)
 {
-    for (const HookJSONC::Token &token : HookJSONC::tokenize(text)) {
+    for (const JSONCDocument::Token &token : JSONCDocument::tokenize(text)) {
         const QChar first = token.text.front();
         if (first != u'-' && !(first >= u'0' && first <= u'9'))
             continue;
@@ -282,12 +316,12 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
 {
     using Failure = Result<Bytes>;
     QJsonObject root;
-    std::optional<HookJSONC> document;
+    std::optional<JSONCDocument> document;
     if (data && !QString::fromUtf8(*data).trimmed().isEmpty()) {
         if (agent == Agent::Gemini || agent == Agent::Cursor) {
-            Result<HookJSONC> parsed = HookJSONC::parse(*data, agent);
+            JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(*data, trailingCommas(agent));
             if (!parsed)
-                return Failure::failure(parsed.error());
+                return Failure::failure(problem(parsed.error(), agent).errorDescription);
             document = std::move(parsed.value());
             root = document->object();
         } else if (std::optional<QJsonObject> strict = strictObject(*data)) {
@@ -311,7 +345,7 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
         }
     }
 
-    std::map<QString, HookJSONEdit> eventEdits;
+    std::map<QString, JSONEdit> eventEdits;
     for (const QString &event : std::as_const(visit)) {
         const std::optional<QJsonObject> entry = own.contains(event) ? installing : std::nullopt;
         const QJsonValue value = container.contains(event) ? container.value(event) : QJsonArray();
@@ -321,42 +355,42 @@ Result<AgentHooks::Bytes> AgentHooks::editing(const Bytes &data,
             continue;
         }
         ListEditor editor{agent, entry};
-        if (std::optional<HookJSONEdit> edit = editor.editList(value.toArray()))
+        if (std::optional<JSONEdit> edit = editor.editList(value.toArray()))
             eventEdits.emplace(event, std::move(*edit));
     }
 
-    std::optional<HookJSONEdit> containerEdit;
+    std::optional<JSONEdit> containerEdit;
     if (!eventEdits.empty()) {
         // Only when nothing is added either: an install that clears an old event still
         // needs the container.
         bool everyKeyRemoved = std::all_of(eventEdits.begin(), eventEdits.end(), [](const auto &e) {
-            return e.second.kind == HookJSONEdit::Kind::Remove;
+            return e.second.kind == JSONEdit::Kind::Remove;
         });
         for (auto it = container.begin(); it != container.end() && everyKeyRemoved; ++it)
             everyKeyRemoved = eventEdits.count(it.key()) > 0;
         if (everyKeyRemoved && agent != Agent::Cursor)
-            containerEdit = HookJSONEdit::remove();
+            containerEdit = JSONEdit::remove();
         else
-            containerEdit = HookJSONEdit::withFields(std::move(eventEdits));
+            containerEdit = JSONEdit::withFields(std::move(eventEdits));
     }
 
-    std::map<QString, HookJSONEdit> rootEdits;
+    std::map<QString, JSONEdit> rootEdits;
     if (containerEdit)
         rootEdits.emplace(key, *containerEdit);
     const QString version = QStringLiteral("version");
     if (agent == Agent::Cursor && !root.contains(version) && (installing || containerEdit))
-        rootEdits.emplace(version, HookJSONEdit::set(1));
+        rootEdits.emplace(version, JSONEdit::set(1));
     if (rootEdits.empty())
         return Bytes();
 
-    const HookJSONEdit rootEdit = HookJSONEdit::withFields(std::move(rootEdits));
+    const JSONEdit rootEdit = JSONEdit::withFields(std::move(rootEdits));
     const std::optional<QJsonValue> changed = rootEdit.applying(QJsonValue(root));
     if (!changed || *changed == QJsonValue(root))
         return Bytes();
     if (document) {
-        Result<QByteArray> bytes = document->applying(rootEdit);
+        JSONCOutcome<QByteArray> bytes = document->applying(rootEdit);
         if (!bytes)
-            return Failure::failure(bytes.error());
+            return Failure::failure(problem(bytes.error(), agent).errorDescription);
         return Bytes(*bytes);
     }
     QByteArray bytes = QJsonDocument(changed->toObject()).toJson(QJsonDocument::Indented);
@@ -401,17 +435,73 @@ QString resolved(const QString &path)
     return folder.isEmpty() ? current : folder + u'/' + info.fileName();
 }
 
+// Opening never blocks (a FIFO would), and only a regular file is read: a link to a
+// device would read forever or be replaced by a plain file.
 Result<AgentHooks::Bytes> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return AgentHooks::Bytes();
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<AgentHooks::Bytes>::failure(path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<AgentHooks::Bytes>::failure(path + QStringLiteral(": ") + file.errorString());
+    using Failure = Result<AgentHooks::Bytes>;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return AgentHooks::Bytes();
+        if (errno == ELOOP)
+            return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+        return Failure::failure(systemError(path));
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Failure::failure(systemError(path, error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Failure::failure(systemError(path, error));
+        }
+        if (count == 0)
+            break;
+        if (bytes.size() + count > AgentHooks::MaxFileSize) {
+            ::close(fd);
+            return Failure::failure(AgentHooks::Problem::tooLarge(path).errorDescription);
+        }
+        bytes.append(buffer, count);
+    }
+    ::close(fd);
     return AgentHooks::Bytes(bytes);
+}
+
+// Ours are ".<name>.velmarch-" and an upper-case UUID; any left by a write that was
+// killed are removed before the next one.
+void removeStaleTemporaries(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = u'.' + info.fileName() + QStringLiteral(".velmarch-");
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({prefix + u'*'},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!uuid.match(QStringView(name).sliced(prefix.size())).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(info.absolutePath() + u'/' + name);
+        struct stat status;
+        if (::lstat(file.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid())
+            ::unlink(file.constData());
+    }
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -454,7 +544,15 @@ Result<Done> backUp(const QString &backup, const QByteArray &bytes, mode_t mode)
     return Done();
 }
 
-Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, mode_t mode)
+// The file that replaces the old one keeps its owner, group and mode, special bits too.
+struct Ownership
+{
+    mode_t mode = 0600;
+    std::optional<uid_t> owner; // none: a new file, ours
+    std::optional<gid_t> group;
+};
+
+Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, const Ownership &kept)
 {
     const QFileInfo info(path);
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
@@ -473,11 +571,29 @@ Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, mode_
         ::unlink(name.constData());
         return Result<Done>::failure(systemError(path, error));
     };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+    struct stat created;
+    if (::fstat(fd, &created) != 0)
+        return fail(true);
+    const uid_t owner = kept.owner.value_or(created.st_uid);
+    const gid_t group = kept.group.value_or(created.st_gid);
+    if ((owner != created.st_uid || group != created.st_gid) && ::fchown(fd, owner, group) != 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return Result<Done>::failure(AgentHooks::Problem::ownerNotKept(path).errorDescription);
+    }
+    // After the change of owner, which clears the set-id bits.
+    if (::fchmod(fd, kept.mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
         return fail(true);
     if (::close(fd) != 0)
         return fail(false);
-    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+    // Whatever took the file's place meanwhile must still be a regular file.
+    struct stat target;
+    const QByteArray targetName = QFile::encodeName(path);
+    if (::lstat(targetName.constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        ::unlink(name.constData());
+        return Result<Done>::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+    }
+    if (::rename(name.constData(), targetName.constData()) != 0)
         return fail(false);
     return Done();
 }
@@ -491,6 +607,7 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     const Result<Bytes> first = readFile(path);
     if (!first)
         return Failure::failure(first.error());
+    removeStaleTemporaries(path);
 
     const Result<Bytes> next = edit(first.value());
     if (!next)
@@ -502,15 +619,17 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     if (!QDir().mkpath(info.absolutePath()))
         return Failure::failure(systemError(info.absolutePath()));
 
-    mode_t mode = 0600;
+    Ownership kept;
     struct stat status;
-    const bool hasMode = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    if (hasMode)
-        mode = status.st_mode & 0777;
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+        kept.mode = status.st_mode & 07777;
+        kept.owner = status.st_uid;
+        kept.group = status.st_gid;
+    }
     if (first.value()) {
         const Result<Done> backup = backUp(path + QStringLiteral(".velmarch-backup"),
                                            *first.value(),
-                                           mode);
+                                           kept.mode & 0777);
         if (!backup)
             return Failure::failure(backup.error());
     }
@@ -521,7 +640,7 @@ Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
     if (again.value() != first.value())
         return Failure::failure(Problem::changedWhileUpdating(info.fileName()).errorDescription);
 
-    const Result<Done> written = writeAtomically(*next.value(), path, mode);
+    const Result<Done> written = writeAtomically(*next.value(), path, kept);
     if (!written)
         return Failure::failure(written.error());
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Agents/JSONCDocument.h"
 #include "Core/Result.h"
 #include "Shared/Agent.h"
 
@@ -27,9 +28,17 @@ public:
         static Problem notAnObject(const QString &key, Agent agent);
         static Problem notAList(const QString &key, const QString &event, Agent agent);
         static Problem changedWhileUpdating(const QString &fileName);
+        static Problem notARegularFile(const QString &path);
+        static Problem tooLarge(const QString &path);
+        static Problem ownerNotKept(const QString &path);
 
         friend bool operator==(const Problem &, const Problem &) = default;
     };
+
+    // The sentence for a problem of the editor in this agent's file.
+    static Problem problem(JSONCError error, Agent agent);
+    // Only Cursor's file may end a list or object with a comma.
+    static TrailingCommas trailingCommas(Agent agent);
 
     enum class StateKind { Unreadable, Installed, Absent, Outdated };
     struct State
@@ -39,6 +48,9 @@ public:
 
         friend bool operator==(const State &, const State &) = default;
     };
+
+    // No agent's settings come near this; a larger file is not one.
+    static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
 
     using Bytes = std::optional<QByteArray>;
     using Edit = std::function<Result<Bytes>(const Bytes &)>;

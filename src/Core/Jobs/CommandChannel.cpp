@@ -2,10 +2,12 @@
 
 #include "Core/Jobs/JobChange.h"
 #include "Core/Jobs/JobStore.h"
+#include "Core/LogText.h"
 #include "Shared/Wire.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDateTime>
 #include <QLoggingCategory>
 
@@ -67,57 +69,105 @@ void CommandChannel::receive(const QMap<QString, QString> &message,
     }
     switch (change->kind) {
     case JobChange::Kind::Remove:
-        qCDebug(lcCommand).noquote() << QStringLiteral("remove ") + change->id;
+        qCDebug(lcCommand).noquote() << QStringLiteral("remove ") + logQuoted(change->id);
         jobs.remove(change->id);
         break;
     case JobChange::Kind::Update:
-        qCDebug(lcCommand).noquote() << QStringLiteral("update ") + change->job.id
+        qCDebug(lcCommand).noquote() << QStringLiteral("update ") + logQuoted(change->job.id)
                                             + QLatin1Char(' ') + rawValue(change->job.state);
         jobs.update(change->job);
         break;
     }
 }
 
-bool CommandChannel::accepts(const Caller &caller, uid_t ownUid)
+bool CommandChannel::accepts(std::optional<uid_t> callerUid, uid_t ownUid)
 {
-    // The tool sends without waiting and exits, so it has often left the bus
-    // before we can ask about it. The session bus admits only its owner's
-    // connections, so such a caller was ours; a caller still present must
-    // prove it.
-    if (caller.hasLeft)
-        return true;
-    return caller.uid == ownUid;
+    // A caller that left can no longer be placed, and may have been anyone.
+    return callerUid == ownUid;
 }
 
-bool CommandChannel::isCallerOurUser()
+bool CommandChannel::isOversized(const QMap<QString, QString> &message)
+{
+    if (message.size() > MaxMessageEntries)
+        return true;
+    qsizetype length = 0;
+    for (auto it = message.cbegin(); it != message.cend(); ++it)
+        length += it.key().size() + it.value().size();
+    return length > MaxMessageLength;
+}
+
+void CommandChannel::checkCaller(std::function<void()> onAccepted)
 {
     if (!calledFromDBus())
-        return false;
-    const QString sender = message().service();
-    Caller caller;
-    if (QDBusConnectionInterface *bus = connection().interface()) {
-        const QDBusReply<uint> reply = bus->serviceUid(sender);
-        if (reply.isValid())
-            caller.uid = reply.value();
-        else
-            caller.hasLeft = reply.error().name()
-                             == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        return;
+    if (m_waiting.size() >= qsizetype(MaxWaitingCalls)) {
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many calls at once"));
+        return;
     }
-    if (accepts(caller, m_ownUid))
-        return true;
-    qCDebug(lcCommand).noquote() << QStringLiteral("dropped a call from ") + sender
-                                        + QStringLiteral(": not our user");
-    return false;
+    setDelayedReply(true);
+    const quint64 ticket = m_nextTicket++;
+    m_waiting.push_back({ticket, connection(), message(), std::move(onAccepted), std::nullopt});
+
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixUser"));
+    ask << message().service();
+    auto *watcher = new QDBusPendingCallWatcher(connection().asyncCall(ask, CallerCheckTimeoutMs),
+                                                this);
+    connect(watcher,
+            &QDBusPendingCallWatcher::finished,
+            this,
+            [this, ticket](QDBusPendingCallWatcher *answer) {
+                const QDBusPendingReply<uint> reply = *answer;
+                answer->deleteLater();
+                decide(ticket, reply.isValid() ? std::optional<uid_t>(reply.value()) : std::nullopt);
+            });
+}
+
+void CommandChannel::decide(quint64 ticket, std::optional<uid_t> callerUid)
+{
+    for (Waiting &waiting : m_waiting) {
+        if (waiting.ticket == ticket) {
+            waiting.accepted = accepts(callerUid, m_ownUid);
+            break;
+        }
+    }
+    finishDecided();
+}
+
+void CommandChannel::finishDecided()
+{
+    while (!m_waiting.empty() && m_waiting.front().accepted) {
+        Waiting waiting = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (!*waiting.accepted) {
+            qCDebug(lcCommand).noquote() << QStringLiteral("dropped a call from ")
+                                                + logQuoted(waiting.call.service())
+                                                + QStringLiteral(": not our user");
+            if (waiting.call.isReplyRequired())
+                waiting.bus.send(waiting.call.createErrorReply(QDBusError::AccessDenied,
+                                                               QStringLiteral("not our user")));
+            continue;
+        }
+        if (waiting.call.isReplyRequired())
+            waiting.bus.send(waiting.call.createReply());
+        waiting.onAccepted();
+    }
 }
 
 void CommandChannel::command(const QMap<QString, QString> &message)
 {
-    if (isCallerOurUser())
-        receive(message, m_jobs, QDateTime::currentDateTimeUtc());
+    if (isOversized(message)) {
+        qCDebug(lcCommand).noquote() << "refused an oversized message";
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("message too large"));
+        return;
+    }
+    checkCaller([this, message] { receive(message, m_jobs, QDateTime::currentDateTimeUtc()); });
 }
 
 void CommandChannel::openSettings()
 {
-    if (isCallerOurUser())
-        emit openSettingsRequested();
+    checkCaller([this] { emit openSettingsRequested(); });
 }

@@ -2,10 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -14,8 +17,10 @@ class JobStore;
 class QDateTime;
 
 // Receives job messages from the command-line tool and agent hooks: a
-// session-bus method "command" taking one a{ss} dictionary, with no reply.
-// Only callers running as our own user are heard.
+// session-bus method "command" taking one a{ss} dictionary. Only callers
+// running as our own user are heard: the bus is asked who the caller is
+// without blocking, and the empty answer goes out once that is known, so
+// callers wait for it and are still there to be asked about.
 class CommandChannel final
     : public QObject
     , protected QDBusContext
@@ -24,13 +29,13 @@ class CommandChannel final
     Q_CLASSINFO("D-Bus Interface", "com.velmarch")
 
 public:
-    // What the bus said about a caller's user.
-    struct Caller
-    {
-        std::optional<uid_t> uid; // none: the bus could not tell
-        bool hasLeft = false;     // it disconnected before we could ask
-        friend bool operator==(const Caller &, const Caller &) = default;
-    };
+    // A message larger than this is refused unread: no field of a message is
+    // read past a few hundred characters.
+    static constexpr qsizetype MaxMessageEntries = 32;
+    static constexpr qsizetype MaxMessageLength = 64 * 1024; // UTF-16 units, keys and values
+    // Calls waiting for the bus to name their user; more are refused.
+    static constexpr qsizetype MaxWaitingCalls = 1024;
+    static constexpr int CallerCheckTimeoutMs = 10000;
 
     // The store outlives the channel.
     CommandChannel(JobStore &jobs, QDBusConnection bus, QObject *parent = nullptr);
@@ -41,10 +46,13 @@ public:
 
     // Applies one message to the store, or nothing when a check fails.
     static void receive(const QMap<QString, QString> &message, JobStore &jobs, const QDateTime &now);
-    static bool accepts(const Caller &caller, uid_t ownUid);
+    // The caller's user as the bus told it; none when it could not tell,
+    // also when the caller had already left.
+    static bool accepts(std::optional<uid_t> callerUid, uid_t ownUid);
+    static bool isOversized(const QMap<QString, QString> &message);
 
 public slots:
-    Q_NOREPLY void command(const QMap<QString, QString> &message);
+    void command(const QMap<QString, QString> &message);
     // A second launch asks the running instance to open its settings.
     void openSettings();
 
@@ -52,9 +60,24 @@ signals:
     void openSettingsRequested();
 
 private:
-    bool isCallerOurUser();
+    struct Waiting
+    {
+        quint64 ticket = 0;
+        QDBusConnection bus;
+        QDBusMessage call;
+        std::function<void()> onAccepted;
+        std::optional<bool> accepted; // none while the bus has not answered
+    };
+
+    // Defers the current call's answer until the bus has named its user.
+    void checkCaller(std::function<void()> onAccepted);
+    void decide(quint64 ticket, std::optional<uid_t> callerUid);
+    // Answers and runs decided calls in their order of arrival.
+    void finishDecided();
 
     JobStore &m_jobs;
     QDBusConnection m_bus;
     uid_t m_ownUid;
+    std::deque<Waiting> m_waiting;
+    quint64 m_nextTicket = 0;
 };

@@ -15,7 +15,16 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <variant>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDefaults, "velmarch.defaults")
 
@@ -331,38 +340,91 @@ static std::optional<QHash<QString, QJsonValue>> parseValues(const QByteArray &b
     return values;
 }
 
-// Keeps an unreadable file beside the new one instead of overwriting it.
+// Keeps an unreadable file beside the new one instead of overwriting it, under a name
+// no earlier kept file has: two in one second must not collide.
 static bool keepAside(const QString &path)
 {
-    const QString aside = path + QStringLiteral(".bad-")
-                          + QDateTime::currentDateTimeUtc().toString(
-                              QStringLiteral("yyyyMMddTHHmmss"));
-    if (!QFile::rename(path, aside)) {
-        qCWarning(lcDefaults) << "unreadable settings could not be kept aside:" << path;
-        return false;
+    const QString stem = path + QStringLiteral(".bad-")
+                         + QDateTime::currentDateTimeUtc().toString(
+                             QStringLiteral("yyyyMMddTHHmmss"));
+    const QByteArray from = QFile::encodeName(path);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString aside = attempt == 1 ? stem : stem + u'-' + QString::number(attempt);
+        const QByteArray to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            == 0) {
+            qCWarning(lcDefaults) << "unreadable settings kept aside as" << aside;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    qCWarning(lcDefaults) << "unreadable settings kept aside as" << aside;
-    return true;
+    qCWarning(lcDefaults) << "unreadable settings could not be kept aside:" << path
+                          << std::strerror(errno);
+    return false;
+}
+
+enum class ReadFailure { Missing, Unreadable, NotASettingsFile };
+
+// Only a regular file of a sane size is read; opening never blocks on a FIFO.
+static std::variant<QByteArray, ReadFailure> readSettings(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadFailure::Missing : ReadFailure::Unreadable;
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return ReadFailure::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size > Defaults::MaxFileSize) {
+        ::close(fd);
+        return ReadFailure::NotASettingsFile;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(fd);
+            return ReadFailure::Unreadable;
+        }
+        if (count == 0)
+            break;
+        // It may grow while being read.
+        if (bytes.size() + count > Defaults::MaxFileSize) {
+            ::close(fd);
+            return ReadFailure::NotASettingsFile;
+        }
+        bytes.append(buffer, count);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 static std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    std::variant<QByteArray, ReadFailure> read = readSettings(path);
+    if (QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
 void Defaults::load()
 {
     m_values.clear();
-    if (!QFileInfo::exists(filePath()))
-        return;
-    const std::optional<QByteArray> bytes = readAll(filePath());
-    if (!bytes) {
-        qCWarning(lcDefaults) << "cannot read" << filePath();
+    std::variant<QByteArray, ReadFailure> read = readSettings(filePath());
+    if (const ReadFailure *failure = std::get_if<ReadFailure>(&read)) {
+        if (*failure == ReadFailure::NotASettingsFile)
+            keepAside(filePath());
+        else if (*failure == ReadFailure::Unreadable)
+            qCWarning(lcDefaults) << "cannot read" << filePath();
         return;
     }
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
     std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
     if (!values) {
         keepAside(filePath());
@@ -374,9 +436,13 @@ void Defaults::load()
 
 void Defaults::save()
 {
+    // In key order each insertion lands at the end of the object; in hash order every one
+    // would move half of it.
+    QStringList keys = m_values.keys();
+    std::sort(keys.begin(), keys.end());
     QJsonObject object;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        object.insert(it.key(), it.value());
+    for (const QString &key : std::as_const(keys))
+        object.insert(key, m_values.value(key));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
     if (!QDir().mkpath(m_folder)) {
@@ -384,8 +450,12 @@ void Defaults::save()
         return;
     }
     // Someone else may have left an unreadable file since we last wrote.
-    const std::optional<QByteArray> onDisk = readAll(filePath());
-    if (onDisk && *onDisk != m_lastWritten && !parseValues(*onDisk) && !keepAside(filePath()))
+    const std::variant<QByteArray, ReadFailure> onDisk = readSettings(filePath());
+    const QByteArray *onDiskBytes = std::get_if<QByteArray>(&onDisk);
+    const bool unreadable = onDiskBytes
+                                ? *onDiskBytes != m_lastWritten && !parseValues(*onDiskBytes)
+                                : std::get<ReadFailure>(onDisk) == ReadFailure::NotASettingsFile;
+    if (unreadable && !keepAside(filePath()))
         return;
 
     QSaveFile file(filePath());

@@ -23,6 +23,10 @@ class Defaults final : public QObject
 public:
     enum class Type { Bool, Integer, Double, String, StringList, Data };
 
+    // Settings are a few kilobytes; anything this large is not a settings file and is
+    // kept aside unread.
+    static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
+
     // folder holds defaults.json; empty means standardFolder(). Every row of
     // the settings table is registered from the start.
     explicit Defaults(const QString &folder = {}, QObject *parent = nullptr);

@@ -77,6 +77,36 @@ static QStringList temporaries(const QString &folder)
     return QDir(folder).entryList({QStringLiteral(".*.velmarch-*")}, QDir::Files | QDir::Hidden);
 }
 
+TEST(AgentHooks, editorProblemsBecomeSentencesForTheAgentsFile)
+{
+    struct Case
+    {
+        const char *name;
+        JSONCError error;
+        Agent agent;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"invalid Gemini CLI file",
+         JSONCError::Invalid,
+         Agent::Gemini,
+         "~/.gemini/settings.json isn't valid Gemini CLI hook JSON, so Velmarch left it alone."},
+        {"invalid Cursor file",
+         JSONCError::Invalid,
+         Agent::Cursor,
+         "~/.cursor/hooks.json isn't valid Cursor hook JSON, so Velmarch left it alone."},
+        {"repeated key",
+         JSONCError::RepeatedKey,
+         Agent::Gemini,
+         "A hook setting Velmarch would edit contains a repeated key. Give it a single value, "
+         "then try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AgentHooks::problem(c.error, c.agent).errorDescription, c.sentence);
+    }
+}
+
 TEST(AgentHooks, commandQuotesTheToolPath)
 {
     EXPECT_EQ(AgentHooks::command(s_tool, Agent::Claude),
@@ -194,14 +224,12 @@ TEST(AgentHooks, commentFilesKeepTheirCommentsAndOtherHooks)
     ASSERT_TRUE(installed.ok()) << installed.error().toStdString();
     EXPECT_EQ(*installed.value(), after);
 
-    // Removing again takes out the tokens that were added; the blanks between them stay.
+    // Removing again takes out exactly what was added.
     const Result<AgentHooks::Bytes> removed = AgentHooks::editing(after,
                                                                   Agent::Cursor,
                                                                   std::nullopt);
     ASSERT_TRUE(removed.ok());
-    EXPECT_EQ(*removed.value(),
-              "// mine\n{\n  \"version\": 1,\n  \"hooks\": {\n    \"stop\": [ { \"command\": "
-              "\"say done\" } ] // keep\n    \n    \n  }\n}\n");
+    EXPECT_EQ(*removed.value(), before);
 
     // Only the differing timeout changes, in place.
     const QByteArray older = "{\"version\": 1, \"hooks\": {\"stop\": [{\"command\": "
@@ -591,4 +619,131 @@ TEST(AgentHooks, aReadOnlyFolderChangesNothing)
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(readAll(path), "{}");
     EXPECT_FALSE(QFile::exists(path + ".velmarch-backup"));
+}
+
+TEST(AgentHooks, installThenRemoveGivesTheOriginalBytesBack)
+{
+    struct Case
+    {
+        const char *name;
+        Agent agent;
+        QByteArray original;
+    };
+    const Case cases[] = {
+        {"gemini with comments and other hooks",
+         Agent::Gemini,
+         "{\n  // my theme\n  \"theme\": \"dark\", /* not hooks */\n  \"hooks\": {\n"
+         "    \"AfterTool\": [\n      {\"hooks\": [{\"type\": \"command\", \"command\": "
+         "\"echo hi\"}]}\n    ]\n  }\n}\n"},
+        {"gemini with no hooks yet", Agent::Gemini, "{\n  // mine\n  \"theme\": \"dark\"\n}\n"},
+        {"gemini indented with tabs, CR LF",
+         Agent::Gemini,
+         "{\r\n\t\"hooks\": {\r\n\t\t\"AfterTool\": [\r\n\t\t\t{\"hooks\": []}\r\n\t\t]\r\n"
+         "\t}\r\n}\r\n"},
+        {"gemini on one line",
+         Agent::Gemini,
+         "{\"hooks\": {\"AfterTool\": [{\"hooks\": [{\"command\": \"echo\"}]}]}, \"a\": 1}"},
+        {"cursor with a trailing comma and a comment",
+         Agent::Cursor,
+         "// mine\n{\n  \"version\": 1,\n  \"hooks\": {\n    \"stop\": [\n"
+         "      { \"command\": \"say done\" }, // keep\n    ],\n  },\n}\n"},
+        {"cursor with the comment after the last list",
+         Agent::Cursor,
+         "{\n  \"version\": 1,\n  \"hooks\": {\n    \"stop\": [ { \"command\": \"say\" } ] // "
+         "keep\n"
+         "  }\n}\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = c.original;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            const Result<AgentHooks::Bytes> installed = AgentHooks::editing(text,
+                                                                            c.agent,
+                                                                            entryFor(c.agent));
+            ASSERT_TRUE(installed.ok()) << installed.error().toStdString();
+            ASSERT_TRUE(installed.value());
+            const Result<AgentHooks::Bytes> removed = AgentHooks::editing(*installed.value(),
+                                                                          c.agent,
+                                                                          std::nullopt);
+            ASSERT_TRUE(removed.ok()) << removed.error().toStdString();
+            ASSERT_TRUE(removed.value());
+            text = *removed.value();
+            EXPECT_EQ(text, c.original) << "cycle " << cycle;
+        }
+    }
+}
+
+TEST(AgentHooks, onlyRegularFilesAreEdited)
+{
+    QTemporaryDir home;
+    const QString fifo = home.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case
+    {
+        const char *name;
+        QString target; // what the settings file links to
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"a FIFO, which would block the open", fifo, S_IFIFO},
+        {"a device that reads forever", "/dev/zero", S_IFCHR},
+        {"a device root could replace", "/dev/null", S_IFCHR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = AgentHooks::url(Agent::Claude, home.path());
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.target, link));
+
+        const Result<bool> result = AgentHooks::apply(installing(Agent::Claude), link);
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().endsWith("isn't a regular file, so Velmarch left it alone."))
+            << result.error().toStdString();
+        struct stat status;
+        ASSERT_EQ(::stat(QFile::encodeName(c.target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type) << "the target is untouched";
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFile::exists(c.target + ".velmarch-backup"));
+        EXPECT_TRUE(temporaries(home.path()).isEmpty());
+    }
+}
+
+TEST(AgentHooks, theReplacedFileKeepsOwnerGroupAndSpecialBits)
+{
+    QTemporaryDir home;
+    const QString path = AgentHooks::url(Agent::Codex, home.path());
+    writeFile(path, R"({"model": "x"})");
+    const QByteArray name = QFile::encodeName(path);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 02640), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+
+    ASSERT_TRUE(*AgentHooks::apply(installing(Agent::Codex), path));
+    struct stat after;
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not rewritten";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(02640));
+}
+
+TEST(AgentHooks, aKilledWritesLeftoversAreRemovedByTheNextEdit)
+{
+    QTemporaryDir home;
+    const QString path = AgentHooks::url(Agent::Gemini, home.path());
+    writeFile(path, "{}");
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString stale = folder + "/.settings.json.velmarch-0F8E2A4C-1B3D-4E5F-8A9B-0C1D2E3F4A5B";
+    const QString notOurs = folder + "/.settings.json.velmarch-notes";
+    writeFile(stale, "{\"half\":");
+    writeFile(notOurs, "mine");
+
+    ASSERT_TRUE(*AgentHooks::apply(installing(Agent::Gemini), path));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(readAll(notOurs), "mine");
+    EXPECT_EQ(temporaries(folder), QStringList{".settings.json.velmarch-notes"});
 }

@@ -55,12 +55,9 @@ protected:
 
     // Calls from one connection are handled in order, so once this returns
     // every earlier message from the sender has been handled.
-    void openSettingsAndWait() const
+    QDBusMessage openSettingsAndWait() const
     {
-        const QDBusMessage reply = m_sender.call(call(QStringLiteral("openSettings")),
-                                                 QDBus::BlockWithGui,
-                                                 BusWaitMs);
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return m_sender.call(call(QStringLiteral("openSettings")), QDBus::BlockWithGui, BusWaitMs);
     }
 
     QDBusConnection m_sender{QString()};
@@ -77,7 +74,8 @@ TEST_F(CommandChannelBus, aCallReachesTheStore)
 
     sendCommand(
         QVariant::fromValue(Message{{"id", "cmd:x"}, {"title", "T"}, {"state", "needs-you"}}));
-    openSettingsAndWait();
+    const QDBusMessage reply = openSettingsAndWait();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 
     ASSERT_EQ(store.jobs().size(), 1);
     EXPECT_EQ(store.jobs().first().id, QStringLiteral("cmd:x"));
@@ -93,7 +91,9 @@ TEST_F(CommandChannelBus, anotherUsersCallIsDropped)
     QSignalSpy settings(&channel, &CommandChannel::openSettingsRequested);
 
     sendCommand(QVariant::fromValue(Message{{"id", "cmd:x"}, {"title", "T"}}));
-    openSettingsAndWait();
+    const QDBusMessage reply = openSettingsAndWait();
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"))
+        << "told no, once its user is known";
 
     EXPECT_TRUE(store.jobs().isEmpty());
     EXPECT_EQ(settings.count(), 0);
@@ -106,7 +106,7 @@ TEST_F(CommandChannelBus, aDictionaryWithANumberIsRefused)
     ASSERT_TRUE(channel.start());
 
     sendCommand(QVariantMap{{"id", "cmd:x"}, {"title", "T"}, {"progress", 0.5}});
-    openSettingsAndWait();
+    ASSERT_EQ(openSettingsAndWait().type(), QDBusMessage::ReplyMessage);
 
     EXPECT_TRUE(store.jobs().isEmpty());
 }
@@ -116,19 +116,46 @@ TEST(CommandChannel, callerUserRule)
     struct Case
     {
         const char *name;
-        CommandChannel::Caller caller;
+        std::optional<uid_t> callerUid;
         bool accepted;
     };
     const uid_t own = 1000;
     const Case cases[] = {
-        {"our own user", {own, false}, true},
-        {"another user", {0, false}, false},
-        {"a caller the bus cannot place", {std::nullopt, false}, false},
-        {"a caller that already left the bus", {std::nullopt, true}, true},
+        {"our own user", own, true},
+        {"another user", 0, false},
+        {"a caller the bus cannot place, or that already left", std::nullopt, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CommandChannel::accepts(c.caller, own), c.accepted);
+        EXPECT_EQ(CommandChannel::accepts(c.callerUid, own), c.accepted);
+    }
+}
+
+TEST(CommandChannel, oversizedMessagesAreRefusedUnread)
+{
+    struct Case
+    {
+        const char *name;
+        Message message;
+        bool oversized;
+    };
+    Message manyKeys;
+    for (int i = 0; i <= CommandChannel::MaxMessageEntries; ++i)
+        manyKeys.insert(QStringLiteral("k%1").arg(i), QStringLiteral("v"));
+    const Case cases[] = {
+        {"an ordinary message", {{"id", "cmd:x"}, {"title", QString(400, u'x')}}, false},
+        {"a title at the limit",
+         {{"title", QString(CommandChannel::MaxMessageLength - 5, u'x')}},
+         false},
+        {"a title past the limit",
+         {{"title", QString(CommandChannel::MaxMessageLength - 4, u'x')}},
+         true},
+        {"a long key", {{QString(CommandChannel::MaxMessageLength + 1, u'k'), "v"}}, true},
+        {"too many keys", manyKeys, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CommandChannel::isOversized(c.message), c.oversized);
     }
 }
 

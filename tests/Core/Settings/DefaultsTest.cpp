@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -164,4 +168,63 @@ TEST(Defaults, anUnreadableFileIsKeptAsideNotOverwritten)
 
     Defaults reread(dir.path());
     EXPECT_EQ(reread.storedBool("chime"), false);
+}
+
+TEST(Defaults, onlyARegularFileOfASaneSizeIsRead)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    };
+    const Case cases[] = {
+        {"a link to a device that reads forever",
+         [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"a FIFO, which would block the open",
+         [](const QString &path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         }},
+        {"a file past the size limit",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(Defaults::MaxFileSize + 1));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        c.make(path);
+        Defaults defaults(dir.path());
+        EXPECT_FALSE(defaults.contains("chime"));
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList({"defaults.json.bad-*"}, QDir::Files | QDir::System)
+                      .size(),
+                  1)
+            << "kept aside unread";
+        defaults.setBool("chime", false);
+        EXPECT_EQ(Defaults(dir.path()).storedBool("chime"), false) << "saving still works";
+    }
+}
+
+TEST(Defaults, unreadableFilesInOneSecondAreEachKeptAside)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    for (int i = 0; i < 3; ++i) {
+        writeFile(dir.filePath("defaults.json"), "{ broken " + QByteArray::number(i));
+        defaults.setInteger("n", i);
+        EXPECT_EQ(Defaults(dir.path()).storedInteger("n"), i) << "the save was not skipped";
+    }
+    const QStringList aside = QDir(dir.path()).entryList({"defaults.json.bad-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 3);
+    QStringList kept;
+    for (const QString &name : aside) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept << QString::fromUtf8(file.readAll());
+    }
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"{ broken 0", "{ broken 1", "{ broken 2"}));
 }

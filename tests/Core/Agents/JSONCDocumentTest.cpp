@@ -1,5 +1,5 @@
-#include "Core/Agents/HookJSONC.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONCDocument.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include "Support/QtPrinters.h"
 
@@ -14,75 +14,73 @@ static QByteArray nested(int containers)
     return "{\"a\":" + QByteArray(containers, '[') + QByteArray(containers, ']') + '}';
 }
 
-TEST(HookJSONC, acceptsJSONWithCommentsAndRefusesTheRest)
+TEST(JSONCDocument, acceptsJSONWithCommentsAndRefusesTheRest)
 {
     struct Case
     {
         const char *name;
         QByteArray text;
-        Agent agent;
+        TrailingCommas commas;
         bool valid;
     };
     const Case cases[] = {
         {"literals, negatives, exponents and escapes",
          R"({"t": true, "f": false, "n": null, "m": -12.5, "e": 1e-3, "E": 2E+2, "s": "a\"\\\/\u00e9\n"})",
-         Agent::Gemini,
+         TrailingCommas::Refused,
          true},
         {"line and block comments",
          "// top\n{ /* a */ \"a\": 1 // b\n, \"c\": [] }\n",
-         Agent::Gemini,
+         TrailingCommas::Refused,
          true},
-        {"carriage returns and tabs separate tokens", "{\r\n\t\"a\":\t1\r\n}", Agent::Gemini, true},
-        {"empty object", "{}", Agent::Gemini, true},
-        {"capitalised True", R"({"a": True})", Agent::Gemini, false},
-        {"single-quoted string", R"({"a": 'x'})", Agent::Gemini, false},
-        {"hexadecimal number", R"({"a": 0x10})", Agent::Gemini, false},
-        {"lone slash", R"({"a": 1 / })", Agent::Gemini, false},
-        {"unterminated block comment", "{\"a\": 1 /* open", Agent::Gemini, false},
-        {"unterminated string", "{\"a\": \"open}", Agent::Gemini, false},
-        {"form feed between tokens", "{\"a\":\f1}", Agent::Gemini, false},
+        {"carriage returns and tabs separate tokens",
+         "{\r\n\t\"a\":\t1\r\n}",
+         TrailingCommas::Refused,
+         true},
+        {"empty object", "{}", TrailingCommas::Refused, true},
+        {"capitalised True", R"({"a": True})", TrailingCommas::Refused, false},
+        {"single-quoted string", R"({"a": 'x'})", TrailingCommas::Refused, false},
+        {"hexadecimal number", R"({"a": 0x10})", TrailingCommas::Refused, false},
+        {"lone slash", R"({"a": 1 / })", TrailingCommas::Refused, false},
+        {"unterminated block comment", "{\"a\": 1 /* open", TrailingCommas::Refused, false},
+        {"unterminated string", "{\"a\": \"open}", TrailingCommas::Refused, false},
+        {"form feed between tokens", "{\"a\":\f1}", TrailingCommas::Refused, false},
         {"no-break space between tokens",
          "{\"a\":\xc2\xa0"
          "1}",
-         Agent::Gemini,
+         TrailingCommas::Refused,
          false},
-        {"byte-order mark", "\xef\xbb\xbf{}", Agent::Gemini, false},
-        {"broken UTF-8", "{\"a\": \"\xff\"}", Agent::Gemini, false},
-        {"top level is a list", "[]", Agent::Gemini, false},
-        {"something after the top level", "{} {}", Agent::Gemini, false},
-        {"missing comma", R"({"a": 1 "b": 2})", Agent::Gemini, false},
-        {"missing colon", R"({"a" 1})", Agent::Gemini, false},
-        {"number as key", R"({1: 1})", Agent::Gemini, false},
-        {"empty file", "", Agent::Gemini, false},
-        {"only a comment", "// nothing\n", Agent::Gemini, false},
-        {"trailing comma in Gemini CLI's file", R"({"a": [1, 2,]})", Agent::Gemini, false},
-        {"trailing comma in Cursor's file", R"({"a": [1, 2,], "b": 1,})", Agent::Cursor, true},
-        {"a lone comma is no trailing comma", R"({"a": [,]})", Agent::Cursor, false},
-        {"512 containers below the top", nested(512), Agent::Gemini, true},
-        {"513 containers below the top", nested(513), Agent::Gemini, false},
+        {"byte-order mark", "\xef\xbb\xbf{}", TrailingCommas::Refused, false},
+        {"broken UTF-8", "{\"a\": \"\xff\"}", TrailingCommas::Refused, false},
+        {"top level is a list", "[]", TrailingCommas::Refused, false},
+        {"something after the top level", "{} {}", TrailingCommas::Refused, false},
+        {"missing comma", R"({"a": 1 "b": 2})", TrailingCommas::Refused, false},
+        {"missing colon", R"({"a" 1})", TrailingCommas::Refused, false},
+        {"number as key", R"({1: 1})", TrailingCommas::Refused, false},
+        {"empty file", "", TrailingCommas::Refused, false},
+        {"only a comment", "// nothing\n", TrailingCommas::Refused, false},
+        {"a trailing comma where refused", R"({"a": [1, 2,]})", TrailingCommas::Refused, false},
+        {"trailing commas where accepted",
+         R"({"a": [1, 2,], "b": 1,})",
+         TrailingCommas::Accepted,
+         true},
+        {"a lone comma is no trailing comma", R"({"a": [,]})", TrailingCommas::Accepted, false},
+        {"512 containers below the top", nested(512), TrailingCommas::Refused, true},
+        {"513 containers below the top", nested(513), TrailingCommas::Refused, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<HookJSONC> parsed = HookJSONC::parse(c.text, c.agent);
+        const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(c.text, c.commas);
         EXPECT_EQ(parsed.ok(), c.valid);
     }
 }
 
-TEST(HookJSONC, invalidFileSentenceNamesTheAgentsFile)
-{
-    EXPECT_EQ(HookJSONC::parse("{", Agent::Gemini).error(),
-              "~/.gemini/settings.json isn't valid Gemini CLI hook JSON, so Velmarch left it "
-              "alone.");
-    EXPECT_EQ(HookJSONC::parse("[", Agent::Cursor).error(),
-              "~/.cursor/hooks.json isn't valid Cursor hook JSON, so Velmarch left it alone.");
-}
-
-TEST(HookJSONC, treeKeepsPositionsValuesAndDuplicates)
+TEST(JSONCDocument, treeKeepsPositionsValuesAndDuplicates)
 {
     const QString text = QStringLiteral("{\"é\": [1, {\"x\": 2, \"x\": 3}], \"b\": \"/\"}");
-    const Result<HookJSONC> parsed = HookJSONC::parse(text.toUtf8(), Agent::Gemini);
+    const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(text.toUtf8(),
+                                                                    TrailingCommas::Refused);
     ASSERT_TRUE(parsed.ok());
-    const HookJSONC::Node &root = parsed->root();
+    const JSONCDocument::Node &root = parsed->root();
     ASSERT_EQ(root.members.size(), 2u);
     EXPECT_TRUE(root.containsDuplicate);
     EXPECT_EQ(*root.members[0].key, QStringLiteral("é"));
@@ -99,33 +97,33 @@ TEST(HookJSONC, treeKeepsPositionsValuesAndDuplicates)
     EXPECT_EQ(parsed->object().value("b").toString(), "/");
 }
 
-static HookJSONEdit fields(std::map<QString, HookJSONEdit> edits)
+static JSONEdit fields(std::map<QString, JSONEdit> edits)
 {
-    return HookJSONEdit::withFields(std::move(edits));
+    return JSONEdit::withFields(std::move(edits));
 }
 
-static HookJSONEdit appending(const QJsonValue &value)
+static JSONEdit appending(const QJsonValue &value)
 {
-    return HookJSONEdit::withElements({}, value);
+    return JSONEdit::withElements({}, value);
 }
 
-static HookJSONEdit removing(std::initializer_list<qsizetype> positions)
+static JSONEdit removing(std::initializer_list<qsizetype> positions)
 {
-    std::map<qsizetype, HookJSONEdit> edits;
+    std::map<qsizetype, JSONEdit> edits;
     for (qsizetype position : positions)
-        edits.emplace(position, HookJSONEdit::remove());
-    return HookJSONEdit::withElements(std::move(edits));
+        edits.emplace(position, JSONEdit::remove());
+    return JSONEdit::withElements(std::move(edits));
 }
 
-TEST(HookJSONC, splicesChangesAndKeepsTheRestByteForByte)
+TEST(JSONCDocument, splicesChangesAndKeepsTheRestByteForByte)
 {
     struct Case
     {
         const char *name;
         QByteArray before;
-        HookJSONEdit edit;
+        JSONEdit edit;
         QByteArray after;
-        Agent agent = Agent::Gemini;
+        TrailingCommas commas = TrailingCommas::Refused;
     };
     const Case cases[] = {
         {"comments and blank lines around an appended entry stay",
@@ -139,7 +137,7 @@ TEST(HookJSONC, splicesChangesAndKeepsTheRestByteForByte)
          "{\"a\": [1, 2,3]}"},
         {"several new keys on the first line are joined by comma and space",
          "{\"a\": 1}",
-         fields({{"c", HookJSONEdit::set(3)}, {"b", HookJSONEdit::set(2)}}),
+         fields({{"c", JSONEdit::set(3)}, {"b", JSONEdit::set(2)}}),
          "{\"a\": 1,\"b\": 2, \"c\": 3}"},
         {"closer alone on a line indented by four spaces",
          "{\n  \"a\": [\n      1\n    ]\n}",
@@ -151,37 +149,37 @@ TEST(HookJSONC, splicesChangesAndKeepsTheRestByteForByte)
          "{\n\t\"a\": [\n\t\t1,\n\t\t2\n\t]\n}"},
         {"carriage return and line feed line breaks",
          "{\r\n  \"a\": 1\r\n}\r\n",
-         fields({{"b", HookJSONEdit::set(QJsonObject{{"k", "v/w"}})}}),
+         fields({{"b", JSONEdit::set(QJsonObject{{"k", "v/w"}})}}),
          "{\r\n  \"a\": 1,\r\n  \"b\": {\"k\":\"v/w\"}\r\n}\r\n"},
         {"removing the last element drops the comma before it; spaces stay",
          "{\"a\": [1, 2, 3]}",
          fields({{"a", removing({2})}}),
          "{\"a\": [1, 2 ]}"},
-        {"removing a middle element takes its comma along",
+        {"removing a middle element takes its comma and the blanks after it along",
          "{\"a\": [1, 2, 3]}",
          fields({{"a", removing({1})}}),
-         "{\"a\": [1,  3]}"},
+         "{\"a\": [1, 3]}"},
         {"a comment inside a removed element stays",
          "{\"a\": [1, {\"x\" /* why */ : 2}]}",
          fields({{"a", removing({1})}}),
          "{\"a\": [1  /* why */ ]}"},
         {"a removed key and its comma go; the comment beside it stays",
          "{\n  \"a\": 1, // one\n  \"b\": 2\n}",
-         fields({{"a", HookJSONEdit::remove()}}),
+         fields({{"a", JSONEdit::remove()}}),
          "{\n   // one\n  \"b\": 2\n}"},
         {"setting a value keeps the text around it",
          "{ \"a\" : 1 /* x */ , \"b\": true }",
-         fields({{"a", HookJSONEdit::set("it's /")}}),
+         fields({{"a", JSONEdit::set("it's /")}}),
          "{ \"a\" : \"it's /\" /* x */ , \"b\": true }"},
         {"an insertion into a Cursor list with a trailing comma keeps one",
          "{\"a\": [\n  1,\n]}",
          fields({{"a", appending(2)}}),
          "{\"a\": [\n  1,\n  2,\n]}",
-         Agent::Cursor},
+         TrailingCommas::Accepted},
         {"appending to an empty list", "{\"a\": []}", fields({{"a", appending(1)}}), "{\"a\": [1]}"},
         {"a new key with a value that is removed adds nothing",
          "{\"a\": 1}",
-         fields({{"z", HookJSONEdit::remove()}}),
+         fields({{"z", JSONEdit::remove()}}),
          "{\"a\": 1}"},
         {"edits beyond the last element are ignored",
          "{\"a\": [1]}",
@@ -190,33 +188,31 @@ TEST(HookJSONC, splicesChangesAndKeepsTheRestByteForByte)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<HookJSONC> parsed = HookJSONC::parse(c.before, c.agent);
+        const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(c.before, c.commas);
         ASSERT_TRUE(parsed.ok());
-        const Result<QByteArray> after = parsed->applying(c.edit);
-        ASSERT_TRUE(after.ok()) << after.error().toStdString();
+        const JSONCOutcome<QByteArray> after = parsed->applying(c.edit);
+        ASSERT_TRUE(after.ok()) << int(after.error());
         EXPECT_EQ(*after, c.after);
         // The text says what the parsed edit says.
-        const Result<HookJSONC> reparsed = HookJSONC::parse(*after, c.agent);
+        const JSONCOutcome<JSONCDocument> reparsed = JSONCDocument::parse(*after, c.commas);
         ASSERT_TRUE(reparsed.ok());
         EXPECT_EQ(QJsonValue(reparsed->object()), *c.edit.applying(QJsonValue(parsed->object())));
     }
 }
 
-TEST(HookJSONC, editsMeetingRepeatedKeysAreRefused)
+TEST(JSONCDocument, editsMeetingRepeatedKeysAreRefused)
 {
     struct Case
     {
         const char *name;
         QByteArray text;
-        HookJSONEdit edit;
+        JSONEdit edit;
     };
     const Case cases[] = {
-        {"setting a key that is repeated",
-         R"({"a": 1, "a": 2})",
-         fields({{"a", HookJSONEdit::set(3)}})},
+        {"setting a key that is repeated", R"({"a": 1, "a": 2})", fields({{"a", JSONEdit::set(3)}})},
         {"setting a value that holds a repeated key",
          R"({"a": {"x": 1, "x": 2}})",
-         fields({{"a", HookJSONEdit::set(3)}})},
+         fields({{"a", JSONEdit::set(3)}})},
         {"removing a member that holds a repeated key",
          R"({"a": [{"x": 1, "x": 2}]})",
          fields({{"a", removing({0})}})},
@@ -225,59 +221,57 @@ TEST(HookJSONC, editsMeetingRepeatedKeysAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<HookJSONC> parsed = HookJSONC::parse(c.text, Agent::Gemini);
+        const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(c.text,
+                                                                        TrailingCommas::Refused);
         ASSERT_TRUE(parsed.ok());
-        EXPECT_EQ(parsed->applying(c.edit).error(),
-                  "A hook setting Velmarch would edit contains a repeated key. Give it a single "
-                  "value, then try again.");
+        EXPECT_EQ(parsed->applying(c.edit).error(), JSONCError::RepeatedKey);
     }
     // A repeated key that the edit does not touch is no obstacle.
-    const Result<HookJSONC> parsed = HookJSONC::parse(R"({"a": 1, "a": 2, "b": []})", Agent::Gemini);
+    const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(R"({"a": 1, "a": 2, "b": []})",
+                                                                    TrailingCommas::Refused);
     EXPECT_EQ(*parsed->applying(fields({{"b", appending(1)}})), R"({"a": 1, "a": 2, "b": [1]})");
 }
 
-TEST(HookJSONEdit, listEditCoversTheWholeList)
+TEST(JSONEdit, listEditCoversTheWholeList)
 {
-    const HookJSONEdit remove = HookJSONEdit::remove();
-    EXPECT_EQ(HookJSONEdit::list(2, {}, std::nullopt), std::nullopt);
-    EXPECT_EQ(HookJSONEdit::list(2, {{0, remove}, {1, remove}}, std::nullopt), remove);
-    EXPECT_EQ(HookJSONEdit::list(2, {{0, remove}, {1, remove}}, QJsonValue(3)),
-              HookJSONEdit::withElements({{0, remove}, {1, remove}}, QJsonValue(3)));
-    EXPECT_EQ(HookJSONEdit::list(2, {{1, remove}}, std::nullopt),
-              HookJSONEdit::withElements({{1, remove}}));
+    const JSONEdit remove = JSONEdit::remove();
+    EXPECT_EQ(JSONEdit::list(2, {}, std::nullopt), std::nullopt);
+    EXPECT_EQ(JSONEdit::list(2, {{0, remove}, {1, remove}}, std::nullopt), remove);
+    EXPECT_EQ(JSONEdit::list(2, {{0, remove}, {1, remove}}, QJsonValue(3)),
+              JSONEdit::withElements({{0, remove}, {1, remove}}, QJsonValue(3)));
+    EXPECT_EQ(JSONEdit::list(2, {{1, remove}}, std::nullopt), JSONEdit::withElements({{1, remove}}));
 }
 
-TEST(HookJSONEdit, applyingToParsedValues)
+TEST(JSONEdit, applyingToParsedValues)
 {
     struct Case
     {
         const char *name;
         std::optional<QJsonValue> before;
-        HookJSONEdit edit;
+        JSONEdit edit;
         std::optional<QJsonValue> after;
     };
     const QJsonObject object{{"a", 1}, {"b", QJsonArray{1, 2, 3}}};
     const Case cases[] = {
-        {"set replaces", QJsonValue(1), HookJSONEdit::set("x"), QJsonValue("x")},
-        {"remove gives nothing", QJsonValue(1), HookJSONEdit::remove(), std::nullopt},
+        {"set replaces", QJsonValue(1), JSONEdit::set("x"), QJsonValue("x")},
+        {"remove gives nothing", QJsonValue(1), JSONEdit::remove(), std::nullopt},
         {"fields on nothing start from an empty object",
          std::nullopt,
-         fields({{"a", HookJSONEdit::set(1)}, {"b", HookJSONEdit::remove()}}),
+         fields({{"a", JSONEdit::set(1)}, {"b", JSONEdit::remove()}}),
          QJsonObject{{"a", 1}}},
         {"fields on a non-object start from an empty object",
          QJsonValue(7),
-         fields({{"a", HookJSONEdit::set(1)}}),
+         fields({{"a", JSONEdit::set(1)}}),
          QJsonObject{{"a", 1}}},
         {"fields remove and set members",
          object,
-         fields({{"a", HookJSONEdit::remove()}, {"c", HookJSONEdit::set(true)}}),
+         fields({{"a", JSONEdit::remove()}, {"c", JSONEdit::set(true)}}),
          QJsonObject{{"b", QJsonArray{1, 2, 3}}, {"c", true}}},
         {"elements drop, edit and append",
          object,
-         fields(
-             {{"b",
-               HookJSONEdit::withElements({{0, HookJSONEdit::remove()}, {2, HookJSONEdit::set(9)}},
-                                          QJsonValue(4))}}),
+         fields({{"b",
+                  JSONEdit::withElements({{0, JSONEdit::remove()}, {2, JSONEdit::set(9)}},
+                                         QJsonValue(4))}}),
          QJsonObject{{"a", 1}, {"b", QJsonArray{2, 9, 4}}}},
     };
     for (const Case &c : cases) {

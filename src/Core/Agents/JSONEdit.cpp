@@ -1,42 +1,42 @@
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-HookJSONEdit HookJSONEdit::set(const QJsonValue &value)
+JSONEdit JSONEdit::set(const QJsonValue &value)
 {
-    HookJSONEdit edit;
+    JSONEdit edit;
     edit.kind = Kind::Set;
     edit.value = value;
     return edit;
 }
 
-HookJSONEdit HookJSONEdit::withFields(std::map<QString, HookJSONEdit> edits)
+JSONEdit JSONEdit::withFields(std::map<QString, JSONEdit> edits)
 {
-    HookJSONEdit edit;
+    JSONEdit edit;
     edit.kind = Kind::Fields;
     edit.fields = std::move(edits);
     return edit;
 }
 
-HookJSONEdit HookJSONEdit::withElements(std::map<qsizetype, HookJSONEdit> edits,
-                                        std::optional<QJsonValue> appending)
+JSONEdit JSONEdit::withElements(std::map<qsizetype, JSONEdit> edits,
+                                std::optional<QJsonValue> appending)
 {
-    HookJSONEdit edit;
+    JSONEdit edit;
     edit.kind = Kind::Elements;
     edit.elements = std::move(edits);
     edit.appending = std::move(appending);
     return edit;
 }
 
-HookJSONEdit HookJSONEdit::remove()
+JSONEdit JSONEdit::remove()
 {
     return {};
 }
 
-std::optional<HookJSONEdit> HookJSONEdit::list(qsizetype count,
-                                               std::map<qsizetype, HookJSONEdit> edits,
-                                               std::optional<QJsonValue> appending)
+std::optional<JSONEdit> JSONEdit::list(qsizetype count,
+                                       std::map<qsizetype, JSONEdit> edits,
+                                       std::optional<QJsonValue> appending)
 {
     if (edits.empty() && !appending)
         return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<HookJSONEdit> HookJSONEdit::list(qsizetype count,
     return withElements(std::move(edits), std::move(appending));
 }
 
-std::optional<QJsonValue> HookJSONEdit::applying(const std::optional<QJsonValue> &to) const
+std::optional<QJsonValue> JSONEdit::applying(const std::optional<QJsonValue> &to) const
 {
     switch (kind) {
     case Kind::Set:

@@ -1,8 +1,8 @@
 // libFuzzer target: the comment-keeping parser and editor must never crash, and every edit
 // they accept must give a file that parses back to the intended values.
 #include "Core/Agents/AgentHooks.h"
-#include "Core/Agents/HookJSONC.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONCDocument.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,17 +21,17 @@ static void require(bool condition, const char *what)
 }
 
 // Walks down the tree as the input says and changes one container there.
-static HookJSONEdit editFrom(FuzzedDataProvider &input, const HookJSONC::Node &node)
+static JSONEdit editFrom(FuzzedDataProvider &input, const JSONCDocument::Node &node)
 {
     const bool isObject = node.value.isObject();
     const auto count = qsizetype(node.members.size());
     if (count > 0 && input.ConsumeBool()) {
         const auto i = input.ConsumeIntegralInRange<qsizetype>(0, count - 1);
-        const HookJSONC::Member &member = node.members[size_t(i)];
+        const JSONCDocument::Member &member = node.members[size_t(i)];
         if (member.value.value.isObject() || member.value.value.isArray()) {
-            HookJSONEdit inner = editFrom(input, member.value);
-            return isObject ? HookJSONEdit::withFields({{*member.key, inner}})
-                            : HookJSONEdit::withElements({{i, inner}});
+            JSONEdit inner = editFrom(input, member.value);
+            return isObject ? JSONEdit::withFields({{*member.key, inner}})
+                            : JSONEdit::withElements({{i, inner}});
         }
     }
     const QJsonValue fresh = input.ConsumeBool()
@@ -40,16 +40,16 @@ static HookJSONEdit editFrom(FuzzedDataProvider &input, const HookJSONC::Node &n
                                  : QJsonValue(QJsonObject{{"n", input.ConsumeIntegral<int>()}});
     const int action = input.ConsumeIntegralInRange<int>(0, 2);
     const auto at = count == 0 ? 0 : input.ConsumeIntegralInRange<qsizetype>(0, count - 1);
-    const HookJSONEdit change = action == 0 ? HookJSONEdit::set(fresh) : HookJSONEdit::remove();
+    const JSONEdit change = action == 0 ? JSONEdit::set(fresh) : JSONEdit::remove();
     if (isObject) {
         const QString key = action == 2 || count == 0
                                 ? QString::fromStdString(input.ConsumeRandomLengthString(4))
                                 : *node.members[size_t(at)].key;
-        return HookJSONEdit::withFields({{key, action == 2 ? HookJSONEdit::set(fresh) : change}});
+        return JSONEdit::withFields({{key, action == 2 ? JSONEdit::set(fresh) : change}});
     }
     if (action == 2 || count == 0)
-        return HookJSONEdit::withElements({}, fresh);
-    return HookJSONEdit::withElements({{at, change}});
+        return JSONEdit::withElements({}, fresh);
+    return JSONEdit::withElements({{at, change}});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,14 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text = input.ConsumeRandomLengthString(size);
     const QByteArray bytes(text.data(), qsizetype(text.size()));
 
-    const Result<HookJSONC> parsed = HookJSONC::parse(bytes, agent);
+    const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(bytes,
+                                                                    AgentHooks::trailingCommas(
+                                                                        agent));
     if (parsed) {
-        for (const HookJSONC::Token &token : parsed->tokens())
+        for (const JSONCDocument::Token &token : parsed->tokens())
             require(token.length > 0 && token.end() <= parsed->source().size(), "token range");
-        const HookJSONEdit edit = editFrom(input, parsed->root());
-        const Result<QByteArray> edited = parsed->applying(edit);
+        const JSONEdit edit = editFrom(input, parsed->root());
+        const JSONCOutcome<QByteArray> edited = parsed->applying(edit);
         if (edited) {
-            const Result<HookJSONC> again = HookJSONC::parse(*edited, agent);
+            const JSONCOutcome<JSONCDocument> again
+                = JSONCDocument::parse(*edited, AgentHooks::trailingCommas(agent));
             require(again.ok(), "edited file parses");
             // Repeated keys make the parsed map differ from the text; skip those.
             if (!parsed->root().containsDuplicate)
@@ -83,13 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                                     AgentHooks::handler(command,
                                                                                         agent));
     if (installed && installed.value()) {
-        require(HookJSONC::parse(*installed.value(), agent).ok(), "installed file parses");
+        require(JSONCDocument::parse(*installed.value(), AgentHooks::trailingCommas(agent)).ok(),
+                "installed file parses");
         require(AgentHooks::state(installed.value(), command, agent).kind
                     == AgentHooks::StateKind::Installed,
                 "installing twice changes nothing");
     }
     const Result<AgentHooks::Bytes> removed = AgentHooks::editing(bytes, agent, std::nullopt);
     if (removed && removed.value())
-        require(HookJSONC::parse(*removed.value(), agent).ok(), "file after removal parses");
+        require(JSONCDocument::parse(*removed.value(), AgentHooks::trailingCommas(agent)).ok(),
+                "file after removal parses");
     return 0;
 }

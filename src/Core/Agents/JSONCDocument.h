@@ -1,20 +1,51 @@
 #pragma once
 
-#include "Core/Result.h"
-#include "Shared/Agent.h"
-
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
-struct HookJSONEdit;
+struct JSONEdit;
 
-// A hand-edited JSON file (comments allowed) that can be changed without disturbing anything
-// outside the values it changes. Locations and lengths count UTF-16 code units.
-class HookJSONC final
+// What kept a document from being read or edited.
+enum class JSONCError {
+    Invalid,     // not JSON with comments, or not an object at the top
+    RepeatedKey, // an edit meets a key that appears more than once
+};
+
+// A value, or the kind of problem that prevented it.
+template<typename T>
+class JSONCOutcome final
+{
+public:
+    JSONCOutcome(T value)
+        : m_value(std::move(value))
+    {}
+    JSONCOutcome(JSONCError error)
+        : m_error(error)
+    {}
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return *m_value; }
+    T &value() { return *m_value; }
+    const T &operator*() const { return *m_value; }
+    const T *operator->() const { return &*m_value; }
+    JSONCError error() const { return m_error; }
+
+private:
+    std::optional<T> m_value;
+    JSONCError m_error = JSONCError::Invalid;
+};
+
+enum class TrailingCommas { Refused, Accepted };
+
+// A hand-edited JSON document (comments allowed) that can be changed without disturbing
+// anything outside the values it changes. Locations and lengths count UTF-16 code units.
+class JSONCDocument final
 {
 public:
     static constexpr int MaximumDepth = 512;
@@ -55,15 +86,13 @@ public:
         QString text;
     };
 
-    // The error is the sentence for the agent's file; the agent also decides whether a
-    // trailing comma is accepted.
-    static Result<HookJSONC> parse(const QByteArray &bytes, Agent agent);
+    static JSONCOutcome<JSONCDocument> parse(const QByteArray &bytes, TrailingCommas commas);
 
     // Significant tokens only: comments and whitespace are dropped. The tokens view text.
     static std::vector<Token> tokenize(const QString &text);
 
     // The new file contents with the edit spliced in.
-    Result<QByteArray> applying(const HookJSONEdit &edit) const;
+    JSONCOutcome<QByteArray> applying(const JSONEdit &edit) const;
 
     // Compact, keys sorted, "/" left alone.
     static QString encoded(const QJsonValue &value);
@@ -74,11 +103,13 @@ public:
     QJsonObject object() const { return m_root.value.toObject(); }
 
 private:
-    bool collect(const HookJSONEdit &edit, const Node &node, std::vector<Splice> &splices) const;
+    bool collect(const JSONEdit &edit, const Node &node, std::vector<Splice> &splices) const;
     void replaceTokens(qsizetype first,
                        qsizetype end,
                        QString text,
                        std::vector<Splice> &splices) const;
+    bool takeLineWith(Splice &deletion, qsizetype end) const;
+    void takeBlanksAfter(Splice &deletion) const;
     QString formatted(const QStringList &items, qsizetype location, bool trailingComma) const;
 
     QString m_source;

@@ -1,7 +1,6 @@
-#include "Core/Agents/HookJSONC.h"
+#include "Core/Agents/JSONCDocument.h"
 
-#include "Core/Agents/AgentHooks.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -32,7 +31,7 @@ static bool isLineEnd(QChar c)
 
 // The same tokens as the alternation: string | line comment | block comment | blanks |
 // punctuation | bare word | any one character; comments and blanks are dropped.
-std::vector<HookJSONC::Token> HookJSONC::tokenize(const QString &text)
+std::vector<JSONCDocument::Token> JSONCDocument::tokenize(const QString &text)
 {
     std::vector<Token> tokens;
     const qsizetype n = text.size();
@@ -138,29 +137,29 @@ namespace {
 class Parser
 {
 public:
-    Parser(const std::vector<HookJSONC::Token> &tokens, bool trailingCommas)
+    Parser(const std::vector<JSONCDocument::Token> &tokens, bool trailingCommas)
         : m_tokens(tokens)
         , m_trailingCommas(trailingCommas)
     {}
 
-    bool value(int depth, HookJSONC::Node &node);
+    bool value(int depth, JSONCDocument::Node &node);
     bool atEnd() const { return m_position == qsizetype(m_tokens.size()); }
 
 private:
-    bool container(int depth, bool isObject, HookJSONC::Node &node);
+    bool container(int depth, bool isObject, JSONCDocument::Node &node);
     const QStringView *peek() const
     {
         return atEnd() ? nullptr : &m_tokens[size_t(m_position)].text;
     }
 
-    const std::vector<HookJSONC::Token> &m_tokens;
+    const std::vector<JSONCDocument::Token> &m_tokens;
     bool m_trailingCommas = false;
     qsizetype m_position = 0;
 };
 
-bool Parser::value(int depth, HookJSONC::Node &node)
+bool Parser::value(int depth, JSONCDocument::Node &node)
 {
-    if (depth > HookJSONC::MaximumDepth || atEnd())
+    if (depth > JSONCDocument::MaximumDepth || atEnd())
         return false;
     node.firstToken = m_position;
     const QStringView text = *peek();
@@ -174,7 +173,7 @@ bool Parser::value(int depth, HookJSONC::Node &node)
     return true;
 }
 
-bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
+bool Parser::container(int depth, bool isObject, JSONCDocument::Node &node)
 {
     const QString closer = isObject ? QStringLiteral("}") : QStringLiteral("]");
     ++m_position;
@@ -190,7 +189,7 @@ bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
             break;
         if (!node.members.empty() && !node.members.back().comma)
             return false;
-        HookJSONC::Member member;
+        JSONCDocument::Member member;
         member.first = m_position;
         if (isObject) {
             const std::optional<QJsonValue> key = next->startsWith(u'"') ? fragment(*next)
@@ -230,35 +229,32 @@ bool Parser::container(int depth, bool isObject, HookJSONC::Node &node)
 
 } // namespace
 
-Result<HookJSONC> HookJSONC::parse(const QByteArray &bytes, Agent agent)
+JSONCOutcome<JSONCDocument> JSONCDocument::parse(const QByteArray &bytes, TrailingCommas commas)
 {
-    const auto invalid = [agent] {
-        return Result<HookJSONC>::failure(
-            AgentHooks::Problem::invalidHookJSON(agent).errorDescription);
-    };
-    HookJSONC document;
+    const auto invalid = [] { return JSONCOutcome<JSONCDocument>(JSONCError::Invalid); };
+    JSONCDocument document;
     document.m_source = QString::fromUtf8(bytes);
     // A byte-order mark or a broken sequence does not survive the round trip.
     if (document.m_source.toUtf8() != bytes)
         return invalid();
     document.m_tokens = tokenize(document.m_source);
-    Parser parser(document.m_tokens, agent == Agent::Cursor);
+    Parser parser(document.m_tokens, commas == TrailingCommas::Accepted);
     if (!parser.value(0, document.m_root) || !parser.atEnd() || !document.m_root.value.isObject())
         return invalid();
     return document;
 }
 
-QString HookJSONC::encoded(const QJsonValue &value)
+QString JSONCDocument::encoded(const QJsonValue &value)
 {
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-Result<QByteArray> HookJSONC::applying(const HookJSONEdit &edit) const
+JSONCOutcome<QByteArray> JSONCDocument::applying(const JSONEdit &edit) const
 {
     std::vector<Splice> splices;
     if (!collect(edit, m_root, splices))
-        return Result<QByteArray>::failure(AgentHooks::Problem::repeatedKey().errorDescription);
+        return JSONCError::RepeatedKey;
     std::stable_sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
         return a.location > b.location;
     });
@@ -268,11 +264,11 @@ Result<QByteArray> HookJSONC::applying(const HookJSONEdit &edit) const
     return text.toUtf8();
 }
 
-bool HookJSONC::collect(const HookJSONEdit &edit,
-                        const Node &node,
-                        std::vector<Splice> &splices) const
+bool JSONCDocument::collect(const JSONEdit &edit,
+                            const Node &node,
+                            std::vector<Splice> &splices) const
 {
-    using Kind = HookJSONEdit::Kind;
+    using Kind = JSONEdit::Kind;
     switch (edit.kind) {
     case Kind::Remove:
         return true;
@@ -298,7 +294,7 @@ bool HookJSONC::collect(const HookJSONEdit &edit,
     const Member *lastKept = nullptr;
     for (qsizetype i = 0; i < qsizetype(node.members.size()); ++i) {
         const Member &member = node.members[size_t(i)];
-        const HookJSONEdit *memberEdit = nullptr;
+        const JSONEdit *memberEdit = nullptr;
         if (isFields) {
             const auto found = edit.fields.find(*member.key);
             if (found != edit.fields.end())
@@ -315,10 +311,14 @@ bool HookJSONC::collect(const HookJSONEdit &edit,
         } else if (memberEdit->kind == Kind::Remove) {
             if (member.value.containsDuplicate)
                 return false;
+            const size_t firstSplice = splices.size();
             replaceTokens(member.first,
                           member.comma ? *member.comma + 1 : member.value.endToken,
                           QString(),
                           splices);
+            Splice &last = splices.back();
+            if (!takeLineWith(splices[firstSplice], last.location + last.length) && member.comma)
+                takeBlanksAfter(last);
         } else {
             if (!collect(*memberEdit, member.value, splices))
                 return false;
@@ -356,11 +356,45 @@ bool HookJSONC::collect(const HookJSONEdit &edit,
     return true;
 }
 
+// A member that stands on lines of its own goes together with the line break before it,
+// so removing what an insertion put on new lines gives back the text as it was.
+bool JSONCDocument::takeLineWith(Splice &deletion, qsizetype end) const
+{
+    qsizetype lineStart = deletion.location;
+    while (lineStart > 0
+           && (m_source.at(lineStart - 1) == u' ' || m_source.at(lineStart - 1) == u'\t'))
+        --lineStart;
+    if (lineStart == 0 || !isLineEnd(m_source.at(lineStart - 1)))
+        return false;
+    qsizetype after = end;
+    while (after < m_source.size() && (m_source.at(after) == u' ' || m_source.at(after) == u'\t'))
+        ++after;
+    if (after < m_source.size() && !isLineEnd(m_source.at(after)))
+        return false;
+    qsizetype lineBreak = lineStart - 1;
+    if (lineBreak > 0 && m_source.at(lineBreak) == u'\n' && m_source.at(lineBreak - 1) == u'\r')
+        --lineBreak;
+    deletion.length += deletion.location - lineBreak;
+    deletion.location = lineBreak;
+    return true;
+}
+
+// Inside a line, a member goes with the blanks after its comma, which separated it from
+// the next one.
+void JSONCDocument::takeBlanksAfter(Splice &deletion) const
+{
+    qsizetype after = deletion.location + deletion.length;
+    while (after < m_source.size() && (m_source.at(after) == u' ' || m_source.at(after) == u'\t'))
+        ++after;
+    if (after < m_source.size() && !isLineEnd(m_source.at(after)) && m_source.at(after) != u'/')
+        deletion.length = after - deletion.location;
+}
+
 // Comments between the tokens stay where they are; only the tokens around them go.
-void HookJSONC::replaceTokens(qsizetype first,
-                              qsizetype end,
-                              QString text,
-                              std::vector<Splice> &splices) const
+void JSONCDocument::replaceTokens(qsizetype first,
+                                  qsizetype end,
+                                  QString text,
+                                  std::vector<Splice> &splices) const
 {
     qsizetype start = m_tokens[size_t(first)].location;
     for (qsizetype i = first; i + 1 < end; ++i) {
@@ -374,7 +408,9 @@ void HookJSONC::replaceTokens(qsizetype first,
     splices.push_back({start, m_tokens[size_t(end - 1)].end() - start, text});
 }
 
-QString HookJSONC::formatted(const QStringList &items, qsizetype location, bool trailingComma) const
+QString JSONCDocument::formatted(const QStringList &items,
+                                 qsizetype location,
+                                 bool trailingComma) const
 {
     qsizetype lineStart = location;
     while (lineStart > 0 && !isLineEnd(m_source.at(lineStart - 1)))

@@ -1,5 +1,5 @@
-#include "Core/Agents/HookJSONC.h"
-#include "Core/Agents/HookJSONEdit.h"
+#include "Core/Agents/JSONCDocument.h"
+#include "Core/Agents/JSONEdit.h"
 
 #include "Support/QtPrinters.h"
 
@@ -66,7 +66,7 @@ private:
             return object(depth + 1);
         if (kind == 1)
             return list(depth + 1);
-        return HookJSONC::encoded(scalar());
+        return JSONCDocument::encoded(scalar());
     }
     QString object(int depth)
     {
@@ -97,12 +97,12 @@ private:
 
 struct Target
 {
-    HookJSONEdit edit;
-    const HookJSONC::Node *container = nullptr;
+    JSONEdit edit;
+    const JSONCDocument::Node *container = nullptr;
 };
 
 // Walks down to a random container and makes one change there: set, remove or add.
-Target randomEdit(Generator &random, const HookJSONC::Node &node, const QJsonValue &value)
+Target randomEdit(Generator &random, const JSONCDocument::Node &node, const QJsonValue &value)
 {
     std::vector<qsizetype> deeper;
     for (qsizetype i = 0; i < qsizetype(node.members.size()); ++i) {
@@ -113,12 +113,12 @@ Target randomEdit(Generator &random, const HookJSONC::Node &node, const QJsonVal
     const bool isObject = value.isObject();
     if (!deeper.empty() && random.pick(2) == 0) {
         const qsizetype i = deeper[size_t(random.pick(int(deeper.size())))];
-        const HookJSONC::Member &member = node.members[size_t(i)];
+        const JSONCDocument::Member &member = node.members[size_t(i)];
         Target inner = randomEdit(random, member.value, member.value.value);
         if (isObject)
-            inner.edit = HookJSONEdit::withFields({{*member.key, inner.edit}});
+            inner.edit = JSONEdit::withFields({{*member.key, inner.edit}});
         else
-            inner.edit = HookJSONEdit::withElements({{i, inner.edit}});
+            inner.edit = JSONEdit::withElements({{i, inner.edit}});
         return inner;
     }
 
@@ -126,16 +126,15 @@ Target randomEdit(Generator &random, const HookJSONC::Node &node, const QJsonVal
     const int action = count == 0 ? 2 : random.pick(3);
     const QJsonValue fresh = random.pick(3) == 0 ? QJsonValue(QJsonObject{{"n/", random.scalar()}})
                                                  : random.scalar();
-    HookJSONEdit change = action == 0 ? HookJSONEdit::set(fresh) : HookJSONEdit::remove();
+    JSONEdit change = action == 0 ? JSONEdit::set(fresh) : JSONEdit::remove();
     const int at = count == 0 ? 0 : random.pick(count);
     if (isObject) {
         const QString key = action == 2 ? QStringLiteral("new") : *node.members[size_t(at)].key;
-        return {HookJSONEdit::withFields({{key, action == 2 ? HookJSONEdit::set(fresh) : change}}),
-                &node};
+        return {JSONEdit::withFields({{key, action == 2 ? JSONEdit::set(fresh) : change}}), &node};
     }
     if (action == 2)
-        return {HookJSONEdit::withElements({}, fresh), &node};
-    return {HookJSONEdit::withElements({{at, change}}), &node};
+        return {JSONEdit::withElements({}, fresh), &node};
+    return {JSONEdit::withElements({{at, change}}), &node};
 }
 
 QStringList commentsIn(const QString &text)
@@ -149,19 +148,21 @@ QStringList commentsIn(const QString &text)
 
 } // namespace
 
-TEST(HookJSONCProperty, editChangesOnlyItsContainerAndKeepsEveryComment)
+TEST(JSONCDocumentProperty, editChangesOnlyItsContainerAndKeepsEveryComment)
 {
     for (unsigned seed = 1; seed <= 3000; ++seed) {
         SCOPED_TRACE(seed);
         Generator random(seed);
         const QString source = random.document();
-        const Result<HookJSONC> parsed = HookJSONC::parse(source.toUtf8(), Agent::Gemini);
+        const JSONCOutcome<JSONCDocument> parsed = JSONCDocument::parse(source.toUtf8(),
+                                                                        TrailingCommas::Refused);
         ASSERT_TRUE(parsed.ok()) << source.toStdString();
         const Target target = randomEdit(random, parsed->root(), parsed->root().value);
 
-        const Result<QByteArray> edited = parsed->applying(target.edit);
+        const JSONCOutcome<QByteArray> edited = parsed->applying(target.edit);
         ASSERT_TRUE(edited.ok()) << source.toStdString();
-        const Result<HookJSONC> reparsed = HookJSONC::parse(*edited, Agent::Gemini);
+        const JSONCOutcome<JSONCDocument> reparsed = JSONCDocument::parse(*edited,
+                                                                          TrailingCommas::Refused);
         ASSERT_TRUE(reparsed.ok()) << source.toStdString() << "\n=>\n" << edited->toStdString();
         EXPECT_EQ(QJsonValue(reparsed->object()),
                   *target.edit.applying(QJsonValue(parsed->object())));
