@@ -91,8 +91,23 @@ public:
     QSet<QString> inFlight() const { return m_inFlight; }
 
 private:
-    template<typename T>
-    void poll(const QString &key, std::function<T()> read, std::function<void(const T &)> apply);
+    // What the poller does with each source at a tick.
+    struct Polled
+    {
+        // Reads off the main thread; what it returns applies the reading on
+        // the main thread.
+        using Work = std::function<std::function<void()>()>;
+
+        QString key;
+        int everyTicks = 1;
+        std::function<bool()> isOn;
+        // On the main thread, at the tick: the work that reads the source.
+        std::function<Work()> prepare;
+        // While the source is off, each tick.
+        std::function<void()> whileOff;
+    };
+    QList<Polled> polledSources();
+    void poll(const QString &key, Polled::Work work);
     void dispatchInBackground(std::function<void()> work, std::function<void()> done);
     bool isOn(const QString &key) const;
 
@@ -105,6 +120,7 @@ private:
     QTimer *m_timer = nullptr;
     int m_generation = 0;
     QSet<QString> m_inFlight;
+    QList<Polled> m_sources;
     Tracked m_battery;
     Tracked m_timeMachine;
     Tracked m_terminal;
