@@ -54,14 +54,14 @@ bool HotKey::registerCombo(const HotKeyCombo &combo)
     return m_grab->grab(combo.keyCode, combo.modifiers) == KeyGrab::Grab::Done;
 }
 
-bool HotKey::usedByMacOS(const HotKeyCombo &combo) const
+bool HotKey::usedBySystem(const HotKeyCombo &combo) const
 {
     return m_grab->usedBySystem(combo.keyCode, combo.modifiers);
 }
 
 bool HotKey::set(const HotKeyCombo &combo)
 {
-    if (usedByMacOS(combo) || !registerCombo(combo)) {
+    if (usedBySystem(combo) || !registerCombo(combo)) {
         registerCombo(m_combo);
         return false;
     }
