@@ -1,32 +1,26 @@
 #include "Core/Jobs/WatchedSource.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 
+static constexpr EnumName<WatchedSource> s_rows[] = {
+    {WatchedSource::Terminal, "terminal"},
+    {WatchedSource::Xcode, "xcode"},
+    {WatchedSource::Render, "render"},
+    {WatchedSource::TimeMachine, "timeMachine"},
+    {WatchedSource::Battery, "battery"},
+};
+static constexpr EnumNames<WatchedSource> s_names{s_rows};
+
 QString rawValue(WatchedSource source)
 {
-    switch (source) {
-    case WatchedSource::Terminal:
-        return QStringLiteral("terminal");
-    case WatchedSource::Xcode:
-        return QStringLiteral("xcode");
-    case WatchedSource::Render:
-        return QStringLiteral("render");
-    case WatchedSource::TimeMachine:
-        return QStringLiteral("timeMachine");
-    case WatchedSource::Battery:
-        return QStringLiteral("battery");
-    }
-    return {};
+    return s_names.stored(source);
 }
 
 std::optional<WatchedSource> watchedSourceNamed(const QString &raw)
 {
-    for (WatchedSource source : allWatchedSources) {
-        if (rawValue(source) == raw)
-            return source;
-    }
-    return std::nullopt;
+    return s_names.fromStored(raw);
 }
 
 bool isOn(WatchedSource source, const Defaults &defaults)

@@ -1,5 +1,6 @@
 #include "Core/Look/NightMode.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 
@@ -10,31 +11,30 @@
 
 namespace {
 
-constexpr std::array<const char *, 4> s_names = {"off", "automatic", "hours", "always"};
+constexpr EnumName<NightMode> s_rows[] = {
+    {NightMode::Off, "off"},
+    {NightMode::Automatic, "automatic"},
+    {NightMode::Hours, "hours"},
+    {NightMode::Always, "always"},
+};
+constexpr EnumNames<NightMode> s_names{s_rows};
 
 } // namespace
 
 const QList<NightMode> &allNightModes()
 {
-    static const QList<NightMode> modes = {NightMode::Off,
-                                           NightMode::Automatic,
-                                           NightMode::Hours,
-                                           NightMode::Always};
+    static const QList<NightMode> modes = s_names.values();
     return modes;
 }
 
 QString storedName(NightMode mode)
 {
-    return QString::fromLatin1(s_names[std::size_t(mode)]);
+    return s_names.stored(mode);
 }
 
 std::optional<NightMode> nightModeFromStoredName(const QString &name)
 {
-    for (NightMode mode : allNightModes()) {
-        if (name == QLatin1String(s_names[std::size_t(mode)]))
-            return mode;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 NightMode nightMode(const Defaults &defaults)
