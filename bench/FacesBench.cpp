@@ -1,7 +1,7 @@
 #include "Core/Time/DateText.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/SampleItem.h"
 #include "Faces/Kit/Symbols.h"
+#include "Support/Fakes/SampleItem.h"
 
 #include <QImage>
 #include <QLocale>

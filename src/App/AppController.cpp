@@ -1,15 +1,15 @@
 #include "App/AppController.h"
 
+#include "Core/Agents/CommandInstall.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
+#include "Core/Display/LoginItem.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/CommandChannel.h"
-#include "Core/LogText.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
-#include "Core/Time/ContinuousSleep.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -20,18 +20,25 @@
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
+#include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/BurnIn.h"
+#include "UI/Display/ConnectedScreens.h"
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "UI/Tray/MenuBarItem.h"
+#include "UI/Tray/MenuPanel.h"
 
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -52,7 +59,7 @@ QString wireText(std::string_view text)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// Settings and welcome have their own windows later; until then an empty
+// The welcome has its own window later; until then an empty
 // window of the right size stands in.
 QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
 {
@@ -71,21 +78,16 @@ AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_platformFactory(std::move(platform))
     , m_clock(clock ? *clock : m_systemClock)
-{}
-
-AppController::~AppController()
+    , m_away(m_jobs, m_defaults, m_clock)
 {
-    // Windows without a parent go with the controller; the parts that hold
-    // the store or the platform go before them.
-    delete m_settingsWindow;
-    delete m_welcomeWindow;
-    delete m_lidTrigger;
-    delete m_hotKey;
-    delete m_autoStart;
-    delete m_sources;
-    delete m_channel;
-    delete m_display;
-    m_display = nullptr;
+    connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
+}
+
+AppController::~AppController() = default;
+
+QWidget *AppController::settingsWindow() const
+{
+    return m_settingsWindow.get();
 }
 
 AppController::Launch AppController::start()
@@ -164,11 +166,15 @@ void AppController::launch()
             root->setControlsVisible(display.controlsVisible());
         });
         connect(root, &DisplayRootView::dismissRequested, &display, [&display] {
-            display.dismiss(std::nullopt);
+            display.dismiss(DisplayController::Lock::Ask);
         });
         return root;
     };
-    m_display = new DisplayController(m_jobs, m_defaults, displayServices, content, m_clock);
+    m_display = std::make_unique<DisplayController>(m_jobs,
+                                                    m_defaults,
+                                                    displayServices,
+                                                    content,
+                                                    m_clock);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
             self->showingChanged(shown);
@@ -180,44 +186,45 @@ void AppController::launch()
     // FIXME: hand the timer store its onFinish and schedule it once timers exist.
 
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_channel = new CommandChannel(m_jobs, bus, this);
-    connect(m_channel, &CommandChannel::openSettingsRequested, this, &AppController::openSettings);
+    m_channel = std::make_unique<CommandChannel>(m_jobs, bus);
+    connect(m_channel.get(),
+            &CommandChannel::openSettingsRequested,
+            this,
+            &AppController::openSettings);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
 
-    m_hotKey = new HotKey(
-        m_defaults, [this] { hotKeyPressed(); }, this);
-    // FIXME: the menu-bar item comes with its own work.
+    m_hotKey = std::make_unique<HotKey>(m_defaults, [this] { hotKeyPressed(); });
+    m_loginItem = std::make_unique<LoginItem>(LoginItem::standardAutostartFolder(),
+                                              QCoreApplication::applicationFilePath());
+    // Without a tray there is no item: a second launch opens the settings instead.
+    if (MenuBarItem::isTrayAvailable())
+        m_menuBar = std::make_unique<MenuBarItem>(
+            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now);
+    else
+        qCInfo(lcApp).noquote() << "no system tray: start Velmarch again to open its settings";
     AutoStart::Services autoServices{m_platform.idle.get(),
                                      *m_platform.awake,
                                      *m_platform.lock,
                                      *m_platform.battery,
                                      m_platform.screenPower.get()};
     // No break scheduler yet: no break has ever ended.
-    m_autoStart = new AutoStart(
+    m_autoStart = std::make_unique<AutoStart>(
         *m_display,
         m_defaults,
         autoServices,
         [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
         m_clock,
-        m_platform.idleMinute,
-        this);
+        m_platform.idleMinute);
     // The trigger follows the lid settings itself and runs the sensor only
     // while no display shows.
-    m_lid = new LidPose(this);
-    m_lidTrigger = new LidTrigger(
-        m_defaults,
-        *m_lid,
-        [this] {
-            if (m_autoStart->mayStartNow())
-                m_display->show(false);
-        },
-        this);
+    m_lid = std::make_unique<LidPose>();
+    m_lidTrigger = std::make_unique<LidTrigger>(m_defaults, *m_lid, [this] {
+        if (m_autoStart->mayStartNow())
+            m_display->show(DisplayController::Start::ByUser);
+    });
     // FIXME: the break controller comes with its own work.
-
-    m_lockSleep = new ContinuousSleep(this);
-    connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AppController::scheduledLockFired);
 
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
 
@@ -235,11 +242,9 @@ bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProces
 
 void AppController::showingChanged(bool shown)
 {
-    const bool up = shown && !m_display->isPermanent();
     updateSources();
     // FIXME: tell the break controller (deskDisplayChanged) once it exists.
     awayChanged(shown);
-    scheduleLock(up);
     m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
 }
 
@@ -251,12 +256,12 @@ void AppController::updateSources()
         if (!wanted)
             return;
         const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        m_sources = new SystemSources(m_jobs,
-                                      m_defaults,
-                                      SystemSources::Readers::system(*m_platform.battery, downloads),
-                                      m_clock,
-                                      {},
-                                      this);
+        m_sources
+            = std::make_unique<SystemSources>(m_jobs,
+                                              m_defaults,
+                                              SystemSources::Readers::system(*m_platform.battery,
+                                                                             downloads),
+                                              m_clock);
     }
     if (wanted)
         m_sources->start();
@@ -267,84 +272,117 @@ void AppController::updateSources()
 void AppController::awayChanged(bool shown)
 {
     if (m_display->isPermanent()) {
-        if (!shown)
-            m_jobs.clearFinished();
+        if (shown)
+            m_away.permanentShown();
+        else
+            m_away.permanentEnded();
         return;
     }
     if (shown) {
-        // Jobs that finished while the user was still at the keyboard were seen.
-        const double idle = idleSeconds();
-        m_jobs.clearFinished(m_clock.now().addMSecs(-qint64(idle * 1000.0)));
-        m_statesAtShow.clear();
-        for (const Job &job : m_jobs.jobs())
-            m_statesAtShow.insert(job.id, job.state);
+        m_away.begin(idle());
         return;
     }
-    m_lastAwaySummary = awaySummary(m_statesAtShow, m_jobs.jobs());
-    QStringList ids;
-    for (const Job &job : m_lastAwaySummary)
-        ids.append(logQuoted(job.id) + QLatin1Char(' ') + rawValue(job.state));
-    // FIXME: show these in the "While you were away" panel once it exists.
-    qCInfo(lcApp).noquote() << "away summary:" << ids.join(QStringLiteral(", "));
-    m_jobs.clearFinished();
+    // FIXME: show the summary in the "While you were away" panel once it exists.
+    m_away.end();
 }
 
-void AppController::scheduleLock(bool armed)
+void AppController::lockDue()
 {
-    m_lockSleep->stop();
-    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
-    if (!armed || minutes <= 0)
-        return;
-    m_lockStart = m_clock.now();
-    m_lockSleep->start(std::chrono::minutes(minutes));
+    if (m_display && m_display->window())
+        m_display->dismiss(DisplayController::Lock::Yes);
 }
 
 void AppController::hotKeyPressed()
 {
     if (m_display->window()) {
         m_display->setHiddenByUser(m_display->isPermanent());
-        m_display->dismiss(std::nullopt);
+        m_display->dismiss(DisplayController::Lock::Ask);
     } else {
-        m_display->show(false);
+        m_display->show(DisplayController::Start::ByUser);
     }
 }
 
-void AppController::scheduledLockFired()
+milliseconds AppController::idle() const
 {
-    // Re-read: a raised value skips this lock rather than postponing it.
-    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
-    if (!m_display || !m_display->window() || minutes <= 0)
-        return;
-    if (m_lockStart.secsTo(m_clock.now()) >= minutes * 60)
-        m_display->dismiss(true);
-}
-
-double AppController::idleSeconds() const
-{
-    return ::idleSeconds(m_platform.idle.get());
+    return milliseconds(qint64(idleSeconds(m_platform.idle.get()) * 1000.0));
 }
 
 void AppController::openSettings()
 {
     qCDebug(lcApp).noquote() << "open settings";
-    // FIXME: the settings pages come with their own work.
-    if (!m_settingsWindow)
-        m_settingsWindow = standInWindow(QStringLiteral("Velmarch Settings"),
-                                         QSize(1080, 700),
-                                         QSize(820, 560));
-    showAsApp(m_settingsWindow);
+    if (!m_settingsWindow) {
+        SettingsContext context;
+        context.defaults = &m_defaults;
+        context.jobs = &m_jobs;
+        context.hotKey = m_hotKey.get();
+        context.loginItem = m_loginItem.get();
+        context.faces = m_faceList.get();
+        context.reselection = m_backdropReselection.get();
+        context.sections = SettingsSections::standard();
+        context.showNow = [self = QPointer<AppController>(this)] {
+            if (self && self->m_display)
+                self->m_display->show(DisplayController::Start::ByUser);
+        };
+        context.showWelcome = [self = QPointer<AppController>(this)] {
+            if (self)
+                self->showWelcome();
+        };
+        context.previewSound = [self = QPointer<AppController>(this)](FoleySound sound) {
+            if (Foley *foley = self ? self->foley() : nullptr)
+                foley->preview(sound);
+        };
+        context.now = [this] { return m_clock.now(); };
+        context.onCharger = [self = QPointer<AppController>(this)] {
+            return !self || !self->m_autoStart || self->m_autoStart->onCharger();
+        };
+        context.screens = [] { return ConnectedScreens::now().deskScreens(); };
+        context.makeLid = []() -> std::unique_ptr<LidPose> {
+            return LidPose::probed() ? std::make_unique<LidPose>() : nullptr;
+        };
+        context.toolPath = CommandInstall::binary().value_or(QString());
+        context.home = QDir::homePath();
+        m_settingsWindow = std::make_unique<SettingsWindow>(std::move(context));
+    }
+    m_settingsWindow->showPage(SettingsPage::General);
+    qCDebug(lcApp).noquote() << "settings opened";
+}
+
+QWidget *AppController::makeMenuPanel()
+{
+    const auto self = QPointer<AppController>(this);
+    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, [this] {
+                                     return m_clock.now();
+                                 }};
+    services.onCharger = [self] {
+        return !self || !self->m_autoStart || self->m_autoStart->onCharger();
+    };
+    MenuPanel::Actions actions;
+    actions.showNow = [self] {
+        if (self && self->m_display)
+            self->m_display->show(DisplayController::Start::ByUser);
+    };
+    actions.showSettings = [self] {
+        if (self)
+            self->openSettings();
+    };
+    actions.showWelcome = [self] {
+        if (self)
+            self->showWelcome();
+    };
+    actions.quit = [] { QCoreApplication::quit(); };
+    // FIXME: hand the panel the break scheduler's restNow once it exists.
+    return new MenuPanel(std::move(services), std::move(actions));
 }
 
 void AppController::showWelcome()
 {
     if (m_welcomeWindow && m_welcomeWindow->isVisible()) {
-        showAsApp(m_welcomeWindow);
+        showAsApp(m_welcomeWindow.get());
         return;
     }
-    delete m_welcomeWindow;
     // FIXME: the welcome walkthrough comes with its own work.
-    m_welcomeWindow = standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {});
-    showAsApp(m_welcomeWindow);
+    m_welcomeWindow.reset(standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {}));
+    showAsApp(m_welcomeWindow.get());
 }
 
 Foley *AppController::foley()

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "App/PlatformServices.h"
+#include "Core/Away/AwaySession.h"
 #include "Core/Jobs/Job.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/SystemClock.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,16 +21,20 @@ class BackdropPower;
 class BackdropReselection;
 class CallDetector;
 class CommandChannel;
-class ContinuousSleep;
 class DisplayController;
 class FaceListModel;
 class HotKey;
 class LidPose;
 class LidTrigger;
+class LoginItem;
+class MenuBarItem;
+class SettingsWindow;
 class Foley;
 class SystemSources;
 
 // The composition root: creates and owns what lives as long as the process.
+// Members are declared in the order they may depend on each other, so they
+// are destroyed in the reverse order with no list of deletes.
 class AppController final : public QObject
 {
     Q_OBJECT
@@ -54,32 +58,30 @@ public:
 
     Defaults &defaults() { return m_defaults; }
     JobStore &jobs() { return m_jobs; }
-    DisplayController *display() const { return m_display; }
-    AutoStart *autoStart() const { return m_autoStart; }
-    SystemSources *sources() const { return m_sources; }
+    DisplayController *display() const { return m_display.get(); }
+    AutoStart *autoStart() const { return m_autoStart.get(); }
+    SystemSources *sources() const { return m_sources.get(); }
     PlatformServices &platform() { return m_platform; }
-    QWidget *settingsWindow() const { return m_settingsWindow; }
-    QWidget *welcomeWindow() const { return m_welcomeWindow; }
-    // What the last away summary listed.
-    const QList<Job> &lastAwaySummary() const { return m_lastAwaySummary; }
+    AwaySession &away() { return m_away; }
+    QWidget *settingsWindow() const;
+    QWidget *welcomeWindow() const { return m_welcomeWindow.get(); }
+    MenuBarItem *menuBarItem() const { return m_menuBar.get(); }
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
-
-    // Runs when the scheduled lock's sleep ends; tests call it by hand.
-    void scheduledLockFired();
 
     // "welcomeSeen" false, and not under the platform's UI-test runner.
     static bool welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env);
 
 private:
     void openSettings();
+    QWidget *makeMenuPanel();
     void showWelcome();
     void showingChanged(bool shown);
     void updateSources();
     void awayChanged(bool shown);
-    void scheduleLock(bool armed);
-    double idleSeconds() const;
+    void lockDue();
+    std::chrono::milliseconds idle() const;
     static void showAsApp(QWidget *window);
     Foley *foley();
 
@@ -89,23 +91,24 @@ private:
     Defaults m_defaults;
     JobStore m_jobs;
     PlatformServices m_platform;
+    AwaySession m_away;
+    // Made at launch; each may use those above it.
     std::unique_ptr<CallDetector> m_calls;
     std::unique_ptr<Foley> m_foley;
     std::unique_ptr<FaceListModel> m_faceList;
     std::unique_ptr<BackdropPower> m_backdropPower;
     std::unique_ptr<BackdropReselection> m_backdropReselection;
-    CommandChannel *m_channel = nullptr;
-    DisplayController *m_display = nullptr;
-    AutoStart *m_autoStart = nullptr;
-    HotKey *m_hotKey = nullptr;
-    LidPose *m_lid = nullptr;
-    LidTrigger *m_lidTrigger = nullptr;
-    SystemSources *m_sources = nullptr;
-    ContinuousSleep *m_lockSleep = nullptr;
-    QDateTime m_lockStart;
-    QHash<QString, JobState> m_statesAtShow;
-    QList<Job> m_lastAwaySummary;
-    QPointer<QWidget> m_settingsWindow;
-    QPointer<QWidget> m_welcomeWindow;
+    std::unique_ptr<DisplayController> m_display;
+    std::unique_ptr<CommandChannel> m_channel;
+    std::unique_ptr<HotKey> m_hotKey;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<AutoStart> m_autoStart;
+    std::unique_ptr<LidPose> m_lid;
+    std::unique_ptr<LidTrigger> m_lidTrigger;
+    std::unique_ptr<SystemSources> m_sources;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<QWidget> m_welcomeWindow;
+    // Its panel reaches most of the above.
+    std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
 };

@@ -2,14 +2,64 @@
 
 #include <QApplication>
 
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr char s_usage[]
+    = "Usage: velmarch-app [--help] [--version]\n"
+      "\n"
+      "Starts Velmarch, the desk display, in this desktop session. It runs in the\n"
+      "background and opens its full-screen display when you step away. Starting it\n"
+      "again while it runs opens its settings.\n";
+
+// Without a display Qt aborts and suggests reinstalling; say what is missing.
+bool reachesXDisplay()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(s_usage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::puts("velmarch-app " VELMARCH_VERSION);
+            return 0;
+        }
+    }
+
     // Window behaviour needs X11; XWayland serves in a Wayland session.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb") && !reachesXDisplay()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty())
+            std::fputs("velmarch-app: no X display: set DISPLAY or run it in a desktop session\n",
+                       stderr);
+        else
+            std::fprintf(stderr,
+                         "velmarch-app: cannot open the X display %s: set DISPLAY or run it in "
+                         "a desktop session\n",
+                         display.constData());
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarch"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
 

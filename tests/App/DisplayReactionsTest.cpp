@@ -1,20 +1,21 @@
 #include "App/AppController.h"
 
-#include "Platform/Fake/FakeAudioOutput.h"
-#include "Platform/Fake/FakeAwakeState.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakeCallDetector.h"
-#include "Platform/Fake/FakeDeskWindowing.h"
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakePowerState.h"
-#include "Platform/Fake/FakeScreenLock.h"
 #include "Sources/SystemSources.h"
+#include "Support/Fakes/FakeAudioOutput.h"
+#include "Support/Fakes/FakeAwakeState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakeCallDetector.h"
+#include "Support/Fakes/FakeDeskWindowing.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakePowerState.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/DisplayController.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -25,6 +26,10 @@
 using namespace std::chrono;
 
 namespace {
+
+using Lock = DisplayController::Lock;
+using Kind = DisplayController::Kind;
+using Start = DisplayController::Start;
 
 PlatformServices fakes()
 {
@@ -65,7 +70,7 @@ protected:
     void TearDown() override
     {
         if (display().window())
-            display().dismiss(false);
+            display().dismiss(Lock::No);
         m_app.reset();
         qunsetenv("VELMARCH_CONFIG_DIR");
     }
@@ -98,7 +103,7 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
     jobs.update(job("cmd:waiting", JobState::NeedsYou));
     idle().idle = minutes(5);
 
-    display().show(false);
+    display().show(Start::ByUser);
     ASSERT_NE(display().window(), nullptr);
     EXPECT_EQ(ids(), (QStringList{"cmd:while-idle", "cmd:build", "cmd:waiting"}))
         << "jobs that ended while the user was still there are dropped";
@@ -108,10 +113,10 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
     advance(120);
     jobs.update(job("cmd:build", JobState::Done, m_clock.now()));
     jobs.update(job("cmd:new", JobState::Failed, m_clock.now()));
-    display().dismiss(false);
+    display().dismiss(Lock::No);
 
     QStringList listed;
-    for (const Job &j : m_app->lastAwaySummary())
+    for (const Job &j : m_app->away().lastSummary())
         listed.append(j.id);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"cmd:build", "cmd:new"}));
@@ -122,11 +127,11 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
 TEST_F(DisplayReactions, aPermanentDisplayOnlyClearsFinishedJobs)
 {
     m_app->jobs().update(job("cmd:old", JobState::Done, m_clock.now().addSecs(-600)));
-    display().show(QGuiApplication::primaryScreen(), true, false);
+    display().show(QGuiApplication::primaryScreen(), Kind::Permanent, Start::ByUser);
     EXPECT_EQ(ids(), (QStringList{"cmd:old"}));
     m_app->jobs().update(job("cmd:new", JobState::Done, m_clock.now()));
-    display().dismiss(std::nullopt);
-    EXPECT_TRUE(m_app->lastAwaySummary().isEmpty());
+    display().dismiss(Lock::Ask);
+    EXPECT_TRUE(m_app->away().lastSummary().isEmpty());
     EXPECT_TRUE(ids().isEmpty());
 }
 
@@ -152,7 +157,7 @@ TEST_F(DisplayReactions, lockOnReturnDefaultsToFiveMinutes)
             m_app->defaults().remove("lockOnReturnMinutes");
         const int before = lock().lockRequests;
         lock().setLocked(false);
-        display().show(false);
+        display().show(Start::ByUser);
         advance(c.shownSeconds);
         display().keyPressed(Qt::Key_Escape);
         EXPECT_EQ(display().window(), nullptr);
@@ -163,17 +168,17 @@ TEST_F(DisplayReactions, lockOnReturnDefaultsToFiveMinutes)
 TEST_F(DisplayReactions, scheduledLockAfterMinutesOfDisplay)
 {
     m_app->defaults().setInteger("lockAfterMinutes", 10);
-    display().show(false);
+    display().show(Start::ByUser);
     advance(600);
-    m_app->scheduledLockFired();
+    m_app->away().lockTimeUp();
     EXPECT_EQ(display().window(), nullptr);
     EXPECT_EQ(lock().lockRequests, 1);
 
     lock().setLocked(false);
-    display().show(false);
+    display().show(Start::ByUser);
     m_app->defaults().setInteger("lockAfterMinutes", 20);
     advance(600);
-    m_app->scheduledLockFired();
+    m_app->away().lockTimeUp();
     EXPECT_NE(display().window(), nullptr) << "a raised value skips the lock";
 }
 
@@ -198,6 +203,28 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
 
+TEST(AppLaunch, goesWithItsWindowsWhileTheDisplayShows)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    QPointer<QWidget> displayWindow;
+    QPointer<QWidget> welcome;
+    {
+        AppController app(fakes);
+        app.launch();
+        app.display()->show(Start::ByUser);
+        displayWindow = app.display()->window();
+        welcome = app.welcomeWindow();
+        ASSERT_NE(displayWindow, nullptr);
+        ASSERT_NE(welcome, nullptr);
+        ASSERT_NE(app.sources(), nullptr);
+        EXPECT_TRUE(app.sources()->isRunning());
+    }
+    EXPECT_EQ(displayWindow, nullptr);
+    EXPECT_EQ(welcome, nullptr);
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
 TEST(AppLaunch, withoutIdleTimeTheDisplayNeverOpensByItself)
 {
     QTemporaryDir config;
@@ -216,7 +243,7 @@ TEST(AppLaunch, withoutIdleTimeTheDisplayNeverOpensByItself)
 
 TEST_F(DisplayReactions, theHotKeyHidesAPermanentDisplayWithoutLocking)
 {
-    display().show(QGuiApplication::primaryScreen(), true, false);
+    display().show(QGuiApplication::primaryScreen(), Kind::Permanent, Start::ByUser);
     m_app->hotKeyPressed();
     EXPECT_EQ(display().window(), nullptr);
     EXPECT_TRUE(display().hiddenByUser());

@@ -1,9 +1,9 @@
 #include "Platform/Foley.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Sound/FoleySynthesis.h"
-#include "Platform/Fake/FakeAudioOutput.h"
-#include "Platform/Fake/FakeCallDetector.h"
 #include "Platform/Linux/QtAudioOutput.h"
+#include "Support/Fakes/FakeAudioOutput.h"
+#include "Support/Fakes/FakeCallDetector.h"
 
 #include <QTemporaryDir>
 

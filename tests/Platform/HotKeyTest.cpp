@@ -1,6 +1,6 @@
 #include "Platform/HotKey.h"
 #include "Core/Settings/Defaults.h"
-#include "Platform/Fake/FakeKeyGrab.h"
+#include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>

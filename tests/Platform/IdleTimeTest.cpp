@@ -1,6 +1,6 @@
-#include "Platform/Fake/FakeIdleTime.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/XcbIdleTime.h"
+#include "Support/Fakes/FakeIdleTime.h"
 
 #include "Support/DBusMock.h"
 

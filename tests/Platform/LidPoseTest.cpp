@@ -1,7 +1,7 @@
 #include "Platform/LidPose.h"
 #include "Core/Settings/Defaults.h"
-#include "Platform/Fake/FakeLidSensor.h"
 #include "Platform/LidTrigger.h"
+#include "Support/Fakes/FakeLidSensor.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

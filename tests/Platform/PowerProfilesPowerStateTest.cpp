@@ -120,6 +120,10 @@ TEST(PowerProfilesPowerState, followsTheDaemonWhileWatching)
     service.setProfile("balanced");
     ASSERT_TRUE(lowPower.wait(30000));
     EXPECT_FALSE(state.isLowPowerMode());
+    // The mock serves both daemons from one connection, so the UPower match
+    // also hears the profile change: count only what comes after it.
+    QCoreApplication::processEvents();
+    source.clear();
 
     service.announce("/org/freedesktop/UPower/devices/DisplayDevice",
                      "org.freedesktop.UPower.Device",

@@ -1,7 +1,7 @@
 #include "Platform/Linux/UPowerBatteries.h"
 
 #include "Platform/DeviceBatterySource.h"
-#include "Platform/Fake/FakeBatterySource.h"
+#include "Support/Fakes/FakeBatterySource.h"
 #include "Support/QtPrinters.h"
 
 #include <QDBusConnectionInterface>

@@ -40,6 +40,7 @@ TEST(ProcessHost, inodeOnlyForCharacterDevicesWithTerminalNames)
 
     struct stat status
     {};
-    if (::lstat("/dev/tty0", &status) == 0 && S_ISCHR(status.st_mode))
+    if (::lstat("/dev/tty0", &status) == 0 && S_ISCHR(status.st_mode)) {
         EXPECT_EQ(ProcessHost::ttyInode("tty0"), status.st_ino);
+    }
 }

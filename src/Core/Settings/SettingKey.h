@@ -74,6 +74,12 @@ struct SettingKey
     // "sound." followed by the sound's stored name: that sound's own switch.
     static QString sound(FoleySound sound);
 
+    // Windows: where the settings window was last left.
+    static constexpr char settingsWindowFrame[] = "windowFrame.VelmarchSettings";
+
+    // Breaks
+    static constexpr char breaksOn[] = "breaksOn";
+
     // Sources of jobs
     static constexpr char downloadsAllowed[] = "downloadsAllowed";
     static constexpr char terminalThreshold[] = "terminalThreshold";

@@ -85,6 +85,12 @@ static QList<SettingRow> buildTable()
         row(SettingKey::backdropBlur, Type::Double, 12.0),
         row(SettingKey::backdropDim, Type::Double, 0.55),
 
+        // Windows
+        row(SettingKey::settingsWindowFrame, Type::Data, QByteArray()),
+
+        // Breaks
+        row(SettingKey::breaksOn, Type::Bool, false),
+
         // Sounds
         row(SettingKey::chime, Type::Bool, FoleyRule::chimeDefault),
         row(SettingKey::soundVolume, Type::Double, FoleyRule::volumeDefault),

@@ -57,13 +57,6 @@ float hash(float n)
     return fract(std::sin(n * 12.9898f) * 43758.547f);
 }
 
-// A soft bump: 1 at the centre, 0 from one width away.
-float bump(float distance)
-{
-    const float d = 1.0f - distance * distance;
-    return d > 0 ? d * d : 0;
-}
-
 // The channel conversion of opaque() without branches: max(f, 0) as
 // (f + |f|) / 2 and the clamp to 255 in integers, so the compiler can
 // vectorise the loops that use them. Same results.
@@ -159,7 +152,8 @@ VELMARCH_WIDE_VECTORS void aurora(const AmbientShader::Arguments &a,
         for (int x0 = 0; x0 < columns; x0 += Block) {
             for (int j = 0; j < Block; ++j) {
                 const int x = x0 + j;
-                // bump() without a branch: (max(1 - d², 0))².
+                // A soft bump, 1 at the centre and 0 from one width away,
+                // without a branch: (max(1 - d², 0))².
                 const float d0 = (v - centre[0][x]) * reach[0][x];
                 const float b0 = positive(1.0f - d0 * d0);
                 const float d1 = (v - centre[1][x]) * reach[1][x];
@@ -470,7 +464,7 @@ VELMARCH_WIDE_VECTORS void grain(const AmbientShader::Arguments &a,
             const float *n = noise.data() + x0;
             QRgb *out = row.data() + x0;
             for (int j = 0; j < Block; ++j) {
-                // bump(1.4 d) without taking the root of d².
+                // The same bump at 1.4 d, without taking the root of d².
                 const float fall = positive(1.0f - 1.96f * (glowColumn[j] + dv2));
                 const float glow = strength * fall * fall;
                 const float grain = n[j] * amount;

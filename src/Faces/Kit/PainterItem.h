@@ -21,13 +21,16 @@ public:
     virtual Redraw nextRedraw(const Environment &env) const = 0;
     // The part of the bounds that the next turn of the second or minute
     // after env's moment changes; hosts repaint only that much.
-    virtual QRectF dirtyRect(const QRectF &bounds, const Environment &env) const { return bounds; }
+    virtual QRectF dirtyRect(const QRectF &bounds, const Environment & /*env*/) const
+    {
+        return bounds;
+    }
     // While the item redraws every frame: how long its drawing stays as it
     // is at env's moment, so hosts may wait that long for the next frame.
     // Zero: the next frame of the screen.
-    virtual std::chrono::milliseconds frameHold(const QRectF &bounds,
-                                                qreal pixelRatio,
-                                                const Environment &env) const
+    virtual std::chrono::milliseconds frameHold(const QRectF & /*bounds*/,
+                                                qreal /*pixelRatio*/,
+                                                const Environment & /*env*/) const
     {
         return {};
     }

@@ -128,9 +128,11 @@ void AutoStart::tick()
 
     qCInfo(lcAutoStart) << "idle start";
     if (QScreen *permanent = DisplayController::permanentScreen(m_defaults))
-        m_display.show(permanent, true, false);
+        m_display.show(permanent,
+                       DisplayController::Kind::Permanent,
+                       DisplayController::Start::ByUser);
     else if (QScreen *target = DisplayController::targetScreen(m_defaults))
-        m_display.show(target, false, true);
+        m_display.show(target, DisplayController::Kind::Ordinary, DisplayController::Start::ByIdle);
 }
 
 bool AutoStart::mayStartNow() const

@@ -2,17 +2,16 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
-#include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
-#include "Core/Time/ContinuousSleep.h"
 #include "Core/Triggers/KeyCodes.h"
 #include "Platform/AwakeState.h"
-#include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
 #include "Platform/ScreenLock.h"
 #include "UI/Display/ConnectedScreens.h"
+#include "UI/Display/DisplayLimits.h"
 #include "UI/Display/DisplayRules.h"
 #include "UI/Display/DisplayVeil.h"
+#include "UI/Display/FocusHold.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -48,16 +47,21 @@ DisplayController::DisplayController(JobStore &jobs,
     , m_content(std::move(content))
     , m_clock(clock)
     , m_store(defaults)
-    , m_offSleep(new ContinuousSleep(this))
     , m_controlsTimer(new QTimer(this))
-    , m_focusTimer(new QTimer(this))
+    , m_focus(new FocusHold({[this] { return applicationActive(); },
+                             [this] { return m_services.lock.isLocked(); },
+                             [this] { return idleSeconds(); }},
+                            m_clock,
+                            this))
+    , m_limits(new DisplayLimits(m_defaults, m_services.battery, m_clock, this))
 {
     m_controlsTimer->setSingleShot(true);
     m_controlsTimer->setInterval(DisplayRules::ControlsFor);
     connect(m_controlsTimer, &QTimer::timeout, this, &DisplayController::hideControls);
-    m_focusTimer->setSingleShot(true);
-    connect(m_focusTimer, &QTimer::timeout, this, &DisplayController::checkFocus);
-    connect(m_offSleep, &ContinuousSleep::elapsed, this, &DisplayController::checkLimits);
+    connect(m_focus, &FocusHold::takeBack, this, &DisplayController::takeFocusBack);
+    connect(m_focus, &FocusHold::userLeft, this, [this] { dismiss(Lock::Ask); });
+    connect(m_focus, &FocusHold::screenLocked, this, [this] { dismiss(Lock::No); });
+    connect(m_limits, &DisplayLimits::reached, this, [this] { dismiss(Lock::Ask); });
 
     DeskScreen::migrateSelection(m_defaults, ConnectedScreens::now().deskScreens());
 
@@ -81,7 +85,7 @@ DisplayController::DisplayController(JobStore &jobs,
     });
     connect(&m_services.lock, &ScreenLock::didLock, this, [this] {
         if (m_window && !m_isPermanent)
-            dismiss(false);
+            dismiss(Lock::No);
     });
     connect(&m_store, &FaceStore::changed, this, [this] {
         if (m_window)
@@ -112,18 +116,19 @@ QScreen *DisplayController::permanentScreen(const Defaults &defaults)
     return ConnectedScreens::now().permanent(defaults);
 }
 
-void DisplayController::show(bool startedByIdle)
+void DisplayController::show(Start start)
 {
     if (QScreen *screen = permanentScreen(m_defaults))
-        show(screen, true, false);
+        show(screen, Kind::Permanent, Start::ByUser);
     else if (QScreen *target = targetScreen(m_defaults))
-        show(target, false, startedByIdle);
+        show(target, Kind::Ordinary, start);
 }
 
-void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle)
+void DisplayController::show(QScreen *screen, Kind kind, Start start)
 {
     if (m_window || !screen)
         return;
+    const bool permanent = kind == Kind::Permanent;
 
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (permanent)
@@ -140,11 +145,10 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     m_window = window;
     m_screenName = screen->name();
     m_shownAt = m_clock.now();
-    m_startedByIdle = startedByIdle && !permanent;
+    m_startedByIdle = start == Start::ByIdle && !permanent;
     m_pointerAtShow = QCursor::pos();
     m_isPermanent = permanent;
     m_hiddenByUser = false;
-    m_batterySince.reset();
     if (!permanent)
         m_previousWindow = m_services.windowing.activeWindow();
     // The content reads what kind of display it is in.
@@ -184,11 +188,12 @@ void DisplayController::show(QScreen *screen, bool permanent, bool startedByIdle
     window->activateWindow();
     m_services.windowing.bringForward(DeskWindowing::WindowID(window->winId()));
     hidePointer();
-    checkLimits();
-    holdFocus();
+    m_limits->start(m_shownAt);
+    if (m_window)
+        m_focus->hold();
 }
 
-void DisplayController::dismiss(std::optional<bool> locking)
+void DisplayController::dismiss(Lock lock)
 {
     if (!m_window)
         return;
@@ -202,9 +207,10 @@ void DisplayController::dismiss(std::optional<bool> locking)
     stopWindowActivity();
 
     const double shown = secondsSince(m_shownAt);
-    const bool lock = !wasPermanent
-                      && (locking ? *locking : (locksWhenEnding && locksWhenEnding(shown)));
-    if (lock) {
+    const bool locks = !wasPermanent
+                       && (lock == Lock::Ask ? locksWhenEnding && locksWhenEnding(shown)
+                                             : lock == Lock::Yes);
+    if (locks) {
         qCInfo(lcDisplay).noquote() << "locking the screen";
         m_services.lock.lockNow();
         closeLater(window, CloseAfterLock);
@@ -258,9 +264,8 @@ void DisplayController::stopWindowActivity()
         m_holdingAwake = false;
     }
     m_controlsTimer->stop();
-    m_offSleep->stop();
-    m_focusTimer->stop();
-    m_stolenAt = {};
+    m_limits->stop();
+    m_focus->stop();
     setControlsVisible(false);
     showPointer();
 }
@@ -270,7 +275,7 @@ void DisplayController::syncPermanent(QScreen *screen)
     if (!screen) {
         m_hiddenByUser = false;
         if (m_window && m_isPermanent)
-            dismiss(std::nullopt);
+            dismiss(Lock::Ask);
         return;
     }
     if (m_window && m_isPermanent) {
@@ -288,7 +293,7 @@ void DisplayController::syncPermanent(QScreen *screen)
         delete window;
         restorePrevious();
     }
-    show(screen, true, false);
+    show(screen, Kind::Permanent, Start::ByUser);
 }
 
 void DisplayController::refit(QScreen *screen)
@@ -309,7 +314,7 @@ void DisplayController::refit(QScreen *screen)
             screen = screens.constFirst();
     }
     if (!screen) {
-        dismiss(std::nullopt);
+        dismiss(Lock::Ask);
         return;
     }
     m_screenName = screen->name();
@@ -350,7 +355,7 @@ bool DisplayController::keyPressed(int qtKey)
         m_store.cycleStyle(-1);
         break;
     case DisplayRules::KeyAction::Close:
-        dismiss(std::nullopt);
+        dismiss(Lock::Ask);
         break;
     }
     return true;
@@ -364,7 +369,7 @@ bool DisplayController::pointerMoved(const QPoint &global)
         const qreal distance = QLineF(m_pointerAtShow, global).length();
         if (DisplayRules::pointerMoved(m_startedByIdle, secondsSince(m_shownAt), distance)
             == DisplayRules::PointerAction::Close) {
-            dismiss(std::nullopt);
+            dismiss(Lock::Ask);
             return true;
         }
     }
@@ -412,65 +417,6 @@ void DisplayController::showPointer()
     QGuiApplication::restoreOverrideCursor();
 }
 
-void DisplayController::checkLimits()
-{
-    if (!m_window || m_isPermanent)
-        return;
-    const QDateTime now = m_clock.now();
-    const DisplayRules::Watch watch
-        = DisplayRules::watch(now,
-                              DisplayRules::endTime(DisplayRules::offHours(m_defaults), m_shownAt),
-                              m_services.battery.read(),
-                              m_batterySince,
-                              m_defaults.boolValue(SettingKey::alsoOnBattery));
-    if (watch.end) {
-        dismiss(std::nullopt);
-        return;
-    }
-    m_batterySince = watch.batterySince;
-    m_offSleep->start(duration_cast<milliseconds>(watch.sleep));
-}
-
-void DisplayController::holdFocus()
-{
-    m_focusTimer->stop();
-    m_stolenAt = {};
-    m_focusTimer->start(DisplayRules::FocusFirstCheck);
-}
-
-void DisplayController::checkFocus()
-{
-    if (!m_window)
-        return;
-    if (!m_stolenAt.isValid()) {
-        if (applicationActive())
-            return;
-        m_stolenAt = m_clock.now();
-        takeFocusBack();
-        m_focusTimer->start(DisplayRules::FocusCheckEvery);
-        return;
-    }
-    // A refused focus request leaves us here: one look per quarter second.
-    switch (DisplayRules::focusCheck(true,
-                                     applicationActive(),
-                                     m_services.lock.isLocked(),
-                                     idleSeconds(),
-                                     secondsSince(m_stolenAt))) {
-    case DisplayRules::FocusCheck::Stop:
-        m_stolenAt = {};
-        return;
-    case DisplayRules::FocusCheck::DismissWithoutLock:
-        dismiss(false);
-        return;
-    case DisplayRules::FocusCheck::Dismiss:
-        dismiss(std::nullopt);
-        return;
-    case DisplayRules::FocusCheck::Wait:
-        m_focusTimer->start(DisplayRules::FocusCheckEvery);
-        return;
-    }
-}
-
 void DisplayController::takeFocusBack()
 {
     if (!m_window)
@@ -484,10 +430,7 @@ void DisplayController::applicationResigned()
 {
     if (!m_window || m_isPermanent)
         return;
-    if (idleSeconds() < double(duration_cast<seconds>(DisplayRules::InputBeforeResign).count()))
-        dismiss(std::nullopt);
-    else
-        holdFocus();
+    m_focus->applicationResigned();
 }
 
 bool DisplayController::applicationActive() const

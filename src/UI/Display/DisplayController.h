@@ -16,9 +16,10 @@
 
 class AwakeState;
 class BatterySource;
-class ContinuousSleep;
 class Defaults;
 class Clock;
+class DisplayLimits;
+class FocusHold;
 class IdleTime;
 class JobStore;
 class QScreen;
@@ -26,9 +27,9 @@ class QTimer;
 class ScreenLock;
 
 // The one full-screen desk display: opens and closes its window, turns keys
-// and pointer movement into face changes, controls and closing, holds the
-// focus, ends after hours or on a draining battery, locks on the way out
-// when asked, and keeps a permanent display on its chosen screen.
+// and pointer movement into face changes, controls and closing, locks on the
+// way out when asked, and keeps a permanent display on its chosen screen.
+// Holding the focus and the hours and battery limits have classes of their own.
 class DisplayController final : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,13 @@ public:
     };
     // Builds what the window shows; the window becomes its parent.
     using Content = std::function<QWidget *(DisplayController &display, QWidget *window)>;
+
+    // Whether ending locks the screen; Ask leaves it to locksWhenEnding.
+    enum class Lock { Ask, Yes, No };
+    // A permanent display stays on a spare screen, takes no keys and never locks.
+    enum class Kind { Ordinary, Permanent };
+    // A display that opened by itself closes on an early nudge of the pointer.
+    enum class Start { ByUser, ByIdle };
 
     static constexpr std::chrono::milliseconds CloseAfterLock{1000};
 
@@ -84,10 +92,9 @@ public:
     static QScreen *targetScreen(const Defaults &defaults);
     static QScreen *permanentScreen(const Defaults &defaults);
 
-    void show(bool startedByIdle);
-    void show(QScreen *screen, bool permanent, bool startedByIdle);
-    // locking: true locks, false never, none lets locksWhenEnding decide.
-    void dismiss(std::optional<bool> locking);
+    void show(Start start);
+    void show(QScreen *screen, Kind kind, Start start);
+    void dismiss(Lock lock);
     void syncPermanent(QScreen *screen);
     void refit(QScreen *screen);
 
@@ -96,12 +103,10 @@ public:
     bool pointerMoved(const QPoint &global);
     void showControlsForAWhile();
 
-    // One pass of the hours and battery watch; its sleep calls it again.
-    void checkLimits();
     // Another window took the focus: take it back once, then watch.
-    void holdFocus();
-    void checkFocus();
     void applicationResigned();
+    FocusHold &focusHold() const { return *m_focus; }
+    DisplayLimits &limits() const { return *m_limits; }
 
 signals:
     void controlsVisibleChanged();
@@ -133,13 +138,11 @@ private:
 
     QPointer<QWidget> m_window;
     QString m_screenName;
-    ContinuousSleep *m_offSleep;
     QTimer *m_controlsTimer;
-    QTimer *m_focusTimer;
-    std::optional<QDateTime> m_batterySince;
+    FocusHold *m_focus;
+    DisplayLimits *m_limits;
     std::optional<DeskWindowing::WindowID> m_previousWindow;
     QDateTime m_shownAt;
-    QDateTime m_stolenAt;
     QPoint m_pointerAtShow;
     bool m_controlsVisible = false;
     bool m_startedByIdle = false;

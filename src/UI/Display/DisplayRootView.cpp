@@ -59,7 +59,6 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     , m_motion(motion ? std::move(motion) : steadyMotionClock())
     , m_minute(new BoundaryTimer(clock, BoundaryTimer::Unit::Minute, this))
     , m_fadeFrame(new QTimer(this))
-    , m_controlsTimer(new QTimer(this))
     , m_news(JobNews::of(jobs.jobs()))
 {
     m_host = new FaceContainerView(
@@ -76,9 +75,6 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_fadeFrame->setTimerType(Qt::PreciseTimer);
     m_fadeFrame->setInterval(FadeFrameMs);
     connect(m_fadeFrame, &QTimer::timeout, this, &DisplayRootView::fadeTick);
-    m_controlsTimer->setSingleShot(true);
-    m_controlsTimer->setInterval(ControlsShowFor);
-    connect(m_controlsTimer, &QTimer::timeout, this, [this] { setControlsVisible(false); });
 
     connect(m_minute, &BoundaryTimer::boundary, this, &DisplayRootView::refresh);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
@@ -160,19 +156,11 @@ void DisplayRootView::updateEnvironment()
 
 void DisplayRootView::setControlsVisible(bool visible)
 {
-    if (!visible)
-        m_controlsTimer->stop();
     if (m_controlsVisible == visible)
         return;
     m_controlsVisible = visible;
     m_host->setControlsVisible(visible);
     emit controlsVisibleChanged(visible);
-}
-
-void DisplayRootView::showControls()
-{
-    setControlsVisible(true);
-    m_controlsTimer->start();
 }
 
 void DisplayRootView::setPermanent(bool permanent)
@@ -275,7 +263,6 @@ void DisplayRootView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_minute->stop();
     m_fadeFrame->stop();
-    m_controlsTimer->stop();
     setWindowVisible(false);
 }
 

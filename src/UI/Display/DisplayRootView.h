@@ -34,8 +34,6 @@ class DisplayRootView final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds ControlsShowFor{3};
-
     // Nothing is owned; all outlive the view. The sound player and the
     // screen lock may be null.
     DisplayRootView(FaceStore &faces,
@@ -53,8 +51,6 @@ public:
     // kind of display, the screen's state.
     bool controlsVisible() const { return m_controlsVisible; }
     void setControlsVisible(bool visible);
-    // Shows the controls, hiding them again ControlsShowFor after the last call.
-    void showControls();
     bool isPermanent() const { return m_permanent; }
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
@@ -104,7 +100,6 @@ private:
     VeilOverlay *m_veil;
     BoundaryTimer *m_minute;
     QTimer *m_fadeFrame;
-    QTimer *m_controlsTimer;
     FadingTheme m_fading;
     QStringList m_news;
     QPoint m_drift;

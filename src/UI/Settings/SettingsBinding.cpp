@@ -1,41 +1,70 @@
 #include "UI/Settings/SettingsBinding.h"
 
+#include "Core/Settings/SettingsTable.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimeEdit>
 
-void SettingsBinding::bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Runs show now and again whenever the key changes, for as long as the control lives.
+template<typename Show>
+void follow(QObject &control, Defaults &defaults, const QString &key, Show show)
 {
-    button.setCheckable(true);
-    const auto show = [&button, &defaults, key] { button.setChecked(defaults.boolValue(key)); };
     show();
-    QObject::connect(&defaults, &Defaults::changed, &button, [show, key](const QString &changed) {
+    QObject::connect(&defaults, &Defaults::changed, &control, [show, key](const QString &changed) {
         if (changed == key)
             show();
+    });
+}
+
+} // namespace
+
+void SettingsBinding::bindSwitch(QAbstractButton &button,
+                                 Defaults &defaults,
+                                 const QString &key,
+                                 bool shownDefault)
+{
+    button.setCheckable(true);
+    follow(button, defaults, key, [&button, &defaults, key, shownDefault] {
+        button.setChecked(defaults.storedBool(key).value_or(shownDefault));
     });
     QObject::connect(&button, &QAbstractButton::toggled, &defaults, [&defaults, key](bool on) {
         defaults.setBool(key, on);
     });
 }
 
+void SettingsBinding::bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key)
+{
+    bindSwitch(button, defaults, key, registeredDefault(key).toBool());
+}
+
 void SettingsBinding::bindPicker(QComboBox &picker,
                                  Defaults &defaults,
                                  const QString &key,
-                                 Defaults::Type type)
+                                 Defaults::Type type,
+                                 const QVariant &shownDefault)
 {
     const bool integer = type == Defaults::Type::Integer;
-    const auto show = [&picker, &defaults, key, integer] {
-        const double value = integer ? double(defaults.integer(key)) : defaults.doubleValue(key);
+    follow(picker, defaults, key, [&picker, &defaults, key, integer, shownDefault] {
+        std::optional<double> stored = defaults.storedDouble(key);
+        if (integer) {
+            const std::optional<qint64> whole = defaults.storedInteger(key);
+            stored = whole ? std::optional<double>(double(*whole)) : std::nullopt;
+        }
+        const double value = stored.value_or(shownDefault.toDouble());
         int index = -1;
         for (int i = 0; i < picker.count(); ++i) {
             if (picker.itemData(i).toDouble() == value)
                 index = i;
         }
         picker.setCurrentIndex(index);
-    };
-    show();
-    QObject::connect(&defaults, &Defaults::changed, &picker, [show, key](const QString &changed) {
-        if (changed == key)
-            show();
     });
     // Only the user's choice writes: filling or re-selecting the picker does not.
     QObject::connect(&picker,
@@ -50,4 +79,80 @@ void SettingsBinding::bindPicker(QComboBox &picker,
                          else
                              defaults.setDouble(key, value.toDouble());
                      });
+}
+
+void SettingsBinding::bindPicker(QComboBox &picker,
+                                 Defaults &defaults,
+                                 const QString &key,
+                                 Defaults::Type type)
+{
+    bindPicker(picker, defaults, key, type, registeredDefault(key));
+}
+
+void SettingsBinding::bindChoice(QComboBox &picker,
+                                 Defaults &defaults,
+                                 const QString &key,
+                                 Unknown unknown)
+{
+    const QString fallback = registeredDefault(key).toString();
+    follow(picker, defaults, key, [&picker, &defaults, key, unknown, fallback] {
+        int index = picker.findData(defaults.storedString(key).value_or(fallback));
+        if (index < 0 && unknown == Unknown::ShowsDefault)
+            index = picker.findData(fallback);
+        picker.setCurrentIndex(index);
+    });
+    QObject::connect(&picker, &QComboBox::activated, &defaults, [&picker, &defaults, key](int index) {
+        const QVariant value = picker.itemData(index);
+        if (value.isValid())
+            defaults.setString(key, value.toString());
+    });
+}
+
+void SettingsBinding::bindSlider(QSlider &slider,
+                                 Defaults &defaults,
+                                 const QString &key,
+                                 double scale)
+{
+    follow(slider, defaults, key, [&slider, &defaults, key, scale] {
+        const QSignalBlocker quiet(slider);
+        slider.setValue(int(std::lround(defaults.doubleValue(key) * scale)));
+    });
+    // valueChanged also fires while following the key, but then it is blocked.
+    QObject::connect(&slider, &QSlider::valueChanged, &defaults, [&defaults, key, scale](int value) {
+        defaults.setDouble(key, double(value) / scale);
+    });
+}
+
+void SettingsBinding::bindStepper(QSpinBox &stepper, Defaults &defaults, const QString &key)
+{
+    follow(stepper, defaults, key, [&stepper, &defaults, key] {
+        const QSignalBlocker quiet(stepper);
+        const double value = defaults.doubleValue(key);
+        // The stepper shows whole numbers; an odd stored value is shown clamped.
+        stepper.setValue(std::isfinite(value) ? int(std::clamp(value, -1e9, 1e9)) : 0);
+    });
+    QObject::connect(&stepper, &QSpinBox::valueChanged, &defaults, [&defaults, key](int value) {
+        defaults.setDouble(key, value);
+    });
+}
+
+void SettingsBinding::bindTime(QTimeEdit &edit, Defaults &defaults, const QString &key)
+{
+    follow(edit, defaults, key, [&edit, &defaults, key] {
+        const QSignalBlocker quiet(edit);
+        const qint64 minutes = std::clamp<qint64>(defaults.integer(key), 0, 24 * 60 - 1);
+        edit.setTime(QTime(int(minutes / 60), int(minutes % 60)));
+    });
+    QObject::connect(&edit, &QTimeEdit::timeChanged, &defaults, [&defaults, key](QTime time) {
+        defaults.setInteger(key, time.hour() * 60 + time.minute());
+    });
+}
+
+QVariant SettingsBinding::registeredDefault(const QString &key)
+{
+    for (const SettingRow &row : settingsTable()) {
+        if (row.key == key)
+            return row.value;
+    }
+    return {};
 }

@@ -3,22 +3,53 @@
 #include "Core/Settings/Defaults.h"
 
 #include <QString>
+#include <QVariant>
 
 class QAbstractButton;
 class QComboBox;
+class QSlider;
+class QSpinBox;
+class QTimeEdit;
 
 // Keeps a settings control and its key in step both ways: the user's change
 // writes the key, and a change of the key from anywhere moves the control.
-// The defaults outlive the control.
+// The defaults outlive the control. Overloads without a shown default show
+// the key's registered default.
 class SettingsBinding final
 {
 public:
-    // A checkable button on a Boolean key; the key's default while nothing is stored.
+    enum class Unknown { ShowsDefault, ShowsNothing };
+
+    // A checkable button on a Boolean key; shownDefault while nothing is stored.
+    static void bindSwitch(QAbstractButton &button,
+                           Defaults &defaults,
+                           const QString &key,
+                           bool shownDefault);
     static void bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key);
     // A picker whose items carry their values as item data, on an Integer or a
     // Double key. A stored value no item offers selects nothing.
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
+                           Defaults::Type type,
+                           const QVariant &shownDefault);
+    static void bindPicker(QComboBox &picker,
+                           Defaults &defaults,
+                           const QString &key,
                            Defaults::Type type);
+    // A picker whose items carry stored names, on a String key.
+    static void bindChoice(QComboBox &picker,
+                           Defaults &defaults,
+                           const QString &key,
+                           Unknown unknown = Unknown::ShowsDefault);
+    // A slider over a Double key; the slider's integer steps are value × scale.
+    // It writes while it is dragged.
+    static void bindSlider(QSlider &slider, Defaults &defaults, const QString &key, double scale);
+    // A stepper over a Double key holding whole numbers.
+    static void bindStepper(QSpinBox &stepper, Defaults &defaults, const QString &key);
+    // A time of day over an Integer key of minutes after midnight.
+    static void bindTime(QTimeEdit &edit, Defaults &defaults, const QString &key);
+
+    // What the key reads as while nothing is stored, from the settings table.
+    static QVariant registeredDefault(const QString &key);
 };

@@ -716,8 +716,9 @@ TEST(AgentHooks, theReplacedFileKeepsOwnerGroupAndSpecialBits)
     writeFile(path, R"({"model": "x"})");
     const QByteArray name = QFile::encodeName(path);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(name.constData(), 02640), 0);
     struct stat before;
     ASSERT_EQ(::stat(name.constData(), &before), 0);

@@ -41,8 +41,9 @@ TEST(GifFrameDelays, readsEachFramesOwnDelay)
         ASSERT_EQ(delays->size(), c.seconds.size());
         for (qsizetype i = 0; i < c.seconds.size(); ++i) {
             ASSERT_EQ(delays->at(i).has_value(), c.seconds[i].has_value()) << i;
-            if (c.seconds[i])
+            if (c.seconds[i]) {
                 EXPECT_DOUBLE_EQ(*delays->at(i), *c.seconds[i]) << i;
+            }
         }
     }
 }
@@ -77,7 +78,8 @@ TEST(GifFrameDelays, brokenDataKeepsWhatWasRead)
         SCOPED_TRACE(c.name);
         const auto delays = gifFrameDelays(c.data);
         ASSERT_EQ(delays.has_value(), c.frames.has_value());
-        if (c.frames)
+        if (c.frames) {
             EXPECT_EQ(delays->size(), *c.frames);
+        }
     }
 }

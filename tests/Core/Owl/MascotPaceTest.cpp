@@ -49,9 +49,10 @@ TEST(MascotPace, skipsOnlyFramesThatLookTheSame)
                                                    c.pixels))
                     << "at " << t << ", frame " << k;
             // ...and the frame it waits for does change, unless it waited the longest.
-            if (hold < 1.0)
+            if (hold < 1.0) {
                 EXPECT_FALSE(MascotPace::looksAlike(c.mood, c.zzz, t, t + hold, c.pixels))
                     << "at " << t;
+            }
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "Faces/Backdrops/BackdropMotion.h"
 #include "Faces/Backdrops/BackdropPower.h"
 
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakePowerState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakePowerState.h"
 
 #include <QSignalSpy>
 

@@ -7,8 +7,8 @@
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/Backdrops/FileBackdrop.h"
 #include "Faces/Kit/Environment.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakePowerState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakePowerState.h"
 #include "Support/Render.h"
 
 #include <QPointer>

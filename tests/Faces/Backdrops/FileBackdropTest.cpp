@@ -3,8 +3,8 @@
 #include "Core/Look/NightDimmed.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Kit/Environment.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakePowerState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakePowerState.h"
 #include "Support/Render.h"
 
 #include <QDir>

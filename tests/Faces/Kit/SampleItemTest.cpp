@@ -1,4 +1,4 @@
-#include "Faces/Kit/SampleItem.h"
+#include "Support/Fakes/SampleItem.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Support/Render.h"

@@ -2,12 +2,12 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
-#include "Platform/Fake/FakeAwakeState.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakeDeskWindowing.h"
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakeScreenLock.h"
-#include "Platform/Fake/FakeScreenPower.h"
+#include "Support/Fakes/FakeAwakeState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakeDeskWindowing.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakeScreenLock.h"
+#include "Support/Fakes/FakeScreenPower.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
@@ -114,6 +114,8 @@ TEST(AutoStart, periodAndClamp)
 
 namespace {
 
+using Lock = DisplayController::Lock;
+
 struct Rig
 {
     QTemporaryDir folder;
@@ -146,7 +148,7 @@ struct Rig
             clock,
             minutes(1));
     }
-    ~Rig() { display.dismiss(false); }
+    ~Rig() { display.dismiss(Lock::No); }
 };
 
 } // namespace
@@ -166,7 +168,7 @@ TEST(AutoStart, opensOnceAfterTheIdleMinutes)
     EXPECT_FALSE(rig.display.isPermanent());
 
     // Closed by itself while the user stays away: not reopened.
-    rig.display.dismiss(false);
+    rig.display.dismiss(Lock::No);
     rig.idle.idle = minutes(30);
     rig.autoStart->tick();
     EXPECT_EQ(rig.display.window(), nullptr);
@@ -330,7 +332,7 @@ TEST(AutoStart, theIdleCheckAsksOnlyWhatDecides)
                     [](DisplayController &, QWidget *window) { return new QWidget(window); },
                     clock};
         if (c.showing)
-            display.show(false);
+            display.show(DisplayController::Start::ByUser);
         AutoStart autoStart(display,
                             defaults,
                             AutoStart::Services{&idle, awake, lock, battery, &power},
@@ -348,6 +350,6 @@ TEST(AutoStart, theIdleCheckAsksOnlyWhatDecides)
         EXPECT_EQ(power.asked, c.screenReads);
         if (!c.showing)
             EXPECT_EQ(display.window(), nullptr) << "the screen counts as asleep";
-        display.dismiss(false);
+        display.dismiss(Lock::No);
     }
 }

@@ -2,14 +2,16 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
-#include "Platform/Fake/FakeAwakeState.h"
-#include "Platform/Fake/FakeBatterySource.h"
-#include "Platform/Fake/FakeDeskWindowing.h"
-#include "Platform/Fake/FakeIdleTime.h"
-#include "Platform/Fake/FakeScreenLock.h"
+#include "Support/Fakes/FakeAwakeState.h"
+#include "Support/Fakes/FakeBatterySource.h"
+#include "Support/Fakes/FakeDeskWindowing.h"
+#include "Support/Fakes/FakeIdleTime.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
+#include "UI/Display/DisplayLimits.h"
 #include "UI/Display/DisplayVeil.h"
+#include "UI/Display/FocusHold.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,6 +27,10 @@
 using namespace std::chrono;
 
 namespace {
+
+using Lock = DisplayController::Lock;
+using Kind = DisplayController::Kind;
+using Start = DisplayController::Start;
 
 struct Rig
 {
@@ -67,7 +73,7 @@ struct Rig
             return lockAnswer;
         };
     }
-    ~Rig() { display.dismiss(false); }
+    ~Rig() { display.dismiss(Lock::No); }
 
     void advance(int seconds) { clock.advance(qint64(seconds) * 1000); }
     QScreen *screen() const { return QGuiApplication::primaryScreen(); }
@@ -78,7 +84,7 @@ struct Rig
 TEST(DisplayController, opensOverTheWholeScreenAndReportsOpeningAndEnding)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     QWidget *window = rig.display.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry(), rig.screen()->geometry());
@@ -86,10 +92,10 @@ TEST(DisplayController, opensOverTheWholeScreenAndReportsOpeningAndEnding)
     EXPECT_TRUE(rig.awake.holding);
     EXPECT_EQ(rig.reports, (QList<std::pair<bool, bool>>{{true, false}}));
 
-    rig.display.show(true);
+    rig.display.show(Start::ByIdle);
     EXPECT_EQ(rig.display.window(), window) << "a second show does nothing";
 
-    rig.display.dismiss(false);
+    rig.display.dismiss(Lock::No);
     EXPECT_EQ(rig.display.window(), nullptr);
     EXPECT_FALSE(rig.awake.holding);
     EXPECT_EQ(rig.reports, (QList<std::pair<bool, bool>>{{true, false}, {false, false}}));
@@ -99,7 +105,7 @@ TEST(DisplayController, opensOverTheWholeScreenAndReportsOpeningAndEnding)
 TEST(DisplayController, keysMoveFacesAndAnyOtherKeyCloses)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     const int first = rig.display.store().index();
     EXPECT_TRUE(rig.display.keyPressed(Qt::Key_Right));
     EXPECT_EQ(rig.display.store().index(), first + 1);
@@ -115,7 +121,7 @@ TEST(DisplayController, keysMoveFacesAndAnyOtherKeyCloses)
 TEST(DisplayController, pointerClosesAnIdleStartOnlyEarlyAndFar)
 {
     Rig rig;
-    rig.display.show(rig.screen(), false, true);
+    rig.display.show(rig.screen(), Kind::Ordinary, Start::ByIdle);
     const QPoint start = QCursor::pos();
     rig.advance(2);
     EXPECT_FALSE(rig.display.pointerMoved(start + QPoint(3, 0)));
@@ -124,7 +130,7 @@ TEST(DisplayController, pointerClosesAnIdleStartOnlyEarlyAndFar)
     EXPECT_TRUE(rig.display.pointerMoved(start + QPoint(5, 0)));
     EXPECT_EQ(rig.display.window(), nullptr);
 
-    rig.display.show(rig.screen(), false, true);
+    rig.display.show(rig.screen(), Kind::Ordinary, Start::ByIdle);
     rig.advance(11);
     EXPECT_FALSE(rig.display.pointerMoved(QCursor::pos() + QPoint(500, 0)));
     EXPECT_NE(rig.display.window(), nullptr);
@@ -135,22 +141,22 @@ TEST(DisplayController, lockingOnTheWayOut)
     struct Case
     {
         const char *name;
-        std::optional<bool> locking;
+        Lock locking;
         bool answer;
         bool locks;
         bool asks;
     };
     const Case cases[] = {
-        {"true locks", true, false, true, false},
-        {"false never locks", false, true, false, false},
-        {"no choice asks the rule: yes", std::nullopt, true, true, true},
-        {"no choice asks the rule: no", std::nullopt, false, false, true},
+        {"yes locks", Lock::Yes, false, true, false},
+        {"no never locks", Lock::No, true, false, false},
+        {"ask: the rule says yes", Lock::Ask, true, true, true},
+        {"ask: the rule says no", Lock::Ask, false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.lockAnswer = c.answer;
-        rig.display.show(false);
+        rig.display.show(Start::ByUser);
         rig.advance(360);
         rig.display.dismiss(c.locking);
         EXPECT_EQ(rig.lock.lockRequests, c.locks ? 1 : 0);
@@ -161,7 +167,7 @@ TEST(DisplayController, lockingOnTheWayOut)
 TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     QPointer<QWidget> window = rig.display.window();
     ASSERT_NE(window, nullptr);
     DisplayVeil *veil = window->findChild<DisplayVeil *>();
@@ -180,7 +186,7 @@ TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
     EXPECT_FALSE(veil->isRunning()) << "no frames once faded in";
     EXPECT_TRUE(veil->isHidden());
 
-    rig.display.dismiss(false);
+    rig.display.dismiss(Lock::No);
     EXPECT_EQ(rig.display.window(), nullptr) << "closed for everyone else at once";
     EXPECT_TRUE(veil->isRunning());
     rig.motionNow += milliseconds(100);
@@ -190,7 +196,7 @@ TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
     EXPECT_LT(veil->opacity(), 1.0);
 
     // A new display may open while the old one fades.
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     EXPECT_NE(rig.display.window(), nullptr);
     EXPECT_NE(rig.display.window(), window.data());
 
@@ -205,12 +211,12 @@ TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
 TEST(DisplayController, lockingClosesWithoutAFade)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     QPointer<QWidget> window = rig.display.window();
     DisplayVeil *veil = window->findChild<DisplayVeil *>();
     rig.motionNow += seconds(1);
     veil->step();
-    rig.display.dismiss(true);
+    rig.display.dismiss(Lock::Yes);
     EXPECT_FALSE(veil->isRunning());
     EXPECT_DOUBLE_EQ(veil->opacity(), 0.0);
     EXPECT_TRUE(window->isVisible()) << "up until the lock covers it";
@@ -220,7 +226,7 @@ TEST(DisplayController, theScreenLockingEndsTheDisplayWithoutLockingAgain)
 {
     Rig rig;
     rig.lockAnswer = true;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     rig.lock.setLocked(true);
     EXPECT_EQ(rig.display.window(), nullptr);
     EXPECT_EQ(rig.lock.lockRequests, 0);
@@ -230,46 +236,46 @@ TEST(DisplayController, theScreenLockingEndsTheDisplayWithoutLockingAgain)
 TEST(DisplayController, endsAfterItsHoursAndOnADrainingBattery)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     rig.advance(4 * 3600 - 1);
-    rig.display.checkLimits();
+    rig.display.limits().check();
     EXPECT_NE(rig.display.window(), nullptr);
     rig.advance(1);
-    rig.display.checkLimits();
+    rig.display.limits().check();
     EXPECT_EQ(rig.display.window(), nullptr);
 
     rig.defaults.setString("displayOffHours", "0");
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     rig.battery.set(BatterySource::Reading{80, false, false, -1});
     rig.advance(10);
-    rig.display.checkLimits();
+    rig.display.limits().check();
     rig.advance(1799);
-    rig.display.checkLimits();
+    rig.display.limits().check();
     EXPECT_NE(rig.display.window(), nullptr);
     rig.advance(1);
-    rig.display.checkLimits();
+    rig.display.limits().check();
     EXPECT_EQ(rig.display.window(), nullptr) << "30 minutes on battery";
 }
 
 TEST(DisplayController, losingFocusWithRecentInputCloses)
 {
     Rig rig;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     rig.idle.idle = seconds(30);
     rig.active = false;
     rig.display.applicationResigned();
     EXPECT_NE(rig.display.window(), nullptr) << "no input: the focus is taken back";
-    rig.display.checkFocus(); // the first look, 0.5 s later
+    rig.display.focusHold().check(); // the first look, 0.5 s later
     EXPECT_EQ(rig.windowing.broughtForward.size(), 2);
     rig.advance(2);
-    rig.display.checkFocus();
+    rig.display.focusHold().check();
     EXPECT_NE(rig.display.window(), nullptr);
     rig.idle.idle = milliseconds(100);
-    rig.display.checkFocus();
+    rig.display.focusHold().check();
     EXPECT_EQ(rig.display.window(), nullptr) << "the user typed elsewhere";
 
     rig.active = true;
-    rig.display.show(false);
+    rig.display.show(Start::ByUser);
     rig.active = false;
     rig.display.applicationResigned();
     EXPECT_EQ(rig.display.window(), nullptr) << "input just before the switch: closes";
@@ -279,14 +285,14 @@ TEST(DisplayController, aPermanentDisplayNeitherLocksNorTakesKeys)
 {
     Rig rig;
     rig.lockAnswer = true;
-    rig.display.show(rig.screen(), true, false);
+    rig.display.show(rig.screen(), Kind::Permanent, Start::ByUser);
     EXPECT_TRUE(rig.display.isPermanent());
     EXPECT_FALSE(rig.awake.holding);
     EXPECT_FALSE(rig.display.keyPressed(Qt::Key_Escape));
     rig.lock.setLocked(true);
     EXPECT_NE(rig.display.window(), nullptr) << "a permanent display stays when the screen locks";
     rig.advance(3600);
-    rig.display.dismiss(std::nullopt);
+    rig.display.dismiss(Lock::Ask);
     EXPECT_EQ(rig.lock.lockRequests, 0);
     EXPECT_TRUE(rig.askedToLock.isEmpty());
     EXPECT_EQ(rig.reports, (QList<std::pair<bool, bool>>{{true, true}, {false, true}}));
@@ -296,7 +302,7 @@ TEST(DisplayController, aPermanentDisplayNeitherLocksNorTakesKeys)
 TEST(DisplayController, withoutAPermanentScreenThePermanentDisplayEnds)
 {
     Rig rig;
-    rig.display.show(rig.screen(), true, false);
+    rig.display.show(rig.screen(), Kind::Permanent, Start::ByUser);
     rig.display.setHiddenByUser(true);
     rig.display.syncPermanent(nullptr);
     EXPECT_EQ(rig.display.window(), nullptr);

@@ -1,6 +1,6 @@
 #include "UI/Display/DisplayRootView.h"
 
-#include "Platform/Fake/FakeScreenLock.h"
+#include "Support/Fakes/FakeScreenLock.h"
 #include "Support/Render.h"
 #include "UI/Display/DisplayRig.h"
 #include "UI/Display/FaceContainerView.h"
@@ -278,8 +278,8 @@ TEST(DisplayRootView, controlsShowAndHideForTheController)
     RootRig rig;
     DisplayRootView &root = rig.make();
     QSignalSpy changes(&root, &DisplayRootView::controlsVisibleChanged);
-    root.showControls();
-    root.showControls();
+    root.setControlsVisible(true);
+    root.setControlsVisible(true);
     EXPECT_TRUE(root.faceHost()->controlsVisible());
     root.setControlsVisible(false);
     EXPECT_FALSE(root.controlsVisible());

@@ -1,0 +1,29 @@
+# The installed layout, mirrored under build/stage/: bin/velmarch-app,
+# libexec/velmarch/velmarch (the application finds the tool beside itself),
+# a desktop entry and an icon.
+set(VELMARCH_APP_ID com.velmarch.Velmarch)
+set(VELMARCH_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
+set(VELMARCH_ICON_PATH share/icons/hicolor/scalable/apps/${VELMARCH_APP_ID}.svg)
+set(VELMARCH_ENTRY_PATH share/applications/${VELMARCH_APP_ID}.desktop)
+
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
+
+velmarch_write_desktop_entry(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.desktop.in
+    ${VELMARCH_STAGE_DIR}/${VELMARCH_ENTRY_PATH}
+    ${VELMARCH_STAGE_DIR}/bin/velmarch-app)
+configure_file(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
+    ${VELMARCH_STAGE_DIR}/${VELMARCH_ICON_PATH} COPYONLY)
+
+install(TARGETS velmarch-app RUNTIME DESTINATION bin)
+install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
+install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
+    DESTINATION share/icons/hicolor/scalable/apps)
+# The entry names the installed application by its full path, so it starts
+# from a prefix that is not on PATH; the prefix is known only at install time.
+install(CODE "
+    include(\"${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake\")
+    set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VELMARCH_ENTRY_PATH}\")
+    message(STATUS \"Installing: \${entry}\")
+    velmarch_write_desktop_entry(\"${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.desktop.in\"
+        \"\${entry}\" \"\${CMAKE_INSTALL_PREFIX}/bin/velmarch-app\")
+")

@@ -1,0 +1,162 @@
+#include "UI/Settings/FormSection.h"
+
+#include "UI/Kit/BrandSwitch.h"
+#include "UI/Settings/SettingsBinding.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int RowHeight = 36;
+constexpr qreal Radius = 8;
+
+// The rounded card the rows sit in, in the form's own surface colour.
+class RowFrame final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::Base);
+        fill.setAlphaF(0.6f);
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.1f);
+        painter.setPen(QPen(line, 0.5));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
+    }
+};
+
+const char *const s_rowProperty = "formRow";
+
+} // namespace
+
+FormSection::FormSection(const QString &header, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(6);
+    if (!header.isEmpty()) {
+        m_header = plainLabel(header, this);
+        QFont font = m_header->font();
+        font.setBold(true);
+        m_header->setFont(font);
+        m_header->setContentsMargins(10, 0, 0, 0);
+        layout->addWidget(m_header);
+    }
+    m_frame = new RowFrame(this);
+    m_rows = new QVBoxLayout(m_frame);
+    m_rows->setContentsMargins(12, 4, 12, 4);
+    m_rows->setSpacing(0);
+    layout->addWidget(m_frame);
+    m_footnote = secondaryLabel(QString(), this);
+    m_footnote->setContentsMargins(10, 0, 10, 0);
+    m_footnote->hide();
+    layout->addWidget(m_footnote);
+}
+
+void FormSection::setFootnote(const QString &text)
+{
+    m_footnote->setText(text);
+    m_footnote->setVisible(!text.isEmpty());
+}
+
+QWidget *FormSection::addRow(QWidget *row)
+{
+    row->setParent(m_frame);
+    row->setMinimumHeight(RowHeight);
+    m_rows->addWidget(row);
+    return row;
+}
+
+QWidget *FormSection::addLabelled(const QString &title, QWidget *content, const QString &second)
+{
+    auto *row = new QWidget(m_frame);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel *label = plainLabel(title, row);
+    texts->addWidget(label);
+    if (!second.isEmpty())
+        texts->addWidget(secondaryLabel(second, row));
+    layout->addLayout(texts, 1);
+    if (content) {
+        content->setParent(row);
+        content->setProperty(s_rowProperty, QVariant::fromValue(static_cast<QObject *>(row)));
+        layout->addWidget(content, 0, Qt::AlignVCenter);
+        if (content->accessibleName().isEmpty())
+            content->setAccessibleName(title);
+        label->setBuddy(content);
+    }
+    return addRow(row);
+}
+
+BrandSwitch *FormSection::addSwitch(const QString &title, Defaults &defaults, const QString &key)
+{
+    BrandSwitch *toggle = addSwitch(title);
+    SettingsBinding::bindSwitch(*toggle, defaults, key);
+    return toggle;
+}
+
+BrandSwitch *FormSection::addSwitch(const QString &title, const QString &second)
+{
+    BrandSwitch *toggle = makeSwitch();
+    addLabelled(title, toggle, second);
+    return toggle;
+}
+
+QComboBox *FormSection::addPicker(const QString &title)
+{
+    auto *picker = new QComboBox;
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addLabelled(title, picker);
+    return picker;
+}
+
+QLabel *FormSection::addNote(const QString &text)
+{
+    QLabel *note = secondaryLabel(text, m_frame);
+    addRow(note);
+    return note;
+}
+
+BrandSwitch *FormSection::makeSwitch(QWidget *parent)
+{
+    auto *toggle = new BrandSwitch(parent);
+    toggle->setCheckable(true);
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    toggle->setColorScheme(dark ? ColorScheme::Dark : ColorScheme::Light);
+    return toggle;
+}
+
+QLabel *FormSection::plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *FormSection::secondaryLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, parent);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QWidget *FormSection::rowOf(QWidget *control)
+{
+    auto *row = qobject_cast<QWidget *>(control->property(s_rowProperty).value<QObject *>());
+    return row ? row : control;
+}

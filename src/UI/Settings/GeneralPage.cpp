@@ -1,0 +1,115 @@
+#include "UI/Settings/GeneralPage.h"
+
+#include "Core/Display/LoginItem.h"
+#include "Core/Updates/UpdateManager.h"
+#include "UI/Kit/BrandSwitch.h"
+#include "UI/Settings/FormSection.h"
+#include "UI/Settings/HotKeyRecorder.h"
+#include "UI/Settings/PlatformTexts.h"
+#include "UI/Settings/SettingsContext.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+const QList<GeneralPage::Link> &GeneralPage::links()
+{
+    static const QList<Link> links = {
+        {"Help Center", "https://velmarch.app/help"},
+        {"What's New", "https://velmarch.app/changes"},
+        {"Privacy", "https://velmarch.app/privacy"},
+        {"Email Support", "mailto:support@velmarch.app"},
+    };
+    return links;
+}
+
+GeneralPage::GeneralPage(SettingsContext &context, UpdateManager &updates, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *first = new FormSection(QString(), this);
+    layout->addWidget(first);
+
+    if (LoginItem *login = context.loginItem) {
+        m_login = first->addSwitch(tr("Launch at Login"));
+        m_problem = first->addNote(QString());
+        const auto show = [this, login] {
+            const QSignalBlocker quiet(m_login);
+            m_login->setChecked(login->isEnabled());
+            m_problem->setText(login->problem().value_or(QString()));
+            FormSection::rowOf(m_problem)->setVisible(login->problem().has_value());
+        };
+        show();
+        connect(login, &LoginItem::changed, this, show);
+        // A refused change springs back: the switch shows what the entry now says.
+        connect(m_login, &QAbstractButton::toggled, this, [login, show](bool on) {
+            login->set(on);
+            show();
+        });
+    }
+    if (context.hotKey) {
+        m_recorder = new HotKeyRecorder(*context.hotKey);
+        first->addRow(m_recorder);
+    }
+
+    if (QWidget *locking = context.sections.make(SettingsSlot::Locking, *context.defaults, this))
+        layout->addWidget(locking);
+    addUpdates(updates);
+    addAbout(context);
+}
+
+void GeneralPage::addUpdates(UpdateManager &updates)
+{
+    auto *section = new FormSection(tr("Updates"), this);
+    layout()->addWidget(section);
+    m_automatic = section->addSwitch(tr("Check for updates automatically"));
+    m_check = new QPushButton(tr("Check for Updates…"));
+    section->addLabelled(tr("Version ") + UpdateManager::shortVersion(), m_check);
+    const auto show = [this, &updates] {
+        const QSignalBlocker quiet(m_automatic);
+        m_automatic->setChecked(updates.automaticallyChecksForUpdates());
+        m_automatic->setEnabled(updates.isConfigured());
+        m_check->setEnabled(updates.canCheckForUpdates());
+    };
+    show();
+    connect(&updates, &UpdateManager::changed, this, show);
+    connect(m_automatic, &QAbstractButton::toggled, &updates, [&updates](bool on) {
+        updates.setAutomaticallyChecksForUpdates(on);
+    });
+    connect(m_check, &QPushButton::clicked, &updates, [&updates] { updates.checkForUpdates(); });
+    if (!updates.isConfigured())
+        section->setFootnote(PlatformTexts::updatesUnavailable);
+}
+
+void GeneralPage::addAbout(SettingsContext &context)
+{
+    auto *section = new FormSection(tr("About"), this);
+    layout()->addWidget(section);
+    auto *welcome = new QPushButton(tr("Welcome…"));
+    welcome->setToolTip(tr("Open the walkthrough again, with Try It"));
+    section->addLabelled(QStringLiteral("Velmarch ") + UpdateManager::shortVersion(), welcome);
+    connect(welcome, &QPushButton::clicked, this, [show = context.showWelcome] {
+        if (show)
+            show();
+    });
+
+    auto *linksRow = new QWidget;
+    auto *row = new QHBoxLayout(linksRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    for (const Link &link : links()) {
+        auto *button = new QPushButton(QString::fromUtf8(link.text), linksRow);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setForegroundRole(QPalette::Link);
+        const QUrl url(QString::fromLatin1(link.url));
+        connect(button, &QPushButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+        row->addWidget(button);
+    }
+    section->addLabelled(tr("Help"), linksRow);
+    section->setFootnote(QString::fromUtf8(credit));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// Sentences that send the user to a place of the desktop, kept together so
+// they can be read side by side.
+namespace PlatformTexts {
+
+inline const QString hotKeyHint = QStringLiteral(
+    "Hold ⌘, ⌃ or ⌥ and press a key. If nothing happens, your desktop or another app already "
+    "uses that shortcut: try another. Escape cancels.");
+// %1 is the shortcut kept.
+inline const QString hotKeyRefused = QStringLiteral(
+    "Your desktop or another app uses that shortcut (see your desktop's keyboard settings), so "
+    "Velmarch kept %1. Pick a different one.");
+inline const QString automaticStartFootnote = QStringLiteral(
+    "Waits while another app keeps the screen on, such as a video or a call. It can't start once "
+    "the desktop has turned the screen off, so keep this shorter than your display-off time in "
+    "the desktop's power settings.");
+inline const QString downloadsFootnote = QStringLiteral(
+    "Shows browser downloads on the Away face. Velmarch checks once; until then it leaves the "
+    "folder alone, so the check never runs while you're away.");
+inline const QString downloadsRefused = QStringLiteral(
+    "Not allowed. Make your Downloads folder readable for your user, then click Check Again.");
+inline const QString trackpadFootnote = QStringLiteral(
+    "The tap is felt on a haptic touchpad as a swipe changes the face or its look.");
+inline const QString quietFootnote = QStringLiteral(
+    "Quiet while any app uses the microphone, and always while night mode is on.");
+inline const QString ambientFootnote = QStringLiteral(
+    "Drawn live on the graphics card, as smooth as the screen refreshes. It holds still with "
+    "animations turned off, in power-saver mode, below 20% battery and at night.");
+inline const QString screenCareFootnote = QStringLiteral(
+    "The shift moves everything a few points over the minutes, so nothing stays on the same "
+    "pixels. When the display turns off, the screen sleeps as set in the desktop's power "
+    "settings.");
+inline const QString updatesUnavailable = QStringLiteral(
+    "Your distribution updates Velmarch with the rest of the system.");
+
+} // namespace PlatformTexts

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Core/Display/DeskScreen.h"
+#include "Core/Sound/FoleySound.h"
+#include "UI/Settings/SettingsSections.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class BackdropReselection;
+class Defaults;
+class FaceListModel;
+class HotKey;
+class JobStore;
+class LidPose;
+class LoginItem;
+class UpdateManager;
+
+// What the application hands the settings window: its shared models and the
+// few actions that reach the rest of it. Pointers may be null in tests; the
+// rows that need them are then left out or disabled.
+struct SettingsContext
+{
+    Defaults *defaults = nullptr;
+    JobStore *jobs = nullptr;
+    HotKey *hotKey = nullptr;
+    LoginItem *loginItem = nullptr;
+    FaceListModel *faces = nullptr;
+    BackdropReselection *reselection = nullptr;
+    UpdateManager *updates = nullptr;
+    SettingsSections sections;
+
+    std::function<void()> showNow;
+    std::function<void()> showWelcome;
+    // Plays a sound at once, whatever its own switch says.
+    std::function<void(FoleySound)> previewSound;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<bool()> onCharger = [] { return true; };
+    std::function<QList<DeskScreen>()> screens;
+    // A lid reader of the window's own; null when the machine has no sensor.
+    std::function<std::unique_ptr<LidPose>()> makeLid;
+    // The command-line tool when it can be run, else empty.
+    QString toolPath;
+    // Where the agent files and the first link folder live.
+    QString home;
+    QString downloadsFolder;
+    // Where the tool's link goes; empty: the usual folders under home.
+    QStringList linkFolders;
+};

@@ -1,0 +1,474 @@
+#include "UI/Settings/SettingsView.h"
+
+#include "Core/Display/IdleStatus.h"
+#include "Core/Display/LoginItem.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Updates/UpdateManager.h"
+#include "UI/Kit/AnimationCurve.h"
+#include "UI/Kit/BrandShapes.h"
+#include "UI/Kit/CapsuleButton.h"
+#include "UI/Kit/IconBadge.h"
+#include "UI/Kit/WindowMaterial.h"
+#include "UI/Settings/AppearanceSettings.h"
+#include "UI/Settings/FacesPage.h"
+#include "UI/Settings/FormSection.h"
+#include "UI/Settings/GeneralPage.h"
+#include "UI/Settings/IntegrationsPage.h"
+#include "UI/Settings/SettingsContext.h"
+#include "UI/Settings/ShowingPage.h"
+#include "UI/Settings/SoundSettings.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <limits>
+
+namespace {
+
+constexpr int RowHeight = 34;
+constexpr int BadgeSize = 24;
+constexpr int HeaderBadgeSize = 40;
+constexpr qreal CardRadius = 16;
+
+const QStringList s_statusKeys = {SettingKey::autoStart,
+                                  SettingKey::idleMinutes,
+                                  SettingKey::alsoOnBattery,
+                                  SettingKey::pausedUntil};
+
+// One page in the sidebar: the marker when chosen, the page's badge and title.
+class SidebarRow final : public QAbstractButton
+{
+public:
+    SidebarRow(SettingsPage page, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_badge(new IconBadge(symbol(page), BadgeSize, this))
+    {
+        setText(title(page));
+        setAccessibleName(title(page));
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFixedHeight(RowHeight);
+        setAttribute(Qt::WA_Hover);
+        m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_badge->move(15, (RowHeight - BadgeSize) / 2);
+    }
+
+    QSize sizeHint() const override { return {SettingsView::SidebarWidth - 20, RowHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = rect();
+        QColor fill = Qt::transparent;
+        if (isChecked())
+            fill = QColor(255, 255, 255, 31);
+        else if (underMouse()) {
+            fill = palette().color(QPalette::WindowText);
+            fill.setAlphaF(0.06f);
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, 9, 9);
+        painter.fillPath(shape, fill);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+        painter.setFont(font);
+        QColor text = palette().color(QPalette::WindowText);
+        text.setAlphaF(isChecked() ? 1.0f : 0.85f);
+        painter.setPen(text);
+        painter.drawText(bounds.adjusted(15 + BadgeSize + 9, 0, 0, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft,
+                         this->text());
+    }
+
+private:
+    IconBadge *m_badge;
+};
+
+// The idle-start dot: green while the idle start would act, else dimmed.
+class StatusDot final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool live = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor dim = palette().color(QPalette::PlaceholderText);
+        dim.setAlphaF(0.5f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(live ? QColor(52, 199, 89) : dim);
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+// The selection marker: a small yellow capsule that glides to the chosen row.
+class SidebarMarker final : public QWidget
+{
+public:
+    static constexpr QSize Size{3, 16};
+
+    explicit SidebarMarker(QWidget *parent)
+        : QWidget(parent)
+        , m_glide(new QVariantAnimation(this))
+    {
+        setFixedSize(Size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_glide->setStartValue(0.0);
+        m_glide->setEndValue(1.0);
+        m_glide->setDuration(int(s_curve.durationSeconds() * 1000));
+        QObject::connect(m_glide,
+                         &QVariantAnimation::valueChanged,
+                         this,
+                         [this](const QVariant &value) {
+                             const double at = s_curve.progress(value.toDouble()
+                                                                * s_curve.durationSeconds());
+                             move(m_from.x(),
+                                  int(std::lround(m_from.y() + (m_to.y() - m_from.y()) * at)));
+                         });
+    }
+
+    void moveTo(const QPoint &target, bool animated)
+    {
+        m_glide->stop();
+        m_from = pos();
+        m_to = target;
+        if (!animated || !isVisible()) {
+            move(target);
+            return;
+        }
+        m_glide->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), 1.5, 1.5);
+        painter.fillPath(capsule, Brand::yellow());
+    }
+
+private:
+    static inline const AnimationCurve s_curve = AnimationCurve::springy(0.25, 0.88);
+    QVariantAnimation *m_glide;
+    QPoint m_from;
+    QPoint m_to;
+};
+
+QLabel *pageNote(const QString &text, QWidget *parent)
+{
+    return FormSection::secondaryLabel(text, parent);
+}
+
+} // namespace
+
+SettingsView::SettingsView(SettingsContext &context, SettingsPage page, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_page(page)
+{
+    setMinimumSize(820, 560);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, CardMargin, CardMargin, CardMargin);
+    layout->setSpacing(0);
+    layout->addWidget(buildSidebar());
+    layout->addWidget(buildCard(), 1);
+
+    m_pauseEnds = new QTimer(this);
+    m_pauseEnds->setSingleShot(true);
+    connect(m_pauseEnds, &QTimer::timeout, this, &SettingsView::showStatus);
+    connect(m_context.defaults, &Defaults::changed, this, [this](const QString &key) {
+        if (s_statusKeys.contains(key))
+            showStatus();
+    });
+    m_rows.value(m_page)->setChecked(true);
+    setPage(m_page);
+    showStatus();
+}
+
+QWidget *SettingsView::buildSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setFixedWidth(SidebarWidth);
+    auto *layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(sidebar);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(16, 38, 16, 6);
+    headerLayout->setSpacing(9);
+    headerLayout->addWidget(new IconBadge(QStringLiteral("moon.stars.fill"), 32, header));
+    QLabel *name = FormSection::plainLabel(QStringLiteral("Velmarch"), header);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(17);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    headerLayout->addWidget(name, 1);
+    header->setAccessibleName(tr("Velmarch Settings"));
+    layout->addWidget(header);
+
+    auto *list = new QWidget(sidebar);
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(10, 8, 10, 8);
+    listLayout->setSpacing(2);
+    for (const SettingsPageGroup &group : settingsPageGroups()) {
+        if (!group.title.isEmpty()) {
+            QLabel *heading = FormSection::secondaryLabel(group.title.toUpper(), list);
+            QFont font = heading->font();
+            font.setPixelSize(10);
+            font.setWeight(QFont::DemiBold);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+            heading->setFont(font);
+            heading->setContentsMargins(12, 14, 0, 3);
+            listLayout->addWidget(heading);
+        }
+        for (SettingsPage page : group.pages) {
+            auto *row = new SidebarRow(page, list);
+            connect(row, &QAbstractButton::clicked, this, [this, page] { setPage(page); });
+            listLayout->addWidget(row);
+            m_rows.insert(page, row);
+        }
+    }
+    listLayout->addStretch(1);
+    layout->addWidget(list, 1);
+    m_marker = new SidebarMarker(list);
+    m_marker->raise();
+
+    auto *footer = new QWidget(sidebar);
+    auto *footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(14, 12, 14, 12);
+    footerLayout->setSpacing(10);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(7);
+    auto *dot = new StatusDot(footer);
+    dot->setFixedSize(7, 7);
+    m_dot = dot;
+    m_status = FormSection::secondaryLabel(QString(), footer);
+    statusRow->addWidget(dot, 0, Qt::AlignVCenter);
+    statusRow->addWidget(m_status, 1);
+    footerLayout->addLayout(statusRow);
+    auto *showNow = new CapsuleButton(tr("Show Now"), CapsuleButton::Prominence::Main, footer);
+    showNow->setToolTip(tr("Bring up the desk display now"));
+    connect(showNow, &QAbstractButton::clicked, this, [this] {
+        if (m_context.showNow)
+            m_context.showNow();
+    });
+    m_showNow = showNow;
+    footerLayout->addWidget(showNow);
+    layout->addWidget(footer);
+    return sidebar;
+}
+
+QWidget *SettingsView::buildCard()
+{
+    auto *card = new QWidget(this);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QWidget(card);
+    m_header = header;
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(20, 26, 20, 4);
+    headerLayout->setSpacing(14);
+    m_badgeHolder = new QWidget(header);
+    m_badgeHolder->setFixedSize(HeaderBadgeSize, HeaderBadgeSize);
+    headerLayout->addWidget(m_badgeHolder);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = FormSection::plainLabel(QString(), header);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(26);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_subtitle = FormSection::secondaryLabel(QString(), header);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    headerLayout->addLayout(texts, 1);
+    layout->addWidget(header);
+
+    m_scroll = new QScrollArea(card);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+    return card;
+}
+
+void SettingsView::setPage(SettingsPage page)
+{
+    if (m_pageWidget && page == m_page)
+        return;
+    m_page = page;
+    m_rows.value(page)->setChecked(true);
+    placeMarker(true);
+    delete m_badgeHolder->findChild<IconBadge *>();
+    auto *badge = new IconBadge(symbol(page), HeaderBadgeSize, m_badgeHolder);
+    badge->show();
+    m_title->setText(title(page));
+    m_subtitle->setText(subtitle(page));
+
+    // A new form for each page, starting at the top.
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(20, 10, 20, 20);
+    m_pageWidget = makePage(page);
+    layout->addWidget(m_pageWidget);
+    layout->addStretch(1);
+    m_scroll->setWidget(holder);
+    // The card's canvas shows through the form.
+    holder->setAutoFillBackground(false);
+    if (auto *showing = pageAs<ShowingPage>())
+        showing->setWindowVisible(m_windowVisible);
+    applyMargins();
+}
+
+SettingsView::DetailLayout SettingsView::detailLayout(int cardWidth, SettingsPage page)
+{
+    constexpr int Centred = 852;
+    constexpr int Extra = 54;
+    return {std::max((cardWidth - Centred) / 2, 0),
+            !showsPreview(page) && cardWidth >= Centred ? Extra : 0};
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyMargins();
+    placeMarker(false);
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeMarker(false);
+}
+
+void SettingsView::placeMarker(bool animated)
+{
+    const QAbstractButton *row = m_rows.value(m_page);
+    if (!row || !m_marker)
+        return;
+    const QPoint target(row->x() + 3, row->y() + (row->height() - SidebarMarker::Size.height()) / 2);
+    static_cast<SidebarMarker *>(m_marker)->moveTo(target, animated);
+}
+
+void SettingsView::applyMargins()
+{
+    const DetailLayout layout = detailLayout(width() - SidebarWidth - CardMargin, m_page);
+    m_header->layout()->setContentsMargins(20 + layout.inset, 26, 20 + layout.inset, 4);
+    if (QWidget *holder = m_scroll->widget()) {
+        const int side = 20 + layout.inset + layout.extra;
+        holder->layout()->setContentsMargins(side, 10, side, 20);
+    }
+}
+
+QWidget *SettingsView::makePage(SettingsPage page)
+{
+    Defaults &defaults = *m_context.defaults;
+    switch (page) {
+    case SettingsPage::General:
+        if (!m_context.updates)
+            m_context.updates = new UpdateManager(QString(), QString(), m_context.defaults);
+        return new GeneralPage(m_context, *m_context.updates);
+    case SettingsPage::Showing:
+        return new ShowingPage(m_context);
+    case SettingsPage::Breaks:
+        if (QWidget *breaks = m_context.sections.make(SettingsSlot::Breaks, defaults, nullptr))
+            return breaks;
+        return pageNote(tr("Eye breaks are not part of this build yet."), nullptr);
+    case SettingsPage::Appearance:
+        return new AppearanceSettings(defaults, nullptr, m_context.reselection);
+    case SettingsPage::Faces:
+        return new FacesPage(m_context);
+    case SettingsPage::Widgets:
+        if (QWidget *widgets = m_context.sections.make(SettingsSlot::Widgets, defaults, nullptr))
+            return widgets;
+        return pageNote(tr("Widget boards are not part of this build yet."), nullptr);
+    case SettingsPage::Sound:
+        return new SoundSettings(defaults, m_context.previewSound);
+    case SettingsPage::Integrations:
+        return new IntegrationsPage(m_context);
+    }
+    return new QWidget;
+}
+
+void SettingsView::setWindowVisible(bool visible)
+{
+    if (m_windowVisible == visible)
+        return;
+    m_windowVisible = visible;
+    if (visible) {
+        // Re-read on each return to the screen, not on a clock.
+        m_onCharger = m_context.onCharger ? m_context.onCharger() : true;
+        if (m_context.loginItem)
+            m_context.loginItem->refresh();
+        if (auto *integrations = pageAs<IntegrationsPage>())
+            integrations->refresh();
+        showStatus();
+    }
+    if (auto *showing = pageAs<ShowingPage>())
+        showing->setWindowVisible(visible);
+}
+
+void SettingsView::refreshScreens()
+{
+    if (auto *showing = pageAs<ShowingPage>())
+        showing->refreshScreens();
+}
+
+void SettingsView::showStatus()
+{
+    const QDateTime now = m_context.now();
+    const IdleStatus status = IdleStatus::read(*m_context.defaults, m_onCharger);
+    m_status->setText(status.line(now));
+    static_cast<StatusDot *>(m_dot)->live = status.isLive(now);
+    m_dot->update();
+    // A pause that runs out changes the line although no key changed.
+    m_pauseEnds->stop();
+    if (status.autoStart && status.isPaused(now)) {
+        const double left = status.pausedUntil * 1000.0 - double(now.toMSecsSinceEpoch());
+        m_pauseEnds->start(int(std::min(left + 50, double(std::numeric_limits<int>::max()))));
+    }
+}
+
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = palette().color(QPalette::Window).lightness() < 128
+                                   ? ColorScheme::Dark
+                                   : ColorScheme::Light;
+    painter.fillRect(rect(), WindowMaterial::fill(WindowMaterial::Material::Sidebar, scheme));
+    const QRectF card = QRectF(rect()).adjusted(SidebarWidth, CardMargin, -CardMargin, -CardMargin);
+    QPainterPath shape;
+    shape.addRoundedRect(card, CardRadius, CardRadius);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QLinearGradient tint(card.topLeft(), card.topLeft() + QPointF(0, 200));
+    QColor top = Brand::yellow();
+    top.setAlphaF(0.07f);
+    if (scheme == ColorScheme::Dark)
+        top = QColor::fromRgbF(0.2f, 0.35f, 0.8f, 0.12f);
+    tint.setColorAt(0, top);
+    tint.setColorAt(1, Qt::transparent);
+    painter.fillPath(shape, tint);
+    QColor border = scheme == ColorScheme::Dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(shape);
+}

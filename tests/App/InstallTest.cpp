@@ -1,0 +1,130 @@
+#include "Support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+QStringList entryLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// An installed copy under prefix: the programs where the application and the
+// tool look for each other, a desktop entry that starts it, and its icon.
+void expectInstalledLayout(const QString &prefix, const QString &exec)
+{
+    const QDir root(prefix);
+    const QFileInfo app(root.filePath(QStringLiteral("bin/velmarch-app")));
+    EXPECT_TRUE(app.isFile() && app.isExecutable()) << app.filePath().toStdString();
+    const QFileInfo tool(root.filePath(QStringLiteral("libexec/velmarch/velmarch")));
+    EXPECT_TRUE(tool.isFile() && tool.isExecutable()) << tool.filePath().toStdString();
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral(
+                              "share/icons/hicolor/scalable/apps/com.velmarch.Velmarch.svg")))
+                    .isFile());
+    const QStringList entry = entryLines(
+        root.filePath(QStringLiteral("share/applications/com.velmarch.Velmarch.desktop")));
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_EQ(entry.first(), QStringLiteral("[Desktop Entry]"));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + exec)) << entry.join('\n').toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("Icon=com.velmarch.Velmarch")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Type=Application")));
+}
+
+// The Exec= line the installer writes for a program at this path.
+QString execLine(const QString &program)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString templatePath = dir.filePath(QStringLiteral("entry.in"));
+    const QString driverPath = dir.filePath(QStringLiteral("driver.cmake"));
+    const QString entryPath = dir.filePath(QStringLiteral("entry.desktop"));
+    QFile entryTemplate(templatePath);
+    QFile driver(driverPath);
+    if (!entryTemplate.open(QIODevice::WriteOnly) || !driver.open(QIODevice::WriteOnly))
+        return {};
+    entryTemplate.write("Exec=@VELMARCH_DESKTOP_EXEC@\n");
+    entryTemplate.close();
+    driver.write("include(\"" VELMARCH_SOURCE_DIR "/cmake/DesktopEntry.cmake\")\n"
+                 "velmarch_write_desktop_entry(\"${TEMPLATE}\" \"${ENTRY}\" \"${PROGRAM}\")\n");
+    driver.close();
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(VELMARCH_CMAKE),
+                {QStringLiteral("-DTEMPLATE=") + templatePath,
+                 QStringLiteral("-DENTRY=") + entryPath,
+                 QStringLiteral("-DPROGRAM=") + program,
+                 QStringLiteral("-P"),
+                 driverPath});
+    if (!cmake.waitForFinished(WaitMs) || cmake.exitCode() != 0)
+        return QString::fromUtf8(cmake.readAll());
+    return entryLines(entryPath).value(0);
+}
+
+} // namespace
+
+TEST(Install, theEntryQuotesTheProgramAsDesktopEntriesRequire)
+{
+    struct Case
+    {
+        const char *name;
+        QString program;
+        QString exec;
+    };
+    // Inside quotes \ " ` $ take a backslash, and the value doubles every
+    // backslash; % is doubled in any Exec= line.
+    const Case cases[] = {
+        {"a plain path stays bare", "/usr/local/bin/velmarch-app", "/usr/local/bin/velmarch-app"},
+        {"a space is quoted", "/home/a b/bin/app", R"("/home/a b/bin/app")"},
+        {"a dollar", "/opt/$x/app", R"("/opt/\\$x/app")"},
+        {"a double quote", R"(/opt/a"b/app)", R"("/opt/a\\"b/app")"},
+        {"a backslash", R"(/opt/a\b/app)", R"("/opt/a\\\\b/app")"},
+        {"a percent sign", "/opt/100%/app", R"("/opt/100%%/app")"},
+        {"a single quote", "/opt/it's/app", R"("/opt/it's/app")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(execLine(c.program), QStringLiteral("Exec=") + c.exec);
+    }
+}
+
+TEST(Install, theStageMirrorsAnInstalledCopy)
+{
+    const QString stage = QStringLiteral(VELMARCH_STAGE_DIR);
+    expectInstalledLayout(stage, stage + QStringLiteral("/bin/velmarch-app"));
+}
+
+TEST(Install, installsUnderAPrefixThatNeedsQuoting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A space makes the entry quote the path as desktop entries require.
+    const QString prefix = dir.filePath(QStringLiteral("my apps"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(VELMARCH_CMAKE),
+                  {QStringLiteral("--install"),
+                   QStringLiteral(VELMARCH_BUILD_DIR),
+                   QStringLiteral("--prefix"),
+                   prefix});
+    ASSERT_TRUE(install.waitForFinished(WaitMs));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    expectInstalledLayout(prefix, QLatin1Char('"') + prefix + QStringLiteral("/bin/velmarch-app\""));
+
+    QProcess version;
+    version.start(prefix + QStringLiteral("/bin/velmarch-app"), {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(WaitMs));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_TRUE(version.readAllStandardOutput().startsWith("velmarch-app "));
+}

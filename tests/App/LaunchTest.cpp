@@ -1,0 +1,101 @@
+#include "Support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program with no X display, no Wayland and no platform chosen: what
+// a newcomer sees from a text console or an ssh session.
+Outcome runWithoutDisplay(const QString &program,
+                          const QStringList &arguments,
+                          const QString &display = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(WaitMs)) {
+        process.kill();
+        process.waitForFinished(WaitMs);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QString s_stagedApp = QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app");
+
+} // namespace
+
+TEST(Launch, withoutAnXDisplayItSaysWhatIsMissing)
+{
+    struct Case
+    {
+        const char *name;
+        QString display;
+        QString line;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset",
+         {},
+         "velmarch-app: no X display: set DISPLAY or run it in a desktop session\n"},
+        {"DISPLAY names no server",
+         ":1999",
+         "velmarch-app: cannot open the X display :1999: set DISPLAY or run it in a desktop "
+         "session\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runWithoutDisplay(s_stagedApp, {}, c.display);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, c.line);
+        EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
+    }
+}
+
+TEST(Launch, helpAndVersionAnswerWithoutStarting)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QRegularExpression answer;
+    };
+    const Case cases[] = {
+        {"--help", {"--help"}, QRegularExpression("\\AUsage: velmarch-app \\[--help\\]")},
+        {"-h", {"-h"}, QRegularExpression("\\AUsage: velmarch-app ")},
+        {"--version", {"--version"}, QRegularExpression("\\Avelmarch-app \\d+\\.\\d+\\.\\d+\\n\\z")},
+        {"help among Qt's own options",
+         {"-style", "fusion", "--help"},
+         QRegularExpression("\\AUsage:")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runWithoutDisplay(s_stagedApp, c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_TRUE(outcome.out.contains(c.answer)) << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+    }
+}

@@ -1,0 +1,317 @@
+#include "UI/Settings/AppearanceSettings.h"
+#include "Core/Look/Theme.h"
+#include "Faces/Backdrops/BackdropReselection.h"
+#include "Support/QtPrinters.h"
+#include "UI/Settings/BackdropChooser.h"
+#include "UI/Settings/FormSection.h"
+#include "UI/Settings/SettingsRig.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the file panel and the media check; each answers when told.
+struct FakeMedia
+{
+    struct Pending
+    {
+        QString path;
+        BackdropChooser::Done done;
+        QPointer<QObject> handle;
+    };
+    QList<Pending> checks;
+    QList<std::pair<BackdropChooser::Picked, QPointer<QObject>>> panels;
+
+    BackdropChooser *chooser()
+    {
+        return new BackdropChooser(
+            [this](Backdrop, const QString &path, BackdropChooser::Done done) {
+                auto *handle = new QObject;
+                checks.append({path, std::move(done), handle});
+                return handle;
+            },
+            [this](Backdrop, BackdropChooser::Picked picked) {
+                auto *handle = new QObject;
+                panels.append({std::move(picked), handle});
+                return handle;
+            });
+    }
+    void answerCheck(bool usable)
+    {
+        const Pending pending = checks.takeFirst();
+        pending.done(usable);
+    }
+    void answerPanel(const std::optional<QString> &path)
+    {
+        const auto panel = panels.takeFirst();
+        panel.first(path);
+    }
+};
+
+struct Appearance : SettingsRig
+{
+    FakeMedia media;
+    BackdropReselection reselection;
+    std::unique_ptr<AppearanceSettings> page;
+    QSignalSpy reselected{&reselection, &BackdropReselection::fileReselected};
+
+    Appearance()
+    {
+        page = std::make_unique<AppearanceSettings>(defaults, media.chooser(), &reselection);
+    }
+    QString backdrop() const { return defaults.string("backdrop"); }
+    QString file() const { return defaults.string("backdropFile"); }
+};
+
+} // namespace
+
+TEST(AppearanceSettings, accentColoursAreStoredAsSixUpperCaseDigits)
+{
+    struct Case
+    {
+        const char *name;
+        QColor color;
+        QString hex;
+    };
+    const Case cases[] = {
+        {"plain", QColor(255, 128, 0), "FF8000"},
+        {"rounds half away from zero", QColor::fromRgbF(0.5f, 0.25f, 1.0f), "8040FF"},
+        {"just under a half rounds down", QColor::fromRgbF(0.0019f, 0, 0), "000000"},
+        {"other colour spaces convert", QColor::fromHsv(0, 255, 255), "FF0000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppearanceSettings::accentHex(c.color), c.hex);
+    }
+}
+
+TEST(AppearanceSettings, theAccentNoteTellsWhetherTheAccentIsAdjusted)
+{
+    const QString dark = Theme::dark().name;
+    EXPECT_EQ(AppearanceSettings::accentNote("dark", ""),
+              "Every palette meets WCAG AA for its text. The accent colours the second hand, the "
+              "LEDs and the highlights.");
+    EXPECT_EQ(AppearanceSettings::accentNote("dark", "#FFF"),
+              AppearanceSettings::accentNote("dark", ""));
+    EXPECT_EQ(AppearanceSettings::accentNote("dark", "FFD000"),
+              "Your accent reads well on " + dark + ".");
+    EXPECT_EQ(AppearanceSettings::accentNote("dark", "101010"),
+              "Your accent is lightened or darkened on " + dark
+                  + " until it has 3:1 contrast, so it stays readable.");
+    EXPECT_EQ(AppearanceSettings::accentNote("no-such-palette", "FFD000"),
+              "Your accent reads well on " + dark + ".");
+}
+
+TEST(AppearanceSettings, aSwatchWritesOnlyThePaletteAndTheAccentComesAndGoes)
+{
+    Appearance rig;
+    AppearanceSettings &page = *rig.page;
+    EXPECT_TRUE(page.swatch("dark")->isChecked());
+    EXPECT_TRUE(page.usePalettes()->isHidden());
+    page.setAccent(QColor(16, 32, 255));
+    EXPECT_EQ(rig.defaults.storedString("customAccent"), "1020FF");
+    EXPECT_FALSE(page.usePalettes()->isHidden());
+
+    page.swatch("paper")->click();
+    EXPECT_EQ(rig.defaults.storedString("theme"), "paper");
+    EXPECT_EQ(rig.defaults.storedString("customAccent"), "1020FF") << "the accent stays";
+    EXPECT_FALSE(page.swatch("dark")->isChecked());
+    EXPECT_EQ(page.paletteName()->text(), Theme::paper().name);
+
+    page.usePalettes()->click();
+    EXPECT_EQ(rig.defaults.storedString("customAccent"), "");
+    EXPECT_TRUE(page.usePalettes()->isHidden());
+
+    rig.defaults.setString("theme", "gone");
+    for (const Theme &theme : Theme::all())
+        EXPECT_FALSE(page.swatch(theme.id)->isChecked()) << theme.id.toStdString();
+    EXPECT_EQ(page.paletteName()->text(), Theme::dark().name);
+}
+
+TEST(AppearanceSettings, conditionalRowsFollowTheirKeys)
+{
+    Appearance rig;
+    AppearanceSettings &page = *rig.page;
+    EXPECT_TRUE(page.fileRow()->isHidden());
+    EXPECT_TRUE(FormSection::rowOf(page.nightFrom())->isHidden());
+    rig.defaults.setString("nightMode", "hours");
+    EXPECT_FALSE(FormSection::rowOf(page.nightFrom())->isHidden());
+    EXPECT_EQ(page.nightFrom()->time(), QTime(21, 0));
+    EXPECT_EQ(page.nightUntil()->time(), QTime(6, 0));
+    page.nightFrom()->setTime(QTime(23, 30));
+    EXPECT_EQ(rig.defaults.storedInteger("nightStart"), 1410);
+    EXPECT_TRUE(page.nightFootnote()->text().endsWith("The same time for both is night all day."));
+    rig.defaults.setString("nightMode", "off");
+    EXPECT_EQ(page.nightFootnote()->text(), "Dim red on black, so the screen keeps the room dark. ");
+
+    rig.defaults.setDouble("typeScale", 0.85);
+    EXPECT_EQ(page.size()->value(), 17);
+    EXPECT_EQ(page.sizeValue()->text(), QLocale().toString(85) + QLocale().percent());
+}
+
+TEST(AppearanceSettings, anAmbientBackdropIsStoredAtOnceAndKeepsTheFile)
+{
+    Appearance rig;
+    rig.defaults.setString("backdropFile", "/pictures/sea.png");
+    rig.page->selectBackdrop(Backdrop::Aurora, false);
+    EXPECT_EQ(rig.backdrop(), "aurora");
+    EXPECT_EQ(rig.file(), "/pictures/sea.png");
+    EXPECT_TRUE(rig.media.panels.isEmpty());
+}
+
+TEST(AppearanceSettings, aPictureOrVideoIsStoredOnlyOnceItsFileOpens)
+{
+    struct Case
+    {
+        const char *name;
+        QString storedFile;
+        Backdrop kind;
+        bool chooseNew;
+        bool reuseChecked;               // the stored file is checked first
+        std::optional<bool> reuseOpens;  // its answer
+        std::optional<QString> picked;   // the panel's answer, when it opens
+        std::optional<bool> pickedOpens; // the check of the picked file
+        QString backdrop;
+        QString file;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"stored picture reused",
+         "/p/sea.png",
+         Backdrop::Photo,
+         false,
+         true,
+         true,
+         {},
+         {},
+         "photo",
+         "/p/sea.png",
+         ""},
+        {"stored picture gone: the panel opens",
+         "/p/sea.png",
+         Backdrop::Photo,
+         false,
+         true,
+         false,
+         "/p/sky.jpg",
+         true,
+         "photo",
+         "/p/sky.jpg",
+         ""},
+        {"a movie is no picture",
+         "/p/clip.mp4",
+         Backdrop::Photo,
+         false,
+         false,
+         {},
+         "/p/sky.jpg",
+         true,
+         "photo",
+         "/p/sky.jpg",
+         ""},
+        {"choose always opens the panel",
+         "/p/sea.png",
+         Backdrop::Photo,
+         true,
+         false,
+         {},
+         "/p/sky.jpg",
+         true,
+         "photo",
+         "/p/sky.jpg",
+         ""},
+        {"cancelled panel", "", Backdrop::Video, false, false, {}, std::nullopt, {}, "none", "", ""},
+        {"a text file named like a picture",
+         "",
+         Backdrop::Photo,
+         false,
+         false,
+         {},
+         "/p/notes.png",
+         false,
+         "none",
+         "",
+         "“notes.png” could not be opened as a picture."},
+        {"a sound-only movie",
+         "",
+         Backdrop::Video,
+         false,
+         false,
+         {},
+         "/p/song.mp4",
+         false,
+         "none",
+         "",
+         "“song.mp4” could not be played. Choose a movie with a video track and a duration greater "
+         "than zero."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Appearance rig;
+        rig.defaults.setString("backdropFile", c.storedFile);
+        rig.page->selectBackdrop(c.kind, c.chooseNew);
+        if (c.reuseChecked) {
+            ASSERT_EQ(rig.media.checks.size(), 1);
+            EXPECT_EQ(rig.media.checks.first().path, c.storedFile);
+            rig.media.answerCheck(*c.reuseOpens);
+        }
+        if (c.picked || !c.reuseOpens.value_or(false)) {
+            ASSERT_EQ(rig.media.panels.size(), 1);
+            EXPECT_EQ(rig.backdrop(), "none") << "nothing is written while the panel is open";
+            rig.media.answerPanel(c.picked);
+            if (c.pickedOpens)
+                rig.media.answerCheck(*c.pickedOpens);
+        }
+        EXPECT_EQ(rig.backdrop(), c.backdrop);
+        EXPECT_EQ(rig.file(), c.file.isEmpty() ? c.storedFile : c.file);
+        EXPECT_EQ(rig.page->backdropProblem()->text(), c.problem);
+        EXPECT_EQ(rig.reselected.count(), 0);
+    }
+}
+
+TEST(AppearanceSettings, anAbandonedChoiceWritesNothing)
+{
+    Appearance rig;
+    rig.page->selectBackdrop(Backdrop::Video, false);
+    ASSERT_EQ(rig.media.panels.size(), 1);
+    QPointer<QObject> panel = rig.media.panels.first().second;
+    rig.page->selectBackdrop(Backdrop::Aurora, false);
+    EXPECT_EQ(rig.backdrop(), "aurora");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull()) << "the panel closes";
+    rig.media.answerPanel(QStringLiteral("/p/late.mp4"));
+    EXPECT_TRUE(rig.media.checks.isEmpty());
+    EXPECT_EQ(rig.backdrop(), "aurora");
+
+    // A newer writer wins over a pick that was under way.
+    rig.page->selectBackdrop(Backdrop::Photo, true);
+    rig.media.answerPanel(QStringLiteral("/p/sea.png"));
+    rig.defaults.setString("backdrop", "rain");
+    rig.media.answerCheck(true);
+    EXPECT_EQ(rig.backdrop(), "rain");
+    EXPECT_EQ(rig.file(), "");
+}
+
+TEST(AppearanceSettings, choosingTheShownFileAgainTellsTheDisplayToReloadIt)
+{
+    Appearance rig;
+    rig.defaults.setString("backdrop", "video");
+    rig.defaults.setString("backdropFile", "/p/loop.mp4");
+    rig.page->selectBackdrop(Backdrop::Video, true);
+    rig.media.answerPanel(QStringLiteral("/p/loop.mp4"));
+    rig.media.answerCheck(true);
+    ASSERT_EQ(rig.reselected.count(), 1);
+    EXPECT_EQ(rig.reselected.first().first().value<QVariant>().toString(), "/p/loop.mp4");
+
+    rig.page->selectBackdrop(Backdrop::Video, true);
+    rig.media.answerPanel(QStringLiteral("/p/other.mp4"));
+    rig.media.answerCheck(true);
+    EXPECT_EQ(rig.reselected.count(), 1) << "another file posts nothing";
+    EXPECT_EQ(rig.file(), "/p/other.mp4");
+}
