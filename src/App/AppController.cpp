@@ -331,7 +331,7 @@ void AppController::openSettings()
             if (Foley *foley = self ? self->foley() : nullptr)
                 foley->preview(sound);
         };
-        context.now = [this] { return m_clock.now(); };
+        context.clock = &m_clock;
         context.onCharger = [self = QPointer<AppController>(this)] {
             return !self || !self->m_autoStart || self->m_autoStart->onCharger();
         };
@@ -350,9 +350,7 @@ void AppController::openSettings()
 QWidget *AppController::makeMenuPanel()
 {
     const auto self = QPointer<AppController>(this);
-    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, [this] {
-                                     return m_clock.now();
-                                 }};
+    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, m_clock};
     services.onCharger = [self] {
         return !self || !self->m_autoStart || self->m_autoStart->onCharger();
     };

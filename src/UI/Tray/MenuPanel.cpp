@@ -5,6 +5,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Faces/Kit/Symbols.h"
 #include "Platform/HotKey.h"
 #include "UI/Kit/BrandShapes.h"
@@ -112,8 +113,6 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     , m_actions(std::move(actions))
 {
     Defaults &defaults = m_services.defaults;
-    if (!m_services.now)
-        m_services.now = [] { return QDateTime::currentDateTime(); };
     m_onCharger = m_services.onCharger ? m_services.onCharger() : true;
     if (m_services.loginItem)
         m_services.loginItem->refresh();
@@ -211,7 +210,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     // Pause or resume: the action follows the label shown, and the panel stays open.
     m_pause = addRow(QStringLiteral("pause.circle"), tr("Pause for 1 Hour"), QString(), [this] {
         Defaults &defaults = m_services.defaults;
-        const QDateTime now = m_services.now();
+        const QDateTime now = m_services.clock.now();
         IdleStatus status = IdleStatus::read(defaults, true);
         const double seconds = double(now.toMSecsSinceEpoch()) / 1000.0;
         defaults.setDouble(s_pausedUntil, status.isPaused(now) ? 0.0 : seconds + PauseSeconds);
@@ -314,7 +313,7 @@ std::function<void()> MenuPanel::choosing(std::function<void()> action)
 void MenuPanel::refresh()
 {
     Defaults &defaults = m_services.defaults;
-    const QDateTime now = m_services.now();
+    const QDateTime now = m_services.clock.now();
     const IdleStatus status = IdleStatus::read(defaults, m_onCharger);
     m_status->setText(status.line(m_services.jobs.jobs(), now));
 
