@@ -1,6 +1,20 @@
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/BedsideClockFace.h"
+#include "Faces/Clocks/BigDateFace.h"
+#include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/DotMatrixClockFace.h"
+#include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
+#include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
+#include "Faces/Clocks/StackedClockFace.h"
+#include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QImage>
@@ -9,11 +23,33 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-enum FaceKind { Digital, DigitalSeconds, Analog, AnalogSweep, World };
+enum FaceKind {
+    Digital,
+    DigitalSeconds,
+    Analog,
+    AnalogSweep,
+    World,
+    Flip,
+    Glass,
+    Swiss,
+    DotMatrix,
+    Word,
+    Braun,
+    Solar,
+    Float,
+    BigDate,
+    Stacked,
+    Bedside,
+    Numerals,
+    Edge,
+    Map,
+    LastKind = Map
+};
 
 std::unique_ptr<PainterItem> makeFace(int kind)
 {
@@ -28,8 +64,36 @@ std::unique_ptr<PainterItem> makeFace(int kind)
         return std::make_unique<AnalogClockFace>(false);
     case AnalogSweep:
         return std::make_unique<AnalogClockFace>(true);
-    default:
+    case World:
         return std::make_unique<WorldClocksFace>();
+    case Flip:
+        return std::make_unique<FlipClockFace>(true, seconds);
+    case Glass:
+        return std::make_unique<GlassClockFace>(seconds);
+    case Swiss:
+        return std::make_unique<SwissClockFace>(seconds);
+    case DotMatrix:
+        return std::make_unique<DotMatrixClockFace>(seconds);
+    case Word:
+        return std::make_unique<WordClockFace>();
+    case Braun:
+        return std::make_unique<BraunClockFace>();
+    case Solar:
+        return std::make_unique<SolarClockFace>(seconds);
+    case Float:
+        return std::make_unique<FloatClockFace>(seconds);
+    case BigDate:
+        return std::make_unique<BigDateFace>();
+    case Stacked:
+        return std::make_unique<StackedClockFace>(seconds);
+    case Bedside:
+        return std::make_unique<BedsideClockFace>(seconds);
+    case Numerals:
+        return std::make_unique<NumeralsClockFace>();
+    case Edge:
+        return std::make_unique<EdgeClockFace>();
+    default:
+        return std::make_unique<WorldMapFace>(seconds);
     }
 }
 
@@ -39,7 +103,21 @@ const char *faceName(int kind)
                                         "digital+seconds",
                                         "analog",
                                         "analog+sweep",
-                                        "world"};
+                                        "world",
+                                        "flip+seconds",
+                                        "glass+seconds",
+                                        "swiss+seconds",
+                                        "dot matrix+seconds",
+                                        "word",
+                                        "braun",
+                                        "solar",
+                                        "float+seconds",
+                                        "big date",
+                                        "stacked+seconds",
+                                        "bedside+seconds",
+                                        "numerals",
+                                        "edge",
+                                        "world map"};
     return names[kind];
 }
 
@@ -91,15 +169,64 @@ void clockFaceMinute(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *bench)
 {
-    for (int kind = Digital; kind <= World; ++kind) {
+    for (int kind = Digital; kind <= LastKind; ++kind) {
         bench->Args({kind, 1920, 1080});
         bench->Args({kind, 3840, 2160});
     }
     bench->Unit(benchmark::kMillisecond);
 }
 
+// One minute of a moving look as the display drives it: frames while the
+// look asks for them (no closer than its frame hold, at most 60 a second),
+// else one redraw at each second or minute it names. Time is per minute of
+// screen time, so time / 60 s is the share of one core.
+void clockLookAnimation(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    QImage image(int(state.range(1)), int(state.range(2)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    const std::unique_ptr<PainterItem> face = makeFace(kind);
+    const QRectF bounds(QPointF(), QSizeF(image.size()));
+    Environment env;
+    int frames = 0;
+    for (auto _ : state) {
+        QDateTime moment = start();
+        const QDateTime end = moment.addSecs(60);
+        frames = 0;
+        while (moment < end) {
+            env.now = moment;
+            paintFrame(*face, image, env);
+            ++frames;
+            switch (face->nextRedraw(env)) {
+            case Redraw::NextFrame:
+                moment = moment.addMSecs(
+                    std::max<qint64>(17, face->frameHold(bounds, 1.0, env).count()));
+                break;
+            case Redraw::NextSecond:
+                moment = moment.addMSecs(1000 - moment.time().msec());
+                break;
+            default:
+                moment = moment.addMSecs(60'000 - moment.time().second() * 1000
+                                         - moment.time().msec());
+                break;
+            }
+        }
+    }
+    state.counters["frames"] = frames;
+    state.SetLabel(faceName(kind));
+}
+
+void animatedSizes(benchmark::internal::Benchmark *bench)
+{
+    for (int kind : {int(DigitalSeconds), int(Flip), int(Glass), int(Float)})
+        bench->Args({kind, 1920, 1080});
+    bench->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(clockFaceFrame)->Apply(sizes);
+// Smooth scaling may run on Qt's worker threads: count the whole process.
+BENCHMARK(clockLookAnimation)->Apply(animatedSizes)->Iterations(1)->MeasureProcessCPUTime();
 // Whole minutes, so every run sees the same share of new digits.
 BENCHMARK(clockFaceMinute)->Apply(sizes)->Iterations(600);

@@ -31,6 +31,7 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
+#include "UI/Panels/AwaySummaryPanel.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
@@ -170,6 +171,11 @@ void AppController::launch()
         });
         return root;
     };
+    m_summary = std::make_unique<AwaySummaryPanel>(
+        AwaySummaryPanel::Services{m_platform.panels.get(),
+                                   m_platform.appWindows.get(),
+                                   m_platform.idle.get(),
+                                   m_platform.lock.get()});
     m_display = std::make_unique<DisplayController>(m_jobs,
                                                     m_defaults,
                                                     displayServices,
@@ -279,11 +285,11 @@ void AppController::awayChanged(bool shown)
         return;
     }
     if (shown) {
+        m_summary->close();
         m_away.begin(idle());
         return;
     }
-    // FIXME: show the summary in the "While you were away" panel once it exists.
-    m_away.end();
+    m_summary->show(m_away.end(), DisplayController::targetScreen(m_defaults), m_clock.now());
 }
 
 void AppController::lockDue()

@@ -17,6 +17,7 @@
 #include <memory>
 
 class AutoStart;
+class AwaySummaryPanel;
 class BackdropPower;
 class BackdropReselection;
 class CallDetector;
@@ -66,6 +67,7 @@ public:
     QWidget *settingsWindow() const;
     QWidget *welcomeWindow() const { return m_welcomeWindow.get(); }
     MenuBarItem *menuBarItem() const { return m_menuBar.get(); }
+    AwaySummaryPanel *summary() const { return m_summary.get(); }
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<FaceListModel> m_faceList;
     std::unique_ptr<BackdropPower> m_backdropPower;
     std::unique_ptr<BackdropReselection> m_backdropReselection;
+    std::unique_ptr<AwaySummaryPanel> m_summary;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

@@ -1,7 +1,9 @@
 #include "App/PlatformServices.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/EwmhAppWindows.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
+#include "Platform/Linux/EwmhPanelWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
@@ -84,6 +86,8 @@ PlatformServices PlatformServices::probe()
         if (xcbIdle->isAvailable())
             services.idle = std::move(xcbIdle);
         services.windowing = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        services.panels = std::make_unique<EwmhPanelWindowing>(display.connection, display.root, 0);
+        services.appWindows = std::make_unique<EwmhAppWindows>(display.connection, display.root);
         services.screenPower = std::make_unique<XcbScreenPower>(display.connection);
     } else {
         services.windowing = std::make_unique<NoDeskWindowing>();

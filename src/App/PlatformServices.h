@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Platform/AppWindows.h"
 #include "Platform/AudioOutput.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
 #include "Platform/IdleTime.h"
+#include "Platform/PanelWindowing.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/ScreenPower.h"
@@ -24,6 +26,8 @@ struct PlatformServices
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
+    std::unique_ptr<PanelWindowing> panels;   // null: plain windows, opaque glass
+    std::unique_ptr<AppWindows> appWindows;   // null: no job is brought forward
     std::unique_ptr<ScreenPower> screenPower; // null: screens count as awake
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;

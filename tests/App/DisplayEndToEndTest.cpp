@@ -1,13 +1,20 @@
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
+#include "UI/Panels/Glass.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +158,118 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
     EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
     EXPECT_TRUE(appSays(QStringLiteral("away summary: \"cmd:e2e\" done")))
         << m_output.toStdString();
+}
+
+namespace {
+
+// The whole root window of the test X server.
+QImage screenshot(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    QImage image;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection,
+                                                       xcb_get_image(connection,
+                                                                     XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                                     screen->root,
+                                                                     0,
+                                                                     0,
+                                                                     screen->width_in_pixels,
+                                                                     screen->height_in_pixels,
+                                                                     ~0u),
+                                                       nullptr);
+    if (reply && reply->depth == 24) {
+        image = QImage(xcb_get_image_data(reply),
+                       screen->width_in_pixels,
+                       screen->height_in_pixels,
+                       QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(reply);
+    xcb_disconnect(connection);
+    return image;
+}
+
+bool hasColor(const QImage &image, const QRect &area, QColor color, int tolerance)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - color.red()) <= tolerance
+                && qAbs(c.green() - color.green()) <= tolerance
+                && qAbs(c.blue() - color.blue()) <= tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
+{
+    const QString defaults = QDir(m_config.path()).filePath(QStringLiteral("defaults.json"));
+    const auto writeDefaults = [&](int idleMinutes) {
+        QFile file(defaults);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            QStringLiteral(R"({"idleMinutes": %1, "welcomeSeen": true, "currentFace": "away"})")
+                .arg(idleMinutes)
+                .toUtf8());
+    };
+    writeDefaults(1);
+    m_app.setProcessEnvironment(environment());
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on away, by idle")))
+        << m_output.toStdString();
+
+    send(QStringLiteral("dict:string:string:id,cmd:deploy,title,Deploying"));
+    send(QStringLiteral("dict:string:string:id,cmd:fail,title,false,state,failed"));
+    ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:fail\" failed"))) << m_output.toStdString();
+
+    // Both rows under the clock on a face flooded in the failed colour: the
+    // symbols sit in the rows' centres at 1920×1080.
+    const QColor failed(191, 33, 38);
+    QImage shot;
+    const QDeadlineTimer painted(WaitMs);
+    while (!painted.hasExpired()) {
+        shot = screenshot(m_display);
+        if (!shot.isNull() && hasColor(shot, QRect(4, 1070, 8, 8), failed, 3))
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.size(), QSize(1920, 1080)) << "the test X server is 1920×1080";
+    EXPECT_TRUE(hasColor(shot, QRect(4, 1070, 8, 8), failed, 3)) << "the face floods";
+    EXPECT_TRUE(hasColor(shot, QRect(130, 390, 100, 100), Qt::white, 20)) << "the failed row";
+    EXPECT_TRUE(hasColor(shot, QRect(130, 712, 100, 100), Qt::white, 20)) << "the running row";
+
+    // The display should not open again by itself while the panel shows.
+    writeDefaults(60);
+    QThread::msleep(1500);
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
+    ASSERT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("summary shown: \"cmd:fail\""))) << m_output.toStdString();
+
+    QString tree;
+    const QRegularExpression panelRe(
+        QStringLiteral("\"While you were away\": \\([^)]*\\)\\s+400x(\\d+)\\+760\\+12"));
+    const QDeadlineTimer mapped(WaitMs);
+    while (!mapped.hasExpired() && !panelRe.match(tree).hasMatch())
+        tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    ASSERT_TRUE(panelRe.match(tree).hasMatch()) << tree.toStdString();
+    const QColor glass = Glass::fill(Glass::Backing::Opaque);
+    const QDeadlineTimer drawn(WaitMs);
+    do {
+        shot = screenshot(m_display);
+    } while (!hasColor(shot, QRect(780, 50, 20, 20), glass, 2) && !drawn.hasExpired()
+             && (QThread::msleep(100), true));
+    EXPECT_TRUE(hasColor(shot, QRect(780, 50, 20, 20), glass, 2))
+        << "opaque glass without a compositor";
 }

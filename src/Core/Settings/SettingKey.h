@@ -59,6 +59,8 @@ struct SettingKey
     static constexpr char braunDial[] = "braunDial";
     static constexpr char analogSweep[] = "analogSweep";
     static constexpr char worldCities[] = "worldCities";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
 
     // Backdrops
     static constexpr char backdrop[] = "backdrop";

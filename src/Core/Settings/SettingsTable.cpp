@@ -78,6 +78,8 @@ static QList<SettingRow> buildTable()
         row(SettingKey::braunDial, Type::String, u"dark"_qs),
         row(SettingKey::analogSweep, Type::Bool, false),
         row(SettingKey::worldCities, Type::String, QString()),
+        row(SettingKey::flipGloss, Type::Bool, true),
+        row(SettingKey::flipRadius, Type::Double, 0.5),
 
         // Backdrops
         row(SettingKey::backdrop, Type::String, u"none"_qs),

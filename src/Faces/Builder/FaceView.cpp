@@ -5,10 +5,25 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/BedsideClockFace.h"
+#include "Faces/Clocks/BigDateFace.h"
+#include "Faces/Clocks/BraunClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
+#include "Faces/Clocks/DotMatrixClockFace.h"
+#include "Faces/Clocks/EdgeClockFace.h"
+#include "Faces/Clocks/FlipClockFace.h"
+#include "Faces/Clocks/FloatClockFace.h"
+#include "Faces/Clocks/GlassClockFace.h"
+#include "Faces/Clocks/NumeralsClockFace.h"
+#include "Faces/Clocks/SolarClockFace.h"
+#include "Faces/Clocks/StackedClockFace.h"
+#include "Faces/Clocks/SwissClockFace.h"
+#include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Owl/BuddyFace.h"
 
 #include <QPainter>
@@ -72,6 +87,10 @@ bool FaceView::setReduceMotion(bool reduce)
     m_reduceMotion = reduce;
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(reduce);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(reduce);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(reduce);
     emit changed();
     return true;
 }
@@ -99,9 +118,24 @@ bool FaceView::isBuilt(FaceViewKind kind)
 {
     switch (kind) {
     case FaceViewKind::AnalogClock:
+    case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
     case FaceViewKind::WorldClocks:
+    case FaceViewKind::SwissClock:
+    case FaceViewKind::StackedClock:
+    case FaceViewKind::BedsideClock:
+    case FaceViewKind::BigDate:
+    case FaceViewKind::DotMatrixClock:
+    case FaceViewKind::BraunClock:
+    case FaceViewKind::NumeralsClock:
+    case FaceViewKind::EdgeClock:
+    case FaceViewKind::WordClock:
+    case FaceViewKind::WorldMap:
+    case FaceViewKind::SolarClock:
+    case FaceViewKind::FlipClock:
+    case FaceViewKind::FloatClock:
+    case FaceViewKind::GlassClock:
         return true;
     default:
         return false;
@@ -114,6 +148,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(SettingKey::analogSweep));
+    if (auto *away = dynamic_cast<AwayFace *>(&item))
+        return away->applySettings(defaults);
+    if (auto *look = dynamic_cast<ClockLook *>(&item))
+        return look->readSettings(defaults);
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(SettingKey::worldCities));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -127,6 +165,8 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 const Defaults &defaults)
 {
     std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    if (auto *clockLook = dynamic_cast<ClockLook *>(item.get()))
+        clockLook->setSoundPlayer(context.sound);
     applySettings(*item, defaults);
     return item;
 }
@@ -143,6 +183,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
                                               : std::optional<FaceStyle>(offered.first()));
     }
     switch (kind) {
+    case FaceViewKind::Away:
+        return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
     case FaceViewKind::DigitalClock:
@@ -151,6 +193,34 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AnalogClockFace>();
     case FaceViewKind::WorldClocks:
         return std::make_unique<WorldClocksFace>();
+    case FaceViewKind::SwissClock:
+        return std::make_unique<SwissClockFace>();
+    case FaceViewKind::StackedClock:
+        return std::make_unique<StackedClockFace>();
+    case FaceViewKind::BedsideClock:
+        return std::make_unique<BedsideClockFace>();
+    case FaceViewKind::BigDate:
+        return std::make_unique<BigDateFace>();
+    case FaceViewKind::DotMatrixClock:
+        return std::make_unique<DotMatrixClockFace>();
+    case FaceViewKind::BraunClock:
+        return std::make_unique<BraunClockFace>();
+    case FaceViewKind::NumeralsClock:
+        return std::make_unique<NumeralsClockFace>();
+    case FaceViewKind::EdgeClock:
+        return std::make_unique<EdgeClockFace>();
+    case FaceViewKind::WordClock:
+        return std::make_unique<WordClockFace>();
+    case FaceViewKind::WorldMap:
+        return std::make_unique<WorldMapFace>();
+    case FaceViewKind::SolarClock:
+        return std::make_unique<SolarClockFace>();
+    case FaceViewKind::FlipClock:
+        return std::make_unique<FlipClockFace>();
+    case FaceViewKind::FloatClock:
+        return std::make_unique<FloatClockFace>();
+    case FaceViewKind::GlassClock:
+        return std::make_unique<GlassClockFace>();
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:
@@ -181,6 +251,10 @@ void FaceView::refresh()
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
     if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
         buddy->setReduceMotion(m_reduceMotion);
+    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
+        away->setReduceMotion(m_reduceMotion);
+    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
+        look->setReduceMotion(m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
@@ -256,4 +330,9 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     if (isTransitioning())
         return bounds;
     return m_item->dirtyRect(bounds, faceEnvironment(env));
+}
+
+std::optional<QColor> FaceView::ink(const Environment &env) const
+{
+    return m_item->ink(faceEnvironment(env));
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Sound/FoleySound.h"
 #include "Faces/Builder/FaceViewKind.h"
 #include "Faces/Builder/LookTransition.h"
 #include "Faces/Kit/Environment.h"
@@ -40,6 +41,9 @@ public:
         bool controlsVisible = false;
         // Whether a break is being taken now; none means never.
         std::function<bool()> breakResting;
+        // Plays a sound when the user's rules allow it (the flip clock's
+        // tick); none outside the live display.
+        std::function<void(FoleySound sound, bool night)> sound;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
@@ -95,6 +99,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    std::optional<QColor> ink(const Environment &env) const override;
 
 signals:
     void changed();

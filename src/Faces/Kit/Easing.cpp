@@ -4,6 +4,21 @@
 
 double Easing::easeInOut(double fraction)
 {
+    return cubicBezier(0.42, 0, 0.58, 1, fraction);
+}
+
+double Easing::easeIn(double fraction)
+{
+    return cubicBezier(0.42, 0, 1, 1, fraction);
+}
+
+double Easing::easeOut(double fraction)
+{
+    return cubicBezier(0, 0, 0.58, 1, fraction);
+}
+
+double Easing::cubicBezier(double x1, double y1, double x2, double y2, double fraction)
+{
     const double x = std::clamp(fraction, 0.0, 1.0);
     const auto bezier = [](double a, double b, double t) {
         const double u = 1 - t;
@@ -14,7 +29,7 @@ double Easing::easeInOut(double fraction)
     double hi = 1;
     for (int i = 0; i < 40; ++i) {
         const double mid = (lo + hi) / 2;
-        (bezier(0.42, 0.58, mid) < x ? lo : hi) = mid;
+        (bezier(x1, x2, mid) < x ? lo : hi) = mid;
     }
-    return bezier(0, 1, (lo + hi) / 2);
+    return bezier(y1, y2, (lo + hi) / 2);
 }

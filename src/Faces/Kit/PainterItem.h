@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 
 #include <chrono>
+#include <optional>
 
 class QPainter;
 struct Environment;
@@ -37,4 +39,7 @@ public:
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }
+    // The colour for controls drawn over the item, when the item's own
+    // colours would hide the palette's.
+    virtual std::optional<QColor> ink(const Environment &) const { return std::nullopt; }
 };

@@ -266,8 +266,9 @@ FaceControls::State FaceContainerView::controlsState() const
     const auto look = m_store.styles().find(current);
     if (look != m_store.styles().end() && styles(current).size() >= 2)
         state.lookTitle = title(look.value());
-    // Faces do not report their ink yet; the palette's primary stands in.
-    state.ink = m_env.theme.primary.toColor();
+    const FaceView *view = page(current);
+    state.ink = view ? view->ink(pageEnvironment(current)).value_or(m_env.theme.primary.toColor())
+                     : m_env.theme.primary.toColor();
     state.ink.setAlpha(255);
     state.notchHeight = m_env.notchHeight;
     return state;

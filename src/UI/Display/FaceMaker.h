@@ -8,6 +8,7 @@
 
 class Clock;
 class Defaults;
+class Foley;
 class JobStore;
 
 // What a page of the desk display needs to build its face.
@@ -17,6 +18,8 @@ struct FacePageContext
     Defaults &defaults;
     const Clock &clock;
     bool controlsVisible = false;
+    // The live display's sounds; none elsewhere.
+    Foley *foley = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

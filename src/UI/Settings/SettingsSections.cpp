@@ -1,5 +1,9 @@
 #include "UI/Settings/SettingsSections.h"
 
+#include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
+#include "UI/Settings/Clocks/ClockSettingsSection.h"
+#include "UI/Settings/Clocks/WorldClockSettingsSection.h"
+
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
     m_factories.insert(slot, std::move(make));
@@ -15,5 +19,8 @@ SettingsSections SettingsSections::standard()
 {
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
+    sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
+    sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
+    sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
     return sections;
 }

@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
@@ -154,17 +155,29 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                                                                          f.defaults);
             ASSERT_TRUE(item);
             switch (face) {
+            case Face::Away:
+                EXPECT_TRUE(dynamic_cast<AwayFace *>(item.get()));
+                break;
             case Face::Buddy:
                 EXPECT_TRUE(dynamic_cast<BuddyFace *>(item.get()));
                 break;
             case Face::DigitalClock:
-                EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<DigitalClockFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::AnalogClock:
-                EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             case Face::WorldClocks:
-                EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                if (!look) {
+                    EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
+                }
+                EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
@@ -243,7 +256,8 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
 
     f.clock.advance(2000);
     EXPECT_FALSE(view->isTransitioning());
-    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::Never);
+    // The big date turns with the day, so it looks again every minute.
+    EXPECT_EQ(view->nextRedraw(Environment{}), Redraw::NextMinute);
     EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
     // Storing the same look again changes nothing.
@@ -375,5 +389,5 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
 
     f.clock.advance(2000);
     host.itemChanged();
-    EXPECT_EQ(host.scheduled(), Redraw::Never);
+    EXPECT_EQ(host.scheduled(), Redraw::NextMinute) << "back to the big date's own pace";
 }

@@ -26,3 +26,28 @@ TEST(Easing, easeInOutIsSymmetricAndBounded)
     EXPECT_LT(Easing::easeInOut(0.1), 0.05);
     EXPECT_GT(Easing::easeInOut(0.6) - Easing::easeInOut(0.4), 0.25);
 }
+
+TEST(Easing, easeInStartsSlowAndEaseOutEndsSlow)
+{
+    struct Case
+    {
+        const char *name;
+        double (*curve)(double);
+        double fraction;
+        double expected;
+    };
+    const Case cases[] = {
+        {"ease-in starts at 0", Easing::easeIn, 0, 0},
+        {"ease-in ends at 1", Easing::easeIn, 1, 1},
+        {"ease-out starts at 0", Easing::easeOut, 0, 0},
+        {"ease-out ends at 1", Easing::easeOut, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.curve(c.fraction), c.expected, 1e-6);
+    }
+    // Mirror images of each other.
+    EXPECT_NEAR(Easing::easeIn(0.3) + Easing::easeOut(0.7), 1, 1e-6);
+    EXPECT_LT(Easing::easeIn(0.5), 0.5);
+    EXPECT_GT(Easing::easeOut(0.5), 0.5);
+}

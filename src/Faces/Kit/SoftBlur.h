@@ -1,0 +1,11 @@
+#pragma once
+
+class QImage;
+
+// A Gaussian-like blur (three box passes) of a premultiplied image whose
+// edges fade to transparent: glows and soft shadows. Callers blur small
+// images and scale them up.
+struct SoftBlur
+{
+    static void apply(QImage &image, double radiusPixels);
+};

@@ -1,0 +1,35 @@
+#include "UI/Settings/Clocks/FaceStylePicker.h"
+
+#include "Core/Faces/FaceStyle.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+
+FaceStylePicker::FaceStylePicker(Face face, Defaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_face(face)
+    , m_defaults(defaults)
+    , m_picker(new QComboBox(this))
+{
+    auto *layout = new QFormLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addRow(tr("Look"), m_picker);
+    for (FaceStyle style : styles(face))
+        m_picker->addItem(title(style), storedName(style));
+    show();
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
+        if (key == SettingKey::style(m_face))
+            show();
+    });
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_defaults.setString(SettingKey::style(m_face), m_picker->itemData(index).toString());
+    });
+}
+
+void FaceStylePicker::show()
+{
+    const std::optional<FaceStyle> look = styleIn(m_face, m_defaults);
+    m_picker->setCurrentIndex(look ? int(styles(m_face).indexOf(*look)) : -1);
+}
