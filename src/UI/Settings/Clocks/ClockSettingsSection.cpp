@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString HoursKey = QStringLiteral("clockHours");
-const QString SecondsKey = QStringLiteral("clockSeconds");
+const QString HoursKey = SettingKey::clockHours;
+const QString SecondsKey = SettingKey::clockSeconds;
 
 } // namespace
 
