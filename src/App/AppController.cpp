@@ -1,6 +1,9 @@
 #include "App/AppController.h"
 
 #include "Core/Agents/CommandInstall.h"
+#include "Core/Boards/BoardDocument.h"
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Display/LoginItem.h"
@@ -18,6 +21,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
+#include "Platform/DesktopBreakSensors.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/IdleTime.h"
@@ -25,6 +29,8 @@
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakPill.h"
+#include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/BurnIn.h"
 #include "UI/Display/ConnectedScreens.h"
@@ -32,17 +38,21 @@
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
 #include "UI/Panels/AwaySummaryPanel.h"
+#include "UI/Settings/Breaks/BreaksSettingsPage.h"
+#include "UI/Settings/Breaks/LockSettingsSection.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <limits>
@@ -135,7 +145,7 @@ void AppController::launch()
         return;
     m_platform = m_platformFactory();
 
-    // FIXME: migrate the widget boards from their older keys once boards exist.
+    BoardDocument::migrateIfNeeded(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
@@ -157,12 +167,17 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setBreaks(m_breaks.get());
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
-        root->setCorner(std::make_unique<MascotCorner>(m_jobs, m_defaults, [](Face, const auto &) {
-            return false;
-        }));
+        root->setCorner(std::make_unique<MascotCorner>(
+            m_jobs,
+            m_defaults,
+            [](Face, const auto &) { return false; },
+            [breaks = m_breaks.get()] {
+                return breaks && breaks->phase().is(BreakPhase::State::Resting);
+            }));
         connect(&display, &DisplayController::controlsVisibleChanged, root, [root, &display] {
             root->setControlsVisible(display.controlsVisible());
         });
@@ -215,12 +230,12 @@ void AppController::launch()
                                      *m_platform.lock,
                                      *m_platform.battery,
                                      m_platform.screenPower.get()};
-    // No break scheduler yet: no break has ever ended.
+    startBreaks();
     m_autoStart = std::make_unique<AutoStart>(
         *m_display,
         m_defaults,
         autoServices,
-        [](const QDateTime &) { return std::numeric_limits<double>::infinity(); },
+        [breaks = m_breaks.get()](const QDateTime &now) { return breaks->secondsSinceBreak(now); },
         m_clock,
         m_platform.idleMinute);
     // The trigger follows the lid settings itself and runs the sensor only
@@ -230,7 +245,7 @@ void AppController::launch()
         if (m_autoStart->mayStartNow())
             m_display->show(DisplayController::Start::ByUser);
     });
-    // FIXME: the break controller comes with its own work.
+    m_breaks->start();
 
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
 
@@ -238,6 +253,72 @@ void AppController::launch()
         m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
+}
+
+int AppController::testBreakSeconds(const QProcessEnvironment &env)
+{
+    bool ok = false;
+    const int seconds = env.value(QStringLiteral("VELMARCH_BREAK_SECONDS_FOR_TESTS")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+void AppController::startBreaks()
+{
+    m_breakSensors = std::make_unique<DesktopBreakSensors>(
+        DesktopBreakSensors::Sources{m_platform.idle.get(),
+                                     m_platform.lock.get(),
+                                     calls(),
+                                     m_platform.input.get(),
+                                     m_platform.frontWindow.get(),
+                                     m_platform.idleHolds,
+                                     QCoreApplication::applicationPid()});
+    m_breakWindows = std::make_unique<BreakWindows>(m_clock);
+    m_breakWindows->pill().preparePanel = m_platform.preparePanel;
+    BreakController::PlanSource plan;
+    if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
+        plan = [this, seconds] {
+            BreakPlan p = BreakPlan::read(m_defaults);
+            p.every = p.length = seconds;
+            p.stretchOn = false;
+            return p;
+        };
+    }
+    m_breaks = std::make_unique<BreakController>(BreakController::Services{m_defaults,
+                                                                           m_clock,
+                                                                           m_breakSensors.get(),
+                                                                           m_breakWindows.get(),
+                                                                           {},
+                                                                           plan});
+    m_breaks->setJobs(m_jobs);
+    m_breaks->deskScreen = [this]() -> QScreen * {
+        return m_display && m_display->isPermanent()
+                   ? DisplayController::permanentScreen(m_defaults)
+                   : nullptr;
+    };
+    m_breaks->onRestingChanged = [self = QPointer<AppController>(this)](bool) {
+        if (self)
+            self->updateSources();
+    };
+    m_breaks->playEndSound = [this] {
+        if (Foley *sounds = foley())
+            sounds->play(FoleySound::eyeBreak,
+                         isNight(nightMode(m_defaults),
+                                 m_clock.now(),
+                                 weatherPlace(m_defaults),
+                                 nightHours(m_defaults),
+                                 QTimeZone::systemTimeZone()));
+    };
+    if (m_platform.sleep) {
+        connect(m_platform.sleep.get(),
+                &SleepEvents::willSleep,
+                m_breaks.get(),
+                &BreakController::willSleep);
+        connect(m_platform.sleep.get(),
+                &SleepEvents::didWake,
+                m_breaks.get(),
+                &BreakController::woke);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, m_breaks.get(), &BreakController::saveStats);
 }
 
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
@@ -249,15 +330,17 @@ bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProces
 void AppController::showingChanged(bool shown)
 {
     updateSources();
-    // FIXME: tell the break controller (deskDisplayChanged) once it exists.
+    const bool up = shown && !m_display->isPermanent();
+    m_breaks->deskDisplayChanged(up, m_clock.now(), double(idle().count()) / 1000.0);
     awayChanged(shown);
     m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
 }
 
 void AppController::updateSources()
 {
-    // FIXME: a resting break also keeps the sources running.
-    const bool wanted = m_display && m_display->window();
+    // The curtain shows the jobs too.
+    const bool resting = m_breaks && m_breaks->phase().is(BreakPhase::State::Resting);
+    const bool wanted = (m_display && m_display->window()) || resting;
     if (!m_sources) {
         if (!wanted)
             return;
@@ -325,6 +408,17 @@ void AppController::openSettings()
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
         context.sections = SettingsSections::standard();
+        context.sections.fill(SettingsSlot::Breaks,
+                              [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
+                                  auto *page = new BreaksSettingsPage(defaults, parent);
+                                  page->setController(breaks);
+                                  return page;
+                              });
+        context.sections.fill(SettingsSlot::Locking,
+                              [lockNow = m_platform.lock != nullptr](Defaults &defaults,
+                                                                     QWidget *parent) {
+                                  return new LockSettingsSection(defaults, lockNow, parent);
+                              });
         context.showNow = [self = QPointer<AppController>(this)] {
             if (self && self->m_display)
                 self->m_display->show(DisplayController::Start::ByUser);
@@ -374,7 +468,16 @@ QWidget *AppController::makeMenuPanel()
             self->showWelcome();
     };
     actions.quit = [] { QCoreApplication::quit(); };
-    // FIXME: hand the panel the break scheduler's restNow once it exists.
+    actions.restNow = [self] {
+        if (self && self->m_breaks)
+            self->m_breaks->restNow();
+    };
+    actions.breakStatus = [self] {
+        return self && self->m_breaks ? self->m_breaks->statusText() : QString();
+    };
+    actions.isResting = [self] {
+        return self && self->m_breaks && self->m_breaks->phase().is(BreakPhase::State::Resting);
+    };
     return new MenuPanel(std::move(services), std::move(actions));
 }
 
@@ -389,12 +492,17 @@ void AppController::showWelcome()
     showAsApp(m_welcomeWindow.get());
 }
 
+CallDetector *AppController::calls()
+{
+    if (!m_calls && m_platform.makeCalls)
+        m_calls = m_platform.makeCalls();
+    return m_calls.get();
+}
+
 Foley *AppController::foley()
 {
-    if (!m_foley && m_platform.makeAudio && m_platform.makeCalls) {
-        m_calls = m_platform.makeCalls();
+    if (!m_foley && m_platform.makeAudio && calls())
         m_foley = std::make_unique<Foley>(m_defaults, m_platform.makeAudio(), *m_calls);
-    }
     return m_foley.get();
 }
 

@@ -17,6 +17,9 @@
 #include <memory>
 
 class AutoStart;
+class BreakController;
+class BreakWindows;
+class DesktopBreakSensors;
 class AwaySummaryPanel;
 class BackdropPower;
 class BackdropReselection;
@@ -62,6 +65,7 @@ public:
     DisplayController *display() const { return m_display.get(); }
     AutoStart *autoStart() const { return m_autoStart.get(); }
     SystemSources *sources() const { return m_sources.get(); }
+    BreakController *breaks() const { return m_breaks.get(); }
     PlatformServices &platform() { return m_platform; }
     AwaySession &away() { return m_away; }
     QWidget *settingsWindow() const;
@@ -74,6 +78,9 @@ public:
 
     // "welcomeSeen" false, and not under the platform's UI-test runner.
     static bool welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env);
+    // Test-only: VELMARCH_BREAK_SECONDS_FOR_TESTS makes every eye break due
+    // after that many seconds of screen time and last as long; 0 when unset.
+    static int testBreakSeconds(const QProcessEnvironment &env);
 
 private:
     void openSettings();
@@ -86,6 +93,8 @@ private:
     std::chrono::milliseconds idle() const;
     static void showAsApp(QWidget *window);
     Foley *foley();
+    CallDetector *calls();
+    void startBreaks();
 
     Platform m_platformFactory;
     SystemClock m_systemClock;
@@ -100,6 +109,10 @@ private:
     std::unique_ptr<FaceListModel> m_faceList;
     std::unique_ptr<BackdropPower> m_backdropPower;
     std::unique_ptr<BackdropReselection> m_backdropReselection;
+    // The break scheduler outlives the display, whose faces read it.
+    std::unique_ptr<DesktopBreakSensors> m_breakSensors;
+    std::unique_ptr<BreakWindows> m_breakWindows;
+    std::unique_ptr<BreakController> m_breaks;
     std::unique_ptr<AwaySummaryPanel> m_summary;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;

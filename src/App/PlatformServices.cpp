@@ -3,8 +3,10 @@
 #include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/EwmhAppWindows.h"
 #include "Platform/Linux/EwmhDeskWindowing.h"
+#include "Platform/Linux/EwmhFrontWindow.h"
 #include "Platform/Linux/EwmhPanelWindowing.h"
 #include "Platform/Linux/LogindScreenLock.h"
+#include "Platform/Linux/LogindSleepEvents.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
@@ -12,6 +14,7 @@
 #include "Platform/Linux/QtAudioOutput.h"
 #include "Platform/Linux/SessionAwakeState.h"
 #include "Platform/Linux/UPowerBatteries.h"
+#include "Platform/Linux/XInputActivity.h"
 #include "Platform/Linux/XcbIdleTime.h"
 #include "Platform/Linux/XcbScreenPower.h"
 
@@ -19,6 +22,7 @@
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 
 #include <xcb/dpms.h>
 #include <xcb/xcb.h>
@@ -85,10 +89,27 @@ PlatformServices PlatformServices::probe()
         auto xcbIdle = std::make_unique<XcbIdleTime>(display.connection, display.root);
         if (xcbIdle->isAvailable())
             services.idle = std::move(xcbIdle);
-        services.windowing = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        auto ewmh = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
+        services.preparePanel = [windowing = ewmh.get()](quint32 window) {
+            windowing->preparePanel(window);
+        };
+        services.windowing = std::move(ewmh);
         services.panels = std::make_unique<EwmhPanelWindowing>(display.connection, display.root, 0);
         services.appWindows = std::make_unique<EwmhAppWindows>(display.connection, display.root);
         services.screenPower = std::make_unique<XcbScreenPower>(display.connection);
+        auto input = std::make_unique<XInputActivity>();
+        if (input->isAvailable())
+            services.input = std::move(input);
+        services.frontWindow
+            = std::make_unique<EwmhFrontWindow>(display.connection, display.root, [] {
+                  QList<QRect> rects;
+                  for (QScreen *screen : QGuiApplication::screens()) {
+                      const QRect g = screen->geometry();
+                      const qreal r = screen->devicePixelRatio();
+                      rects.append(QRect(g.topLeft() * r, g.size() * r));
+                  }
+                  return rects;
+              });
     } else {
         services.windowing = std::make_unique<NoDeskWindowing>();
     }
@@ -114,6 +135,13 @@ PlatformServices PlatformServices::probe()
     services.power = std::make_unique<PowerProfilesPowerState>(system);
     services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
+    services.sleep = std::make_unique<LogindSleepEvents>(system);
+    services.idleHolds = [system] {
+        QList<IdleHold> holds;
+        for (const Inhibitor &i : listLogindInhibitors(system))
+            holds.append({i.what, i.who, i.why, i.mode, qint64(i.pid)});
+        return holds;
+    };
 
     // Test-only: end-to-end tests cannot wait real minutes for an idle start.
     bool ok = false;

@@ -6,11 +6,14 @@
 #include "Platform/BatterySource.h"
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
+#include "Platform/FrontWindow.h"
 #include "Platform/IdleTime.h"
+#include "Platform/InputActivity.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/ScreenPower.h"
+#include "Platform/SleepEvents.h"
 
 #include <chrono>
 #include <functional>
@@ -32,6 +35,13 @@ struct PlatformServices
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;
+    // What smart pause reads; each null or empty reads as no signal.
+    std::unique_ptr<InputActivity> input;
+    std::unique_ptr<FrontWindow> frontWindow;
+    std::function<QList<IdleHold>()> idleHolds;
+    std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
+    // Marks a small floating panel's window before it is mapped; none without X11.
+    std::function<void(quint32)> preparePanel;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
 

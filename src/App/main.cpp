@@ -1,4 +1,5 @@
 #include "App/AppController.h"
+#include "App/QuitOnSignals.h"
 
 #include <QApplication>
 
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QuitOnSignals quitOnSignals;
     AppController controller;
     if (controller.start() == AppController::Launch::HandedOver)
         return 0;

@@ -1,5 +1,8 @@
 #include "App/AppController.h"
+#include "Core/Boards/BoardDocument.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Sources/SystemSources.h"
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeAwakeState.h"
@@ -203,6 +206,37 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
 
+TEST(AppLaunch, storesTheBoardsOnceFromTheOlderKeys)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    const auto kinds = [](const std::optional<QString> &stored, Face face) {
+        QStringList names;
+        const std::optional<BoardDocument> read = BoardDocument::read(stored.value_or(QString()));
+        for (const WidgetInstance &widget :
+             read ? read->board(face).widgets : QList<WidgetInstance>())
+            names.append(storedName(widget.kind));
+        return names;
+    };
+    QString first;
+    {
+        AppController app(fakes);
+        app.defaults().setString("deck.deck2", "photos,note");
+        app.launch();
+        const std::optional<QString> stored = app.defaults().storedString("widgetBoards");
+        EXPECT_EQ(kinds(stored, Face::Board2), (QStringList{"photos", "note"}));
+        EXPECT_EQ(kinds(stored, Face::Board1), (QStringList{"digitalClock", "away"}));
+        first = stored.value_or(QString());
+        app.defaults().setString("deck.deck2", "calendar,weather");
+    }
+    {
+        AppController app(fakes);
+        app.launch();
+        EXPECT_EQ(app.defaults().storedString("widgetBoards"), first);
+    }
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
 TEST(AppLaunch, goesWithItsWindowsWhileTheDisplayShows)
 {
     QTemporaryDir config;
@@ -255,4 +289,24 @@ TEST_F(DisplayReactions, theHotKeyHidesAPermanentDisplayWithoutLocking)
     m_app->hotKeyPressed();
     EXPECT_EQ(display().window(), nullptr);
     EXPECT_FALSE(display().hiddenByUser());
+}
+
+TEST_F(DisplayReactions, breaksShowTheJobsAndTheDisplayEndsARestAsTaken)
+{
+    BreakController &breaks = *m_app->breaks();
+    EXPECT_TRUE(breaks.isStarted());
+    EXPECT_EQ(&breaks.jobs(), &m_app->jobs());
+    EXPECT_EQ(breaks.secondsSinceBreak(m_clock.now()), std::numeric_limits<double>::infinity());
+
+    m_app->defaults().setBool(BreakSettings::On, true);
+    breaks.restNow();
+    ASSERT_TRUE(breaks.phase().is(BreakPhase::State::Resting));
+    ASSERT_NE(m_app->sources(), nullptr);
+    EXPECT_TRUE(m_app->sources()->isRunning()) << "a rest keeps the jobs' sources running";
+
+    display().show(Start::ByUser);
+    EXPECT_TRUE(breaks.phase().is(BreakPhase::State::Counting));
+    EXPECT_EQ(breaks.stats().day(m_clock.now()).taken, 1);
+    display().dismiss(Lock::No);
+    EXPECT_FALSE(m_app->sources()->isRunning());
 }

@@ -16,3 +16,8 @@ QString SettingKey::watch(WatchedSource source)
 {
     return QStringLiteral("watch.") + rawValue(source);
 }
+
+QString SettingKey::deck(Face board)
+{
+    return QStringLiteral("deck.") + storedName(board);
+}

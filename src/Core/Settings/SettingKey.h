@@ -48,6 +48,9 @@ struct SettingKey
     static constexpr char currentFace[] = "currentFace";
     static constexpr char typeScale[] = "typeScale";
     static constexpr char widgetBoards[] = "widgetBoards";
+    // "deck." followed by a board face's stored name: that board's two faces
+    // as kept by older versions; only ever read.
+    static QString deck(Face board);
     static constexpr char mascot[] = "mascot";
     // "style." followed by the face's stored name: the look it shows.
     static QString style(Face face);
@@ -81,6 +84,22 @@ struct SettingKey
 
     // Breaks
     static constexpr char breaksOn[] = "breaksOn";
+    static constexpr char breakEvery[] = "breakEvery";
+    static constexpr char breakSeconds[] = "breakSeconds";
+    static constexpr char stretchOn[] = "stretchOn";
+    static constexpr char stretchEvery[] = "stretchEvery";
+    static constexpr char stretchMinutes[] = "stretchMinutes";
+    static constexpr char breakStrict[] = "breakStrict";
+    static constexpr char smartPause[] = "smartPause";
+    static constexpr char officeHours[] = "officeHours";
+    static constexpr char officeDays[] = "officeDays";
+    static constexpr char officeStart[] = "officeStart";
+    static constexpr char officeEnd[] = "officeEnd";
+    static constexpr char breakMessage[] = "breakMessage";
+    static constexpr char breakEyeDot[] = "breakEyeDot";
+    static constexpr char breakOwl[] = "breakOwl";
+    static constexpr char breakStats[] = "breakStats";
+    static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
 
     // Sources of jobs
     static constexpr char downloadsAllowed[] = "downloadsAllowed";

@@ -92,6 +92,22 @@ static QList<SettingRow> buildTable()
 
         // Breaks
         row(SettingKey::breaksOn, Type::Bool, false),
+        row(SettingKey::breakEvery, Type::Integer, 20),
+        row(SettingKey::breakSeconds, Type::Integer, 20),
+        row(SettingKey::stretchOn, Type::Bool, true),
+        row(SettingKey::stretchEvery, Type::Integer, 60),
+        row(SettingKey::stretchMinutes, Type::Integer, 5),
+        row(SettingKey::breakStrict, Type::Bool, false),
+        row(SettingKey::smartPause, Type::Bool, true),
+        row(SettingKey::officeHours, Type::Bool, false),
+        row(SettingKey::officeDays, Type::String, u"23456"_qs),
+        row(SettingKey::officeStart, Type::Integer, 540),
+        row(SettingKey::officeEnd, Type::Integer, 1080),
+        row(SettingKey::breakMessage, Type::String, QString()),
+        row(SettingKey::breakEyeDot, Type::Bool, false),
+        row(SettingKey::breakOwl, Type::Bool, true),
+        row(SettingKey::breakStats, Type::Data, QByteArray()),
+        row(SettingKey::breakStatsUnreadable, Type::Data, QByteArray()),
 
         // Sounds
         row(SettingKey::chime, Type::Bool, FoleyRule::chimeDefault),
@@ -111,6 +127,9 @@ static QList<SettingRow> buildTable()
         if (!styles(face).isEmpty())
             rows.append({SettingKey::style(face), Type::String, storedName(styles(face).first())});
     }
+    // What the widget boards' migration reads once from older versions.
+    for (Face board : {Face::Board1, Face::Board2, Face::Board3})
+        rows.append({SettingKey::deck(board), Type::String, QString()});
     return rows;
 }
 

@@ -1,11 +1,14 @@
 #include "Faces/Builder/FaceView.h"
 
+#include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/BedsideClockFace.h"
@@ -76,6 +79,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::Break && m_context.breaks)
+        connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
 }
 
 FaceView::~FaceView() = default;
@@ -118,6 +123,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
 {
     switch (kind) {
     case FaceViewKind::AnalogClock:
+    case FaceViewKind::Break:
     case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
@@ -146,6 +152,11 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
+    if (auto *breaks = dynamic_cast<BreakFace *>(&item))
+        return breaks->setSettings(defaults.boolValue(BreakSettings::On),
+                                   int(std::clamp<qint64>(defaults.integer(BreakSettings::Every),
+                                                          0,
+                                                          10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
         return analog->setSweep(defaults.boolValue(SettingKey::analogSweep));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
@@ -187,6 +198,8 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<AwayFace>(context.jobs);
     case FaceViewKind::Buddy:
         return std::make_unique<BuddyFace>(context.jobs, context.breakResting);
+    case FaceViewKind::Break:
+        return std::make_unique<BreakFace>(context.breaks);
     case FaceViewKind::DigitalClock:
         return std::make_unique<DigitalClockFace>();
     case FaceViewKind::AnalogClock:

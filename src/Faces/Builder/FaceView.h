@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
@@ -44,6 +45,8 @@ public:
         // Plays a sound when the user's rules allow it (the flip clock's
         // tick); none outside the live display.
         std::function<void(FoleySound sound, bool night)> sound;
+        // The break scheduler, for the break face's statistics; may be none.
+        const BreakController *breaks = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

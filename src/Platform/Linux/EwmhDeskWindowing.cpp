@@ -93,6 +93,33 @@ void EwmhDeskWindowing::prepare(WindowID window)
     xcb_flush(m_connection);
 }
 
+void EwmhDeskWindowing::preparePanel(WindowID window)
+{
+    if (!m_connection)
+        return;
+    const std::uint32_t states[] = {atom("_NET_WM_STATE_ABOVE"),
+                                    atom("_NET_WM_STATE_STICKY"),
+                                    atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                    atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(m_connection,
+                        XCB_PROP_MODE_REPLACE,
+                        window,
+                        atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM,
+                        32,
+                        4,
+                        states);
+    xcb_change_property(m_connection,
+                        XCB_PROP_MODE_REPLACE,
+                        window,
+                        atom("_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL,
+                        32,
+                        1,
+                        &AllDesktops);
+    xcb_flush(m_connection);
+}
+
 void EwmhDeskWindowing::bringForward(WindowID window)
 {
     if (!m_connection)

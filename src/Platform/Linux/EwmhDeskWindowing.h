@@ -19,6 +19,9 @@ public:
     void bringForward(WindowID window) override;
     std::optional<WindowID> activeWindow() override;
     void activate(WindowID window) override;
+    // Before a small floating panel is mapped: above other windows, on every
+    // workspace, out of the task bar and the pager.
+    void preparePanel(WindowID window);
 
 private:
     std::uint32_t atom(const char *name) const;

@@ -106,7 +106,12 @@ void SessionAwakeState::releaseDisplayAwake()
 
 QList<Inhibitor> SessionAwakeState::logindInhibitors()
 {
-    const QDBusMessage reply = call(m_system,
+    return listLogindInhibitors(m_system);
+}
+
+QList<Inhibitor> listLogindInhibitors(const QDBusConnection &system)
+{
+    const QDBusMessage reply = call(system,
                                     QStringLiteral("org.freedesktop.login1"),
                                     QStringLiteral("/org/freedesktop/login1"),
                                     QStringLiteral("org.freedesktop.login1.Manager"),

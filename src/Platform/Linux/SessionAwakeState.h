@@ -20,6 +20,9 @@ struct Inhibitor
     friend bool operator==(const Inhibitor &, const Inhibitor &) = default;
 };
 
+// logind's inhibitors; empty when the list cannot be read.
+QList<Inhibitor> listLogindInhibitors(const QDBusConnection &system);
+
 // Blocking idle inhibitors of other processes keep the display awake.
 bool displayKeptAwake(const QList<Inhibitor> &inhibitors, quint32 ownPid);
 

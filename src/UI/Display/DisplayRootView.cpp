@@ -64,7 +64,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_foley});
+            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks});
         },
         foley,
         clock,

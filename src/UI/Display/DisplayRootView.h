@@ -13,6 +13,7 @@
 #include <memory>
 
 class BoundaryTimer;
+class BreakController;
 class Clock;
 class Defaults;
 class FaceContainerView;
@@ -52,6 +53,8 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     void setControlsVisible(bool visible);
     bool isPermanent() const { return m_permanent; }
+    // The break face reads the scheduler's statistics; set before faces are built.
+    void setBreaks(const BreakController *breaks) { m_breaks = breaks; }
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
@@ -106,6 +109,7 @@ private:
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
     bool m_permanent = false;
+    const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;
     bool m_screenLocked = false;
     bool m_screensAsleep = false;

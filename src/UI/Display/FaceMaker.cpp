@@ -1,11 +1,20 @@
 #include "UI/Display/FaceMaker.h"
 
+#include "Core/Breaks/BreakController.h"
 #include "Faces/Builder/FaceView.h"
 #include "Platform/Foley.h"
 
+static std::function<bool()> resting(const BreakController *breaks)
+{
+    if (!breaks)
+        return {};
+    return [breaks] { return breaks->phase().is(BreakPhase::State::Resting); };
+}
+
 std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
 {
-    FaceView::Context faceContext{context.jobs, context.controlsVisible, {}, {}};
+    FaceView::Context faceContext{context.jobs, context.controlsVisible, resting(context.breaks)};
+    faceContext.breaks = context.breaks;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BreakController;
 class Clock;
 class Defaults;
 class Foley;
@@ -20,6 +21,7 @@ struct FacePageContext
     bool controlsVisible = false;
     // The live display's sounds; none elsewhere.
     Foley *foley = nullptr;
+    const BreakController *breaks = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

@@ -42,6 +42,8 @@ TEST(SettingsTable, everyKeyNameIsARowOnce)
     for (Face face : allFaces()) {
         if (!styles(face).isEmpty())
             named.append(SettingKey::style(face));
+        if (isBoard(face))
+            named.append(SettingKey::deck(face));
     }
     ASSERT_GT(named.size(), 40) << "the key names were not found";
 

@@ -4,6 +4,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
@@ -178,6 +179,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                     EXPECT_TRUE(dynamic_cast<WorldClocksFace *>(item.get()));
                 }
                 EXPECT_FALSE(dynamic_cast<StandInFace *>(item.get())) << "every clock look is real";
+                break;
+            case Face::Breaks:
+                EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/Breaks/BreakSensors.h"
+
+#include <functional>
+
+class CallDetector;
+class FrontWindow;
+class IdleTime;
+class InputActivity;
+class ScreenLock;
+
+// The break scheduler's readings from the desktop's services; each one that
+// is missing reads as no signal.
+class DesktopBreakSensors final : public BreakSensors
+{
+public:
+    struct Sources
+    {
+        IdleTime *idle = nullptr;
+        ScreenLock *lock = nullptr;
+        CallDetector *calls = nullptr;
+        InputActivity *input = nullptr;
+        FrontWindow *front = nullptr;
+        std::function<QList<IdleHold>()> idleHolds;
+        qint64 ownPid = 0;
+    };
+
+    explicit DesktopBreakSensors(Sources sources);
+
+    double idleSeconds() override;
+    quint32 keyCount() override;
+    bool screenLocked() override;
+    SmartPauseSignals smartPause(double keysPerSecond) override;
+
+private:
+    bool fullscreenMedia();
+
+    Sources m_sources;
+};

@@ -1,0 +1,102 @@
+#include "Platform/DesktopBreakSensors.h"
+#include "Platform/DesktopEntries.h"
+#include "Platform/FrontWindow.h"
+#include "Platform/InputActivity.h"
+#include "Platform/Linux/EwmhFrontWindow.h"
+#include "Support/Fakes/FakeCallDetector.h"
+#include "Support/Fakes/FakeIdleTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeInput final : InputActivity
+{
+    quint32 keys = 0;
+    double sinceKey = 1e9;
+    bool button = false;
+    quint32 keyCount() override { return keys; }
+    double secondsSinceKey() override { return sinceKey; }
+    bool leftButtonDown() override { return button; }
+};
+
+struct FakeFront final : FrontWindow
+{
+    std::optional<FrontProgram> program;
+    int asked = 0;
+    std::optional<FrontProgram> fullscreenProgram() override
+    {
+        ++asked;
+        return program;
+    }
+};
+
+} // namespace
+
+TEST(DesktopEntries, readsOnlyTheMainGroup)
+{
+    const QByteArray entry = "# a comment\n[Desktop Entry]\nName=Tux\nCategories=Game;ArcadeGame;\n"
+                             "StartupWMClass=supertux2\n[Desktop Action New]\nCategories=Other\n";
+    EXPECT_EQ(DesktopEntries::categories(entry), "Game;ArcadeGame;");
+    EXPECT_EQ(DesktopEntries::startupWindowClass(entry), "supertux2");
+    EXPECT_EQ(DesktopEntries::categories("[Desktop Action X]\nCategories=Game\n"), "");
+
+    QTemporaryDir dir;
+    QFile byClass(QDir(dir.path()).filePath("org.example.Tux.desktop"));
+    ASSERT_TRUE(byClass.open(QIODevice::WriteOnly));
+    byClass.write(entry);
+    byClass.close();
+    QFile byName(QDir(dir.path()).filePath("pdfpc.desktop"));
+    ASSERT_TRUE(byName.open(QIODevice::WriteOnly));
+    byName.write("[Desktop Entry]\nCategories=Office;Presentation;\n");
+    byName.close();
+    EXPECT_EQ(DesktopEntries::categoriesForWindowClass("SuperTux2", {dir.path()}),
+              "Game;ArcadeGame;");
+    EXPECT_EQ(DesktopEntries::categoriesForWindowClass("pdfpc", {dir.path()}),
+              "Office;Presentation;");
+    EXPECT_EQ(DesktopEntries::categoriesForWindowClass("other", {dir.path()}), "");
+    EXPECT_EQ(DesktopEntries::categoriesForWindowClass("", {dir.path()}), "");
+}
+
+TEST(EwmhFrontWindow, fillsAScreenOnlyExactly)
+{
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)};
+    EXPECT_TRUE(EwmhFrontWindow::fillsScreen(QRect(1920, 0, 2560, 1440), screens));
+    EXPECT_FALSE(EwmhFrontWindow::fillsScreen(QRect(0, 0, 1919, 1080), screens));
+    EXPECT_FALSE(EwmhFrontWindow::fillsScreen(QRect(0, 0, 1920, 1080), {}));
+}
+
+TEST(DesktopBreakSensors, readsEachSourceAndMissingOnesAsNoSignal)
+{
+    DesktopBreakSensors none({});
+    EXPECT_EQ(none.idleSeconds(), 0);
+    EXPECT_EQ(none.keyCount(), 0u);
+    EXPECT_FALSE(none.screenLocked());
+    EXPECT_EQ(none.smartPause(3).reason(), std::nullopt);
+
+    FakeIdleTime idle;
+    idle.idle = std::chrono::milliseconds(90500);
+    FakeCallDetector calls;
+    FakeInput input;
+    input.keys = 42;
+    input.sinceKey = 1;
+    FakeFront front;
+    QList<IdleHold> holds;
+    DesktopBreakSensors sensors(
+        {&idle, nullptr, &calls, &input, &front, [&] { return holds; }, 100});
+    EXPECT_DOUBLE_EQ(sensors.idleSeconds(), 90.5);
+    EXPECT_EQ(sensors.keyCount(), 42u);
+    EXPECT_EQ(sensors.smartPause(3).reason(), SmartPauseReason::Typing);
+    EXPECT_EQ(sensors.smartPause(1).reason(), std::nullopt);
+
+    front.program = FrontProgram{200, "firefox", ""};
+    EXPECT_EQ(sensors.smartPause(0).reason(), std::nullopt);
+    holds = {{"idle", "firefox", "video", "block", 200}};
+    EXPECT_EQ(sensors.smartPause(0).reason(), SmartPauseReason::Fullscreen);
+    calls.inCall = true;
+    EXPECT_EQ(sensors.smartPause(0).reason(), SmartPauseReason::Call);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Core/Breaks/BreakSensors.h"
+
+// Readings a test sets by hand.
+class FakeBreakSensors final : public BreakSensors
+{
+public:
+    double idle = 0;
+    quint32 keys = 0;
+    bool locked = false;
+    SmartPauseSignals pauseSignals;
+    int smartPauseReads = 0;
+
+    double idleSeconds() override { return idle; }
+    quint32 keyCount() override { return keys; }
+    bool screenLocked() override { return locked; }
+    SmartPauseSignals smartPause(double keysPerSecond) override
+    {
+        ++smartPauseReads;
+        SmartPauseSignals s = pauseSignals;
+        s.keysPerSecond = keysPerSecond;
+        return s;
+    }
+};
