@@ -101,6 +101,17 @@ struct SettingKey
     static constexpr char breakStats[] = "breakStats";
     static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
 
+    // Note, timers and photos
+    static constexpr char note[] = "note";
+    static constexpr char timer[] = "timer";
+    static constexpr char pomodoroFocus[] = "pomodoroFocus";
+    static constexpr char pomodoroBreak[] = "pomodoroBreak";
+    static constexpr char pomodoroLongBreak[] = "pomodoroLongBreak";
+    static constexpr char photosSource[] = "photosSource";
+    static constexpr char photosFolder[] = "photosFolder";
+    static constexpr char photosAlbum[] = "photosAlbum";
+    static constexpr char photosInterval[] = "photosInterval";
+
     // Sources of jobs
     static constexpr char downloadsAllowed[] = "downloadsAllowed";
     static constexpr char terminalThreshold[] = "terminalThreshold";

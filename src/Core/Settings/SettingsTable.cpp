@@ -109,6 +109,17 @@ static QList<SettingRow> buildTable()
         row(SettingKey::breakStats, Type::Data, QByteArray()),
         row(SettingKey::breakStatsUnreadable, Type::Data, QByteArray()),
 
+        // Note, timers and photos
+        row(SettingKey::note, Type::String, QString()),
+        row(SettingKey::timer, Type::Data, QByteArray()),
+        row(SettingKey::pomodoroFocus, Type::Integer, 25),
+        row(SettingKey::pomodoroBreak, Type::Integer, 5),
+        row(SettingKey::pomodoroLongBreak, Type::Integer, 15),
+        row(SettingKey::photosSource, Type::String, QString()),
+        row(SettingKey::photosFolder, Type::String, QString()),
+        row(SettingKey::photosAlbum, Type::String, QString()),
+        row(SettingKey::photosInterval, Type::Integer, 30),
+
         // Sounds
         row(SettingKey::chime, Type::Bool, FoleyRule::chimeDefault),
         row(SettingKey::soundVolume, Type::Double, FoleyRule::volumeDefault),

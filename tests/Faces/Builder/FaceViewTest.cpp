@@ -10,6 +10,7 @@
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/ItemHost.h"
+#include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
@@ -182,6 +183,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 break;
             case Face::Breaks:
                 EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
+                break;
+            case Face::Note:
+                EXPECT_TRUE(dynamic_cast<NoteFace *>(item.get()));
                 break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
