@@ -1,5 +1,6 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Owl/BuddyFace.h"
@@ -23,7 +24,7 @@ static void lookSlideFrame(benchmark::State &state)
     JobStore jobs;
     ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
     FaceView view(Face::AnalogClock, std::nullopt, {jobs, false, {}}, defaults, clock);
-    defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("braun"));
+    defaults.setString(SettingKey::style(Face::AnalogClock), QStringLiteral("braun"));
     clock.advance(120);
     Environment env;
     env.now = clock.now();

@@ -1,4 +1,5 @@
 #include "Sources/ProcReader.h"
+#include "Sources/ProcessTable.h"
 #include "Sources/RenderSource.h"
 #include "Sources/TerminalSource.h"
 
@@ -10,17 +11,17 @@
 
 #include <unistd.h>
 
+// The table is read afresh each time: the poller's sources share one
+// reading a tick, which would leave nothing to measure.
 static QList<TerminalSource::Proc> freshTable()
 {
-    return TerminalSource::list(QStringLiteral("/proc"), ::geteuid());
+    return ProcessTable().read();
 }
 
 // One terminal poll as the poller takes it: the table, then titles, working
 // folders and listening sockets of the candidates.
 static void terminalPoll(benchmark::State &state)
 {
-    // The table is read afresh each time: the poller's sources share one
-    // reading a second, which would leave nothing to measure.
     for (auto _ : state) {
         const TerminalSource::Reading reading
             = TerminalSource::read(freshTable(),
@@ -42,15 +43,27 @@ BENCHMARK(tableOnly)->Unit(benchmark::kMillisecond);
 
 static void renderSample(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RenderSource::sample(freshTable(),
-                                                      QDateTime::currentDateTimeUtc(),
-                                                      std::chrono::milliseconds(0),
-                                                      &ProcReader::cpuSeconds,
-                                                      &ProcReader::executable)
-                                     .cpu.size());
+    for (auto _ : state) {
+        ProcessTable table;
+        benchmark::DoNotOptimize(RenderSource::read(table).cpu.size());
+    }
 }
 BENCHMARK(renderSample)->Unit(benchmark::kMillisecond);
+
+// What one tick of the poller costs: both sources on one table.
+static void pollerTick(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ProcessTable table;
+        const TerminalSource::Reading reading
+            = TerminalSource::read(table,
+                                   QDateTime::currentDateTimeUtc(),
+                                   TerminalSource::DefaultThresholdSeconds);
+        benchmark::DoNotOptimize(reading.alive.size());
+        benchmark::DoNotOptimize(RenderSource::read(table).cpu.size());
+    }
+}
+BENCHMARK(pollerTick)->Unit(benchmark::kMillisecond);
 
 // The same table from the system's process lister, for comparison.
 static void psCommand(benchmark::State &state)

@@ -12,7 +12,7 @@
 #include "Core/Jobs/CommandChannel.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
-#include "Core/Settings/SettingsTable.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
@@ -28,6 +28,7 @@
 #include "Platform/DesktopBreakSensors.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
+#include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
@@ -68,34 +69,19 @@ using namespace std::chrono;
 namespace {
 
 constexpr int HandOverTimeoutMs = 5000;
-const QString s_welcomeSeen = QStringLiteral("welcomeSeen");
-const QString s_lockOnReturnMinutes = QStringLiteral("lockOnReturnMinutes");
 
 QString wireText(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// The controller's own notion of now, for parts that take a clock.
-class NowClock final : public Clock
-{
-public:
-    explicit NowClock(std::function<QDateTime()> now)
-        : m_now(std::move(now))
-    {}
-    QDateTime now() const override { return m_now(); }
-
-private:
-    std::function<QDateTime()> m_now;
-};
-
 } // namespace
 
-AppController::AppController(Platform platform, Now now, QObject *parent)
+AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_platformFactory(std::move(platform))
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
-    , m_away(m_jobs, m_defaults, m_now)
+    , m_clock(clock ? *clock : m_systemClock)
+    , m_away(m_jobs, m_defaults, m_clock)
 {
     connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
 }
@@ -152,7 +138,6 @@ void AppController::launch()
     m_platform = m_platformFactory();
 
     BoardDocument::migrateIfNeeded(m_defaults);
-    registerAll(m_defaults);
     Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
@@ -218,17 +203,14 @@ void AppController::launch()
                                                     m_defaults,
                                                     displayServices,
                                                     content,
-                                                    m_now);
+                                                    m_clock);
     m_display->onShowingChanged = [self = QPointer<AppController>(this)](bool shown) {
         if (self)
             self->showingChanged(shown);
     };
     m_display->locksWhenEnding = [&defaults = m_defaults](double secondsShown) {
-        const std::optional<qint64> stored = defaults.contains(s_lockOnReturnMinutes)
-                                                 ? std::optional<qint64>(
-                                                     defaults.integer(s_lockOnReturnMinutes))
-                                                 : std::nullopt;
-        return DisplayRules::locksOnReturn(stored, secondsShown);
+        return DisplayRules::locksOnReturn(defaults.integer(SettingKey::lockOnReturnMinutes),
+                                           secondsShown);
     };
     // A countdown's end becomes a finished job; then re-arm a timer that
     // ran when the application last quit.
@@ -270,8 +252,8 @@ void AppController::launch()
         m_defaults,
         autoServices,
         [breaks = m_breaks.get()](const QDateTime &now) { return breaks->secondsSinceBreak(now); },
-        m_platform.idleMinute,
-        m_now);
+        m_clock,
+        m_platform.idleMinute);
     // The trigger follows the lid settings itself and runs the sensor only
     // while no display shows.
     m_lid = std::make_unique<LidPose>();
@@ -284,7 +266,7 @@ void AppController::launch()
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
 
     if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
-        m_defaults.setBool(s_welcomeSeen, true);
+        m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
 }
@@ -306,8 +288,7 @@ void AppController::startBreaks()
                                      m_platform.frontWindow.get(),
                                      m_platform.idleHolds,
                                      QCoreApplication::applicationPid()});
-    m_breakClock = std::make_unique<NowClock>(m_now);
-    m_breakWindows = std::make_unique<BreakWindows>(*m_breakClock);
+    m_breakWindows = std::make_unique<BreakWindows>(m_clock);
     m_breakWindows->pill().preparePanel = m_platform.preparePanel;
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
@@ -319,7 +300,7 @@ void AppController::startBreaks()
         };
     }
     m_breaks = std::make_unique<BreakController>(BreakController::Services{m_defaults,
-                                                                           *m_breakClock,
+                                                                           m_clock,
                                                                            m_breakSensors.get(),
                                                                            m_breakWindows.get(),
                                                                            {},
@@ -338,7 +319,7 @@ void AppController::startBreaks()
         if (Foley *sounds = foley())
             sounds->play(FoleySound::eyeBreak,
                          isNight(nightMode(m_defaults),
-                                 m_now(),
+                                 m_clock.now(),
                                  weatherPlace(m_defaults),
                                  nightHours(m_defaults),
                                  QTimeZone::systemTimeZone()));
@@ -358,7 +339,7 @@ void AppController::startBreaks()
 
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
 {
-    return !defaults.boolValue(s_welcomeSeen)
+    return !defaults.boolValue(SettingKey::welcomeSeen)
            && !env.contains(QStringLiteral("XCTestConfigurationFilePath"));
 }
 
@@ -366,7 +347,7 @@ void AppController::showingChanged(bool shown)
 {
     updateSources();
     const bool up = shown && !m_display->isPermanent();
-    m_breaks->deskDisplayChanged(up, m_now(), double(idle().count()) / 1000.0);
+    m_breaks->deskDisplayChanged(up, m_clock.now(), double(idle().count()) / 1000.0);
     awayChanged(shown);
     m_lidTrigger->setDisplayShowing(m_display->window() != nullptr);
 }
@@ -385,7 +366,7 @@ void AppController::updateSources()
                                               m_defaults,
                                               SystemSources::Readers::system(*m_platform.battery,
                                                                              downloads),
-                                              m_now);
+                                              m_clock);
     }
     if (wanted)
         m_sources->start();
@@ -407,7 +388,7 @@ void AppController::awayChanged(bool shown)
         m_away.begin(idle());
         return;
     }
-    m_summary->show(m_away.end(), DisplayController::targetScreen(m_defaults), m_now());
+    m_summary->show(m_away.end(), DisplayController::targetScreen(m_defaults), m_clock.now());
 }
 
 void AppController::lockDue()
@@ -428,9 +409,7 @@ void AppController::hotKeyPressed()
 
 milliseconds AppController::idle() const
 {
-    if (!m_platform.idle)
-        return {};
-    return m_platform.idle->sinceLastInput().value_or(milliseconds(0));
+    return milliseconds(qint64(idleSeconds(m_platform.idle.get()) * 1000.0));
 }
 
 void AppController::openSettings()
@@ -468,7 +447,7 @@ void AppController::openSettings()
             if (Foley *foley = self ? self->foley() : nullptr)
                 foley->preview(sound);
         };
-        context.now = m_now;
+        context.clock = &m_clock;
         context.onCharger = [self = QPointer<AppController>(this)] {
             return !self || !self->m_autoStart || self->m_autoStart->onCharger();
         };
@@ -487,7 +466,7 @@ void AppController::openSettings()
 QWidget *AppController::makeMenuPanel()
 {
     const auto self = QPointer<AppController>(this);
-    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, m_now};
+    MenuPanel::Services services{m_defaults, m_jobs, m_loginItem.get(), m_hotKey.get(), {}, m_clock};
     services.onCharger = [self] {
         return !self || !self->m_autoStart || self->m_autoStart->onCharger();
     };

@@ -50,11 +50,11 @@ class AppController final : public QObject
 public:
     enum class Launch { Running, HandedOver };
     using Platform = std::function<PlatformServices()>;
-    using Now = std::function<QDateTime()>;
 
     // The platform is probed at launch, once this process is the only one.
+    // Without a clock the controller keeps the system's; tests pass their own.
     explicit AppController(Platform platform = PlatformServices::probe,
-                           Now now = {},
+                           Clock *clock = nullptr,
                            QObject *parent = nullptr);
     ~AppController() override;
 
@@ -102,11 +102,11 @@ private:
     void startBreaks();
 
     Platform m_platformFactory;
-    Now m_now;
+    SystemClock m_systemClock;
+    Clock &m_clock;
     Defaults m_defaults;
     JobStore m_jobs;
     PlatformServices m_platform;
-    SystemClock m_clock;
     AwaySession m_away;
     // Made at launch; each may use those above it.
     std::unique_ptr<CallDetector> m_calls;
@@ -116,7 +116,6 @@ private:
     std::unique_ptr<BackdropReselection> m_backdropReselection;
     // The break scheduler outlives the display, whose faces read it.
     std::unique_ptr<DesktopBreakSensors> m_breakSensors;
-    std::unique_ptr<Clock> m_breakClock;
     std::unique_ptr<BreakWindows> m_breakWindows;
     std::unique_ptr<BreakController> m_breaks;
     // Before the display, whose faces read them; the fetcher outlives its model.

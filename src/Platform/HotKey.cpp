@@ -1,6 +1,7 @@
 #include "Platform/HotKey.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/KeyCodes.h"
 #include "Platform/KeyGrab.h"
 #include "Platform/Linux/XcbKeyGrab.h"
@@ -53,14 +54,14 @@ bool HotKey::registerCombo(const HotKeyCombo &combo)
     return m_grab->grab(combo.keyCode, combo.modifiers) == KeyGrab::Grab::Done;
 }
 
-bool HotKey::usedByMacOS(const HotKeyCombo &combo) const
+bool HotKey::usedBySystem(const HotKeyCombo &combo) const
 {
     return m_grab->usedBySystem(combo.keyCode, combo.modifiers);
 }
 
 bool HotKey::set(const HotKeyCombo &combo)
 {
-    if (usedByMacOS(combo) || !registerCombo(combo)) {
+    if (usedBySystem(combo) || !registerCombo(combo)) {
         registerCombo(m_combo);
         return false;
     }
@@ -68,7 +69,7 @@ bool HotKey::set(const HotKeyCombo &combo)
         m_combo = combo;
         emit comboChanged();
     }
-    m_defaults.setData(HotKeyCombo::settingsKey, m_combo.encode());
+    m_defaults.setData(SettingKey::hotKey, m_combo.encode());
     return true;
 }
 
@@ -104,27 +105,6 @@ void HotKey::stopRecording()
     registerCombo(m_combo);
 }
 
-static bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool HotKey::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_monitor)
@@ -138,7 +118,7 @@ bool HotKey::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     // Modifiers alone are part of a combination still being pressed.
-    if (!key->isAutoRepeat() && !isModifierKey(key->key()))
+    if (!key->isAutoRepeat() && !KeyCodes::isModifier(key->key()))
         recordKey(*key);
     return true;
 }

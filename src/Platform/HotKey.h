@@ -38,7 +38,7 @@ public:
     bool set(const HotKeyCombo &combo);
     void record(Refused refused);
     void stopRecording();
-    bool usedByMacOS(const HotKeyCombo &combo) const;
+    bool usedBySystem(const HotKeyCombo &combo) const;
 
 signals:
     void comboChanged();

@@ -1,6 +1,7 @@
 #include "Platform/LidTrigger.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Platform/LidPose.h"
 
 LidTrigger::LidTrigger(Defaults &defaults,
@@ -13,7 +14,7 @@ LidTrigger::LidTrigger(Defaults &defaults,
 {
     m_pose.onTiltBack = std::move(tiltedBack);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == startKey || key == thresholdKey)
+        if (key == SettingKey::lidStart || key == SettingKey::lidThreshold)
             update();
     });
     update();
@@ -30,7 +31,7 @@ void LidTrigger::update()
     // Without the sensor the lid options are ignored altogether.
     if (!m_pose.isProbed())
         return;
-    const bool wanted = m_defaults.storedBool(startKey).value_or(false);
+    const bool wanted = m_defaults.boolValue(SettingKey::lidStart);
     if (!wanted || m_displayShowing) {
         if (m_threshold) {
             m_pose.stop();
@@ -38,7 +39,7 @@ void LidTrigger::update()
         }
         return;
     }
-    const double threshold = m_defaults.storedDouble(thresholdKey).value_or(DefaultThreshold);
+    const double threshold = m_defaults.doubleValue(SettingKey::lidThreshold);
     if (m_threshold == threshold)
         return;
     m_pose.stop();

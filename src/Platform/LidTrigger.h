@@ -15,10 +15,6 @@ class LidTrigger final : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString startKey = QStringLiteral("lidStart");
-    static inline const QString thresholdKey = QStringLiteral("lidThreshold");
-    static constexpr double DefaultThreshold = 130;
-
     // Both are borrowed and outlive the trigger.
     LidTrigger(Defaults &defaults,
                LidPose &pose,

@@ -1,6 +1,7 @@
 #include "Sources/DownloadsSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -93,7 +94,7 @@ bool requestAccess(Defaults &defaults, const QString &folder)
     const QDir dir(folder);
     const bool readable = dir.exists() && dir.isReadable()
                           && !dir.entryList(QDir::AllEntries | QDir::Hidden).isEmpty();
-    defaults.setBool(QStringLiteral("downloadsAllowed"), readable);
+    defaults.setBool(SettingKey::downloadsAllowed, readable);
     return readable;
 }
 

@@ -1,5 +1,7 @@
 #include "Sources/ProcFiles.h"
 
+#include "Shared/ProcStat.h"
+
 #include <QVarLengthArray>
 
 namespace ProcFiles {
@@ -41,35 +43,19 @@ static QVarLengthArray<QByteArrayView, count> words(QByteArrayView text)
 
 std::optional<Stat> parseStat(QByteArrayView text)
 {
-    // comm may hold spaces and parentheses: it runs to the last ")".
-    const qsizetype open = text.indexOf('(');
-    const qsizetype close = text.lastIndexOf(')');
-    if (open < 1 || close < open)
+    const std::optional<ProcStat> parsed = ProcStat::parse(
+        std::string_view(text.data(), std::size_t(text.size())));
+    if (!parsed)
         return std::nullopt;
-    const auto fields = words<20>(text.sliced(close + 1));
-    // state is field 3 and starttime field 22 of the file.
-    if (fields.size() < 20 || fields[0].size() != 1)
-        return std::nullopt;
-    Stat stat;
-    const auto pid = number<std::int32_t>(text.first(open).trimmed());
-    const auto ppid = number<std::int32_t>(fields[1]);
-    const auto pgrp = number<std::int32_t>(fields[2]);
-    const auto tty = number<std::int32_t>(fields[4]);
-    const auto utime = number<std::uint64_t>(fields[11]);
-    const auto stime = number<std::uint64_t>(fields[12]);
-    const auto start = number<std::uint64_t>(fields[19]);
-    if (!pid || !ppid || !pgrp || !tty || !utime || !stime || !start)
-        return std::nullopt;
-    stat.pid = *pid;
-    stat.name = QString::fromUtf8(text.sliced(open + 1, close - open - 1));
-    stat.state = fields[0][0];
-    stat.ppid = *ppid;
-    stat.pgrp = *pgrp;
-    stat.ttyNr = *tty;
-    stat.utimeTicks = *utime;
-    stat.stimeTicks = *stime;
-    stat.startTicks = *start;
-    return stat;
+    return Stat{parsed->pid,
+                QString::fromStdString(parsed->name),
+                parsed->state,
+                parsed->ppid,
+                parsed->pgrp,
+                parsed->ttyNr,
+                parsed->utimeTicks,
+                parsed->stimeTicks,
+                parsed->startTicks};
 }
 
 static std::optional<QByteArrayView> lineAfter(QByteArrayView text, QByteArrayView label)
@@ -153,15 +139,10 @@ std::optional<std::uint64_t> socketInode(QByteArrayView linkTarget)
 
 std::optional<QString> ttyName(std::int32_t ttyNr)
 {
-    const auto device = static_cast<std::uint32_t>(ttyNr);
-    const std::uint32_t major = (device >> 8) & 0xfff;
-    const std::uint32_t minor = (device & 0xff) | ((device >> 12) & 0xfff00);
-    // Unix98 pseudo-terminals use majors 136 to 143; virtual consoles major 4.
-    if (major >= 136 && major <= 143)
-        return QStringLiteral("pts/%1").arg((major - 136) * 256 + minor);
-    if (major == 4 && minor >= 1 && minor < 64)
-        return QStringLiteral("tty%1").arg(minor);
-    return std::nullopt;
+    const std::string name = ProcStat::ttyName(ttyNr);
+    if (name.empty())
+        return std::nullopt;
+    return QString::fromStdString(name);
 }
 
 } // namespace ProcFiles

@@ -25,6 +25,8 @@ struct Stat
     std::uint64_t startTicks = 0; // since boot
 
     bool isStopped() const { return state == 'T' || state == 't'; }
+    // A zombie waits only for its parent to collect the exit status.
+    bool isExited() const { return state == 'Z' || state == 'X'; }
 
     friend bool operator==(const Stat &, const Stat &) = default;
 };

@@ -74,36 +74,40 @@ static std::optional<QByteArray> readLink(const QByteArray &path)
     return QByteArray(target, size);
 }
 
-struct Clock
-{
-    std::int64_t bootSeconds = 0;
-    long ticksPerSecond = 100;
-};
-
-static TerminalSource::Proc toProc(const ProcFiles::Stat &stat, const Clock &clock)
+static TerminalSource::Proc toProc(const ProcFiles::Stat &stat, const BootClock &clock)
 {
     const std::int64_t ms = clock.bootSeconds * 1000
                             + std::int64_t(stat.startTicks) * 1000 / clock.ticksPerSecond;
-    return {stat.pid,
-            stat.ppid,
-            stat.pgrp,
-            stat.ttyNr != 0,
-            stat.isStopped(),
-            QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
-            stat.name,
-            stat.ttyNr};
+    TerminalSource::Proc proc{stat.pid,
+                              stat.ppid,
+                              stat.pgrp,
+                              stat.ttyNr != 0,
+                              stat.isStopped(),
+                              QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
+                              stat.name,
+                              stat.ttyNr};
+    proc.exited = stat.isExited();
+    proc.cpuSeconds = double(stat.utimeTicks + stat.stimeTicks) / double(clock.ticksPerSecond);
+    return proc;
 }
 
-static std::optional<Clock> clockAt(const QByteArray &root)
+std::optional<BootClock> bootClock(const QString &root)
 {
-    const std::optional<QByteArray> stat = readFile(root + "/stat");
+    const std::optional<QByteArray> stat = readFile(QFile::encodeName(root) + "/stat");
     if (!stat)
         return std::nullopt;
     const std::optional<std::int64_t> boot = ProcFiles::parseBootTime(*stat);
     if (!boot)
         return std::nullopt;
     const long ticks = ::sysconf(_SC_CLK_TCK);
-    return Clock{*boot, ticks > 0 ? ticks : 100};
+    return BootClock{*boot, ticks > 0 ? ticks : 100};
+}
+
+// The boot time of the running system does not change: it is read once.
+static const std::optional<BootClock> &systemClock()
+{
+    static const std::optional<BootClock> clock = bootClock(QStringLiteral("/proc"));
+    return clock;
 }
 
 static bool isNumber(const char *name)
@@ -117,36 +121,61 @@ static bool isNumber(const char *name)
     return true;
 }
 
+// A stat line is a few hundred bytes: one read of a buffer that is not
+// filled is the whole file, which saves the read that only finds its end.
+static std::optional<QByteArray> readStat(int folder, const char *relative)
+{
+    const int fd = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[1024];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(buffer, got);
+        if (got < ssize_t(sizeof buffer))
+            break;
+    }
+    ::close(fd);
+    return bytes;
+}
+
 QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
 {
+    const std::optional<BootClock> clock = bootClock(root);
+    return clock ? list(root, uid, *clock) : QList<TerminalSource::Proc>();
+}
+
+QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const BootClock &clock)
+{
     const QByteArray base = QFile::encodeName(root);
-    const std::optional<Clock> clock = clockAt(base);
     DIR *dir = ::opendir(base.constData());
-    if (!clock || !dir) {
-        if (dir)
-            ::closedir(dir);
+    if (!dir)
         return {};
-    }
+    const int folder = ::dirfd(dir);
     // procfs gives a process's directory to its effective user, so its
     // owner tells whose it is without reading the status. Kernels before
     // 4.11 gave it to root while the process was not dumpable: there root's
     // entries still need the status. A copied tree's owners say nothing.
     struct statfs system;
-    const bool ownersTell = ::fstatfs(::dirfd(dir), &system) == 0
-                            && system.f_type == PROC_SUPER_MAGIC;
+    const bool ownersTell = ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
     static const bool rootMayHideUsers = !kernelAtLeast(4, 11);
     QList<TerminalSource::Proc> result;
     QByteArray path;
     while (const dirent *entry = ::readdir(dir)) {
         if (!isNumber(entry->d_name))
             continue;
-        path = base + '/' + entry->d_name;
-        const qsizetype stem = path.size();
         // A process that ended meanwhile just drops out.
         bool ours = false;
         if (ownersTell) {
             struct stat owner;
-            if (::fstatat(::dirfd(dir), entry->d_name, &owner, 0) != 0)
+            if (::fstatat(folder, entry->d_name, &owner, 0) != 0)
                 continue;
             if (!(owner.st_uid == 0 && rootMayHideUsers)) {
                 if (owner.st_uid != uid)
@@ -154,19 +183,21 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
                 ours = true;
             }
         }
+        path = entry->d_name;
+        const qsizetype stem = path.size();
         if (!ours) {
             path.append("/status");
-            const std::optional<QByteArray> status = readFile(path);
+            const std::optional<QByteArray> status = readFile(base + '/' + path);
             if (!status || ProcFiles::parseEffectiveUid(*status) != uid)
                 continue;
         }
         path.truncate(stem);
         path.append("/stat");
-        const std::optional<QByteArray> statText = readFile(path);
+        const std::optional<QByteArray> statText = readStat(folder, path.constData());
         if (!statText)
             continue;
         if (const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*statText))
-            result.append(toProc(*stat, *clock));
+            result.append(toProc(*stat, clock));
     }
     ::closedir(dir);
     return result;
@@ -174,7 +205,7 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
 
 std::optional<TerminalSource::Proc> process(std::int32_t pid)
 {
-    const std::optional<Clock> clock = clockAt("/proc");
+    const std::optional<BootClock> &clock = systemClock();
     const std::optional<QByteArray> text = readFile(pidPath(pid, "stat"));
     if (!clock || !text)
         return std::nullopt;

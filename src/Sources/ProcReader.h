@@ -12,6 +12,19 @@
 // to ProcFiles. Safe on any thread.
 namespace ProcReader {
 
+// What turns a process's start in clock ticks after boot into a moment.
+struct BootClock
+{
+    std::int64_t bootSeconds = 0;
+    long ticksPerSecond = 100;
+
+    friend bool operator==(const BootClock &, const BootClock &) = default;
+};
+
+// From the "stat" file under root; none when it cannot be read.
+std::optional<BootClock> bootClock(const QString &root);
+// The processes of the effective user uid in the /proc tree at root.
+QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const BootClock &clock);
 QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid);
 // Any user's process, when its stat can be read.
 std::optional<TerminalSource::Proc> process(std::int32_t pid);

@@ -1,7 +1,9 @@
 #include "Sources/RenderSource.h"
 
 #include "Sources/ProcReader.h"
+#include "Sources/ProcessTable.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace RenderSource {
@@ -44,15 +46,20 @@ Sample sample(const QList<TerminalSource::Proc> &procs,
     return result;
 }
 
-Sample read()
+Sample read(ProcessTable &table)
 {
     const auto monotonic = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-    return sample(TerminalSource::list(),
-                  QDateTime::currentDateTimeUtc(),
-                  monotonic,
-                  &ProcReader::cpuSeconds,
-                  &ProcReader::executable);
+    const QList<TerminalSource::Proc> procs = table.read();
+    QHash<std::int32_t, double> cpu;
+    for (const TerminalSource::Proc &process : procs)
+        cpu.insert(process.pid, process.cpuSeconds);
+    return sample(
+        procs,
+        QDateTime::currentDateTimeUtc(),
+        monotonic,
+        [&cpu](std::int32_t pid) { return std::optional<double>(cpu.value(pid)); },
+        &ProcReader::executable);
 }
 
 static double used(const Sample &last, const Sample &sample, const QString &app)

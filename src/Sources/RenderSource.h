@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class ProcessTable;
+
 // Video converters and 3-D packages busy rendering, judged by the processor
 // time their processes use between two samples.
 namespace RenderSource {
@@ -78,7 +80,7 @@ Sample sample(const QList<TerminalSource::Proc> &procs,
               std::chrono::milliseconds monotonic,
               const std::function<std::optional<double>(std::int32_t pid)> &cpuSeconds,
               const std::function<std::optional<QString>(std::int32_t pid)> &executablePath);
-// The process table now, with the standard lookups.
-Sample read();
+// A sample of the table's processes: their processor time comes with the table.
+Sample read(ProcessTable &table);
 
 } // namespace RenderSource

@@ -1,9 +1,12 @@
 #include "Sources/SystemSources.h"
 
 #include "Core/Jobs/JobStore.h"
+#include "Core/Jobs/WatchedSource.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
+#include "Sources/ProcessTable.h"
 #include "Sources/TimeMachineSource.h"
-#include "Sources/WatchedSource.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -81,32 +84,35 @@ SystemSources::Readers SystemSources::Readers::system(const BatterySource &batte
                                                       const QString &downloadsFolder)
 {
     Readers readers;
+    // The terminal and render readers share one reading of the process table a tick.
+    auto table = std::make_shared<ProcessTable>();
     readers.battery = [&battery] { return battery.read(); };
     readers.timeMachine = &TimeMachineSource::read;
-    readers.terminal = [](const QDateTime &now, double threshold) {
-        return TerminalSource::read(now, threshold);
+    readers.terminal = [table](const QDateTime &now, double threshold) {
+        return TerminalSource::read(*table, now, threshold);
     };
     readers.downloads = [downloadsFolder](const QDateTime &now) {
         return DownloadsSource::read(downloadsFolder, now);
     };
     readers.xcode = &XcodeBuildSource::read;
-    readers.render = &RenderSource::read;
+    readers.render = [table] { return RenderSource::read(*table); };
     return readers;
 }
 
 SystemSources::SystemSources(JobStore &jobs,
                              const Defaults &defaults,
                              Readers readers,
-                             Clock now,
+                             const Clock &clock,
                              Dispatch dispatch,
                              QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_defaults(defaults)
     , m_readers(std::move(readers))
-    , m_now(std::move(now))
+    , m_clock(clock)
     , m_dispatch(std::move(dispatch))
     , m_timer(new QTimer(this))
+    , m_sources(polledSources())
 {
     m_timer->setInterval(Interval);
     // The system may fire it up to a second late, so it can batch wake-ups.
@@ -149,24 +155,31 @@ bool SystemSources::isOn(const QString &key) const
     return !source || ::isOn(*source, m_defaults);
 }
 
-template<typename T>
-void SystemSources::poll(const QString &key,
-                         std::function<T()> read,
-                         std::function<void(const T &)> apply)
+void SystemSources::poll(const QString &key, Polled::Work work)
 {
     // The previous reading has not arrived: this source skips the tick.
     if (m_inFlight.contains(key))
         return;
     m_inFlight.insert(key);
     const int generation = m_generation;
-    auto reading = std::make_shared<std::optional<T>>();
-    m_dispatch([read = std::move(read), reading] { *reading = read(); },
-               [this, key, generation, reading, apply = std::move(apply)] {
+    auto apply = std::make_shared<std::function<void()>>();
+    m_dispatch([work = std::move(work), apply] { *apply = work(); },
+               [this, key, generation, apply] {
                    m_inFlight.remove(key);
-                   if (generation != m_generation || !isOn(key) || !*reading)
+                   if (generation != m_generation || !isOn(key) || !*apply)
                        return;
-                   apply(**reading);
+                   (*apply)();
                });
+}
+
+// The work of one reading: read off the main thread, then apply what was read.
+template<typename T>
+static std::function<std::function<void()>()> reading(std::function<T()> read,
+                                                      std::function<void(const T &)> apply)
+{
+    return [read = std::move(read), apply = std::move(apply)] {
+        return std::function<void()>([apply, value = read()] { apply(value); });
+    };
 }
 
 void SystemSources::start()
@@ -174,7 +187,7 @@ void SystemSources::start()
     if (isRunning())
         return;
     m_ticks = 0;
-    m_downloadsOn = m_defaults.storedBool(QStringLiteral("downloadsAllowed")).value_or(false);
+    m_downloadsOn = m_defaults.boolValue(SettingKey::downloadsAllowed);
     m_timer->start();
     tick();
 }
@@ -194,125 +207,153 @@ void SystemSources::stop()
 
 void SystemSources::tick()
 {
-    if (isOn(s_battery)) {
-        poll<std::optional<BatterySource::Reading>>(
-            s_battery,
-            m_readers.battery,
-            [this](const std::optional<BatterySource::Reading> &reading) {
-                const QDateTime now = m_now();
-                QList<Job> current;
-                if (const std::optional<Job> job = BatterySource::job(reading, now))
-                    current.append(*job);
-                // Unplugged, the charge did not finish: the row goes.
-                m_battery.reconcile(current, m_jobs, Job::State::Done, now, [reading](Job row) {
-                    if (!reading || !reading->onAC)
-                        return std::optional<Job>();
-                    row.detail.reset();
-                    row.quiet = true;
-                    row.progress = reading->percent / 100.0;
-                    return std::optional<Job>(row);
-                });
-            });
-    } else {
-        m_battery.clear(m_jobs, true);
-    }
-
     ++m_ticks;
-
-    if (!isOn(s_timeMachine)) {
-        m_timeMachine.clear(m_jobs, true);
-    } else if (m_ticks % TimeMachineEvery == 1) {
-        poll<std::optional<QList<Job>>>(s_timeMachine,
-                                        m_readers.timeMachine,
-                                        [this](const std::optional<QList<Job>> &jobs) {
-                                            // No status text: leave the backup row as it was.
-                                            if (!jobs)
-                                                return;
-                                            m_timeMachine.reconcile(*jobs,
-                                                                    m_jobs,
-                                                                    Job::State::Finished,
-                                                                    m_now(),
-                                                                    [](Job row) {
-                                                                        row.detail.reset();
-                                                                        row.quiet = true;
-                                                                        return std::optional<Job>(
-                                                                            row);
-                                                                    });
-                                        });
+    for (const Polled &source : std::as_const(m_sources)) {
+        if (!source.isOn()) {
+            if (source.whileOff)
+                source.whileOff();
+        } else if ((m_ticks - 1) % source.everyTicks == 0) {
+            poll(source.key, source.prepare());
+        }
     }
+}
 
-    if (isOn(s_terminal)) {
-        const QDateTime now = m_now();
-        const double threshold = TerminalSource::threshold(m_defaults);
-        poll<TerminalSource::Reading>(
-            s_terminal,
-            [read = m_readers.terminal, now, threshold] { return read(now, threshold); },
-            [this](const TerminalSource::Reading &reading) {
-                // A process that still runs but no longer counts is removed.
-                m_terminal.reconcile(reading.jobs,
-                                     m_jobs,
-                                     Job::State::Finished,
-                                     m_now(),
-                                     [&reading](const Job &row) {
-                                         return reading.alive.contains(row.id)
-                                                    ? std::nullopt
-                                                    : std::optional<Job>(row);
-                                     });
-            });
-    } else {
-        m_terminal.clear(m_jobs, true);
-    }
+QList<SystemSources::Polled> SystemSources::polledSources()
+{
+    using BatteryReading = std::optional<BatterySource::Reading>;
+    using BackupReading = std::optional<QList<Job>>;
+    const auto watched = [this](const QString &key) { return [this, key] { return isOn(key); }; };
+    QList<Polled> sources;
 
-    if (m_downloadsOn) {
-        const QDateTime now = m_now();
-        poll<DownloadsSource::Reading>(
-            s_downloads,
-            [read = m_readers.downloads, now] { return read(now); },
-            [this](const DownloadsSource::Reading &reading) {
-                // A download whose final file exists completed; otherwise it went away.
-                m_downloads.reconcile(reading.jobs,
-                                      m_jobs,
-                                      Job::State::Done,
-                                      m_now(),
-                                      [&reading](Job row) {
-                                          if (!reading.names.contains(row.title))
-                                              return std::optional<Job>();
-                                          row.detail.reset();
-                                          row.progress = 1.0;
-                                          return std::optional<Job>(row);
-                                      });
-            });
-    }
+    sources.append(
+        {s_battery,
+         1,
+         watched(s_battery),
+         [this] {
+             return reading<BatteryReading>(m_readers.battery, [this](const BatteryReading &battery) {
+                 const QDateTime now = m_clock.now();
+                 QList<Job> current;
+                 if (const std::optional<Job> job = BatterySource::job(battery, now))
+                     current.append(*job);
+                 // Unplugged, the charge did not finish: the row goes.
+                 m_battery.reconcile(current, m_jobs, Job::State::Done, now, [battery](Job row) {
+                     if (!battery || !battery->onAC)
+                         return std::optional<Job>();
+                     row.detail.reset();
+                     row.quiet = true;
+                     row.progress = battery->percent / 100.0;
+                     return std::optional<Job>(row);
+                 });
+             });
+         },
+         [this] { m_battery.clear(m_jobs, true); }});
 
-    if (isOn(s_xcode)) {
-        poll<XcodeBuildSource::Reading>(s_xcode,
-                                        m_readers.xcode,
-                                        [this](const XcodeBuildSource::Reading &reading) {
-                                            const QDateTime now = m_now();
-                                            QList<Job> current;
-                                            if (const auto job = m_xcodeWatch.job(reading, now))
-                                                current.append(*job);
-                                            m_xcode.reconcile(current,
-                                                              m_jobs,
-                                                              Job::State::Finished,
-                                                              now);
-                                        });
-    } else {
-        m_xcode.clear(m_jobs, true);
-        m_xcodeWatch = {};
-    }
+    // Its reader launches a tool: not every tick.
+    sources.append(
+        {s_timeMachine,
+         TimeMachineEvery,
+         watched(s_timeMachine),
+         [this] {
+             return reading<BackupReading>(m_readers.timeMachine, [this](const BackupReading &jobs) {
+                 // No status text: leave the backup row as it was.
+                 if (!jobs)
+                     return;
+                 m_timeMachine.reconcile(*jobs,
+                                         m_jobs,
+                                         Job::State::Finished,
+                                         m_clock.now(),
+                                         [](Job row) {
+                                             row.detail.reset();
+                                             row.quiet = true;
+                                             return std::optional<Job>(row);
+                                         });
+             });
+         },
+         [this] { m_timeMachine.clear(m_jobs, true); }});
 
-    if (isOn(s_render)) {
-        poll<RenderSource::Sample>(s_render,
-                                   m_readers.render,
-                                   [this](const RenderSource::Sample &sample) {
-                                       m_render.reconcile(m_renderWatch.jobs(sample),
-                                                          m_jobs,
-                                                          Job::State::Finished,
-                                                          m_now());
-                                   });
-    } else {
-        m_render.clear(m_jobs, true);
-        m_renderWatch = {};
-    }
+    sources.append(
+        {s_terminal,
+         1,
+         watched(s_terminal),
+         [this] {
+             const QDateTime now = m_clock.now();
+             const double threshold = TerminalSource::threshold(m_defaults);
+             return reading<TerminalSource::Reading>(
+                 [read = m_readers.terminal, now, threshold] { return read(now, threshold); },
+                 [this](const TerminalSource::Reading &terminal) {
+                     // A process that still runs but no longer counts is removed.
+                     m_terminal.reconcile(terminal.jobs,
+                                          m_jobs,
+                                          Job::State::Finished,
+                                          m_clock.now(),
+                                          [&terminal](const Job &row) {
+                                              return terminal.alive.contains(row.id)
+                                                         ? std::nullopt
+                                                         : std::optional<Job>(row);
+                                          });
+                 });
+         },
+         [this] { m_terminal.clear(m_jobs, true); }});
+
+    // Downloads are no watched source: the folder's permission decides, once per start.
+    sources.append({s_downloads,
+                    1,
+                    [this] { return m_downloadsOn; },
+                    [this] {
+                        const QDateTime now = m_clock.now();
+                        return reading<DownloadsSource::Reading>(
+                            [read = m_readers.downloads, now] { return read(now); },
+                            [this](const DownloadsSource::Reading &downloads) {
+                                // A download whose final file exists completed; otherwise it went away.
+                                m_downloads.reconcile(downloads.jobs,
+                                                      m_jobs,
+                                                      Job::State::Done,
+                                                      m_clock.now(),
+                                                      [&downloads](Job row) {
+                                                          if (!downloads.names.contains(row.title))
+                                                              return std::optional<Job>();
+                                                          row.detail.reset();
+                                                          row.progress = 1.0;
+                                                          return std::optional<Job>(row);
+                                                      });
+                            });
+                    },
+                    {}});
+
+    sources.append({s_xcode,
+                    1,
+                    watched(s_xcode),
+                    [this] {
+                        return reading<XcodeBuildSource::Reading>(
+                            m_readers.xcode, [this](const XcodeBuildSource::Reading &xcode) {
+                                const QDateTime now = m_clock.now();
+                                QList<Job> current;
+                                if (const auto job = m_xcodeWatch.job(xcode, now))
+                                    current.append(*job);
+                                m_xcode.reconcile(current, m_jobs, Job::State::Finished, now);
+                            });
+                    },
+                    [this] {
+                        m_xcode.clear(m_jobs, true);
+                        m_xcodeWatch = {};
+                    }});
+
+    sources.append(
+        {s_render,
+         1,
+         watched(s_render),
+         [this] {
+             return reading<RenderSource::Sample>(m_readers.render,
+                                                  [this](const RenderSource::Sample &sample) {
+                                                      m_render.reconcile(m_renderWatch.jobs(sample),
+                                                                         m_jobs,
+                                                                         Job::State::Finished,
+                                                                         m_clock.now());
+                                                  });
+         },
+         [this] {
+             m_render.clear(m_jobs, true);
+             m_renderWatch = {};
+         }});
+    return sources;
 }

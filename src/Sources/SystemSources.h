@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class Defaults;
 class JobStore;
 class QThreadPool;
@@ -66,7 +67,6 @@ public:
         static Readers system(const BatterySource &battery, const QString &downloadsFolder);
     };
 
-    using Clock = std::function<QDateTime()>;
     // Runs work off the main thread, then calls done on the main thread,
     // unless the poller is gone by then.
     using Dispatch = std::function<void(std::function<void()> work, std::function<void()> done)>;
@@ -76,7 +76,7 @@ public:
     SystemSources(JobStore &jobs,
                   const Defaults &defaults,
                   Readers readers,
-                  Clock now,
+                  const Clock &clock,
                   Dispatch dispatch = {},
                   QObject *parent = nullptr);
     ~SystemSources() override;
@@ -91,20 +91,36 @@ public:
     QSet<QString> inFlight() const { return m_inFlight; }
 
 private:
-    template<typename T>
-    void poll(const QString &key, std::function<T()> read, std::function<void(const T &)> apply);
+    // What the poller does with each source at a tick.
+    struct Polled
+    {
+        // Reads off the main thread; what it returns applies the reading on
+        // the main thread.
+        using Work = std::function<std::function<void()>()>;
+
+        QString key;
+        int everyTicks = 1;
+        std::function<bool()> isOn;
+        // On the main thread, at the tick: the work that reads the source.
+        std::function<Work()> prepare;
+        // While the source is off, each tick.
+        std::function<void()> whileOff;
+    };
+    QList<Polled> polledSources();
+    void poll(const QString &key, Polled::Work work);
     void dispatchInBackground(std::function<void()> work, std::function<void()> done);
     bool isOn(const QString &key) const;
 
     JobStore &m_jobs;
     const Defaults &m_defaults;
     Readers m_readers;
-    Clock m_now;
+    const Clock &m_clock;
     Dispatch m_dispatch;
     QThreadPool *m_pool = nullptr;
     QTimer *m_timer = nullptr;
     int m_generation = 0;
     QSet<QString> m_inFlight;
+    QList<Polled> m_sources;
     Tracked m_battery;
     Tracked m_timeMachine;
     Tracked m_terminal;

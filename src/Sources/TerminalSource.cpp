@@ -1,37 +1,20 @@
 #include "Sources/TerminalSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Shared/CommandWords.h"
 #include "Shared/ProcessHost.h"
 #include "Sources/ProcFiles.h"
 #include "Sources/ProcReader.h"
+#include "Sources/ProcessTable.h"
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
-
-#include <chrono>
-
-#include <unistd.h>
 
 namespace TerminalSource {
 
 using namespace Qt::StringLiterals;
 
-static const QStringList s_interpreters = {"sh"_L1,
-                                           "bash"_L1,
-                                           "zsh"_L1,
-                                           "fish"_L1,
-                                           "dash"_L1,
-                                           "ksh"_L1,
-                                           "tcsh"_L1,
-                                           "csh"_L1,
-                                           "nu"_L1,
-                                           "node"_L1,
-                                           "ruby"_L1,
-                                           "perl"_L1,
-                                           "php"_L1,
-                                           "lua"_L1,
-                                           "osascript"_L1};
 static const QStringList s_waitsForUser = {"less"_L1,
                                            "more"_L1,
                                            "most"_L1,
@@ -94,14 +77,6 @@ static const QStringList s_composeSwitches = s_dockerSwitches
                                                            "--no-ansi"_L1,
                                                            "--verbose"_L1};
 static const QStringList s_truthy = {"1"_L1, "t"_L1, "true"_L1};
-
-// The wrappers, each with its options that take a value: the value is part
-// of the wrapper, never the command ("nice -n 10 make" runs make).
-static const QHash<QString, QStringList> s_wrappers = {
-    {"time"_L1, {"-f"_L1, "--format"_L1, "-o"_L1, "--output"_L1}},
-    {"nohup"_L1, {}},
-    {"nice"_L1, {"-n"_L1, "--adjustment"_L1}},
-};
 
 static const QMap<QString, QStringList> s_backgroundVerbs = {
     {"brew"_L1, {"install"_L1, "upgrade"_L1, "reinstall"_L1, "update"_L1}},
@@ -341,12 +316,12 @@ std::optional<QString> title(const QStringList &argv, bool background)
     // Step over wrappers and their options.
     qsizetype at = 0;
     while (at < argv.size()) {
-        const auto wrapper = s_wrappers.constFind(command(argv[at]));
-        if (wrapper == s_wrappers.cend())
+        const std::string wrapper = command(argv[at]).toStdString();
+        if (!CommandWords::isWrapper(wrapper))
             break;
         ++at;
         while (at < argv.size() && argv[at].startsWith(u'-'))
-            at += wrapper->contains(argv[at]) ? 2 : 1;
+            at += CommandWords::takesValue(wrapper, argv[at].toStdString()) ? 2 : 1;
     }
     if (at >= argv.size())
         return std::nullopt;
@@ -357,7 +332,7 @@ std::optional<QString> title(const QStringList &argv, bool background)
         tool = first;
     QStringList rest = argv.mid(at + 1);
 
-    if (s_interpreters.contains(first) || first.startsWith("python"_L1)) {
+    if (CommandWords::isInterpreter(first.toStdString())) {
         const bool shell = first == "bash"_L1 || first == "sh"_L1;
         bool found = false;
         for (qsizetype i = 0; i < rest.size(); ++i) {
@@ -427,7 +402,7 @@ QList<Proc> candidates(const QList<Proc> &procs, const QDateTime &now, double th
     }
     QList<Proc> result;
     for (const Proc &process : procs) {
-        if (process.pid == process.pgid && process.hasTTY && !process.stopped
+        if (process.pid == process.pgid && process.hasTTY && !process.stopped && !process.exited
             && oldEnough(process, nowMs, thresholdSeconds) && !waiting.contains(process.pid))
             result.append(process);
     }
@@ -546,7 +521,8 @@ Reading read(const QList<Proc> &procs,
     }
 
     for (const Proc &process : procs) {
-        if (process.hasTTY || process.stopped || !s_backgroundNames.contains(process.name)
+        if (process.hasTTY || process.stopped || process.exited
+            || !s_backgroundNames.contains(process.name)
             || !oldEnough(process, nowMs, thresholdSeconds))
             continue;
         const std::optional<QStringList> words = lookups.arguments(process.pid);
@@ -558,8 +534,12 @@ Reading read(const QList<Proc> &procs,
         reading.jobs.append(job(process, *name, table, lookups));
     }
 
-    for (const Proc &process : procs)
-        reading.alive.insert(id(process));
+    // A zombie keeps its entry until its parent collects it, but its
+    // command has finished.
+    for (const Proc &process : procs) {
+        if (!process.exited)
+            reading.alive.insert(id(process));
+    }
     return reading;
 }
 
@@ -571,23 +551,6 @@ Lookups Lookups::system()
             &ProcReader::workingFolder,
             &ProcReader::executable,
             [](const QString &name) { return ProcessHost::ttyInode(name.toStdString()); }};
-}
-
-QList<Proc> list()
-{
-    // The terminal and render sources read the process table on the same
-    // tick of the poller; the later one takes the earlier one's reading.
-    static constexpr std::chrono::seconds SharedFor{1};
-    static QMutex mutex;
-    static QList<Proc> recent;
-    static std::optional<std::chrono::steady_clock::time_point> readAt;
-    const QMutexLocker lock(&mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!readAt || now - *readAt >= SharedFor) {
-        recent = list(u"/proc"_s, ::geteuid());
-        readAt = now;
-    }
-    return recent;
 }
 
 QList<Proc> list(const QString &root, std::uint32_t uid)
@@ -605,14 +568,14 @@ bool isListening(std::int32_t pid)
     return ProcReader::isListening(pid);
 }
 
-Reading read(const QDateTime &now, double thresholdSeconds)
+Reading read(ProcessTable &table, const QDateTime &now, double thresholdSeconds)
 {
-    return read(list(), now, thresholdSeconds, Lookups::system());
+    return read(table.read(), now, thresholdSeconds, Lookups::system());
 }
 
 double threshold(const Defaults &defaults)
 {
-    const double seconds = defaults.storedDouble(u"terminalThreshold"_s).value_or(0);
+    const double seconds = defaults.doubleValue(SettingKey::terminalThreshold);
     return seconds > 0 ? seconds : DefaultThresholdSeconds;
 }
 

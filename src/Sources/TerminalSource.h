@@ -14,6 +14,7 @@
 #include <optional>
 
 class Defaults;
+class ProcessTable;
 
 // The user's long terminal commands, read from the process table. Nothing is
 // kept between reads.
@@ -28,8 +29,10 @@ struct Proc
     bool hasTTY = false;
     bool stopped = false;
     QDateTime started;
-    QString name;         // the kernel's short name
-    std::int32_t tty = 0; // the terminal's device number, 0 when none
+    QString name;          // the kernel's short name
+    std::int32_t tty = 0;  // the terminal's device number, 0 when none
+    bool exited = false;   // a zombie: it ran to its end
+    double cpuSeconds = 0; // user plus system
 
     friend bool operator==(const Proc &, const Proc &) = default;
 };
@@ -68,10 +71,8 @@ struct Lookups
 
 inline constexpr double DefaultThresholdSeconds = 30;
 
-// The current user's processes, in /proc order; empty when /proc can't be
-// read. Calls within a second share one reading.
-QList<Proc> list();
-// The same for a /proc tree at root, filtered by the effective user id.
+// The processes of a /proc tree at root, filtered by the effective user id,
+// in /proc order; empty when it can't be read.
 QList<Proc> list(const QString &root, std::uint32_t uid);
 std::optional<QStringList> argv(std::int32_t pid);
 bool isListening(std::int32_t pid);
@@ -93,8 +94,8 @@ Reading read(const QList<Proc> &procs,
              const QDateTime &now,
              double thresholdSeconds,
              const Lookups &lookups);
-// list() read with the standard lookups.
-Reading read(const QDateTime &now, double thresholdSeconds);
+// The table's processes read with the standard lookups.
+Reading read(ProcessTable &table, const QDateTime &now, double thresholdSeconds);
 // "terminalThreshold" when positive, else 30 seconds.
 double threshold(const Defaults &defaults);
 

@@ -12,6 +12,7 @@
 #include "Support/Fakes/FakeIdleTime.h"
 #include "Support/Fakes/FakePowerState.h"
 #include "Support/Fakes/FakeScreenLock.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/DisplayController.h"
@@ -67,7 +68,7 @@ protected:
     {
         ASSERT_TRUE(m_config.isValid());
         qputenv("VELMARCH_CONFIG_DIR", m_config.path().toUtf8());
-        m_app = std::make_unique<AppController>(fakes, [this] { return m_now; });
+        m_app = std::make_unique<AppController>(fakes, &m_clock);
         m_app->defaults().setBool("welcomeSeen", true);
         m_app->launch();
     }
@@ -82,7 +83,7 @@ protected:
     DisplayController &display() { return *m_app->display(); }
     FakeIdleTime &idle() { return static_cast<FakeIdleTime &>(*m_app->platform().idle); }
     FakeScreenLock &lock() { return static_cast<FakeScreenLock &>(*m_app->platform().lock); }
-    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advance(qint64 seconds) { m_clock.advance(seconds * 1000); }
     QStringList ids() const
     {
         QStringList result;
@@ -92,7 +93,7 @@ protected:
     }
 
     QTemporaryDir m_config;
-    QDateTime m_now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    ManualClock m_clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
     std::unique_ptr<AppController> m_app;
 };
 
@@ -101,8 +102,8 @@ protected:
 TEST_F(DisplayReactions, awaySnapshotAndSummary)
 {
     JobStore &jobs = m_app->jobs();
-    jobs.update(job("cmd:seen", JobState::Done, m_now.addSecs(-600)));
-    jobs.update(job("cmd:while-idle", JobState::Done, m_now.addSecs(-60)));
+    jobs.update(job("cmd:seen", JobState::Done, m_clock.now().addSecs(-600)));
+    jobs.update(job("cmd:while-idle", JobState::Done, m_clock.now().addSecs(-60)));
     jobs.update(job("cmd:build", JobState::Running));
     jobs.update(job("cmd:waiting", JobState::NeedsYou));
     idle().idle = minutes(5);
@@ -115,8 +116,8 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
     EXPECT_TRUE(m_app->sources()->isRunning());
 
     advance(120);
-    jobs.update(job("cmd:build", JobState::Done, m_now));
-    jobs.update(job("cmd:new", JobState::Failed, m_now));
+    jobs.update(job("cmd:build", JobState::Done, m_clock.now()));
+    jobs.update(job("cmd:new", JobState::Failed, m_clock.now()));
     display().dismiss(Lock::No);
 
     QStringList listed;
@@ -130,10 +131,10 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
 
 TEST_F(DisplayReactions, aPermanentDisplayOnlyClearsFinishedJobs)
 {
-    m_app->jobs().update(job("cmd:old", JobState::Done, m_now.addSecs(-600)));
+    m_app->jobs().update(job("cmd:old", JobState::Done, m_clock.now().addSecs(-600)));
     display().show(QGuiApplication::primaryScreen(), Kind::Permanent, Start::ByUser);
     EXPECT_EQ(ids(), (QStringList{"cmd:old"}));
-    m_app->jobs().update(job("cmd:new", JobState::Done, m_now));
+    m_app->jobs().update(job("cmd:new", JobState::Done, m_clock.now()));
     display().dismiss(Lock::Ask);
     EXPECT_TRUE(m_app->away().lastSummary().isEmpty());
     EXPECT_TRUE(ids().isEmpty());
@@ -312,7 +313,7 @@ TEST_F(DisplayReactions, breaksShowTheJobsAndTheDisplayEndsARestAsTaken)
     BreakController &breaks = *m_app->breaks();
     EXPECT_TRUE(breaks.isStarted());
     EXPECT_EQ(&breaks.jobs(), &m_app->jobs());
-    EXPECT_EQ(breaks.secondsSinceBreak(m_now), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(breaks.secondsSinceBreak(m_clock.now()), std::numeric_limits<double>::infinity());
 
     m_app->defaults().setBool(BreakSettings::On, true);
     breaks.restNow();
@@ -322,7 +323,7 @@ TEST_F(DisplayReactions, breaksShowTheJobsAndTheDisplayEndsARestAsTaken)
 
     display().show(Start::ByUser);
     EXPECT_TRUE(breaks.phase().is(BreakPhase::State::Counting));
-    EXPECT_EQ(breaks.stats().day(m_now).taken, 1);
+    EXPECT_EQ(breaks.stats().day(m_clock.now()).taken, 1);
     display().dismiss(Lock::No);
     EXPECT_FALSE(m_app->sources()->isRunning());
 }

@@ -9,6 +9,7 @@
 #include "Support/Fakes/FakeIdleTime.h"
 #include "Support/Fakes/FakePowerState.h"
 #include "Support/Fakes/FakeScreenLock.h"
+#include "Support/ManualClock.h"
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
@@ -83,8 +84,8 @@ TEST(SettingsEndToEnd, aSecondLaunchOpensSettingsWhereThePaletteRepaintsTheDispl
     QTemporaryDir config;
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
-    const QDateTime now(QDate(2026, 3, 4), QTime(11, 0), QTimeZone::utc());
-    auto app = std::make_unique<AppController>(fakes, [now] { return now; });
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(11, 0), QTimeZone::utc()));
+    auto app = std::make_unique<AppController>(fakes, &clock);
     app->defaults().setBool("welcomeSeen", true);
     app->defaults().setString("nightMode", "off");
     ASSERT_EQ(app->start(), AppController::Launch::Running);

@@ -1,5 +1,6 @@
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/XcbIdleTime.h"
+#include "Support/Fakes/FakeIdleTime.h"
 
 #include "Support/DBusMock.h"
 
@@ -54,4 +55,16 @@ TEST(IdleTime, xServerTellsTheIdleTime)
     XcbIdleTime none(nullptr, 0);
     EXPECT_FALSE(none.isAvailable());
     EXPECT_EQ(none.sinceLastInput(), std::nullopt);
+}
+
+// Every rule reads the same answer; an unknown idle time means the user is here.
+TEST(IdleTime, secondsWithUnknownMeaningPresent)
+{
+    FakeIdleTime known;
+    known.idle = std::chrono::milliseconds(61500);
+    FakeIdleTime unknown;
+    unknown.idle = std::nullopt;
+    EXPECT_DOUBLE_EQ(idleSeconds(&known), 61.5);
+    EXPECT_DOUBLE_EQ(idleSeconds(&unknown), 0.0);
+    EXPECT_DOUBLE_EQ(idleSeconds(nullptr), 0.0);
 }

@@ -1,5 +1,6 @@
 #include "Sources/ProcFiles.h"
 #include "Sources/ProcReader.h"
+#include "Sources/ProcessTable.h"
 #include "Sources/TerminalSource.h"
 
 #include "Support/QtPrinters.h"
@@ -128,16 +129,17 @@ TEST(ProcReader, listReadsATreeAndKeepsTheUsersProcesses)
     });
     ASSERT_EQ(procs.size(), 2);
     const long ticks = ::sysconf(_SC_CLK_TCK);
-    const TerminalSource::Proc leader{14891,
-                                      14887,
-                                      14891,
-                                      true,
-                                      false,
-                                      QDateTime::fromMSecsSinceEpoch(1797397963000LL
-                                                                         + 93726LL * 1000 / ticks,
-                                                                     Qt::UTC),
-                                      "sleep",
-                                      34816};
+    TerminalSource::Proc leader{14891,
+                                14887,
+                                14891,
+                                true,
+                                false,
+                                QDateTime::fromMSecsSinceEpoch(1797397963000LL
+                                                                   + 93726LL * 1000 / ticks,
+                                                               Qt::UTC),
+                                "sleep",
+                                34816};
+    leader.cpuSeconds = 3.0 / double(ticks); // one tick of user time, two of system time
     EXPECT_EQ(procs[0], leader);
     EXPECT_TRUE(procs[1].stopped);
     EXPECT_FALSE(procs[1].hasTTY);
@@ -178,16 +180,45 @@ TEST(ProcReader, listKeepsOnlyTheUsersOwnProcessesFromProc)
     ::close(ready[1]);
 }
 
+TEST(ProcReader, aChildThatEndedIsReadAsExited)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    // Not yet collected: the child stays in the table as a zombie.
+    std::optional<TerminalSource::Proc> entry;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        entry = ProcReader::process(child);
+        if (!entry || entry->exited)
+            break;
+        ::usleep(5000);
+    }
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->exited);
+    const QList<TerminalSource::Proc> procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid());
+    const auto listed = std::find_if(procs.cbegin(), procs.cend(), [&](const auto &p) {
+        return p.pid == child;
+    });
+    ASSERT_NE(listed, procs.cend());
+    EXPECT_TRUE(listed->exited);
+    ::waitpid(child, nullptr, 0);
+}
+
 TEST(ProcReader, readsThisProcess)
 {
-    const QList<TerminalSource::Proc> procs = TerminalSource::list();
+    const QList<TerminalSource::Proc> procs = ProcessTable().read();
     const auto self = std::find_if(procs.cbegin(), procs.cend(), [](const auto &p) {
         return p.pid == ::getpid();
     });
     ASSERT_NE(self, procs.cend());
     EXPECT_EQ(self->ppid, ::getppid());
     EXPECT_LE(self->started, QDateTime::currentDateTimeUtc());
-    EXPECT_EQ(ProcReader::process(::getpid()), *self);
+    std::optional<TerminalSource::Proc> again = ProcReader::process(::getpid());
+    ASSERT_TRUE(again);
+    EXPECT_GE(again->cpuSeconds, self->cpuSeconds) << "the processor time only grows";
+    again->cpuSeconds = self->cpuSeconds;
+    EXPECT_EQ(*again, *self);
 
     const std::optional<QStringList> words = TerminalSource::argv(::getpid());
     ASSERT_TRUE(words);

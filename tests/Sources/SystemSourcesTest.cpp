@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -51,7 +52,7 @@ struct Fixture
     QTemporaryDir folder;
     Defaults defaults{folder.path()};
     JobStore store;
-    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    ManualClock clock{QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)};
     ManualDispatch dispatch;
 
     std::optional<Reading> battery;
@@ -77,14 +78,17 @@ struct Fixture
         readers.downloads = [this](const QDateTime &) { return ++reads["downloads"], downloads; };
         readers.xcode = [this] { return ++reads["xcode"], xcode; };
         readers.render = [this] { return ++reads["render"], render; };
-        sources = std::make_unique<SystemSources>(
-            store, defaults, readers, [this] { return now; }, dispatch.function());
+        sources = std::make_unique<SystemSources>(store,
+                                                  defaults,
+                                                  readers,
+                                                  clock,
+                                                  dispatch.function());
     }
 
     // One tick of the timer, with every reading arriving at once.
     void tick()
     {
-        now = now.addSecs(3);
+        clock.advance(3000);
         sources->tick();
         dispatch.deliverAll();
     }
@@ -169,7 +173,7 @@ TEST(SystemSources, batteryChargeKeepsItsStartAndEndsByThePlug)
         f.battery = Reading{50, true, true, 90};
         f.sources->start();
         f.dispatch.deliverAll();
-        const QDateTime first = f.now;
+        const QDateTime first = f.clock.now();
         ASSERT_TRUE(f.stored("battery"));
         EXPECT_EQ(f.stored("battery")->detail, "1 h 30 min to full");
 
@@ -191,7 +195,7 @@ TEST(SystemSources, batteryChargeKeepsItsStartAndEndsByThePlug)
         EXPECT_TRUE(row->quiet);
         EXPECT_FALSE(row->detail);
         EXPECT_EQ(row->progress, c.progress);
-        EXPECT_EQ(row->ended, f.now);
+        EXPECT_EQ(row->ended, f.clock.now());
         EXPECT_EQ(row->started, first);
     }
 }
@@ -199,7 +203,7 @@ TEST(SystemSources, batteryChargeKeepsItsStartAndEndsByThePlug)
 TEST(SystemSources, terminalCommandsFinishOrLeave)
 {
     Fixture f;
-    const QDateTime t0 = f.now.addSecs(-100);
+    const QDateTime t0 = f.clock.now().addSecs(-100);
     f.terminal.jobs = {job("pid:1:1", "make", t0), job("pid:2:2", "cargo build", t0)};
     f.terminal.alive = {"pid:1:1", "pid:2:2"};
     f.sources->start();
@@ -217,7 +221,7 @@ TEST(SystemSources, terminalCommandsFinishOrLeave)
     EXPECT_EQ(row.state, Job::State::Finished);
     EXPECT_EQ(row.title, "make");
     EXPECT_EQ(row.detail, "detail");
-    EXPECT_EQ(row.ended, f.now);
+    EXPECT_EQ(row.ended, f.clock.now());
 
     f.defaults.setDouble("terminalThreshold", -5);
     f.tick();
@@ -231,9 +235,9 @@ TEST(SystemSources, downloadsCompleteOrVanish)
 {
     Fixture f;
     f.defaults.setBool("downloadsAllowed", true);
-    Job report = job("download:report.pdf.part", "report.pdf", f.now);
+    Job report = job("download:report.pdf.part", "report.pdf", f.clock.now());
     report.progress = 0.5;
-    f.downloads.jobs = {report, job("download:a.iso.part", "a.iso", f.now)};
+    f.downloads.jobs = {report, job("download:a.iso.part", "a.iso", f.clock.now())};
     f.sources->start();
     f.dispatch.deliverAll();
     ASSERT_EQ(f.store.jobs().size(), 2);
@@ -259,14 +263,14 @@ TEST(SystemSources, buildsAndRendersFinishUnchanged)
 {
     Fixture f;
     f.xcode = {true, QStringLiteral("MyApp"), std::nullopt};
-    const RenderSource::ProcessID blender{10, f.now.addSecs(-3600)};
-    f.render = {{{"Blender", {{blender, 0}}}}, {}, f.now, std::chrono::seconds(0)};
+    const RenderSource::ProcessID blender{10, f.clock.now().addSecs(-3600)};
+    f.render = {{{"Blender", {{blender, 0}}}}, {}, f.clock.now(), std::chrono::seconds(0)};
     f.sources->start();
     f.dispatch.deliverAll();
     for (int i = 1; i <= 2; ++i) {
         f.render = {{{"Blender", {{blender, 3.0 * i}}}},
                     {},
-                    f.now.addSecs(3),
+                    f.clock.now().addSecs(3),
                     std::chrono::seconds(3 * i)};
         f.tick();
     }
@@ -274,7 +278,7 @@ TEST(SystemSources, buildsAndRendersFinishUnchanged)
     ASSERT_EQ(running.size(), 2);
 
     f.xcode = {};
-    f.render = {{}, {}, f.now.addSecs(3), std::chrono::seconds(9)};
+    f.render = {{}, {}, f.clock.now().addSecs(3), std::chrono::seconds(9)};
     f.tick();
     f.render.monotonic = std::chrono::seconds(12);
     f.tick();
@@ -282,7 +286,7 @@ TEST(SystemSources, buildsAndRendersFinishUnchanged)
     for (const Job &before : running) {
         Job expected = before;
         expected.state = Job::State::Finished;
-        expected.ended = f.now;
+        expected.ended = f.clock.now();
         EXPECT_EQ(f.stored(before.id), expected);
     }
 }
@@ -290,7 +294,7 @@ TEST(SystemSources, buildsAndRendersFinishUnchanged)
 TEST(SystemSources, unreadableBackupStatusKeepsTheRow)
 {
     Fixture f;
-    f.timeMachine = QList<Job>{job("timemachine", "Time Machine", f.now)};
+    f.timeMachine = QList<Job>{job("timemachine", "Time Machine", f.clock.now())};
     f.sources->start();
     f.dispatch.deliverAll();
     const std::optional<Job> before = f.stored("timemachine");
@@ -314,15 +318,16 @@ TEST(SystemSources, unreadableBackupStatusKeepsTheRow)
 TEST(SystemSources, switchingASourceOffDropsItsRowsAndReadings)
 {
     Fixture f;
-    f.terminal.jobs = {job("pid:1:1", "make", f.now), job("pid:2:2", "npm test", f.now)};
+    f.terminal.jobs = {job("pid:1:1", "make", f.clock.now()),
+                       job("pid:2:2", "npm test", f.clock.now())};
     f.sources->start();
     f.dispatch.deliverAll();
-    f.terminal.jobs = {job("pid:2:2", "npm test", f.now)};
+    f.terminal.jobs = {job("pid:2:2", "npm test", f.clock.now())};
     f.tick();
     ASSERT_EQ(f.store.jobs().size(), 2) << "one running, one finished";
 
     // A reading in flight when the switch goes off is dropped on arrival.
-    f.terminal.jobs = {job("pid:3:3", "go test", f.now)};
+    f.terminal.jobs = {job("pid:3:3", "go test", f.clock.now())};
     f.sources->tick();
     f.defaults.setBool("watch.terminal", false);
     f.dispatch.deliverAll();
@@ -340,16 +345,18 @@ TEST(SystemSources, switchingASourceOffDropsItsRowsAndReadings)
 TEST(SystemSources, stopKeepsFinishedRowsAndDropsLateReadings)
 {
     Fixture f;
-    f.terminal.jobs = {job("pid:1:1", "make", f.now), job("pid:2:2", "npm test", f.now)};
+    f.terminal.jobs = {job("pid:1:1", "make", f.clock.now()),
+                       job("pid:2:2", "npm test", f.clock.now())};
     f.battery = Reading{50, true, true, -1};
     f.sources->start();
     f.dispatch.deliverAll();
-    f.terminal.jobs = {job("pid:2:2", "npm test", f.now)};
+    f.terminal.jobs = {job("pid:2:2", "npm test", f.clock.now())};
     f.tick();
     ASSERT_EQ(f.store.jobs().size(), 3);
 
     // A reading is on its way when polling stops and starts again.
-    f.terminal.jobs = {job("pid:2:2", "npm test", f.now), job("pid:4:4", "late", f.now)};
+    f.terminal.jobs = {job("pid:2:2", "npm test", f.clock.now()),
+                       job("pid:4:4", "late", f.clock.now())};
     f.sources->tick();
     f.sources->stop();
     ASSERT_EQ(f.store.jobs().size(), 1);
@@ -405,7 +412,8 @@ TEST(SystemSources, backgroundReadingsArriveOnTheMainThread)
     readers.downloads = [&](const QDateTime &) { return check(), DownloadsSource::Reading{}; };
     readers.xcode = [&] { return check(), XcodeBuildSource::Reading{}; };
     readers.render = [&] { return check(), RenderSource::Sample{}; };
-    SystemSources sources(store, defaults, readers, [] { return QDateTime::currentDateTimeUtc(); });
+    const ManualClock clock(QDateTime::currentDateTimeUtc());
+    SystemSources sources(store, defaults, readers, clock);
     sources.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return sources.inFlight().isEmpty(); }, 5000));
     EXPECT_TRUE(offMain);

@@ -1,6 +1,7 @@
 #include "Sources/TerminalSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Sources/ProcessTable.h"
 #include "Support/QtPrinters.h"
 
 #include <QElapsedTimer>
@@ -296,6 +297,25 @@ TEST(TerminalSource, readingTurnsCommandsIntoJobs)
     EXPECT_TRUE(reading.alive.contains(TerminalSource::id(procs[10])));
 }
 
+// A zombie stays in the table until its parent collects it; counted as
+// alive, the finished command would be removed instead of shown finished.
+TEST(TerminalSource, anExitedProcessIsNeitherAJobNorAlive)
+{
+    FakeSystem system;
+    Proc build = proc(300, 200, 300, "make", 600);
+    build.exited = true;
+    Proc daemon = proc(400, 1, 400, "docker", 600, false);
+    daemon.exited = true;
+    const QList<Proc> procs = {proc(200, 100, 200, "bash", 900), build, daemon};
+    system.arguments = {{200, {"-bash"}}, {300, {"make"}}, {400, {"docker", "build", "."}}};
+
+    const TerminalSource::Reading reading = TerminalSource::read(procs, s_now, 30, system.lookups());
+    EXPECT_TRUE(reading.jobs.isEmpty());
+    EXPECT_FALSE(reading.alive.contains(TerminalSource::id(build)));
+    EXPECT_FALSE(reading.alive.contains(TerminalSource::id(daemon)));
+    EXPECT_TRUE(reading.alive.contains(TerminalSource::id(procs[0])));
+}
+
 TEST(TerminalSource, hostWithoutATerminalDeviceHasNoTerminal)
 {
     FakeSystem system;
@@ -352,7 +372,8 @@ TEST(TerminalSource, aCommandRunningInATerminalBecomesAJobUntilItEnds)
 
     // Judged a minute from now, the command is past any threshold.
     const auto jobsNow = [] {
-        return TerminalSource::read(QDateTime::currentDateTime().addSecs(60), 5).jobs;
+        ProcessTable table;
+        return TerminalSource::read(table, QDateTime::currentDateTime().addSecs(60), 5).jobs;
     };
     const auto sleepJob = [](const QList<Job> &jobs) -> std::optional<Job> {
         for (const Job &job : jobs) {

@@ -1,5 +1,7 @@
 #include "velmarch/CommandTitle.h"
 
+#include "Shared/CommandWords.h"
+
 #include <string_view>
 #include <vector>
 
@@ -11,32 +13,6 @@ static std::string_view lastComponent(std::string_view path)
         path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
-}
-
-// Options of a wrapper that take the next word as their value.
-static bool takesValue(std::string_view wrapper, std::string_view option)
-{
-    if (wrapper == "nice")
-        return option == "-n" || option == "--adjustment";
-    if (wrapper == "time")
-        return option == "-f" || option == "--format" || option == "-o" || option == "--output";
-    return false;
-}
-
-static bool isWrapper(std::string_view name)
-{
-    return name == "time" || name == "nohup" || name == "nice";
-}
-
-static bool isInterpreter(std::string_view name)
-{
-    static constexpr std::string_view s_names[]
-        = {"sh", "bash", "zsh", "fish", "dash", "ksh", "node", "ruby", "perl", "php", "lua"};
-    for (std::string_view known : s_names) {
-        if (name == known)
-            return true;
-    }
-    return name.starts_with("python");
 }
 
 static bool isPlainWord(std::string_view word)
@@ -80,18 +56,18 @@ std::string commandTitle(std::span<const std::string> words)
     if (words.empty())
         return {};
     std::size_t at = 0;
-    while (at < words.size() && isWrapper(lastComponent(words[at]))) {
+    while (at < words.size() && CommandWords::isWrapper(lastComponent(words[at]))) {
         const std::string_view wrapper = lastComponent(words[at]);
         ++at;
         while (at < words.size() && words[at].starts_with('-'))
-            at += takesValue(wrapper, words[at]) ? 2 : 1;
+            at += CommandWords::takesValue(wrapper, words[at]) ? 2 : 1;
     }
     if (at >= words.size())
         return std::string(lastComponent(words.front()));
 
     const std::string_view first = lastComponent(words[at]);
     const std::span<const std::string> rest = words.subspan(at + 1);
-    if (isInterpreter(first)) {
+    if (CommandWords::isInterpreter(first)) {
         // The script or the code given names the work better than the interpreter.
         for (std::size_t i = 0; i < rest.size(); ++i) {
             const std::string &word = rest[i];

@@ -1,7 +1,7 @@
 #include "velmarch/Host.h"
 
+#include "Shared/ProcStat.h"
 #include "Shared/ProcessHost.h"
-#include "velmarch/ProcStat.h"
 
 static constexpr int s_maxSteps = 64;
 

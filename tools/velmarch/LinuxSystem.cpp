@@ -1,8 +1,8 @@
 #include "velmarch/LinuxSystem.h"
 
+#include "Shared/ProcStat.h"
 #include "Shared/ProcessHost.h"
 #include "velmarch/HookMessages.h"
-#include "velmarch/ProcStat.h"
 
 #include <dbus/dbus.h>
 

@@ -3,19 +3,19 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/LogText.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAway, "velmarch.away", QtInfoMsg)
 
-static const QString s_lockAfterMinutes = QStringLiteral("lockAfterMinutes");
-
-AwaySession::AwaySession(JobStore &jobs, Defaults &defaults, Now now, QObject *parent)
+AwaySession::AwaySession(JobStore &jobs, Defaults &defaults, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_defaults(defaults)
-    , m_now(std::move(now))
+    , m_clock(clock)
     , m_lockSleep(new ContinuousSleep(this))
 {
     connect(m_lockSleep, &ContinuousSleep::elapsed, this, &AwaySession::lockTimeUp);
@@ -23,17 +23,17 @@ AwaySession::AwaySession(JobStore &jobs, Defaults &defaults, Now now, QObject *p
 
 void AwaySession::begin(std::chrono::milliseconds idle)
 {
-    m_jobs.clearFinished(m_now().addMSecs(-idle.count()));
+    m_jobs.clearFinished(m_clock.now().addMSecs(-idle.count()));
     m_statesAtShow.clear();
     for (const Job &job : m_jobs.jobs())
         m_statesAtShow.insert(job.id, job.state);
     m_away = true;
 
     disarmLock();
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (minutes <= 0)
         return;
-    m_lockStart = m_now();
+    m_lockStart = m_clock.now();
     m_lockSleep->start(std::chrono::minutes(minutes));
 }
 
@@ -75,10 +75,10 @@ bool AwaySession::isLockArmed() const
 void AwaySession::lockTimeUp()
 {
     m_lockSleep->stop();
-    const qint64 minutes = m_defaults.integer(s_lockAfterMinutes);
+    const qint64 minutes = m_defaults.integer(SettingKey::lockAfterMinutes);
     if (!m_away || minutes <= 0)
         return;
-    if (m_lockStart.secsTo(m_now()) >= minutes * 60)
+    if (m_lockStart.secsTo(m_clock.now()) >= minutes * 60)
         emit lockDue();
 }
 

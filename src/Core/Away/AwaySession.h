@@ -12,6 +12,7 @@
 
 class ContinuousSleep;
 class Defaults;
+class Clock;
 class JobStore;
 
 // The rules of one stretch away from the desk: when a display the user
@@ -23,9 +24,7 @@ class AwaySession final : public QObject
     Q_OBJECT
 
 public:
-    using Now = std::function<QDateTime()>;
-
-    AwaySession(JobStore &jobs, Defaults &defaults, Now now, QObject *parent = nullptr);
+    AwaySession(JobStore &jobs, Defaults &defaults, const Clock &clock, QObject *parent = nullptr);
 
     // The user stepped away idle ago: jobs that finished before then were
     // seen. Takes the snapshot and arms the scheduled lock.
@@ -56,7 +55,7 @@ private:
 
     JobStore &m_jobs;
     Defaults &m_defaults;
-    Now m_now;
+    const Clock &m_clock;
     ContinuousSleep *m_lockSleep;
     QDateTime m_lockStart;
     QHash<QString, JobState> m_statesAtShow;

@@ -1,6 +1,6 @@
 #include "Core/Boards/BoardDocument.h"
 
-#include "Core/Faces/DeckWidgets.h"
+#include "Core/Faces/BoardWidgets.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 
@@ -346,7 +346,7 @@ BoardDocument BoardDocument::migrated(const Defaults &defaults)
 {
     BoardDocument document;
     for (Face face : s_boardFaces) {
-        const DeckWidgets pair = deckWidgets(face, defaults.storedString(SettingKey::deck(face)));
+        const BoardWidgets pair = boardWidgets(face, defaults.storedString(SettingKey::deck(face)));
         document.boards.append(WidgetBoard::halves(storedName(face), pair.left, pair.right));
     }
     return document;

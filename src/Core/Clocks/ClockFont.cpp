@@ -1,11 +1,21 @@
 #include "Core/Clocks/ClockFont.h"
 
+#include "Core/EnumNames.h"
+
 #include <array>
 
 namespace {
 
-constexpr std::array<const char *, 7> s_names
-    = {"rounded", "standard", "compressed", "serif", "mono", "grotesk", "lcd"};
+constexpr EnumName<ClockFont> s_rows[] = {
+    {ClockFont::Rounded, "rounded"},
+    {ClockFont::Standard, "standard"},
+    {ClockFont::Compressed, "compressed"},
+    {ClockFont::Serif, "serif"},
+    {ClockFont::Mono, "mono"},
+    {ClockFont::Grotesk, "grotesk"},
+    {ClockFont::Lcd, "lcd"},
+};
+constexpr EnumNames<ClockFont> s_names{s_rows};
 
 QStringList families(ClockFont typeface)
 {
@@ -32,28 +42,18 @@ QStringList families(ClockFont typeface)
 
 const QList<ClockFont> &allClockFonts()
 {
-    static const QList<ClockFont> fonts = {ClockFont::Rounded,
-                                           ClockFont::Standard,
-                                           ClockFont::Compressed,
-                                           ClockFont::Serif,
-                                           ClockFont::Mono,
-                                           ClockFont::Grotesk,
-                                           ClockFont::Lcd};
+    static const QList<ClockFont> fonts = s_names.values();
     return fonts;
 }
 
 QString storedName(ClockFont font)
 {
-    return QString::fromLatin1(s_names[std::size_t(font)]);
+    return s_names.stored(font);
 }
 
 std::optional<ClockFont> clockFontFromStoredName(const QString &name)
 {
-    for (ClockFont font : allClockFonts()) {
-        if (name == QLatin1String(s_names[std::size_t(font)]))
-            return font;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 QFont clockFont(ClockFont typeface, ClockTextRole role, qreal pixelSize, QFont::Weight weight)

@@ -1,5 +1,6 @@
 #include "Core/Clocks/ClockHours.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Time/DateText.h"
 
 #include <QLocale>
@@ -8,30 +9,29 @@
 
 namespace {
 
-constexpr std::array<const char *, 3> s_hourNames = {"auto", "twelve", "twentyFour"};
+constexpr EnumName<ClockHours> s_rows[] = {
+    {ClockHours::Auto, "auto"},
+    {ClockHours::Twelve, "twelve"},
+    {ClockHours::TwentyFour, "twentyFour"},
+};
+constexpr EnumNames<ClockHours> s_names{s_rows};
 
 } // namespace
 
 const QList<ClockHours> &allClockHours()
 {
-    static const QList<ClockHours> hours = {ClockHours::Auto,
-                                            ClockHours::Twelve,
-                                            ClockHours::TwentyFour};
+    static const QList<ClockHours> hours = s_names.values();
     return hours;
 }
 
 QString storedName(ClockHours hours)
 {
-    return QString::fromLatin1(s_hourNames[std::size_t(hours)]);
+    return s_names.stored(hours);
 }
 
 std::optional<ClockHours> clockHoursFromStoredName(const QString &name)
 {
-    for (ClockHours hours : allClockHours()) {
-        if (name == QLatin1String(s_hourNames[std::size_t(hours)]))
-            return hours;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 bool hasDayPeriod(const QString &pattern)

@@ -18,6 +18,3 @@ struct ClockOptions
 
     friend bool operator==(const ClockOptions &, const ClockOptions &) = default;
 };
-
-// "clockFont", "clockHours", "clockSeconds" and "braunDial".
-void registerClockDefaults(Defaults &defaults);

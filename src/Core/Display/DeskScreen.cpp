@@ -1,12 +1,10 @@
 #include "Core/Display/DeskScreen.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QUuid>
 
-static const QString s_displayUUID = QStringLiteral("displayUUID");
-static const QString s_displayName = QStringLiteral("displayName");
-static const QString s_permanentDisplay = QStringLiteral("permanentDisplay");
 static const QString s_ambiguous = QStringLiteral("choose-display");
 
 // Fixed for good: stored screen ids depend on it.
@@ -25,9 +23,9 @@ QString DeskScreen::stableID(const QString &manufacturer,
 
 void DeskScreen::migrateSelection(Defaults &defaults, const QList<DeskScreen> &connected)
 {
-    if (defaults.storedString(s_displayUUID))
+    if (defaults.storedString(SettingKey::displayUUID))
         return;
-    const std::optional<QString> name = defaults.storedString(s_displayName);
+    const std::optional<QString> name = defaults.storedString(SettingKey::displayName);
     if (!name || name->isEmpty())
         return;
     QList<DeskScreen> matches;
@@ -36,14 +34,14 @@ void DeskScreen::migrateSelection(Defaults &defaults, const QList<DeskScreen> &c
             matches.append(screen);
     }
     if (matches.size() == 1)
-        defaults.setString(s_displayUUID, matches.constFirst().id);
+        defaults.setString(SettingKey::displayUUID, matches.constFirst().id);
     else if (matches.size() > 1)
-        defaults.setString(s_displayUUID, s_ambiguous);
+        defaults.setString(SettingKey::displayUUID, s_ambiguous);
 }
 
 std::optional<qsizetype> ScreenLayout::chosen(const Defaults &defaults) const
 {
-    const std::optional<QString> id = defaults.storedString(s_displayUUID);
+    const std::optional<QString> id = defaults.storedString(SettingKey::displayUUID);
     if (!id || id->isEmpty())
         return std::nullopt;
     for (qsizetype i = 0; i < screens.size(); ++i) {
@@ -68,12 +66,7 @@ std::optional<qsizetype> ScreenLayout::target(const Defaults &defaults) const
 
 std::optional<qsizetype> ScreenLayout::permanent(const Defaults &defaults) const
 {
-    if (!defaults.boolValue(s_permanentDisplay) || screens.size() < 2)
+    if (!defaults.boolValue(SettingKey::permanentDisplay) || screens.size() < 2)
         return std::nullopt;
     return chosen(defaults);
-}
-
-void registerScreenDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(s_permanentDisplay, Defaults::Type::Bool, false);
 }

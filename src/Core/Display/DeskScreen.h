@@ -45,5 +45,3 @@ struct ScreenLayout
     std::optional<qsizetype> target(const Defaults &defaults) const;
     std::optional<qsizetype> permanent(const Defaults &defaults) const;
 };
-
-void registerScreenDefaults(Defaults &defaults);

@@ -1,11 +1,12 @@
 #include "Core/Display/DisplaySelection.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 namespace {
 
-const QString s_uuid = QStringLiteral("displayUUID");
-const QString s_name = QStringLiteral("displayName");
+const QString s_uuid = SettingKey::displayUUID;
+const QString s_name = SettingKey::displayName;
 
 } // namespace
 

@@ -1,15 +1,16 @@
 #include "Core/Display/IdleStatus.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QTimeZone>
 
 IdleStatus IdleStatus::read(const Defaults &defaults, bool onCharger)
 {
-    return {defaults.boolValue(QStringLiteral("autoStart")),
-            defaults.integer(QStringLiteral("idleMinutes")),
-            defaults.boolValue(QStringLiteral("alsoOnBattery")),
-            defaults.doubleValue(QStringLiteral("pausedUntil")),
+    return {defaults.boolValue(SettingKey::autoStart),
+            defaults.integer(SettingKey::idleMinutes),
+            defaults.boolValue(SettingKey::alsoOnBattery),
+            defaults.doubleValue(SettingKey::pausedUntil),
             onCharger};
 }
 

@@ -1,69 +1,50 @@
 #include "Core/Faces/Face.h"
 
-#include <array>
+#include "Core/EnumNames.h"
 
 namespace {
 
-struct FaceInfo
-{
-    Face face;
-    const char *storedName;
-    const char *title;
+constexpr EnumName<Face> s_rows[] = {
+    {Face::Away, "away", "Away"},
+    {Face::DigitalClock, "digitalClock", "Clock"},
+    {Face::AnalogClock, "analogClock", "Analog Clock"},
+    {Face::WorldClocks, "worldClocks", "World Clocks"},
+    {Face::Calendar, "calendar", "Calendar"},
+    {Face::Weather, "weather", "Weather"},
+    {Face::NowPlaying, "nowPlaying", "Now Playing"},
+    {Face::Timers, "timers", "Timers"},
+    {Face::Photos, "photos", "Photos"},
+    {Face::Note, "note", "Note"},
+    {Face::Buddy, "buddy", "Desk Buddy"},
+    {Face::Breaks, "breaks", "Break Streak"},
+    {Face::Board1, "deck1", "Widgets"},
+    {Face::Board2, "deck2", "Widgets 2"},
+    {Face::Board3, "deck3", "Widgets 3"},
 };
 
-constexpr std::array s_faces = {
-    FaceInfo{Face::Away, "away", "Away"},
-    FaceInfo{Face::DigitalClock, "digitalClock", "Clock"},
-    FaceInfo{Face::AnalogClock, "analogClock", "Analog Clock"},
-    FaceInfo{Face::WorldClocks, "worldClocks", "World Clocks"},
-    FaceInfo{Face::Calendar, "calendar", "Calendar"},
-    FaceInfo{Face::Weather, "weather", "Weather"},
-    FaceInfo{Face::NowPlaying, "nowPlaying", "Now Playing"},
-    FaceInfo{Face::Timers, "timers", "Timers"},
-    FaceInfo{Face::Photos, "photos", "Photos"},
-    FaceInfo{Face::Note, "note", "Note"},
-    FaceInfo{Face::Buddy, "buddy", "Desk Buddy"},
-    FaceInfo{Face::Breaks, "breaks", "Break Streak"},
-    FaceInfo{Face::Board1, "deck1", "Widgets"},
-    FaceInfo{Face::Board2, "deck2", "Widgets 2"},
-    FaceInfo{Face::Board3, "deck3", "Widgets 3"},
-};
-
-const FaceInfo &info(Face face)
-{
-    return s_faces[std::size_t(face)];
-}
+constexpr EnumNames<Face> s_names{s_rows};
 
 } // namespace
 
 const QList<Face> &allFaces()
 {
-    static const QList<Face> faces = [] {
-        QList<Face> list;
-        for (const FaceInfo &entry : s_faces)
-            list.append(entry.face);
-        return list;
-    }();
+    static const QList<Face> faces = s_names.values();
     return faces;
 }
 
 QString storedName(Face face)
 {
-    return QString::fromLatin1(info(face).storedName);
+    return s_names.stored(face);
 }
 
 std::optional<Face> faceFromStoredName(const QString &name)
 {
-    for (const FaceInfo &entry : s_faces) {
-        if (name == QLatin1String(entry.storedName))
-            return entry.face;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 QString title(Face face)
 {
-    return QString::fromLatin1(info(face).title);
+    return s_names.title(face);
 }
 
 bool isBoard(Face face)

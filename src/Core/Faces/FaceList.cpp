@@ -1,13 +1,7 @@
 #include "Core/Faces/FaceList.h"
 
 #include "Core/Settings/Defaults.h"
-
-namespace {
-
-const QString s_orderKey = QStringLiteral("faceOrder");
-const QString s_onKey = QStringLiteral("facesOn");
-
-} // namespace
+#include "Core/Settings/SettingKey.h"
 
 const QSet<Face> &FaceList::defaultOn()
 {
@@ -44,7 +38,8 @@ FaceList FaceList::fromStored(const std::optional<QStringList> &order,
 
 FaceList FaceList::read(const Defaults &defaults)
 {
-    return fromStored(defaults.storedStringList(s_orderKey), defaults.storedStringList(s_onKey));
+    return fromStored(defaults.storedStringList(SettingKey::faceOrder),
+                      defaults.storedStringList(SettingKey::facesOn));
 }
 
 void FaceList::save(Defaults &defaults) const
@@ -56,8 +51,8 @@ void FaceList::save(Defaults &defaults) const
         if (on.contains(face))
             onNames.append(storedName(face));
     }
-    defaults.setStringList(s_orderKey, orderNames);
-    defaults.setStringList(s_onKey, onNames);
+    defaults.setStringList(SettingKey::faceOrder, orderNames);
+    defaults.setStringList(SettingKey::facesOn, onNames);
 }
 
 QList<Face> FaceList::enabled() const

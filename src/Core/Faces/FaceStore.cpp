@@ -1,12 +1,7 @@
 #include "Core/Faces/FaceStore.h"
 
 #include "Core/Settings/Defaults.h"
-
-namespace {
-
-const QString s_currentFaceKey = QStringLiteral("currentFace");
-
-} // namespace
+#include "Core/Settings/SettingKey.h"
 
 FaceStore::FaceStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
@@ -32,7 +27,7 @@ QHash<Face, FaceStyle> FaceStore::resolvedStyles() const
 
 std::optional<Face> FaceStore::storedCurrentFace() const
 {
-    const std::optional<QString> name = m_defaults.storedString(s_currentFaceKey);
+    const std::optional<QString> name = m_defaults.storedString(SettingKey::currentFace);
     return name ? faceFromStoredName(*name) : std::nullopt;
 }
 
@@ -64,7 +59,7 @@ bool FaceStore::move(int by)
     if (next < 0 || next >= m_faces.size() || next == m_index)
         return false;
     m_index = int(next);
-    m_defaults.setString(s_currentFaceKey, storedName(m_faces.at(m_index)));
+    m_defaults.setString(SettingKey::currentFace, storedName(m_faces.at(m_index)));
     emit changed();
     return true;
 }
@@ -78,7 +73,7 @@ bool FaceStore::cycleStyle(int step)
         return false;
     // The direction changes before the look, so the slide already knows it.
     m_styleStep = step;
-    m_defaults.setString(styleKey(face), storedName(*next));
+    m_defaults.setString(SettingKey::style(face), storedName(*next));
     m_styles.insert(face, *next);
     emit changed();
     return true;

@@ -1,91 +1,69 @@
 #include "Core/Faces/FaceStyle.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <array>
 
 namespace {
 
-struct StyleInfo
-{
-    FaceStyle style;
-    const char *storedName;
-    const char *title;
+constexpr EnumName<FaceStyle> s_rows[] = {
+    {FaceStyle::Digital, "digital", "Digital"},
+    {FaceStyle::Flip, "flip", "Flip Clock"},
+    {FaceStyle::Glass, "glass", "Liquid Glass"},
+    {FaceStyle::Swiss, "swiss", "Swiss Editorial"},
+    {FaceStyle::DotMatrix, "dotMatrix", "Dot Matrix"},
+    {FaceStyle::Word, "word", "Word Clock"},
+    {FaceStyle::Solar, "solar", "Solar Horizon"},
+    {FaceStyle::Stacked, "stacked", "Stacked"},
+    {FaceStyle::Bedside, "bedside", "Bedside"},
+    {FaceStyle::Float, "float", "Float"},
+    {FaceStyle::Classic, "classic", "Classic"},
+    {FaceStyle::Braun, "braun", "Braun"},
+    {FaceStyle::Numerals, "numerals", "Numerals"},
+    {FaceStyle::Edge, "edge", "Edge"},
+    {FaceStyle::Cities, "cities", "Cities"},
+    {FaceStyle::Map, "map", "World Map"},
+    {FaceStyle::Schedule, "schedule", "Schedule"},
+    {FaceStyle::Date, "date", "Big Date"},
+    {FaceStyle::Cover, "cover", "Album Cover"},
+    {FaceStyle::Vinyl, "vinyl", "Vinyl"},
+    {FaceStyle::Disc, "disc", "Compact Disc"},
+    {FaceStyle::Captions, "captions", "Kinetic Captions"},
+    {FaceStyle::Spotlight, "spotlight", "Lyric Spotlight"},
+    {FaceStyle::Stardust, "stardust", "Stardust"},
 };
 
-constexpr std::array s_styles = {
-    StyleInfo{FaceStyle::Digital, "digital", "Digital"},
-    StyleInfo{FaceStyle::Flip, "flip", "Flip Clock"},
-    StyleInfo{FaceStyle::Glass, "glass", "Liquid Glass"},
-    StyleInfo{FaceStyle::Swiss, "swiss", "Swiss Editorial"},
-    StyleInfo{FaceStyle::DotMatrix, "dotMatrix", "Dot Matrix"},
-    StyleInfo{FaceStyle::Word, "word", "Word Clock"},
-    StyleInfo{FaceStyle::Solar, "solar", "Solar Horizon"},
-    StyleInfo{FaceStyle::Stacked, "stacked", "Stacked"},
-    StyleInfo{FaceStyle::Bedside, "bedside", "Bedside"},
-    StyleInfo{FaceStyle::Float, "float", "Float"},
-    StyleInfo{FaceStyle::Classic, "classic", "Classic"},
-    StyleInfo{FaceStyle::Braun, "braun", "Braun"},
-    StyleInfo{FaceStyle::Numerals, "numerals", "Numerals"},
-    StyleInfo{FaceStyle::Edge, "edge", "Edge"},
-    StyleInfo{FaceStyle::Cities, "cities", "Cities"},
-    StyleInfo{FaceStyle::Map, "map", "World Map"},
-    StyleInfo{FaceStyle::Schedule, "schedule", "Schedule"},
-    StyleInfo{FaceStyle::Date, "date", "Big Date"},
-    StyleInfo{FaceStyle::Cover, "cover", "Album Cover"},
-    StyleInfo{FaceStyle::Vinyl, "vinyl", "Vinyl"},
-    StyleInfo{FaceStyle::Disc, "disc", "Compact Disc"},
-    StyleInfo{FaceStyle::Captions, "captions", "Kinetic Captions"},
-    StyleInfo{FaceStyle::Spotlight, "spotlight", "Lyric Spotlight"},
-    StyleInfo{FaceStyle::Stardust, "stardust", "Stardust"},
-};
-
-const StyleInfo &info(FaceStyle style)
-{
-    return s_styles[std::size_t(style)];
-}
+constexpr EnumNames<FaceStyle> s_names{s_rows};
 
 } // namespace
 
 const QList<FaceStyle> &allFaceStyles()
 {
-    static const QList<FaceStyle> styles = [] {
-        QList<FaceStyle> list;
-        for (const StyleInfo &entry : s_styles)
-            list.append(entry.style);
-        return list;
-    }();
+    static const QList<FaceStyle> styles = s_names.values();
     return styles;
 }
 
 QString storedName(FaceStyle style)
 {
-    return QString::fromLatin1(info(style).storedName);
+    return s_names.stored(style);
 }
 
 std::optional<FaceStyle> faceStyleFromStoredName(const QString &name)
 {
-    for (const StyleInfo &entry : s_styles) {
-        if (name == QLatin1String(entry.storedName))
-            return entry.style;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 QString title(FaceStyle style)
 {
-    return QString::fromLatin1(info(style).title);
+    return s_names.title(style);
 }
 
 bool showsLyrics(FaceStyle style)
 {
     return style == FaceStyle::Captions || style == FaceStyle::Spotlight
            || style == FaceStyle::Stardust;
-}
-
-QString styleKey(Face face)
-{
-    return QStringLiteral("style.") + storedName(face);
 }
 
 const QList<FaceStyle> &styles(Face face)
@@ -138,7 +116,7 @@ std::optional<FaceStyle> styleNamed(Face face, const std::optional<QString> &nam
 
 std::optional<FaceStyle> styleIn(Face face, const Defaults &defaults)
 {
-    return styleNamed(face, defaults.storedString(styleKey(face)));
+    return styleNamed(face, defaults.string(SettingKey::style(face)));
 }
 
 std::optional<FaceStyle> styleAfter(Face face, std::optional<FaceStyle> current, int step)

@@ -45,9 +45,6 @@ QString title(FaceStyle style);
 // The three lyric looks.
 bool showsLyrics(FaceStyle style);
 
-// The settings key of a face's look.
-QString styleKey(Face face);
-
 // The looks a face offers, its default first; empty for faces without looks.
 const QList<FaceStyle> &styles(Face face);
 // What a stored look name means for the face: that look when the face offers

@@ -1,39 +1,26 @@
 #include "Core/Jobs/JobState.h"
 
-#include <array>
+#include "Core/EnumNames.h"
 
 namespace {
 
-struct Name
-{
-    JobState state;
-    const char *raw;
-};
-
-constexpr std::array<Name, 5> s_names{{
+constexpr EnumName<JobState> s_rows[] = {
     {JobState::Running, "running"},
     {JobState::NeedsYou, "needsYou"},
     {JobState::Done, "done"},
     {JobState::Failed, "failed"},
     {JobState::Finished, "finished"},
-}};
+};
+constexpr EnumNames<JobState> s_names{s_rows};
 
 } // namespace
 
 QString rawValue(JobState state)
 {
-    for (const Name &name : s_names) {
-        if (name.state == state)
-            return QString::fromLatin1(name.raw);
-    }
-    return {};
+    return s_names.stored(state);
 }
 
 std::optional<JobState> jobStateNamed(const QString &raw)
 {
-    for (const Name &name : s_names) {
-        if (raw == QLatin1String(name.raw))
-            return name.state;
-    }
-    return std::nullopt;
+    return s_names.fromStored(raw);
 }

@@ -1,6 +1,8 @@
 #include "Core/Look/NightMode.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -9,62 +11,55 @@
 
 namespace {
 
-constexpr std::array<const char *, 4> s_names = {"off", "automatic", "hours", "always"};
-
-const QString s_modeKey = QStringLiteral("nightMode");
-const QString s_startKey = QStringLiteral("nightStart");
-const QString s_endKey = QStringLiteral("nightEnd");
-const QString s_placeKey = QStringLiteral("weatherPlace");
-const QString s_latitudeKey = QStringLiteral("weatherLatitude");
-const QString s_longitudeKey = QStringLiteral("weatherLongitude");
+constexpr EnumName<NightMode> s_rows[] = {
+    {NightMode::Off, "off"},
+    {NightMode::Automatic, "automatic"},
+    {NightMode::Hours, "hours"},
+    {NightMode::Always, "always"},
+};
+constexpr EnumNames<NightMode> s_names{s_rows};
 
 } // namespace
 
 const QList<NightMode> &allNightModes()
 {
-    static const QList<NightMode> modes = {NightMode::Off,
-                                           NightMode::Automatic,
-                                           NightMode::Hours,
-                                           NightMode::Always};
+    static const QList<NightMode> modes = s_names.values();
     return modes;
 }
 
 QString storedName(NightMode mode)
 {
-    return QString::fromLatin1(s_names[std::size_t(mode)]);
+    return s_names.stored(mode);
 }
 
 std::optional<NightMode> nightModeFromStoredName(const QString &name)
 {
-    for (NightMode mode : allNightModes()) {
-        if (name == QLatin1String(s_names[std::size_t(mode)]))
-            return mode;
-    }
-    return std::nullopt;
+    return s_names.fromStored(name);
 }
 
 NightMode nightMode(const Defaults &defaults)
 {
-    const std::optional<QString> name = defaults.storedString(s_modeKey);
+    const std::optional<QString> name = defaults.storedString(SettingKey::nightMode);
     return (name ? nightModeFromStoredName(*name) : std::nullopt).value_or(NightMode::Automatic);
 }
 
 NightHours nightHours(const Defaults &defaults)
 {
     NightHours hours;
-    if (const std::optional<qint64> start = defaults.storedInteger(s_startKey))
+    if (const std::optional<qint64> start = defaults.storedInteger(SettingKey::nightStart))
         hours.start = *start;
-    if (const std::optional<qint64> end = defaults.storedInteger(s_endKey))
+    if (const std::optional<qint64> end = defaults.storedInteger(SettingKey::nightEnd))
         hours.end = *end;
     return hours;
 }
 
 std::optional<Sun::Place> weatherPlace(const Defaults &defaults)
 {
-    const std::optional<QString> name = defaults.storedString(s_placeKey);
+    const std::optional<QString> name = defaults.storedString(SettingKey::weatherPlace);
     if (!name || name->isEmpty())
         return std::nullopt;
-    return Sun::Place{defaults.doubleValue(s_latitudeKey), defaults.doubleValue(s_longitudeKey)};
+    return Sun::Place{defaults.doubleValue(SettingKey::weatherLatitude),
+                      defaults.doubleValue(SettingKey::weatherLongitude)};
 }
 
 bool isNight(NightMode mode,
@@ -103,18 +98,4 @@ bool isNight(NightMode mode,
         break;
     }
     return now < day.sunrise || now >= day.sunset;
-}
-
-void registerNightDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(s_modeKey, Defaults::Type::String, QStringLiteral("automatic"));
-    defaults.registerDefault(s_startKey, Defaults::Type::Integer, 1260);
-    defaults.registerDefault(s_endKey, Defaults::Type::Integer, 360);
-}
-
-void registerWeatherPlaceDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(s_placeKey, Defaults::Type::String, QString());
-    defaults.registerDefault(s_latitudeKey, Defaults::Type::Double, 0.0);
-    defaults.registerDefault(s_longitudeKey, Defaults::Type::Double, 0.0);
 }

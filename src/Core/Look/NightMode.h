@@ -40,9 +40,3 @@ bool isNight(NightMode mode,
              const std::optional<Sun::Place> &place,
              const NightHours &hours,
              const QTimeZone &zone);
-
-// "nightMode", "nightStart" and "nightEnd".
-void registerNightDefaults(Defaults &defaults);
-// "weatherPlace", "weatherLatitude" and "weatherLongitude", which the weather
-// settings write and the night test reads.
-void registerWeatherPlaceDefaults(Defaults &defaults);

@@ -165,11 +165,3 @@ bool Theme::isLight() const
 {
     return background.luminance() > 0.5;
 }
-
-void registerThemeDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(QStringLiteral("theme"),
-                             Defaults::Type::String,
-                             QStringLiteral("dark"));
-    defaults.registerDefault(QStringLiteral("customAccent"), Defaults::Type::String, QString());
-}

@@ -46,8 +46,3 @@ struct Theme
 
     friend bool operator==(const Theme &, const Theme &) = default;
 };
-
-class Defaults;
-
-// "theme" and "customAccent".
-void registerThemeDefaults(Defaults &defaults);

@@ -1,31 +1,25 @@
 #include "Core/Owl/MascotMood.h"
 
+#include "Core/EnumNames.h"
+
+static constexpr EnumName<MascotMood> s_rows[] = {
+    {MascotMood::Idle, "idle"},
+    {MascotMood::Working, "working"},
+    {MascotMood::NeedsYou, "needsYou"},
+    {MascotMood::Celebrating, "celebrating"},
+    {MascotMood::Sleeping, "sleeping"},
+    {MascotMood::Stretching, "stretching"},
+};
+static constexpr EnumNames<MascotMood> s_names{s_rows};
+
 QString rawValue(MascotMood mood)
 {
-    switch (mood) {
-    case MascotMood::Idle:
-        return QStringLiteral("idle");
-    case MascotMood::Working:
-        return QStringLiteral("working");
-    case MascotMood::NeedsYou:
-        return QStringLiteral("needsYou");
-    case MascotMood::Celebrating:
-        return QStringLiteral("celebrating");
-    case MascotMood::Sleeping:
-        return QStringLiteral("sleeping");
-    case MascotMood::Stretching:
-        return QStringLiteral("stretching");
-    }
-    return QStringLiteral("idle");
+    return s_names.stored(mood);
 }
 
 std::optional<MascotMood> mascotMoodNamed(const QString &raw)
 {
-    for (const MascotMood mood : allMascotMoods) {
-        if (rawValue(mood) == raw)
-            return mood;
-    }
-    return std::nullopt;
+    return s_names.fromStored(raw);
 }
 
 QString imageName(MascotMood mood)

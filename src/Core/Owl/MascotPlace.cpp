@@ -1,32 +1,29 @@
 #include "Core/Owl/MascotPlace.h"
 
+#include "Core/EnumNames.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+
+static constexpr EnumName<MascotPlace> s_rows[] = {
+    {MascotPlace::Off, "off"},
+    {MascotPlace::BottomTrailing, "bottomTrailing"},
+    {MascotPlace::BottomLeading, "bottomLeading"},
+};
+static constexpr EnumNames<MascotPlace> s_names{s_rows};
 
 QString rawValue(MascotPlace place)
 {
-    switch (place) {
-    case MascotPlace::Off:
-        return QStringLiteral("off");
-    case MascotPlace::BottomTrailing:
-        return QStringLiteral("bottomTrailing");
-    case MascotPlace::BottomLeading:
-        return QStringLiteral("bottomLeading");
-    }
-    return {};
+    return s_names.stored(place);
 }
 
 std::optional<MascotPlace> mascotPlaceNamed(const QString &raw)
 {
-    for (MascotPlace place : allMascotPlaces) {
-        if (rawValue(place) == raw)
-            return place;
-    }
-    return std::nullopt;
+    return s_names.fromStored(raw);
 }
 
 MascotPlace mascotPlaceIn(const Defaults &defaults)
 {
-    const std::optional<QString> stored = defaults.storedString(MascotPlaceKey);
-    return stored ? mascotPlaceNamed(*stored).value_or(MascotPlace::BottomTrailing)
-                  : MascotPlace::BottomTrailing;
+    // An unknown name reads as the shipped place.
+    return mascotPlaceNamed(defaults.string(SettingKey::mascot))
+        .value_or(MascotPlace::BottomTrailing);
 }

@@ -14,8 +14,6 @@ inline constexpr std::array<MascotPlace, 3> allMascotPlaces{MascotPlace::Off,
                                                             MascotPlace::BottomTrailing,
                                                             MascotPlace::BottomLeading};
 
-inline const QString MascotPlaceKey = QStringLiteral("mascot");
-
 QString rawValue(MascotPlace place);
 std::optional<MascotPlace> mascotPlaceNamed(const QString &raw);
 // The stored place; missing or unknown text counts as bottomTrailing.

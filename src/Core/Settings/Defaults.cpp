@@ -1,5 +1,7 @@
 #include "Core/Settings/Defaults.h"
 
+#include "Core/Settings/SettingsTable.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,7 @@ Defaults::Defaults(const QString &folder, QObject *parent)
     connect(m_coalesce, &QTimer::timeout, this, &Defaults::defaultsChanged);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::reloadFromDisk);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::reloadFromDisk);
+    registerAll(*this);
     load();
     watch();
 }
@@ -189,14 +192,17 @@ std::optional<T> Defaults::stored(const QString &key,
     return convert(*it);
 }
 
-// A wrong type is logged: the user may have edited the file by hand.
+// A wrong type is reported once per value: the user may have edited the file
+// by hand, and a face reads its keys on every frame.
 template<typename T>
 T Defaults::read(const QString &key, Type type, T (*convert)(const QJsonValue &)) const
 {
     if (std::optional<T> value = stored(key, type, convert))
         return *value;
-    if (m_values.contains(key))
-        qCDebug(lcDefaults) << "wrong type under" << key << "- reading the default";
+    if (m_values.contains(key) && !m_warned.contains(key)) {
+        m_warned.insert(key);
+        qCWarning(lcDefaults) << "wrong type under" << key << "- reading the default";
+    }
     const auto registered = m_registered.constFind(key);
     if (registered != m_registered.cend()) {
         const QJsonValue fallback = toJson(registered->first, registered->second);
@@ -316,6 +322,7 @@ void Defaults::store(const QString &key, const QJsonValue &value)
 
 void Defaults::noteChanged(const QString &key)
 {
+    m_warned.remove(key);
     emit changed(key);
     m_coalesce->start();
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -26,7 +27,8 @@ public:
     // kept aside unread.
     static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
 
-    // folder holds defaults.json; empty means standardFolder().
+    // folder holds defaults.json; empty means standardFolder(). Every row of
+    // the settings table is registered from the start.
     explicit Defaults(const QString &folder = {}, QObject *parent = nullptr);
     ~Defaults() override;
 
@@ -96,4 +98,6 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_coalesce = nullptr;
     QByteArray m_lastWritten;
+    // Keys whose wrongly typed value was already reported.
+    mutable QSet<QString> m_warned;
 };

@@ -1,20 +1,86 @@
 #pragma once
 
 #include "Core/Faces/Face.h"
+#include "Core/Jobs/WatchedSource.h"
 #include "Core/Sound/FoleySound.h"
 
 #include <QString>
 
-// Names of stored settings that more than one place reads or writes.
+// The name of every stored setting. Each one is a row of the settings table;
+// readers and writers use these names, never a spelled-out key.
 struct SettingKey
 {
-    // "sound." followed by the sound's stored name: that sound's own switch.
-    static QString sound(FoleySound sound);
+    // Starting and ending the display
+    static constexpr char autoStart[] = "autoStart";
+    static constexpr char idleMinutes[] = "idleMinutes";
+    static constexpr char alsoOnBattery[] = "alsoOnBattery";
+    static constexpr char pausedUntil[] = "pausedUntil";
+    static constexpr char lidStart[] = "lidStart";
+    static constexpr char lidThreshold[] = "lidThreshold";
+    static constexpr char signal[] = "signal";
+    static constexpr char burnInShift[] = "burnInShift";
+    static constexpr char displayOffHours[] = "displayOffHours";
+    static constexpr char lockAfterMinutes[] = "lockAfterMinutes";
+    static constexpr char lockOnReturnMinutes[] = "lockOnReturnMinutes";
+    static constexpr char welcomeSeen[] = "welcomeSeen";
+    static constexpr char hotKey[] = "hotKey";
 
+    // Screens
+    static constexpr char displayName[] = "displayName";
+    static constexpr char displayUUID[] = "displayUUID";
+    static constexpr char permanentDisplay[] = "permanentDisplay";
+
+    // Look
+    static constexpr char theme[] = "theme";
+    static constexpr char customAccent[] = "customAccent";
+    static constexpr char nightMode[] = "nightMode";
+    static constexpr char nightStart[] = "nightStart";
+    static constexpr char nightEnd[] = "nightEnd";
+
+    // Weather place
+    static constexpr char weatherPlace[] = "weatherPlace";
+    static constexpr char weatherLatitude[] = "weatherLatitude";
+    static constexpr char weatherLongitude[] = "weatherLongitude";
+
+    // Faces
+    static constexpr char faceOrder[] = "faceOrder";
+    static constexpr char facesOn[] = "facesOn";
+    static constexpr char currentFace[] = "currentFace";
+    static constexpr char typeScale[] = "typeScale";
+    static constexpr char widgetBoards[] = "widgetBoards";
+    // "deck." followed by a board face's stored name: that board's two faces
+    // as kept by older versions; only ever read.
+    static QString deck(Face board);
+    static constexpr char mascot[] = "mascot";
+    // "style." followed by the face's stored name: the look it shows.
+    static QString style(Face face);
+
+    // Clocks
+    static constexpr char clockFont[] = "clockFont";
+    static constexpr char clockHours[] = "clockHours";
+    static constexpr char clockSeconds[] = "clockSeconds";
+    static constexpr char braunDial[] = "braunDial";
+    static constexpr char analogSweep[] = "analogSweep";
+    static constexpr char worldCities[] = "worldCities";
+    static constexpr char flipGloss[] = "flipGloss";
+    static constexpr char flipRadius[] = "flipRadius";
+
+    // Backdrops
+    static constexpr char backdrop[] = "backdrop";
+    static constexpr char backdropFile[] = "backdropFile";
+    static constexpr char backdropBlur[] = "backdropBlur";
+    static constexpr char backdropDim[] = "backdropDim";
+
+    // Sounds
     static constexpr char chime[] = "chime";
     static constexpr char soundVolume[] = "soundVolume";
     static constexpr char muteDuringCalls[] = "muteDuringCalls";
     static constexpr char swipeHaptics[] = "swipeHaptics";
+    // "sound." followed by the sound's stored name: that sound's own switch.
+    static QString sound(FoleySound sound);
+
+    // Windows: where the settings window was last left.
+    static constexpr char settingsWindowFrame[] = "windowFrame.VelmarchSettings";
 
     // Calendar face
     static constexpr char calendarHidesNames[] = "calendarHidesNames";
@@ -37,17 +103,6 @@ struct SettingKey
     static constexpr char breakOwl[] = "breakOwl";
     static constexpr char breakStats[] = "breakStats";
     static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
-    // Away
-    static constexpr char signal[] = "signal";
-    static constexpr char flipGloss[] = "flipGloss";
-    static constexpr char flipRadius[] = "flipRadius";
-
-    // Widget boards
-    static constexpr char widgetBoards[] = "widgetBoards";
-    static constexpr char welcomeSeen[] = "welcomeSeen";
-    // "deck." followed by a board face's stored name: that board's two faces
-    // as kept by older versions; only ever read.
-    static QString deck(Face board);
 
     // Note, timers and photos
     static constexpr char note[] = "note";
@@ -61,4 +116,10 @@ struct SettingKey
     static constexpr char photosInterval[] = "photosInterval";
     // Seconds the lyrics run later than the player's position.
     static constexpr char lyricsDelay[] = "lyricsDelay";
+
+    // Sources of jobs
+    static constexpr char downloadsAllowed[] = "downloadsAllowed";
+    static constexpr char terminalThreshold[] = "terminalThreshold";
+    // "watch." followed by the source's raw value: whether it is watched.
+    static QString watch(WatchedSource source);
 };

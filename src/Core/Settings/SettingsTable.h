@@ -19,5 +19,6 @@ struct SettingRow
 // row here and a constant in SettingKey.
 const QList<SettingRow> &settingsTable();
 
-// Registers every row; the composition root calls it once, before any reader.
+// Registers every row. Every Defaults does so when it is made, so no reader
+// ever meets a key without its default.
 void registerAll(Defaults &defaults);

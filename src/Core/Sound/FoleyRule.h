@@ -14,9 +14,6 @@ struct FoleyRule
     static constexpr bool muteDuringCallsDefault = true;
     static constexpr bool swipeHapticsDefault = true;
 
-    // Registers every sound setting with its default.
-    static void registerDefaults(Defaults &defaults);
-
     // The master volume in 0...1; 0 silences everything, previews too.
     static double volume(const Defaults &defaults);
 

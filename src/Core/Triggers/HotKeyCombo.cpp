@@ -1,6 +1,7 @@
 #include "Core/Triggers/HotKeyCombo.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,10 +10,7 @@
 
 HotKeyCombo HotKeyCombo::read(const Defaults &defaults)
 {
-    const std::optional<QByteArray> stored = defaults.storedData(settingsKey);
-    if (!stored)
-        return {};
-    return decode(*stored).value_or(HotKeyCombo{});
+    return decode(defaults.data(SettingKey::hotKey)).value_or(HotKeyCombo{});
 }
 
 static std::optional<quint32> unsignedMember(const QJsonObject &object, const QString &name)

@@ -22,8 +22,6 @@ struct HotKeyCombo
     quint32 modifiers = Control | Option | Command;
     QString key = QStringLiteral("D");
 
-    static inline const QString settingsKey = QStringLiteral("hotKey");
-
     // The stored combination, or the default when it is missing or unreadable.
     static HotKeyCombo read(const Defaults &defaults);
     static std::optional<HotKeyCombo> decode(const QByteArray &json);

@@ -148,3 +148,24 @@ std::optional<quint16> KeyCodes::fromQtKey(int qtKey)
     const auto row = std::find_if(begin(), end(), [&](const Row &r) { return r.qtKey == qtKey; });
     return row == end() ? std::nullopt : std::optional<quint16>(row->keyCode);
 }
+
+bool KeyCodes::isModifier(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -23,6 +23,9 @@ struct KeyCodes
     static std::optional<quint8> toXKeyCode(quint32 keyCode);
     // For key events without a native scan code (platforms other than X11).
     static std::optional<quint16> fromQtKey(int qtKey);
+    // Modifier and lock keys: pressed alone, they are part of a combination
+    // still being pressed, never a key of their own.
+    static bool isModifier(int qtKey);
 
     static constexpr quint16 Escape = 53;
 };

@@ -1,6 +1,7 @@
 #include "Faces/Backdrops/Backdrop.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <cmath>
 
@@ -120,17 +121,9 @@ std::array<float, DiscValues> bokehDiscs(float time, float aspect)
     return discs;
 }
 
-void registerDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(Key, Defaults::Type::String, QStringLiteral("none"));
-    defaults.registerDefault(FileKey, Defaults::Type::String, QString());
-    defaults.registerDefault(BlurKey, Defaults::Type::Double, 12.0);
-    defaults.registerDefault(DimKey, Defaults::Type::Double, 0.55);
-}
-
 Backdrop stored(const Defaults &defaults)
 {
-    return fromRawValue(defaults.string(Key));
+    return fromRawValue(defaults.string(SettingKey::backdrop));
 }
 
 } // namespace Backdrops

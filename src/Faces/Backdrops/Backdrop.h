@@ -22,11 +22,6 @@ struct BackdropLayer
 
 namespace Backdrops {
 
-inline const QString Key = QStringLiteral("backdrop");
-inline const QString FileKey = QStringLiteral("backdropFile");
-inline const QString BlurKey = QStringLiteral("backdropBlur");
-inline const QString DimKey = QStringLiteral("backdropDim");
-
 constexpr int DiscCount = 28;
 constexpr int DiscValues = 4 * DiscCount;
 
@@ -40,8 +35,6 @@ QList<BackdropLayer> layers(Backdrop kind);
 // The bokeh discs at a moment: x, y, radius and signed brightness per disc.
 std::array<float, DiscValues> bokehDiscs(float time, float aspect);
 
-// "backdrop", "backdropFile", "backdropBlur" and "backdropDim".
-void registerDefaults(Defaults &defaults);
 Backdrop stored(const Defaults &defaults);
 
 } // namespace Backdrops

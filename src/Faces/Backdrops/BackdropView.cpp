@@ -1,6 +1,7 @@
 #include "Faces/Backdrops/BackdropView.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Backdrops/AmbientBackdrop.h"
 #include "Faces/Backdrops/BackdropMotion.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -20,8 +21,8 @@ BackdropView::BackdropView(Defaults &defaults,
     , m_power(power)
 {
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == Backdrops::Key || key == Backdrops::FileKey || key == Backdrops::BlurKey
-            || key == Backdrops::DimKey) {
+        if (key == SettingKey::backdrop || key == SettingKey::backdropFile
+            || key == SettingKey::backdropBlur || key == SettingKey::backdropDim) {
             readSettings();
         }
     });
@@ -75,9 +76,9 @@ void BackdropView::setGeometry(const QSizeF &size, qreal pixelsPerPoint)
 void BackdropView::readSettings()
 {
     const Backdrop kind = Backdrops::stored(m_defaults);
-    const QString path = m_defaults.string(Backdrops::FileKey);
-    const double blur = m_defaults.doubleValue(Backdrops::BlurKey);
-    const double dim = m_defaults.doubleValue(Backdrops::DimKey);
+    const QString path = m_defaults.string(SettingKey::backdropFile);
+    const double blur = m_defaults.doubleValue(SettingKey::backdropBlur);
+    const double dim = m_defaults.doubleValue(SettingKey::backdropDim);
     const bool structural = kind != m_kind || path != m_path;
     const bool look = blur != m_blur || dim != m_dim;
     m_kind = kind;

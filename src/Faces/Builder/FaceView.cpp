@@ -6,6 +6,7 @@
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -194,9 +195,9 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
                                                           0,
                                                           10000)));
     if (auto *analog = dynamic_cast<AnalogClockFace *>(&item))
-        return analog->setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+        return analog->setSweep(defaults.boolValue(SettingKey::analogSweep));
     if (auto *calendar = dynamic_cast<CalendarFace *>(&item))
-        return calendar->setHidesNames(defaults.boolValue(CalendarFace::HidesNamesKey));
+        return calendar->setHidesNames(defaults.boolValue(SettingKey::calendarHidesNames));
     if (auto *weather = dynamic_cast<WeatherFace *>(&item))
         return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
@@ -206,7 +207,7 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
     if (auto *note = dynamic_cast<NoteFace *>(&item))
         return note->setNote(defaults.string(NoteFace::Key));
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
-        const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
+        const bool saved = world->setSaved(defaults.string(SettingKey::worldCities));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
     }
     return false;
@@ -301,7 +302,7 @@ void FaceView::refresh()
 {
     const std::optional<FaceStyle> next = resolvedLook(m_face,
                                                        m_given,
-                                                       m_defaults.storedString(styleKey(m_face)));
+                                                       m_defaults.string(SettingKey::style(m_face)));
     if (m_item && next == m_look)
         return;
     const std::optional<FaceStyle> previous = std::exchange(m_look, next);
@@ -330,9 +331,9 @@ void FaceView::refresh()
 
 void FaceView::onDefaultChanged(const QString &key)
 {
-    if (key == styleKey(m_face))
+    if (key == SettingKey::style(m_face))
         refresh();
-    else if (key == TypeScaleKey || applySettings(*m_item, m_defaults))
+    else if (key == SettingKey::typeScale || applySettings(*m_item, m_defaults))
         emit changed();
 }
 
@@ -352,7 +353,7 @@ bool FaceView::isTransitioning() const
 Environment FaceView::faceEnvironment(const Environment &env) const
 {
     Environment inner = env;
-    inner.faceTypeScale = typeScale(m_defaults.storedDouble(TypeScaleKey));
+    inner.faceTypeScale = typeScale(m_defaults.doubleValue(SettingKey::typeScale));
     return inner;
 }
 

@@ -37,7 +37,6 @@ class FaceView final
 public:
     static constexpr qreal MinimumTypeScale = 0.8;
     static constexpr qreal MaximumTypeScale = 1.2;
-    static inline const QString TypeScaleKey = QStringLiteral("typeScale");
 
     // What the faces need from outside. The job store is not owned and
     // outlives every face built with it.

@@ -14,8 +14,6 @@ class CalendarModel;
 class CalendarFace final : public PainterItem
 {
 public:
-    static inline const QString HidesNamesKey = QStringLiteral("calendarHidesNames");
-
     // What the board draws, masked already when names are hidden.
     struct Board
     {

@@ -69,11 +69,6 @@ AnalogClockFace::AnalogClockFace(bool sweep)
     Fonts::registerAll();
 }
 
-void AnalogClockFace::registerDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(SweepKey, Defaults::Type::Bool, false);
-}
-
 bool AnalogClockFace::setSweep(bool sweep)
 {
     if (m_sweep == sweep)

@@ -23,8 +23,6 @@ struct Theme;
 class AnalogClockFace final : public PainterItem
 {
 public:
-    static inline const QString SweepKey = QStringLiteral("analogSweep");
-
     // Degrees clockwise from 12 o'clock.
     struct HandAngles
     {
@@ -43,8 +41,6 @@ public:
     };
 
     explicit AnalogClockFace(bool sweep = false);
-
-    static void registerDefaults(Defaults &defaults);
 
     bool setSweep(bool sweep); // false when nothing changed
     bool sweep() const { return m_sweep; }

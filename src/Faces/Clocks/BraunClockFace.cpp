@@ -2,6 +2,7 @@
 
 #include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/SoftBlur.h"
@@ -79,7 +80,7 @@ BraunClockFace::BraunClockFace(bool sweep, BraunDial dial)
 
 bool BraunClockFace::readSettings(const Defaults &defaults)
 {
-    const bool sweep = setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    const bool sweep = setSweep(defaults.boolValue(SettingKey::analogSweep));
     return setDial(braunDial(defaults)) || sweep;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
@@ -75,7 +76,7 @@ EdgeClockFace::EdgeClockFace(bool sweep)
 
 bool EdgeClockFace::readSettings(const Defaults &defaults)
 {
-    return setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    return setSweep(defaults.boolValue(SettingKey::analogSweep));
 }
 
 bool EdgeClockFace::setSweep(bool sweep)

@@ -2,6 +2,7 @@
 
 #include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
@@ -54,7 +55,7 @@ NumeralsClockFace::NumeralsClockFace(bool sweep)
 
 bool NumeralsClockFace::readSettings(const Defaults &defaults)
 {
-    return setSweep(defaults.boolValue(AnalogClockFace::SweepKey));
+    return setSweep(defaults.boolValue(SettingKey::analogSweep));
 }
 
 bool NumeralsClockFace::setSweep(bool sweep)

@@ -2,6 +2,7 @@
 
 #include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Sky/MoonPhase.h"
 #include "Core/Sky/SolarPosition.h"
 #include "Faces/Clocks/ClockTimeline.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-const QString PlaceKey = QStringLiteral("weatherPlace");
-const QString LatitudeKey = QStringLiteral("weatherLatitude");
-const QString LongitudeKey = QStringLiteral("weatherLongitude");
+const QString PlaceKey = SettingKey::weatherPlace;
+const QString LatitudeKey = SettingKey::weatherLatitude;
+const QString LongitudeKey = SettingKey::weatherLongitude;
 
 // At night a picture layer turns grey and takes the palette's text colour.
 QColor nightDimmed(const QColor &c, const Theme &theme)

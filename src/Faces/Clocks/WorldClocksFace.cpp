@@ -27,11 +27,6 @@ WorldClocksFace::WorldClocksFace(const QString &saved, const ClockOptions &optio
     Fonts::registerAll();
 }
 
-void WorldClocksFace::registerDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(CitiesKey, Defaults::Type::String, QString());
-}
-
 bool WorldClocksFace::setSaved(const QString &saved)
 {
     if (m_saved == saved)

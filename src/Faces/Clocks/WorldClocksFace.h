@@ -20,8 +20,6 @@ class Defaults;
 class WorldClocksFace final : public PainterItem
 {
 public:
-    static inline const QString CitiesKey = QStringLiteral("worldCities");
-
     struct City
     {
         QString name;
@@ -54,8 +52,6 @@ public:
     };
 
     explicit WorldClocksFace(const QString &saved = {}, const ClockOptions &options = {});
-
-    static void registerDefaults(Defaults &defaults);
 
     bool setSaved(const QString &saved); // false when nothing changed
     const QString &saved() const { return m_saved; }

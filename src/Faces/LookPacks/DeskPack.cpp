@@ -539,7 +539,7 @@ QString DeskPack::apply(Defaults &defaults) const
             const std::optional<Face> face = faceFromStoredName(it.key());
             const std::optional<FaceStyle> style = faceStyleFromStoredName(it.value());
             if (face && style && styles(*face).contains(*style))
-                defaults.setString(styleKey(*face), storedName(*style));
+                defaults.setString(SettingKey::style(*face), storedName(*style));
         }
     }
     if (clockHours && clockHoursFromStoredName(*clockHours))

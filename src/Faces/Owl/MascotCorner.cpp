@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Owl/MascotStatus.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 
 MascotCorner::MascotCorner(const JobStore &jobs,
@@ -44,10 +45,10 @@ bool MascotCorner::stepsAside() const
     // Only the analog clock's dial and the now-playing look can clash.
     const Face lookOf = m_face == Face::AnalogClock ? Face::AnalogClock : Face::NowPlaying;
     const std::optional<FaceStyle> style = styleNamed(lookOf,
-                                                      m_defaults.storedString(styleKey(lookOf)));
+                                                      m_defaults.string(SettingKey::style(lookOf)));
     return stepsAside(m_face,
                       style,
-                      m_defaults.storedString(QStringLiteral("widgetBoards")),
+                      m_defaults.storedString(SettingKey::widgetBoards),
                       m_boardHoldsBuddy);
 }
 

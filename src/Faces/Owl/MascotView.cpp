@@ -1,6 +1,6 @@
 #include "Faces/Owl/MascotView.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Core/Look/NightDimmed.h"
 #include "Core/Owl/ConfettiPiece.h"
 #include "Core/Owl/MascotMotion.h"

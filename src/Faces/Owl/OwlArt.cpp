@@ -1,6 +1,6 @@
 #include "Faces/Owl/OwlArt.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

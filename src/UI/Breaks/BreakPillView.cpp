@@ -1,6 +1,6 @@
 #include "UI/Breaks/BreakPillView.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Faces/Kit/Fonts.h"
 
 #include <QFontMetricsF>

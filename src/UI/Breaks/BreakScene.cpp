@@ -1,7 +1,7 @@
 #include "UI/Breaks/BreakScene.h"
 
 #include "Core/Jobs/JobStore.h"
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Symbols.h"

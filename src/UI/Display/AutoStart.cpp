@@ -1,6 +1,8 @@
 #include "UI/Display/AutoStart.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Platform/AwakeState.h"
 #include "Platform/BatterySource.h"
 #include "Platform/IdleTime.h"
@@ -12,20 +14,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <limits>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcAutoStart, "velmarch.autostart", QtInfoMsg)
 
 using namespace std::chrono;
-
-namespace {
-
-const QString s_autoStart = QStringLiteral("autoStart");
-const QString s_idleMinutes = QStringLiteral("idleMinutes");
-const QString s_alsoOnBattery = QStringLiteral("alsoOnBattery");
-const QString s_pausedUntil = QStringLiteral("pausedUntil");
-
-} // namespace
 
 AutoStart::Outcome AutoStart::decide(const Check &check,
                                      bool armed,
@@ -43,24 +36,10 @@ AutoStart::Outcome AutoStart::decide(const Check &check,
     return {false, true};
 }
 
-void AutoStart::registerDefaults(Defaults &defaults)
-{
-    using Type = Defaults::Type;
-    defaults.registerDefault(s_autoStart, Type::Bool, true);
-    defaults.registerDefault(s_idleMinutes, Type::Integer, 5);
-    defaults.registerDefault(s_alsoOnBattery, Type::Bool, false);
-    defaults.registerDefault(s_pausedUntil, Type::Double, 0.0);
-    defaults.registerDefault(QStringLiteral("displayName"), Type::String, QString());
-    defaults.registerDefault(QStringLiteral("lidStart"), Type::Bool, false);
-    defaults.registerDefault(QStringLiteral("lidThreshold"), Type::Double, 130.0);
-    defaults.registerDefault(QStringLiteral("chime"), Type::Bool, true);
-    defaults.registerDefault(QStringLiteral("signal"), Type::String, QStringLiteral("flood"));
-}
-
 qint64 AutoStart::idleMinutes(const Defaults &defaults)
 {
     // Nothing writes less than a minute; a zero period would spin.
-    return qMax<qint64>(1, defaults.integer(s_idleMinutes));
+    return qMax<qint64>(1, defaults.integer(SettingKey::idleMinutes));
 }
 
 milliseconds AutoStart::period(qint64 idleMinutes, milliseconds minute)
@@ -74,16 +53,16 @@ AutoStart::AutoStart(DisplayController &display,
                      Defaults &defaults,
                      Services services,
                      SecondsSinceBreak secondsSinceBreak,
+                     const Clock &clock,
                      milliseconds minute,
-                     Now now,
                      QObject *parent)
     : QObject(parent)
     , m_display(display)
     , m_defaults(defaults)
     , m_services(services)
     , m_secondsSinceBreak(std::move(secondsSinceBreak))
+    , m_clock(clock)
     , m_minute(minute)
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
     , m_timer(new QTimer(this))
 {
     // Read once: a later change moves the threshold, not the period.
@@ -107,30 +86,42 @@ milliseconds AutoStart::interval() const
 
 bool AutoStart::isPaused(const QDateTime &now) const
 {
-    return m_defaults.doubleValue(s_pausedUntil) > double(now.toMSecsSinceEpoch()) / 1000.0;
+    return m_defaults.doubleValue(SettingKey::pausedUntil)
+           > double(now.toMSecsSinceEpoch()) / 1000.0;
 }
 
 void AutoStart::tick()
 {
     if (!m_services.idle)
         return;
-    const QDateTime now = m_now();
-    const std::optional<milliseconds> input = m_services.idle->sinceLastInput();
-    double idle = input ? double(input->count()) / 1000.0 : 0.0;
-    if (m_secondsSinceBreak)
-        idle = std::min(idle, m_secondsSinceBreak(now));
-
     Check check;
     check.showing = m_display.window() != nullptr;
-    check.idleSeconds = idle;
-    check.thresholdSeconds = double(idleMinutes(m_defaults)) * double(m_minute.count()) / 1000.0;
-    check.paused = isPaused(now);
+    // A showing display decides alone: nothing else is read.
+    if (!check.showing) {
+        const QDateTime now = m_clock.now();
+        check.idleSeconds = ::idleSeconds(m_services.idle);
+        if (m_secondsSinceBreak)
+            check.idleSeconds = std::min(check.idleSeconds, m_secondsSinceBreak(now));
+        check.thresholdSeconds = double(idleMinutes(m_defaults)) * double(m_minute.count())
+                                 / 1000.0;
+        check.paused = isPaused(now);
+    }
+    // From the settings to the platform: the first condition that fails
+    // leaves the costlier ones unread.
     const Outcome outcome = decide(check, m_armed, [this] {
         Conditions c;
-        c.autoStart = m_defaults.boolValue(s_autoStart);
-        c.onCharger = onCharger();
-        c.alsoOnBattery = m_defaults.boolValue(s_alsoOnBattery);
+        c.autoStart = m_defaults.boolValue(SettingKey::autoStart);
+        if (!c.autoStart)
+            return c;
+        c.alsoOnBattery = m_defaults.boolValue(SettingKey::alsoOnBattery);
+        if (!c.alsoOnBattery) {
+            c.onCharger = onCharger();
+            if (!c.onCharger)
+                return c;
+        }
         c.keptAwake = displayKeptAwake();
+        if (c.keptAwake)
+            return c;
         c.screenOff = screenOff(DisplayController::targetScreen(m_defaults));
         return c;
     });
@@ -149,7 +140,7 @@ void AutoStart::tick()
 
 bool AutoStart::mayStartNow() const
 {
-    return !isPaused(m_now()) && !m_display.window() && !displayKeptAwake()
+    return !isPaused(m_clock.now()) && !m_display.window() && !displayKeptAwake()
            && !screenOff(DisplayController::targetScreen(m_defaults));
 }
 

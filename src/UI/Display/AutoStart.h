@@ -8,6 +8,7 @@
 
 class AwakeState;
 class BatterySource;
+class Clock;
 class Defaults;
 class DisplayController;
 class IdleTime;
@@ -36,7 +37,6 @@ public:
     // The break scheduler's seconds since the last break ended; infinite
     // before any break.
     using SecondsSinceBreak = std::function<double(const QDateTime &now)>;
-    using Now = std::function<QDateTime()>;
 
     static constexpr std::chrono::seconds MaxPeriod{15};
 
@@ -68,7 +68,6 @@ public:
     };
     static Outcome decide(const Check &check, bool armed, const std::function<Conditions()> &gather);
 
-    static void registerDefaults(Defaults &defaults);
     // "idleMinutes", at least one.
     static qint64 idleMinutes(const Defaults &defaults);
     // minute is one minute of idle time; tests make it short.
@@ -78,8 +77,8 @@ public:
               Defaults &defaults,
               Services services,
               SecondsSinceBreak secondsSinceBreak,
+              const Clock &clock,
               std::chrono::milliseconds minute = std::chrono::minutes(1),
-              Now now = {},
               QObject *parent = nullptr);
 
     bool isArmed() const { return m_armed; }
@@ -101,8 +100,8 @@ private:
     Defaults &m_defaults;
     Services m_services;
     SecondsSinceBreak m_secondsSinceBreak;
+    const Clock &m_clock;
     std::chrono::milliseconds m_minute;
-    Now m_now;
     QTimer *m_timer;
     bool m_armed = true;
 };

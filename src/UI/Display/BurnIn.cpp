@@ -1,7 +1,5 @@
 #include "UI/Display/BurnIn.h"
 
-#include "Core/Settings/Defaults.h"
-
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -25,9 +23,4 @@ QPoint BurnIn::offset(const QDateTime &moment)
 {
     const double t = double(s_reference.msecsTo(moment)) / 1000.0;
     return {wave(t, HorizontalPeriodSeconds), wave(t, VerticalPeriodSeconds)};
-}
-
-void registerBurnInDefaults(Defaults &defaults)
-{
-    defaults.registerDefault(QString::fromLatin1(BurnIn::Key), Defaults::Type::Bool, true);
 }

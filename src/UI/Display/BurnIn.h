@@ -2,7 +2,6 @@
 
 #include <QPoint>
 
-class Defaults;
 class QDateTime;
 
 // The slow wander of the whole picture that keeps anything from burning
@@ -12,11 +11,7 @@ struct BurnIn
     static constexpr int Reach = 8;
     static constexpr double HorizontalPeriodSeconds = 30 * 60;
     static constexpr double VerticalPeriodSeconds = 41 * 60;
-    static constexpr char Key[] = "burnInShift";
 
     // Whole points, within Reach of the rest position.
     static QPoint offset(const QDateTime &moment);
 };
-
-// "burnInShift", on by default.
-void registerBurnInDefaults(Defaults &defaults);

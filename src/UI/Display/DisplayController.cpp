@@ -2,6 +2,8 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Time/Clock.h"
+#include "Core/Triggers/KeyCodes.h"
 #include "Platform/AwakeState.h"
 #include "Platform/IdleTime.h"
 #include "Platform/ScreenLock.h"
@@ -22,8 +24,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <limits>
-
 Q_LOGGING_CATEGORY(lcDisplay, "velmarch.display", QtInfoMsg)
 
 using namespace std::chrono;
@@ -32,45 +32,28 @@ namespace {
 
 const QString s_reason = QStringLiteral("Desk display is showing");
 
-bool isModifierOnly(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
-DisplayController::DisplayController(
-    JobStore &jobs, Defaults &defaults, Services services, Content content, Now now, QObject *parent)
+DisplayController::DisplayController(JobStore &jobs,
+                                     Defaults &defaults,
+                                     Services services,
+                                     Content content,
+                                     const Clock &clock,
+                                     QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_defaults(defaults)
     , m_services(std::move(services))
     , m_content(std::move(content))
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock)
     , m_store(defaults)
     , m_controlsTimer(new QTimer(this))
     , m_focus(new FocusHold({[this] { return applicationActive(); },
                              [this] { return m_services.lock.isLocked(); },
-                             [this] { return idleSeconds(); },
-                             m_now},
+                             [this] { return idleSeconds(); }},
+                            m_clock,
                             this))
-    , m_limits(new DisplayLimits(m_defaults, m_services.battery, m_now, this))
+    , m_limits(new DisplayLimits(m_defaults, m_services.battery, m_clock, this))
 {
     m_controlsTimer->setSingleShot(true);
     m_controlsTimer->setInterval(DisplayRules::ControlsFor);
@@ -161,7 +144,7 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     window->setMouseTracking(true);
     m_window = window;
     m_screenName = screen->name();
-    m_shownAt = m_now();
+    m_shownAt = m_clock.now();
     m_startedByIdle = start == Start::ByIdle && !permanent;
     m_pointerAtShow = QCursor::pos();
     m_isPermanent = permanent;
@@ -355,7 +338,8 @@ bool DisplayController::keyPressed(int qtKey)
 {
     if (!m_window || m_isPermanent)
         return false;
-    if (isModifierOnly(qtKey))
+    // A key the platform could not name counts as a modifier too.
+    if (qtKey == Qt::Key_unknown || KeyCodes::isModifier(qtKey))
         return false;
     switch (DisplayRules::keyPressed(qtKey)) {
     case DisplayRules::KeyAction::PreviousFace:
@@ -458,17 +442,12 @@ bool DisplayController::applicationActive() const
 
 double DisplayController::idleSeconds() const
 {
-    if (!m_services.idle)
-        return std::numeric_limits<double>::infinity();
-    const std::optional<milliseconds> idle = m_services.idle->sinceLastInput();
-    if (!idle)
-        return std::numeric_limits<double>::infinity();
-    return double(idle->count()) / 1000.0;
+    return ::idleSeconds(m_services.idle);
 }
 
 double DisplayController::secondsSince(const QDateTime &moment) const
 {
-    return double(moment.msecsTo(m_now())) / 1000.0;
+    return double(moment.msecsTo(m_clock.now())) / 1000.0;
 }
 
 bool DisplayController::eventFilter(QObject *watched, QEvent *event)

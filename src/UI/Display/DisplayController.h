@@ -17,6 +17,7 @@
 class AwakeState;
 class BatterySource;
 class Defaults;
+class Clock;
 class DisplayLimits;
 class FocusHold;
 class IdleTime;
@@ -49,7 +50,6 @@ public:
     };
     // Builds what the window shows; the window becomes its parent.
     using Content = std::function<QWidget *(DisplayController &display, QWidget *window)>;
-    using Now = std::function<QDateTime()>;
 
     // Whether ending locks the screen; Ask leaves it to locksWhenEnding.
     enum class Lock { Ask, Yes, No };
@@ -64,7 +64,7 @@ public:
                       Defaults &defaults,
                       Services services,
                       Content content,
-                      Now now = {},
+                      const Clock &clock,
                       QObject *parent = nullptr);
     ~DisplayController() override;
 
@@ -133,7 +133,7 @@ private:
     Defaults &m_defaults;
     Services m_services;
     Content m_content;
-    Now m_now;
+    const Clock &m_clock;
     FaceStore m_store;
 
     QPointer<QWidget> m_window;

@@ -1,6 +1,8 @@
 #include "UI/Display/DisplayLimits.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Platform/BatterySource.h"
 #include "UI/Display/DisplayRules.h"
@@ -9,12 +11,12 @@ using namespace std::chrono;
 
 DisplayLimits::DisplayLimits(const Defaults &defaults,
                              const BatterySource &battery,
-                             Now now,
+                             const Clock &clock,
                              QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_battery(battery)
-    , m_now(std::move(now))
+    , m_clock(clock)
     , m_sleep(new ContinuousSleep(this))
 {
     connect(m_sleep, &ContinuousSleep::elapsed, this, &DisplayLimits::check);
@@ -40,11 +42,11 @@ void DisplayLimits::check()
     if (!m_watching)
         return;
     const DisplayRules::Watch watch
-        = DisplayRules::watch(m_now(),
+        = DisplayRules::watch(m_clock.now(),
                               DisplayRules::endTime(DisplayRules::offHours(m_defaults), m_shownAt),
                               m_battery.read(),
                               m_batterySince,
-                              m_defaults.boolValue(QStringLiteral("alsoOnBattery")));
+                              m_defaults.boolValue(SettingKey::alsoOnBattery));
     if (watch.end) {
         stop();
         emit reached();

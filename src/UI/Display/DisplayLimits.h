@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 class BatterySource;
+class Clock;
 class ContinuousSleep;
 class Defaults;
 
@@ -18,11 +18,9 @@ class DisplayLimits final : public QObject
     Q_OBJECT
 
 public:
-    using Now = std::function<QDateTime()>;
-
     DisplayLimits(const Defaults &defaults,
                   const BatterySource &battery,
-                  Now now,
+                  const Clock &clock,
                   QObject *parent = nullptr);
 
     // Watches a display opened at shownAt; the first pass runs at once.
@@ -38,7 +36,7 @@ signals:
 private:
     const Defaults &m_defaults;
     const BatterySource &m_battery;
-    Now m_now;
+    const Clock &m_clock;
     ContinuousSleep *m_sleep;
     QDateTime m_shownAt;
     std::optional<QDateTime> m_batterySince;

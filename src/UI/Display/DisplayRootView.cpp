@@ -5,6 +5,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
@@ -29,15 +30,15 @@ namespace {
 
 constexpr int FadeFrameMs = 16;
 
-const QStringList s_paletteKeys = {QStringLiteral("theme"),
-                                   QStringLiteral("customAccent"),
-                                   QStringLiteral("nightMode"),
-                                   QStringLiteral("nightStart"),
-                                   QStringLiteral("nightEnd"),
-                                   QStringLiteral("weatherPlace"),
-                                   QStringLiteral("weatherLatitude"),
-                                   QStringLiteral("weatherLongitude"),
-                                   QString::fromLatin1(BurnIn::Key)};
+const QStringList s_paletteKeys = {SettingKey::theme,
+                                   SettingKey::customAccent,
+                                   SettingKey::nightMode,
+                                   SettingKey::nightStart,
+                                   SettingKey::nightEnd,
+                                   SettingKey::weatherPlace,
+                                   SettingKey::weatherLatitude,
+                                   SettingKey::weatherLongitude,
+                                   SettingKey::burnInShift};
 
 } // namespace
 
@@ -134,11 +135,11 @@ bool DisplayRootView::nightNow(const QDateTime &moment) const
 void DisplayRootView::refresh()
 {
     const QDateTime now = m_clock.now();
-    const Theme target = Theme::effective(m_defaults.string(QStringLiteral("theme")),
-                                          m_defaults.string(QStringLiteral("customAccent")),
+    const Theme target = Theme::effective(m_defaults.string(SettingKey::theme),
+                                          m_defaults.string(SettingKey::customAccent),
                                           nightNow(now));
     m_fading.setTarget(target, m_motion());
-    const bool shifts = m_defaults.boolValue(QString::fromLatin1(BurnIn::Key));
+    const bool shifts = m_defaults.boolValue(SettingKey::burnInShift);
     m_drift = shifts ? BurnIn::offset(now) : QPoint();
     m_host->setDrift(m_drift);
     fadeTick();

@@ -1,6 +1,7 @@
 #include "UI/Display/DisplayRules.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QtMath>
 
@@ -35,16 +36,14 @@ DisplayRules::KeyAction DisplayRules::keyPressed(int qtKey)
 
 qint64 DisplayRules::offHours(const Defaults &defaults)
 {
-    const QString key = QStringLiteral("displayOffHours");
-    if (const std::optional<qint64> number = defaults.storedInteger(key))
-        return *number;
-    if (const std::optional<QString> text = defaults.storedString(key)) {
+    // Hand-edited files may hold the hours as text.
+    if (const std::optional<QString> text = defaults.storedString(SettingKey::displayOffHours)) {
         bool ok = false;
         const qint64 hours = text->trimmed().toLongLong(&ok);
         if (ok)
             return hours;
     }
-    return DefaultOffHours;
+    return defaults.integer(SettingKey::displayOffHours);
 }
 
 std::optional<QDateTime> DisplayRules::endTime(qint64 offHours, const QDateTime &shownAt)

@@ -18,7 +18,6 @@ struct DisplayRules
     static constexpr std::chrono::milliseconds FocusFirstCheck{500};
     static constexpr std::chrono::milliseconds FocusCheckEvery{250};
     static constexpr std::chrono::seconds InputBeforeResign{2};
-    static constexpr qint64 DefaultOffHours = 4;
     static constexpr std::chrono::seconds WatchOnMains{300};
     static constexpr std::chrono::seconds WatchOnBattery{60};
     static constexpr std::chrono::seconds BatteryGrace{60};

@@ -1,14 +1,16 @@
 #include "UI/Display/FocusHold.h"
 
+#include "Core/Time/Clock.h"
 #include "UI/Display/DisplayRules.h"
 
 #include <QTimer>
 
 using namespace std::chrono;
 
-FocusHold::FocusHold(Probes probes, QObject *parent)
+FocusHold::FocusHold(Probes probes, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_probes(std::move(probes))
+    , m_clock(clock)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
@@ -36,13 +38,13 @@ void FocusHold::check()
     if (!m_stolenAt.isValid()) {
         if (m_probes.applicationActive())
             return;
-        m_stolenAt = m_probes.now();
+        m_stolenAt = m_clock.now();
         emit takeBack();
         m_timer->start(DisplayRules::FocusCheckEvery);
         return;
     }
     // A refused focus request leaves us here: one look per quarter second.
-    const double sinceStolen = double(m_stolenAt.msecsTo(m_probes.now())) / 1000.0;
+    const double sinceStolen = double(m_stolenAt.msecsTo(m_clock.now())) / 1000.0;
     switch (DisplayRules::focusCheck(true,
                                      m_probes.applicationActive(),
                                      m_probes.screenLocked(),

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Clock;
 class QTimer;
 
 // Keeps the keyboard focus on the display while it shows: when another window
@@ -19,12 +20,11 @@ public:
     {
         std::function<bool()> applicationActive;
         std::function<bool()> screenLocked;
-        // Since the last input of any kind; infinity when unknown.
+        // Since the last input of any kind; 0 when unknown.
         std::function<double()> idleSeconds;
-        std::function<QDateTime()> now;
     };
 
-    explicit FocusHold(Probes probes, QObject *parent = nullptr);
+    FocusHold(Probes probes, const Clock &clock, QObject *parent = nullptr);
 
     // Watches from now on: the first look comes FocusFirstCheck later.
     void hold();
@@ -44,6 +44,7 @@ signals:
 
 private:
     Probes m_probes;
+    const Clock &m_clock;
     QTimer *m_timer;
     QDateTime m_stolenAt;
     bool m_holding = false;

@@ -1,7 +1,7 @@
 #include "UI/Kit/IconBadge.h"
 
 #include "Faces/Kit/Symbols.h"
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QPainter>
 #include <QPainterPath>

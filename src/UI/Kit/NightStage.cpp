@@ -1,6 +1,6 @@
 #include "UI/Kit/NightStage.h"
 
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QPainter>
 

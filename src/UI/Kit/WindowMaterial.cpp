@@ -1,6 +1,6 @@
 #include "UI/Kit/WindowMaterial.h"
 
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QPainter>
 

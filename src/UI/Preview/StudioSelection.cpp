@@ -1,6 +1,7 @@
 #include "UI/Preview/StudioSelection.h"
 
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QObject>
 
@@ -76,7 +77,7 @@ void StudioSelection::followKey(const FaceList &faces, const QString &key)
                       Face::NowPlaying,
                       Face::WorldClocks,
                       Face::Calendar}) {
-        if (key == styleKey(face)) {
+        if (key == SettingKey::style(face)) {
             show(faces, face);
             return;
         }

@@ -6,10 +6,11 @@
 #include "Core/Look/Theme.h"
 #include "Core/Owl/MascotPlace.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Sky/Sun.h"
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/LookPacks/DeskPack.h"
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/BackdropChooser.h"
 #include "UI/Settings/FormSection.h"
@@ -39,11 +40,11 @@
 
 namespace {
 
-const QString s_theme = QStringLiteral("theme");
-const QString s_accent = QStringLiteral("customAccent");
-const QString s_typeScale = QStringLiteral("typeScale");
-const QString s_nightMode = QStringLiteral("nightMode");
-const QString s_place = QStringLiteral("weatherPlace");
+const QString s_theme = SettingKey::theme;
+const QString s_accent = SettingKey::customAccent;
+const QString s_typeScale = SettingKey::typeScale;
+const QString s_nightMode = SettingKey::nightMode;
+const QString s_place = SettingKey::weatherPlace;
 constexpr int SliderWidth = 200;
 constexpr int SizeSteps = 20; // 0.05 a step
 constexpr int BlurSteps = 1;
@@ -123,7 +124,7 @@ AppearanceSettings::AppearanceSettings(Defaults &defaults,
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == s_theme || key == s_accent)
             showLook();
-        if (key == Backdrops::Key || key == Backdrops::FileKey)
+        if (key == SettingKey::backdrop || key == SettingKey::backdropFile)
             showBackdrop();
         if (key == s_nightMode || key.startsWith(QLatin1String("weather")))
             showNight();
@@ -177,8 +178,8 @@ QString AppearanceSettings::nightNote(const Defaults &defaults,
         return tr("No place is set under Faces › Weather, so night is 9 pm to 6 am.");
     const QDateTime noon(now.date(), QTime(12, 0), now.timeZone());
     const Sun::Day day = Sun::day(noon.isValid() ? noon : now,
-                                  defaults.doubleValue(QStringLiteral("weatherLatitude")),
-                                  defaults.doubleValue(QStringLiteral("weatherLongitude")),
+                                  defaults.doubleValue(SettingKey::weatherLatitude),
+                                  defaults.doubleValue(SettingKey::weatherLongitude),
                                   now.timeZone());
     switch (day.kind) {
     case Sun::Day::Kind::AlwaysUp:
@@ -317,16 +318,16 @@ void AppearanceSettings::addBackdrop()
     m_fileRow = section->addLabelled(tr("Photo"), file);
     m_fileTitle = m_fileRow->findChild<QLabel *>();
     connect(m_choose, &QPushButton::clicked, this, [this] {
-        selectBackdrop(Backdrops::fromRawValue(m_defaults.string(Backdrops::Key)), true);
+        selectBackdrop(Backdrops::fromRawValue(m_defaults.string(SettingKey::backdrop)), true);
     });
 
     auto *blur = new QSlider(Qt::Horizontal);
     blur->setRange(0, 40);
-    SettingsBinding::bindSlider(*blur, m_defaults, Backdrops::BlurKey, BlurSteps);
+    SettingsBinding::bindSlider(*blur, m_defaults, SettingKey::backdropBlur, BlurSteps);
     m_blurRow = section->addLabelled(tr("Blur"), sliderRow(blur));
     auto *dim = new QSlider(Qt::Horizontal);
     dim->setRange(10, 90);
-    SettingsBinding::bindSlider(*dim, m_defaults, Backdrops::DimKey, DimSteps);
+    SettingsBinding::bindSlider(*dim, m_defaults, SettingKey::backdropDim, DimSteps);
     m_dimRow = section->addLabelled(tr("Dim"), sliderRow(dim));
     m_problem = section->addNote(QString());
     m_backdropNote = section->footnote();
@@ -338,11 +339,11 @@ void AppearanceSettings::selectBackdrop(Backdrop kind, bool chooseNewFile)
 {
     if (kind != Backdrop::Photo && kind != Backdrop::Video) {
         m_chooser->cancel();
-        m_defaults.setString(Backdrops::Key, Backdrops::rawValue(kind));
+        m_defaults.setString(SettingKey::backdrop, Backdrops::rawValue(kind));
         return;
     }
-    const Backdrop previousKind = Backdrops::fromRawValue(m_defaults.string(Backdrops::Key));
-    const QString previousFile = m_defaults.string(Backdrops::FileKey);
+    const Backdrop previousKind = Backdrops::fromRawValue(m_defaults.string(SettingKey::backdrop));
+    const QString previousFile = m_defaults.string(SettingKey::backdropFile);
     std::optional<QString> reuse;
     if (!chooseNewFile && !previousFile.isEmpty()) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(previousFile,
@@ -354,11 +355,11 @@ void AppearanceSettings::selectBackdrop(Backdrop kind, bool chooseNewFile)
     }
     m_chooser->choose(kind, reuse, [this, kind, previousKind, previousFile](const QString &path) {
         // Another writer changed the backdrop meanwhile: the newer value stands.
-        if (Backdrops::fromRawValue(m_defaults.string(Backdrops::Key)) != previousKind
-            || m_defaults.string(Backdrops::FileKey) != previousFile)
+        if (Backdrops::fromRawValue(m_defaults.string(SettingKey::backdrop)) != previousKind
+            || m_defaults.string(SettingKey::backdropFile) != previousFile)
             return;
-        m_defaults.setString(Backdrops::FileKey, path);
-        m_defaults.setString(Backdrops::Key, Backdrops::rawValue(kind));
+        m_defaults.setString(SettingKey::backdropFile, path);
+        m_defaults.setString(SettingKey::backdrop, Backdrops::rawValue(kind));
         if (previousKind == kind && path == previousFile && m_reselection)
             m_reselection->post(path);
     });
@@ -366,14 +367,14 @@ void AppearanceSettings::selectBackdrop(Backdrop kind, bool chooseNewFile)
 
 void AppearanceSettings::showBackdrop()
 {
-    const Backdrop kind = Backdrops::fromRawValue(m_defaults.string(Backdrops::Key));
+    const Backdrop kind = Backdrops::fromRawValue(m_defaults.string(SettingKey::backdrop));
     m_backdrop->setCurrentIndex(m_backdrop->findData(Backdrops::rawValue(kind)));
     const bool file = kind == Backdrop::Photo || kind == Backdrop::Video;
     m_fileRow->setVisible(file);
     m_blurRow->setVisible(file);
     m_dimRow->setVisible(file);
     m_fileTitle->setText(kind == Backdrop::Video ? tr("Video") : tr("Photo"));
-    const QString path = m_defaults.string(Backdrops::FileKey);
+    const QString path = m_defaults.string(SettingKey::backdropFile);
     m_fileName->setText(path.isEmpty() ? tr("None chosen") : QFileInfo(path).fileName());
     const std::optional<QString> &problem = m_chooser->problem();
     m_problem->setText(problem.value_or(QString()));
@@ -406,7 +407,7 @@ void AppearanceSettings::addTypography()
     const QList<ClockFont> &fonts = allClockFonts();
     for (qsizetype i = 0; i < fonts.size(); ++i)
         m_typeface->addItem(QString::fromLatin1(labels[i]), storedName(fonts.at(i)));
-    SettingsBinding::bindChoice(*m_typeface, m_defaults, QStringLiteral("clockFont"));
+    SettingsBinding::bindChoice(*m_typeface, m_defaults, SettingKey::clockFont);
 
     auto *sizeBox = new QWidget;
     auto *sizeLayout = new QHBoxLayout(sizeBox);
@@ -444,7 +445,7 @@ void AppearanceSettings::addMascot()
     m_owl->addItem(tr("Off"), rawValue(MascotPlace::Off));
     m_owl->addItem(tr("Bottom right"), rawValue(MascotPlace::BottomTrailing));
     m_owl->addItem(tr("Bottom left"), rawValue(MascotPlace::BottomLeading));
-    SettingsBinding::bindChoice(*m_owl, m_defaults, MascotPlaceKey);
+    SettingsBinding::bindChoice(*m_owl, m_defaults, SettingKey::mascot);
     section->setFootnote(
         tr("Velmarch's owl sips coffee while all is quiet, puts on a hard hat while your jobs run, "
            "waves a flag when something needs you, celebrates when it is done and sleeps at night. "
@@ -463,11 +464,11 @@ void AppearanceSettings::addNight()
     SettingsBinding::bindChoice(*m_nightMode, m_defaults, s_nightMode);
     m_from = new QTimeEdit;
     m_from->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
-    SettingsBinding::bindTime(*m_from, m_defaults, QStringLiteral("nightStart"));
+    SettingsBinding::bindTime(*m_from, m_defaults, SettingKey::nightStart);
     section->addLabelled(tr("From"), m_from);
     m_until = new QTimeEdit;
     m_until->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
-    SettingsBinding::bindTime(*m_until, m_defaults, QStringLiteral("nightEnd"));
+    SettingsBinding::bindTime(*m_until, m_defaults, SettingKey::nightEnd);
     section->addLabelled(tr("Until"), m_until);
     m_nightNote = section->footnote();
     showNight();
@@ -489,7 +490,7 @@ void AppearanceSettings::addScreenCare()
     layout()->addWidget(section);
     m_shift = section->addSwitch(tr("Shift the picture slowly"),
                                  m_defaults,
-                                 QStringLiteral("burnInShift"));
+                                 SettingKey::burnInShift);
     m_displayOff = section->addPicker(tr("Turn the display off after"));
     m_displayOff->addItem(tr("Never"), 0);
     m_displayOff->addItem(tr("1 hour"), 1);
@@ -497,7 +498,7 @@ void AppearanceSettings::addScreenCare()
         m_displayOff->addItem(tr("%1 hours").arg(hours), hours);
     SettingsBinding::bindPicker(*m_displayOff,
                                 m_defaults,
-                                QStringLiteral("displayOffHours"),
+                                SettingKey::displayOffHours,
                                 Defaults::Type::Integer);
     section->setFootnote(PlatformTexts::screenCareFootnote);
 }

@@ -1,6 +1,7 @@
 #include "UI/Settings/IntegrationsPage.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Sources/DownloadsSource.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/PlatformTexts.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString s_downloadsAllowed = QStringLiteral("downloadsAllowed");
+const QString s_downloadsAllowed = SettingKey::downloadsAllowed;
 
 QString fromStd(std::string_view text)
 {

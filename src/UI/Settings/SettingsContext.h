@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Core/Assert.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Sound/FoleySound.h"
+#include "Core/Time/Clock.h"
 #include "UI/Settings/SettingsSections.h"
 
 #include <QDateTime>
@@ -38,7 +40,13 @@ struct SettingsContext
     std::function<void()> showWelcome;
     // Plays a sound at once, whatever its own switch says.
     std::function<void(FoleySound)> previewSound;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The wall clock; the composition root and tests hand in theirs.
+    const Clock *clock = nullptr;
+    QDateTime now() const
+    {
+        VELMARCH_ASSERT(clock, return QDateTime());
+        return clock->now();
+    }
     std::function<bool()> onCharger = [] { return true; };
     std::function<QList<DeskScreen>()> screens;
     // A lid reader of the window's own; null when the machine has no sensor.

@@ -3,10 +3,11 @@
 #include "Core/Display/IdleStatus.h"
 #include "Core/Display/LoginItem.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Updates/UpdateManager.h"
 #include "UI/Kit/AnimationCurve.h"
-#include "UI/Kit/Brand.h"
-#include "UI/Kit/BrandCapsuleButtonStyle.h"
+#include "UI/Kit/BrandShapes.h"
+#include "UI/Kit/CapsuleButton.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/WindowMaterial.h"
 #include "UI/Settings/AppearanceSettings.h"
@@ -37,10 +38,10 @@ constexpr int BadgeSize = 24;
 constexpr int HeaderBadgeSize = 40;
 constexpr qreal CardRadius = 16;
 
-const QStringList s_statusKeys = {QStringLiteral("autoStart"),
-                                  QStringLiteral("idleMinutes"),
-                                  QStringLiteral("alsoOnBattery"),
-                                  QStringLiteral("pausedUntil")};
+const QStringList s_statusKeys = {SettingKey::autoStart,
+                                  SettingKey::idleMinutes,
+                                  SettingKey::alsoOnBattery,
+                                  SettingKey::pausedUntil};
 
 // One page in the sidebar: the marker when chosen, the page's badge and title.
 class SidebarRow final : public QAbstractButton
@@ -262,7 +263,7 @@ QWidget *SettingsView::buildSidebar()
     statusRow->addWidget(dot, 0, Qt::AlignVCenter);
     statusRow->addWidget(m_status, 1);
     footerLayout->addLayout(statusRow);
-    auto *showNow = new BrandCapsuleButtonStyle(tr("Show Now"), footer);
+    auto *showNow = new CapsuleButton(tr("Show Now"), CapsuleButton::Prominence::Main, footer);
     showNow->setToolTip(tr("Bring up the desk display now"));
     connect(showNow, &QAbstractButton::clicked, this, [this] {
         if (m_context.showNow)

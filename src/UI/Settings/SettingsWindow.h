@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Settings/SettingKey.h"
 #include "UI/Settings/SettingsContext.h"
 #include "UI/Settings/SettingsPage.h"
 
@@ -15,7 +16,7 @@ class SettingsWindow final : public QWidget
     Q_OBJECT
 
 public:
-    static inline const QString FrameKey = QStringLiteral("windowFrame.VelmarchSettings");
+    static inline const QString FrameKey = SettingKey::settingsWindowFrame;
 
     explicit SettingsWindow(SettingsContext context, QWidget *parent = nullptr);
     ~SettingsWindow() override;

@@ -3,6 +3,7 @@
 #include "Core/Display/DisplaySelection.h"
 #include "Core/Display/IdleStatus.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Platform/LidPose.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-const QString s_autoStart = QStringLiteral("autoStart");
-const QString s_pausedUntil = QStringLiteral("pausedUntil");
-const QString s_lidStart = QStringLiteral("lidStart");
-const QString s_lidThreshold = QStringLiteral("lidThreshold");
+const QString s_autoStart = SettingKey::autoStart;
+const QString s_pausedUntil = SettingKey::pausedUntil;
+const QString s_lidStart = SettingKey::lidStart;
+const QString s_lidThreshold = SettingKey::lidThreshold;
 constexpr int IdleChoices[] = {1, 2, 5, 10, 15, 30};
 
 // Whole degrees, the fraction dropped.
@@ -68,11 +69,8 @@ void ShowingPage::addAutomaticStart()
     m_idle = section->addPicker(tr("After"));
     for (int minutes : IdleChoices)
         m_idle->addItem(tr("%1 min idle").arg(minutes), minutes);
-    SettingsBinding::bindPicker(*m_idle,
-                                defaults,
-                                QStringLiteral("idleMinutes"),
-                                Defaults::Type::Integer);
-    m_battery = section->addSwitch(tr("Also on battery"), defaults, QStringLiteral("alsoOnBattery"));
+    SettingsBinding::bindPicker(*m_idle, defaults, SettingKey::idleMinutes, Defaults::Type::Integer);
+    m_battery = section->addSwitch(tr("Also on battery"), defaults, SettingKey::alsoOnBattery);
 
     m_resume = new QPushButton(tr("Resume"));
     m_pausedRow = section->addLabelled(QString(), m_resume);
@@ -123,7 +121,7 @@ void ShowingPage::addSignal()
     m_signal = section->addPicker(tr("Show it as"));
     m_signal->addItem(tr("Colour on the whole screen"), QStringLiteral("flood"));
     m_signal->addItem(tr("A glow around the edges"), QStringLiteral("halo"));
-    SettingsBinding::bindChoice(*m_signal, *m_context.defaults, QStringLiteral("signal"));
+    SettingsBinding::bindChoice(*m_signal, *m_context.defaults, SettingKey::signal);
     section->setFootnote(
         tr("Amber when something needs you, red when it failed, blue when it finished and green "
            "when it is done. The glow leaves the Away face in your theme and breathes along its "
@@ -168,7 +166,7 @@ void ShowingPage::addDisplay()
     m_showOn = section->addPicker(tr("Show on"));
     m_permanent = section->addSwitch(tr("Keep it there while I work"),
                                      defaults,
-                                     QStringLiteral("permanentDisplay"));
+                                     SettingKey::permanentDisplay);
     section->setFootnote(
         tr("For a second display you choose above: Velmarch stays on it while you work on the "
            "other one. It never takes the keyboard and lets that display sleep as usual. Click it "

@@ -1,5 +1,6 @@
 #include "UI/Settings/WatchSettings.h"
 
+#include "Core/Settings/SettingKey.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/SettingsBinding.h"
 
@@ -70,16 +71,15 @@ WatchSettings::WatchSettings(Defaults &defaults, QWidget *parent)
     layout->addLayout(pickerRow);
     SettingsBinding::bindPicker(*m_picker,
                                 m_defaults,
-                                thresholdKey,
-                                Defaults::Type::Double,
-                                DefaultThreshold);
+                                SettingKey::terminalThreshold,
+                                Defaults::Type::Double);
 
     const auto followTerminal = [this] {
         m_picker->setEnabled(isOn(WatchedSource::Terminal, m_defaults));
     };
     followTerminal();
     connect(&m_defaults, &Defaults::changed, this, [followTerminal](const QString &key) {
-        if (key == settingsKey(WatchedSource::Terminal))
+        if (key == SettingKey::watch(WatchedSource::Terminal))
             followTerminal();
     });
 
@@ -102,7 +102,7 @@ void WatchSettings::addRow(WatchedSource source)
 
     auto *toggle = new BrandSwitch(this);
     toggle->setAccessibleName(QString::fromUtf8(text.title));
-    SettingsBinding::bindSwitch(*toggle, m_defaults, settingsKey(source), true);
+    SettingsBinding::bindSwitch(*toggle, m_defaults, SettingKey::watch(source));
     toggle->setEnabled(isAvailable(source));
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.append(toggle);

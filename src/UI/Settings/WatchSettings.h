@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/WatchedSource.h"
+#include "Core/Jobs/WatchedSource.h"
 
 #include <QWidget>
 
@@ -17,8 +17,6 @@ class WatchSettings final : public QWidget
 
 public:
     static constexpr int ThresholdChoices[] = {10, 30, 60, 120, 300};
-    static constexpr int DefaultThreshold = 30;
-    static inline const QString thresholdKey = QStringLiteral("terminalThreshold");
 
     // The defaults outlive the section.
     explicit WatchSettings(Defaults &defaults, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "UI/Tray/MenuBarIcon.h"
 
 #include "Faces/Kit/Symbols.h"
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,7 @@
 #include "UI/Tray/MenuBarItem.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "UI/Tray/MenuBarIcon.h"
 #include "UI/Tray/MenuBarPanel.h"
 
@@ -14,7 +15,7 @@ Q_LOGGING_CATEGORY(lcTray, "velmarch.tray", QtInfoMsg)
 
 namespace {
 
-const QString s_autoStart = QStringLiteral("autoStart");
+const QString s_autoStart = SettingKey::autoStart;
 
 } // namespace
 

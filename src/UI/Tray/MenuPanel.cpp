@@ -4,11 +4,13 @@
 #include "Core/Display/LoginItem.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Time/Clock.h"
 #include "Faces/Kit/Symbols.h"
 #include "Platform/HotKey.h"
-#include "UI/Kit/Brand.h"
-#include "UI/Kit/BrandCapsuleButtonStyle.h"
+#include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/CapsuleButton.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
@@ -29,13 +31,13 @@
 namespace {
 
 constexpr int RowHeight = 28;
-const QString s_autoStart = QStringLiteral("autoStart");
-const QString s_pausedUntil = QStringLiteral("pausedUntil");
+const QString s_autoStart = SettingKey::autoStart;
+const QString s_pausedUntil = SettingKey::pausedUntil;
 const QStringList s_keys = {s_autoStart,
-                            QStringLiteral("idleMinutes"),
-                            QStringLiteral("alsoOnBattery"),
+                            SettingKey::idleMinutes,
+                            SettingKey::alsoOnBattery,
                             s_pausedUntil,
-                            QStringLiteral("breaksOn")};
+                            SettingKey::breaksOn};
 
 // A clickable row: a symbol, its content, and a highlight under the pointer.
 class MenuRow final : public QAbstractButton
@@ -111,8 +113,6 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     , m_actions(std::move(actions))
 {
     Defaults &defaults = m_services.defaults;
-    if (!m_services.now)
-        m_services.now = [] { return QDateTime::currentDateTime(); };
     m_onCharger = m_services.onCharger ? m_services.onCharger() : true;
     if (m_services.loginItem)
         m_services.loginItem->refresh();
@@ -144,7 +144,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     layout->addLayout(header);
 
     // Show Now, with the shortcut written over its trailing edge.
-    auto *showNow = new BrandCapsuleButtonStyle(tr("Show Now"), this);
+    auto *showNow = new CapsuleButton(tr("Show Now"), CapsuleButton::Prominence::Main, this);
     showNow->setToolTip(tr("Bring up the desk display now"));
     showNow->setDefault(true);
     m_showNow = showNow;
@@ -202,7 +202,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
         m_startAfter->addItem(tr("%1 min idle").arg(minutes), minutes);
     SettingsBinding::bindPicker(*m_startAfter,
                                 defaults,
-                                QStringLiteral("idleMinutes"),
+                                SettingKey::idleMinutes,
                                 Defaults::Type::Integer);
     startLayout->addWidget(m_startAfter);
     layout->addWidget(startAfter);
@@ -210,7 +210,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     // Pause or resume: the action follows the label shown, and the panel stays open.
     m_pause = addRow(QStringLiteral("pause.circle"), tr("Pause for 1 Hour"), QString(), [this] {
         Defaults &defaults = m_services.defaults;
-        const QDateTime now = m_services.now();
+        const QDateTime now = m_services.clock.now();
         IdleStatus status = IdleStatus::read(defaults, true);
         const double seconds = double(now.toMSecsSinceEpoch()) / 1000.0;
         defaults.setDouble(s_pausedUntil, status.isPaused(now) ? 0.0 : seconds + PauseSeconds);
@@ -313,7 +313,7 @@ std::function<void()> MenuPanel::choosing(std::function<void()> action)
 void MenuPanel::refresh()
 {
     Defaults &defaults = m_services.defaults;
-    const QDateTime now = m_services.now();
+    const QDateTime now = m_services.clock.now();
     const IdleStatus status = IdleStatus::read(defaults, m_onCharger);
     m_status->setText(status.line(m_services.jobs.jobs(), now));
 
@@ -336,7 +336,7 @@ void MenuPanel::refresh()
     }
 
     if (m_eyeBreak) {
-        m_eyeBreak->setVisible(defaults.boolValue(QStringLiteral("breaksOn")));
+        m_eyeBreak->setVisible(defaults.boolValue(SettingKey::breaksOn));
         m_eyeBreak->setEnabled(!(m_actions.isResting && m_actions.isResting()));
         m_breakStatus->setText(m_actions.breakStatus ? m_actions.breakStatus() : QString());
     }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class BrandSwitch;
+class Clock;
 class Defaults;
 class HotKey;
 class JobStore;
@@ -45,7 +46,7 @@ public:
         LoginItem *loginItem = nullptr;
         HotKey *hotKey = nullptr;
         std::function<bool()> onCharger;
-        std::function<QDateTime()> now;
+        const Clock &clock;
     };
 
     MenuPanel(Services services, Actions actions, QWidget *parent = nullptr);

@@ -1,11 +1,11 @@
 #include "UI/Welcome/WelcomeView.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/CapsuleButton.h"
 #include "UI/Kit/NightStage.h"
-#include "UI/Kit/PillButtonStyle.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
@@ -121,7 +121,10 @@ WelcomeView::WelcomeView(Defaults &defaults, Actions actions, bool lidAvailable,
             button->setForegroundRole(QPalette::PlaceholderText);
         } else {
             const bool prominent = which == WelcomeButton::Continue || which == WelcomeButton::Done;
-            button = new PillButtonStyle(WelcomeFlow::label(which), prominent, bar);
+            button = new CapsuleButton(WelcomeFlow::label(which),
+                                       prominent ? CapsuleButton::Prominence::Prominent
+                                                 : CapsuleButton::Prominence::Quiet,
+                                       bar);
         }
         connect(button, &QPushButton::clicked, this, [this, which] { press(which); });
         m_buttons.insert(which, button);

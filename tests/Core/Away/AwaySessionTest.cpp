@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -19,8 +20,8 @@ struct Rig
     QTemporaryDir folder;
     Defaults defaults{folder.path()};
     JobStore jobs;
-    QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
-    AwaySession away{jobs, defaults, [this] { return now; }};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
+    AwaySession away{jobs, defaults, clock};
     QSignalSpy lockDue{&away, &AwaySession::lockDue};
 
     void add(const QString &id, JobState state, std::optional<QDateTime> ended = {})
@@ -29,7 +30,7 @@ struct Rig
         job.id = id;
         job.title = id;
         job.state = state;
-        job.started = now.addSecs(-3600);
+        job.started = clock.now().addSecs(-3600);
         job.ended = ended;
         jobs.update(job);
     }
@@ -41,7 +42,7 @@ struct Rig
         result.sort();
         return result;
     }
-    void advance(qint64 seconds) { now = now.addSecs(seconds); }
+    void advance(qint64 seconds) { clock.advance(seconds * 1000); }
 };
 
 } // namespace
@@ -49,8 +50,8 @@ struct Rig
 TEST(AwaySession, theSummaryListsWhatChangedWhileAway)
 {
     Rig rig;
-    rig.add("cmd:seen", JobState::Done, rig.now.addSecs(-600));
-    rig.add("cmd:after-last-input", JobState::Done, rig.now.addSecs(-60));
+    rig.add("cmd:seen", JobState::Done, rig.clock.now().addSecs(-600));
+    rig.add("cmd:after-last-input", JobState::Done, rig.clock.now().addSecs(-60));
     rig.add("cmd:build", JobState::Running);
     rig.add("cmd:waiting", JobState::NeedsYou);
     QSignalSpy returned(&rig.away, &AwaySession::returned);
@@ -62,8 +63,8 @@ TEST(AwaySession, theSummaryListsWhatChangedWhileAway)
         << "a job that ended while the user was still there was seen";
 
     rig.advance(120);
-    rig.add("cmd:build", JobState::Done, rig.now);
-    rig.add("cmd:new", JobState::Failed, rig.now);
+    rig.add("cmd:build", JobState::Done, rig.clock.now());
+    rig.add("cmd:new", JobState::Failed, rig.clock.now());
     const QList<Job> summary = rig.away.end();
 
     EXPECT_EQ(rig.ids(summary), (QStringList{"cmd:build", "cmd:new"}));
@@ -79,7 +80,7 @@ TEST(AwaySession, aPermanentDisplayGivesNoSummaryAndNoLock)
 {
     Rig rig;
     rig.defaults.setInteger("lockAfterMinutes", 10);
-    rig.add("cmd:old", JobState::Done, rig.now.addSecs(-600));
+    rig.add("cmd:old", JobState::Done, rig.clock.now().addSecs(-600));
     rig.away.begin(minutes(20));
     // Replaced in place by the permanent display: only its opening is told.
     rig.away.permanentShown();

@@ -12,7 +12,6 @@ TEST(ClockOptions, readFromTheDefaults)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.path());
-    registerClockDefaults(defaults);
     EXPECT_EQ(ClockOptions::read(defaults), ClockOptions{});
     EXPECT_EQ(braunDial(defaults), BraunDial::Dark);
 

@@ -51,7 +51,6 @@ TEST(DeskScreen, targetAndPermanentScreens)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.path());
-    registerScreenDefaults(defaults);
     ScreenLayout layout;
     layout.screens = {{{"A", "Laptop"}, QRect(0, 0, 1440, 900)},
                       {{"B", "Studio"}, QRect(1440, 0, 2560, 1440)}};

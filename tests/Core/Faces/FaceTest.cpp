@@ -1,5 +1,5 @@
 #include "Core/Faces/Face.h"
-#include "Core/Faces/DeckWidgets.h"
+#include "Core/Faces/BoardWidgets.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
 #include "FacePrinters.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Face, storedNamesRoundTripAndBoardsAreDecks)
+TEST(Face, storedNamesRoundTripAndBoardsKeepTheirDeckNames)
 {
     EXPECT_EQ(allFaces().size(), 15);
     for (Face face : allFaces()) {
@@ -25,14 +25,14 @@ TEST(Face, storedNamesRoundTripAndBoardsAreDecks)
     EXPECT_TRUE(knownFaces(std::nullopt).isEmpty());
 }
 
-TEST(Face, deckWidgetsOfAnOlderBoard)
+TEST(Face, boardWidgetsOfAnOlderBoard)
 {
     struct Case
     {
         const char *name;
         Face board;
         std::optional<QString> saved;
-        DeckWidgets expected;
+        BoardWidgets expected;
     };
     const Case cases[] = {
         {"nothing saved on board 1", Face::Board1, std::nullopt, {Face::DigitalClock, Face::Away}},
@@ -45,7 +45,7 @@ TEST(Face, deckWidgetsOfAnOlderBoard)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(deckWidgets(c.board, c.saved), c.expected);
+        EXPECT_EQ(boardWidgets(c.board, c.saved), c.expected);
     }
 }
 

@@ -122,8 +122,6 @@ TEST(NightMode, readsItsInputsFromTheDefaults)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.path());
-    registerNightDefaults(defaults);
-    registerWeatherPlaceDefaults(defaults);
     EXPECT_EQ(nightMode(defaults), NightMode::Automatic);
     EXPECT_EQ(nightHours(defaults), (NightHours{1260, 360}));
     EXPECT_EQ(weatherPlace(defaults), std::nullopt);

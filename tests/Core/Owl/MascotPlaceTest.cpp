@@ -1,6 +1,7 @@
 #include "Core/Owl/MascotPlace.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QTemporaryDir>
 
@@ -27,7 +28,7 @@ TEST(MascotPlace, storedTextReadsAsAPlace)
         QTemporaryDir dir;
         Defaults defaults(dir.path());
         if (c.stored)
-            defaults.setString(MascotPlaceKey, *c.stored);
+            defaults.setString(SettingKey::mascot, *c.stored);
         EXPECT_EQ(mascotPlaceIn(defaults), c.expected);
     }
     for (MascotPlace place : allMascotPlaces)

@@ -84,6 +84,37 @@ TEST(Defaults, wrongTypeReadsAsTheRegisteredDefault)
     EXPECT_TRUE(defaults.contains("idleMinutes"));
 }
 
+static QStringList s_warnings;
+
+static void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings.append(message);
+}
+
+TEST(Defaults, aWrongTypeIsWarnedOncePerValue)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("defaults.json"), R"({"idleMinutes": "ten"})");
+    Defaults defaults(dir.path());
+    s_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(defaults.integer("idleMinutes"), 5);
+    const qsizetype afterReads = s_warnings.size();
+    defaults.setString("idleMinutes", "eleven");
+    defaults.integer("idleMinutes");
+    defaults.integer("idleMinutes");
+    const qsizetype afterNewValue = s_warnings.size();
+
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(afterReads, 1) << "a face reading on every frame warns once";
+    EXPECT_EQ(afterNewValue, 2) << "a new wrong value is worth one more";
+    ASSERT_FALSE(s_warnings.isEmpty());
+    EXPECT_TRUE(s_warnings.first().contains("idleMinutes"));
+}
+
 TEST(Defaults, changesNotifyPerKeyAndOnceCoalesced)
 {
     QTemporaryDir dir;

@@ -28,7 +28,6 @@ TEST(FoleyRule, registeredDefaults)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.path());
-    FoleyRule::registerDefaults(defaults);
     EXPECT_TRUE(defaults.boolValue("chime"));
     EXPECT_DOUBLE_EQ(defaults.doubleValue("soundVolume"), 0.8);
     EXPECT_TRUE(defaults.boolValue("muteDuringCalls"));

@@ -63,3 +63,22 @@ TEST(KeyCodes, knownKeys)
     EXPECT_EQ(KeyCodes::fromQtKey(Qt::Key_unknown), std::nullopt);
     EXPECT_EQ(KeyCodes::toXKeyCode(0xFFFF), std::nullopt);
 }
+
+// The recorder and the display both pass over these: a shortcut is still
+// being pressed, or a lock key changed.
+TEST(KeyCodes, modifierAndLockKeys)
+{
+    for (int key : {Qt::Key_Shift,
+                    Qt::Key_Control,
+                    Qt::Key_Meta,
+                    Qt::Key_Alt,
+                    Qt::Key_AltGr,
+                    Qt::Key_Super_L,
+                    Qt::Key_Hyper_R,
+                    Qt::Key_CapsLock,
+                    Qt::Key_NumLock,
+                    Qt::Key_ScrollLock})
+        EXPECT_TRUE(KeyCodes::isModifier(key)) << std::hex << key;
+    for (int key : {Qt::Key_D, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Space, Qt::Key_F1})
+        EXPECT_FALSE(KeyCodes::isModifier(key)) << std::hex << key;
+}

@@ -44,7 +44,6 @@ TEST(Backdrop, settingsHaveTheirDefaults)
 {
     QTemporaryDir folder;
     Defaults defaults(folder.path());
-    Backdrops::registerDefaults(defaults);
     EXPECT_EQ(Backdrops::stored(defaults), Backdrop::None);
     EXPECT_EQ(defaults.string("backdropFile"), QString());
     EXPECT_EQ(defaults.doubleValue("backdropBlur"), 12.0);

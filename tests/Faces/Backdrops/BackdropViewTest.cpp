@@ -27,8 +27,6 @@ struct Fixture
     FakePowerState state;
     BackdropPower power{battery, state};
     BackdropReselection reselection;
-
-    Fixture() { Backdrops::registerDefaults(defaults); }
 };
 
 bool drawsNothing(const BackdropView &view, const Environment &env = {})

@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
@@ -71,7 +72,7 @@ TEST(FaceView, typeScaleIsClampedToItsRange)
         SCOPED_TRACE(c.name);
         Fixture f;
         if (c.stored)
-            f.defaults.setDouble(FaceView::TypeScaleKey, *c.stored);
+            f.defaults.setDouble(SettingKey::typeScale, *c.stored);
         const auto view = f.view(Face::Note);
         EXPECT_DOUBLE_EQ(view->faceEnvironment(Environment{}).faceTypeScale, c.expected);
     }
@@ -135,7 +136,7 @@ TEST(FaceView, theLookDecidesTheView)
         SCOPED_TRACE(c.name);
         Fixture f;
         if (c.stored)
-            f.defaults.setString(styleKey(c.face), *c.stored);
+            f.defaults.setString(SettingKey::style(c.face), *c.stored);
         const auto view = f.view(c.face, c.given);
         EXPECT_EQ(view->look(), c.look);
         EXPECT_EQ(view->kind(), c.kind);
@@ -226,25 +227,25 @@ TEST(FaceView, clockFacesFollowTheirSettingsLive)
     EXPECT_EQ(changed.count(), 1);
 
     const auto analog = f.view(Face::AnalogClock);
-    f.defaults.setBool(AnalogClockFace::SweepKey, true);
+    f.defaults.setBool(SettingKey::analogSweep, true);
     EXPECT_TRUE(dynamic_cast<AnalogClockFace *>(analog->item())->sweep());
 
     const auto world = f.view(Face::WorldClocks);
-    f.defaults.setString(WorldClocksFace::CitiesKey, QStringLiteral("Asia/Tokyo"));
+    f.defaults.setString(SettingKey::worldCities, QStringLiteral("Asia/Tokyo"));
     EXPECT_EQ(dynamic_cast<WorldClocksFace *>(world->item())->saved(), "Asia/Tokyo");
 }
 
 TEST(FaceView, nowPlayingKeepsItsViewAcrossLooks)
 {
     Fixture f;
-    f.defaults.setString(styleKey(Face::NowPlaying), QStringLiteral("vinyl"));
+    f.defaults.setString(SettingKey::style(Face::NowPlaying), QStringLiteral("vinyl"));
     const auto view = f.view(Face::NowPlaying);
     auto *face = dynamic_cast<NowPlayingFace *>(view->item());
     ASSERT_TRUE(face);
     EXPECT_EQ(face->look(), FaceStyle::Vinyl);
 
     QSignalSpy changed(view.get(), &FaceView::changed);
-    f.defaults.setString(styleKey(Face::NowPlaying), QStringLiteral("captions"));
+    f.defaults.setString(SettingKey::style(Face::NowPlaying), QStringLiteral("captions"));
     EXPECT_EQ(view->item(), face) << "the view was replaced";
     EXPECT_EQ(face->look(), FaceStyle::Captions);
     EXPECT_FALSE(view->isTransitioning());
@@ -267,7 +268,7 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
     const PainterItem *before = view->item();
     QSignalSpy changed(view.get(), &FaceView::changed);
 
-    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
+    f.defaults.setString(SettingKey::style(Face::Calendar), QStringLiteral("date"));
     EXPECT_EQ(view->look(), FaceStyle::Date);
     EXPECT_NE(view->item(), before);
     EXPECT_EQ(view->outgoing(), before);
@@ -282,8 +283,8 @@ TEST(FaceView, aNewLookReplacesTheViewAndSlides)
     EXPECT_EQ(view->outgoing(), nullptr) << "the old look is kept after the slide";
 
     // Storing the same look again changes nothing.
-    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("schedule"));
-    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("schedule"));
+    f.defaults.setString(SettingKey::style(Face::Calendar), QStringLiteral("schedule"));
+    f.defaults.setString(SettingKey::style(Face::Calendar), QStringLiteral("schedule"));
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -292,7 +293,7 @@ TEST(FaceView, aGivenLookIgnoresTheStoredOne)
     Fixture f;
     const auto view = f.view(Face::DigitalClock, FaceStyle::Flip);
     const PainterItem *before = view->item();
-    f.defaults.setString(styleKey(Face::DigitalClock), QStringLiteral("word"));
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), QStringLiteral("word"));
     EXPECT_EQ(view->look(), FaceStyle::Flip);
     EXPECT_EQ(view->item(), before);
 }
@@ -319,7 +320,7 @@ TEST(FaceView, slideDirectionFollowsTheStep)
         Fixture f;
         const auto view = f.view(Face::AnalogClock);
         view->setReduceMotion(c.reduceMotion);
-        f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("numerals"));
+        f.defaults.setString(SettingKey::style(Face::AnalogClock), QStringLiteral("numerals"));
         f.clock.advance(100);
         const LookTransition now = view->transition(c.step);
         ASSERT_FALSE(now.finished);
@@ -337,7 +338,7 @@ TEST(FaceView, reducedMotionFadesInAQuarterSecond)
     Fixture f;
     const auto view = f.view(Face::AnalogClock);
     view->setReduceMotion(true);
-    f.defaults.setString(styleKey(Face::AnalogClock), QStringLiteral("edge"));
+    f.defaults.setString(SettingKey::style(Face::AnalogClock), QStringLiteral("edge"));
     f.clock.advance(249);
     EXPECT_TRUE(view->isTransitioning());
     f.clock.advance(1);
@@ -380,7 +381,7 @@ TEST(FaceView, paintsTheFaceInsideItsFrameDuringASlide)
     const QImage still = render(QSize(400, 300), *view, env);
     EXPECT_FALSE(inkBounds(still, env.theme.background.toColor()).isEmpty());
 
-    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
+    f.defaults.setString(SettingKey::style(Face::Calendar), QStringLiteral("date"));
     f.clock.advance(120);
     // Drawn into a larger image: nothing may spill below the face's frame.
     QImage image(QSize(400, 600), QImage::Format_ARGB32_Premultiplied);
@@ -405,7 +406,7 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
     host.show();
     EXPECT_EQ(host.scheduled(), Redraw::NextMinute);
 
-    f.defaults.setString(styleKey(Face::Calendar), QStringLiteral("date"));
+    f.defaults.setString(SettingKey::style(Face::Calendar), QStringLiteral("date"));
     EXPECT_EQ(host.scheduled(), Redraw::NextFrame);
 
     f.clock.advance(2000);

@@ -4,6 +4,7 @@
 #include "Core/Faces/FaceList.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 
 #include <QBuffer>
@@ -35,7 +36,7 @@ QMap<QString, QString> snapshot(const Defaults &defaults)
     for (const SettingRow &row : settingsTable())
         keys.append(row.key);
     for (Face face : allFaces())
-        keys.append(styleKey(face));
+        keys.append(SettingKey::style(face));
     keys.append(QStringLiteral("backdropFile"));
     keys.append(QStringLiteral("note"));
     QMap<QString, QString> values;

@@ -1,6 +1,6 @@
 #include "Faces/Owl/MascotView.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/OwlArt.h"

@@ -1,6 +1,6 @@
 #include "UI/Breaks/BreakScene.h"
 #include "Core/Jobs/JobStore.h"
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Faces/Kit/Environment.h"
 #include "UI/Breaks/BreakScreenChoice.h"
 #include "UI/Render.h"

@@ -8,6 +8,7 @@
 #include "Support/Fakes/FakeIdleTime.h"
 #include "Support/Fakes/FakeScreenLock.h"
 #include "Support/Fakes/FakeScreenPower.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
 
@@ -105,7 +106,6 @@ TEST(AutoStart, periodAndClamp)
     EXPECT_EQ(AutoStart::period(1, seconds(1)), milliseconds(250));
     QTemporaryDir folder;
     Defaults defaults(folder.path());
-    AutoStart::registerDefaults(defaults);
     EXPECT_EQ(AutoStart::idleMinutes(defaults), 5);
     defaults.setInteger("idleMinutes", 0);
     EXPECT_EQ(AutoStart::idleMinutes(defaults), 1);
@@ -128,7 +128,7 @@ struct Rig
     FakeIdleTime idle;
     FakeDeskWindowing windowing;
     FakeScreenPower power;
-    QDateTime now{QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc())};
     double sinceBreak = std::numeric_limits<double>::infinity();
     DisplayController display{jobs,
                               defaults,
@@ -136,19 +136,18 @@ struct Rig
                               [](DisplayController &, QWidget *window) {
                                   return new QWidget(window);
                               },
-                              [this] { return now; }};
+                              clock};
     std::unique_ptr<AutoStart> autoStart;
 
     Rig()
     {
-        AutoStart::registerDefaults(defaults);
         autoStart = std::make_unique<AutoStart>(
             display,
             defaults,
             AutoStart::Services{&idle, awake, lock, battery, &power},
             [this](const QDateTime &) { return sinceBreak; },
-            minutes(1),
-            [this] { return now; });
+            clock,
+            minutes(1));
     }
     ~Rig() { display.dismiss(Lock::No); }
 };
@@ -204,9 +203,9 @@ TEST(AutoStart, mayStartNowIgnoresTheSwitchButNotThePause)
     Rig rig;
     rig.defaults.setBool("autoStart", false);
     EXPECT_TRUE(rig.autoStart->mayStartNow());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() + 3600));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch() + 3600));
     EXPECT_FALSE(rig.autoStart->mayStartNow());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch()));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch()));
     EXPECT_TRUE(rig.autoStart->mayStartNow());
     rig.awake.saverActive = true;
     EXPECT_FALSE(rig.autoStart->mayStartNow());
@@ -246,4 +245,122 @@ TEST(AutoStart, chargerRule)
     EXPECT_FALSE(rig.autoStart->onCharger());
     rig.battery.set(BatterySource::Reading{50, true, true, 30});
     EXPECT_TRUE(rig.autoStart->onCharger());
+}
+
+namespace {
+
+// Services that count how often the check asks them.
+struct CountingIdle final : IdleTime
+{
+    milliseconds idle = minutes(10);
+    int asked = 0;
+    std::optional<milliseconds> sinceLastInput() override
+    {
+        ++asked;
+        return idle;
+    }
+};
+
+struct CountingBattery final : BatterySource
+{
+    std::optional<Reading> reading;
+    mutable int asked = 0;
+    std::optional<Reading> read() const override
+    {
+        ++asked;
+        return reading;
+    }
+};
+
+struct CountingAwake final : AwakeState
+{
+    bool keptAwake = false;
+    int asked = 0;
+    void holdDisplayAwake(const QString &) override {}
+    void releaseDisplayAwake() override {}
+    bool displayKeptAwakeByOthers() override
+    {
+        ++asked;
+        return keptAwake;
+    }
+    bool screenSaverActive() override { return false; }
+};
+
+struct CountingPower final : ScreenPower
+{
+    int asked = 0;
+    bool isAsleep(const QString &) override
+    {
+        ++asked;
+        return true;
+    }
+};
+
+} // namespace
+
+// The check runs every quarter of an idle minute: what cannot change the
+// answer is not asked of the desktop.
+TEST(AutoStart, theIdleCheckAsksOnlyWhatDecides)
+{
+    struct Case
+    {
+        const char *name;
+        bool showing;
+        bool autoStart;
+        std::optional<BatterySource::Reading> battery;
+        bool keptAwake;
+        int idleReads, batteryReads, awakeReads, screenReads;
+    };
+    const BatterySource::Reading onBattery{50, false, false, -1};
+    const Case cases[] = {
+        {"a showing display", true, true, std::nullopt, false, 0, 0, 0, 0},
+        {"switched off", false, false, std::nullopt, false, 1, 0, 0, 0},
+        {"on battery", false, true, onBattery, false, 1, 1, 0, 0},
+        {"kept awake", false, true, std::nullopt, true, 1, 1, 1, 0},
+        {"everything else passes", false, true, std::nullopt, false, 1, 1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Defaults defaults(folder.path());
+        defaults.setBool("autoStart", c.autoStart);
+        JobStore jobs;
+        FakeScreenLock lock;
+        FakeIdleTime displayIdle;
+        FakeDeskWindowing windowing;
+        CountingIdle idle;
+        CountingBattery battery;
+        battery.reading = c.battery;
+        CountingAwake awake;
+        awake.keptAwake = c.keptAwake;
+        CountingPower power;
+        const ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()));
+        DisplayController
+            display{jobs,
+                    defaults,
+                    {awake, lock, battery, &displayIdle, windowing, [] { return true; }},
+                    [](DisplayController &, QWidget *window) { return new QWidget(window); },
+                    clock};
+        if (c.showing)
+            display.show(DisplayController::Start::ByUser);
+        AutoStart autoStart(display,
+                            defaults,
+                            AutoStart::Services{&idle, awake, lock, battery, &power},
+                            {},
+                            clock,
+                            minutes(1));
+        battery.asked = 0;
+        awake.asked = 0;
+        power.asked = 0;
+
+        autoStart.tick();
+        EXPECT_EQ(idle.asked, c.idleReads);
+        EXPECT_EQ(battery.asked, c.batteryReads);
+        EXPECT_EQ(awake.asked, c.awakeReads);
+        EXPECT_EQ(power.asked, c.screenReads);
+        if (!c.showing) {
+            EXPECT_EQ(display.window(), nullptr) << "the screen counts as asleep";
+        }
+        display.dismiss(Lock::No);
+    }
 }

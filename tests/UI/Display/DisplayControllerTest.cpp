@@ -7,6 +7,7 @@
 #include "Support/Fakes/FakeDeskWindowing.h"
 #include "Support/Fakes/FakeIdleTime.h"
 #include "Support/Fakes/FakeScreenLock.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayLimits.h"
 #include "UI/Display/DisplayVeil.h"
@@ -42,7 +43,7 @@ struct Rig
     FakeIdleTime idle;
     FakeDeskWindowing windowing;
     bool active = true;
-    QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
     MotionTime motionNow = MotionTime{} + hours(1000);
     DisplayController display{jobs,
                               defaults,
@@ -56,7 +57,7 @@ struct Rig
                               [](DisplayController &, QWidget *window) {
                                   return new QWidget(window);
                               },
-                              [this] { return now; }};
+                              clock};
     QList<std::pair<bool, bool>> reports; // shown, isPermanent at the time
     QList<double> askedToLock;
     bool lockAnswer = false;
@@ -74,7 +75,7 @@ struct Rig
     }
     ~Rig() { display.dismiss(Lock::No); }
 
-    void advance(int seconds) { now = now.addSecs(seconds); }
+    void advance(int seconds) { clock.advance(qint64(seconds) * 1000); }
     QScreen *screen() const { return QGuiApplication::primaryScreen(); }
 };
 

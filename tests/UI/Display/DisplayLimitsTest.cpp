@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Support/Fakes/FakeBatterySource.h"
+#include "Support/ManualClock.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,13 +17,13 @@ struct Rig
     QTemporaryDir folder;
     Defaults defaults{folder.path()};
     FakeBatterySource battery;
-    QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
-    DisplayLimits limits{defaults, battery, [this] { return now; }};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
+    DisplayLimits limits{defaults, battery, clock};
     QSignalSpy reached{&limits, &DisplayLimits::reached};
 
     void onBattery(int percent) { battery.set(BatterySource::Reading{percent, false, false, -1}); }
     void onMains() { battery.set(BatterySource::Reading{80, true, true, -1}); }
-    void advance(int seconds) { now = now.addSecs(seconds); }
+    void advance(int seconds) { clock.advance(qint64(seconds) * 1000); }
 };
 
 } // namespace
@@ -31,7 +32,7 @@ TEST(DisplayLimits, theBatteryTimeCountsFromTheFirstCheckThatSawIt)
 {
     Rig rig;
     rig.defaults.setString("displayOffHours", "0");
-    rig.limits.start(rig.now);
+    rig.limits.start(rig.clock.now());
     rig.advance(600);
     rig.onBattery(80);
     rig.limits.check();
@@ -50,7 +51,7 @@ TEST(DisplayLimits, mainsPowerAndANewDisplayForgetTheBattery)
 {
     Rig rig;
     rig.defaults.setString("displayOffHours", "0");
-    rig.limits.start(rig.now);
+    rig.limits.start(rig.clock.now());
     rig.onBattery(80);
     rig.limits.check();
     rig.advance(1500);
@@ -63,7 +64,7 @@ TEST(DisplayLimits, mainsPowerAndANewDisplayForgetTheBattery)
     rig.limits.check();
     EXPECT_EQ(rig.reached.count(), 0) << "the charger restarted the count";
 
-    rig.limits.start(rig.now);
+    rig.limits.start(rig.clock.now());
     rig.advance(1790);
     rig.limits.check();
     EXPECT_EQ(rig.reached.count(), 0) << "a new display starts its own count";
@@ -75,7 +76,7 @@ TEST(DisplayLimits, mainsPowerAndANewDisplayForgetTheBattery)
 TEST(DisplayLimits, aStoppedWatchNeverEndsTheDisplay)
 {
     Rig rig;
-    rig.limits.start(rig.now);
+    rig.limits.start(rig.clock.now());
     rig.limits.stop();
     rig.advance(5 * 3600);
     rig.limits.check();

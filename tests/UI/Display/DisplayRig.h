@@ -43,11 +43,6 @@ struct DisplayRig
     explicit DisplayRig(const QStringList &on = {"away", "digitalClock", "analogClock", "weather"},
                         const QString &current = QStringLiteral("digitalClock"))
     {
-        FoleyRule::registerDefaults(defaults);
-        registerThemeDefaults(defaults);
-        registerNightDefaults(defaults);
-        registerWeatherPlaceDefaults(defaults);
-        registerBurnInDefaults(defaults);
         // Faces missing from the order would join it, switched on by default.
         QStringList order = on;
         for (Face face : allFaces())

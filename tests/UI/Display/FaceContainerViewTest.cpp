@@ -543,7 +543,7 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
                 rig.clock.set(moment);
                 rig.defaults.setBool("clockSeconds", seconds);
                 if (look)
-                    rig.defaults.setString(styleKey(face), storedName(*look));
+                    rig.defaults.setString(SettingKey::style(face), storedName(*look));
                 rig.host.resize(screen);
                 FaceView *view = rig.host.page(face);
                 ASSERT_NE(view, nullptr);
@@ -555,7 +555,7 @@ TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
                 const QColor background = env.theme.background.toColor();
                 // Scales outermost: every stored setting is a write to disk.
                 for (qreal scale : scales) {
-                    rig.defaults.setDouble(FaceView::TypeScaleKey, scale);
+                    rig.defaults.setDouble(SettingKey::typeScale, scale);
                     for (const QPointF &shift : shifts) {
                         rig.host.setDrift(shift);
                         rig.advance(std::chrono::seconds(3));
@@ -613,7 +613,7 @@ TEST(FaceContainerView, framesComeNoFasterThanEveryAnimatedItemAsks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HostRig rig({c.face}, c.face);
-        rig.defaults.setBool(AnalogClockFace::SweepKey, c.sweep);
+        rig.defaults.setBool(SettingKey::analogSweep, c.sweep);
         Environment env;
         env.isCurrentFace = true;
         rig.host.setEnvironment(env);

@@ -1,13 +1,13 @@
 #include "UI/Display/FocusHold.h"
 
+#include "Platform/IdleTime.h"
+#include "Support/ManualClock.h"
 #include "UI/Display/DisplayRules.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 namespace {
 
@@ -16,11 +16,9 @@ struct Rig
     bool active = false;
     bool locked = false;
     double idle = 60;
-    QDateTime now{QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc()};
-    FocusHold hold{{[this] { return active; },
-                    [this] { return locked; },
-                    [this] { return idle; },
-                    [this] { return now; }}};
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), QTimeZone::utc())};
+    FocusHold hold{{[this] { return active; }, [this] { return locked; }, [this] { return idle; }},
+                   clock};
     QSignalSpy takeBack{&hold, &FocusHold::takeBack};
     QSignalSpy userLeft{&hold, &FocusHold::userLeft};
     QSignalSpy screenLocked{&hold, &FocusHold::screenLocked};
@@ -33,7 +31,7 @@ struct Rig
     }
     void advance(int seconds)
     {
-        now = now.addSecs(seconds);
+        clock.advance(qint64(seconds) * 1000);
         idle += seconds;
     }
 };
@@ -102,7 +100,7 @@ TEST(FocusHold, resigningRightAfterInputMeansTheUserSwitched)
         {"input just before", 0.5, true},
         {"input at the limit holds", 2.0, false},
         {"no input for long holds", 60, false},
-        {"idle time unknown holds", std::numeric_limits<double>::infinity(), false},
+        {"idle time unknown counts as input just now", idleSeconds(nullptr), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #include "UI/Kit/BrandSwitch.h"
 
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 #include "UI/Render.h"
 
 #include <QApplication>

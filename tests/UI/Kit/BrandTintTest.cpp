@@ -1,6 +1,6 @@
 #include "UI/Kit/BrandTint.h"
 
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "UI/Kit/IconBadge.h"
 
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 #include "UI/Render.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "UI/Preview/StudioSelection.h"
 
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,10 @@ TEST(StudioSelection, followsFacesSwitchedOnAndLooksChosen)
     EXPECT_EQ(selection.picked, Face::Weather);
     EXPECT_EQ(selection.shown(faces), Face::DigitalClock);
 
-    selection.followKey(faces, styleKey(Face::Calendar));
+    selection.followKey(faces, SettingKey::style(Face::Calendar));
     EXPECT_EQ(selection.picked, Face::Calendar);
     // A look for a face that is off changes nothing; nor does another key.
-    selection.followKey(faces, styleKey(Face::AnalogClock));
+    selection.followKey(faces, SettingKey::style(Face::AnalogClock));
     selection.followKey(faces, "theme");
     EXPECT_EQ(selection.picked, Face::Calendar);
     faces.on.insert(Face::WorldClocks);

@@ -1,6 +1,7 @@
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Support/QtPrinters.h"
@@ -54,16 +55,17 @@ TEST(FaceStylePicker, showsTheStoredLookAsTheFaceReadsItAndWritesOnlyAPick)
         SCOPED_TRACE(c.name);
         Fixture f;
         if (c.stored)
-            f.defaults.setString(styleKey(c.face), *c.stored);
+            f.defaults.setString(SettingKey::style(c.face), *c.stored);
         FaceStylePicker picker(c.face, f.defaults);
         EXPECT_EQ(picker.picker()->currentText(), c.shown);
-        EXPECT_EQ(f.defaults.storedString(styleKey(c.face)), c.stored) << "showing writes nothing";
+        EXPECT_EQ(f.defaults.storedString(SettingKey::style(c.face)), c.stored)
+            << "showing writes nothing";
         EXPECT_EQ(picker.picker()->count(), styles(c.face).size());
     }
     Fixture f;
     FaceStylePicker picker(Face::DigitalClock, f.defaults);
     emit picker.picker()->activated(4);
-    EXPECT_EQ(f.defaults.storedString(styleKey(Face::DigitalClock)), "dotMatrix");
+    EXPECT_EQ(f.defaults.storedString(SettingKey::style(Face::DigitalClock)), "dotMatrix");
 }
 
 TEST(ClockSettingsSection, flipOptionsAndCreditsFollowTheLook)
@@ -73,13 +75,13 @@ TEST(ClockSettingsSection, flipOptionsAndCreditsFollowTheLook)
     f.defaults.setDouble("flipRadius", 0.25);
     EXPECT_TRUE(section.flipOptions()->isHidden());
 
-    f.defaults.setString(styleKey(Face::DigitalClock), "flip");
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), "flip");
     EXPECT_FALSE(section.flipOptions()->isHidden());
     EXPECT_EQ(section.radiusSlider()->value(), 250);
     section.radiusSlider()->setValue(800);
     EXPECT_DOUBLE_EQ(f.defaults.doubleValue("flipRadius"), 0.8);
 
-    f.defaults.setString(styleKey(Face::DigitalClock), "word");
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), "word");
     EXPECT_TRUE(section.flipOptions()->isHidden());
     EXPECT_DOUBLE_EQ(f.defaults.doubleValue("flipRadius"), 0.8) << "hiding keeps the value";
 
@@ -95,7 +97,7 @@ TEST(AnalogClockSettingsSection, dialPickerOnlyForTheBraunLook)
     Fixture f;
     AnalogClockSettingsSection section(f.defaults);
     EXPECT_TRUE(section.dialRow()->isHidden());
-    f.defaults.setString(styleKey(Face::AnalogClock), "braun");
+    f.defaults.setString(SettingKey::style(Face::AnalogClock), "braun");
     EXPECT_FALSE(section.dialRow()->isHidden());
     QComboBox *dial = section.dialRow()->findChild<QComboBox *>();
     ASSERT_TRUE(dial);
@@ -146,7 +148,7 @@ TEST(WorldClockSettingsSection, sixCitiesReplaceTheSearchWithAMessage)
     WorldClockSettingsSection section(f.defaults);
     ASSERT_EQ(section.list()->count(), 4) << "the default cities are listed";
     removeButton(section.list(), 1)->click();
-    EXPECT_EQ(f.defaults.string(WorldClocksFace::CitiesKey),
+    EXPECT_EQ(f.defaults.string(SettingKey::worldCities),
               "America/New_York,Asia/Tokyo,Australia/Sydney");
 
     section.search()->setText("   ");
@@ -169,7 +171,7 @@ TEST(WorldClockSettingsSection, sixCitiesReplaceTheSearchWithAMessage)
     EXPECT_TRUE(section.search()->isVisibleTo(&section));
     EXPECT_TRUE(section.search()->text().isEmpty());
 
-    f.defaults.setString(WorldClocksFace::CitiesKey, "Europe/Paris");
+    f.defaults.setString(SettingKey::worldCities, "Europe/Paris");
     ASSERT_EQ(section.list()->count(), 1);
     EXPECT_FALSE(removeButton(section.list(), 0)->isEnabled()) << "one city cannot be removed";
     EXPECT_EQ(removeButton(section.list(), 0)->accessibleName(), "Remove Paris");

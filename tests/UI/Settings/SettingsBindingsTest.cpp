@@ -131,12 +131,12 @@ TEST(SettingsBindings, theShowingPageOffersResumeOnlyWhilePaused)
     rig.open(SettingsPage::Showing);
     auto *page = rig.view->pageAs<ShowingPage>();
     EXPECT_TRUE(page->pausedRow()->isHidden());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() + 600));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch() + 600));
     EXPECT_FALSE(page->pausedRow()->isHidden());
     page->resume()->click();
     EXPECT_EQ(rig.defaults.storedDouble("pausedUntil"), 0.0);
     EXPECT_TRUE(page->pausedRow()->isHidden());
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() - 1));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch() - 1));
     EXPECT_TRUE(page->pausedRow()->isHidden()) << "a pause in the past is no pause";
 }
 

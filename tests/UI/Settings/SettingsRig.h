@@ -4,6 +4,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Support/ManualClock.h"
 #include "UI/Settings/SettingsContext.h"
 #include "UI/Settings/SettingsView.h"
 
@@ -22,7 +23,7 @@ struct SettingsRig
     JobStore jobs;
     FaceListModel faces{defaults};
     SettingsContext context;
-    QDateTime now{QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc())};
     bool onCharger = true;
     QList<FoleySound> previews;
     std::unique_ptr<SettingsView> view;
@@ -33,7 +34,7 @@ struct SettingsRig
         context.defaults = &defaults;
         context.jobs = &jobs;
         context.faces = &faces;
-        context.now = [this] { return now; };
+        context.clock = &clock;
         context.onCharger = [this] { return onCharger; };
         context.previewSound = [this](FoleySound sound) { previews.append(sound); };
         context.home = dir.path() + QStringLiteral("/home");

@@ -52,7 +52,7 @@ TEST(SettingsView, theFooterFollowsTheIdleStartKeys)
     EXPECT_EQ(view.status()->text(), "Idle start paused on battery");
     rig.defaults.setBool("alsoOnBattery", true);
     EXPECT_EQ(view.status()->text(), "Idle start after 5 min");
-    rig.defaults.setDouble("pausedUntil", double(rig.now.toSecsSinceEpoch() + 3600));
+    rig.defaults.setDouble("pausedUntil", double(rig.clock.now().toSecsSinceEpoch() + 3600));
     EXPECT_TRUE(view.status()->text().startsWith("Paused until "))
         << view.status()->text().toStdString();
     rig.defaults.setBool("autoStart", false);

@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Tray/MenuBarPanel.h"
@@ -24,7 +25,7 @@ struct Panel
     Defaults defaults{dir.path()};
     JobStore jobs;
     LoginItem login{dir.path() + "/autostart", "/opt/velmarch/bin/velmarch-app"};
-    QDateTime now{QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc()};
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc())};
     QStringList ran;
     MenuPanel *panel = nullptr;
     MenuBarPanel *window = nullptr;
@@ -41,19 +42,14 @@ struct Panel
         };
         actions.showWelcome = [this] { ran << "welcome"; };
         actions.quit = [this] { ran << "quit"; };
-        panel = new MenuPanel({defaults,
-                               jobs,
-                               &login,
-                               nullptr,
-                               [] { return true; },
-                               [this] { return now; }},
+        panel = new MenuPanel({defaults, jobs, &login, nullptr, [] { return true; }, clock},
                               actions);
         window = new MenuBarPanel(panel);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
     }
     ~Panel() { delete window; }
-    double seconds() const { return double(now.toSecsSinceEpoch()); }
+    double seconds() const { return double(clock.now().toSecsSinceEpoch()); }
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "UI/Settings/Breaks/BreakOverview.h"
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Breaks/BreakFaceParts.h"
 

@@ -2,7 +2,7 @@
 
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Breaks/OfficeHours.h"
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 #include "Core/Settings/Defaults.h"
 
 #include <QEvent>

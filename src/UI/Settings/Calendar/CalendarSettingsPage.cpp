@@ -42,7 +42,7 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
         u"Events show as Busy and reminders as Reminder, for a display people walk past"_qs);
     form->addRow(m_hide);
 
-    const QString key = styleKey(Face::Calendar);
+    const QString key = SettingKey::style(Face::Calendar);
     const auto showLook = [this, key] {
         const std::optional<FaceStyle> look = styleNamed(Face::Calendar,
                                                          m_defaults.storedString(key));

@@ -3,6 +3,7 @@
 #include "Core/Clocks/BraunDial.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
@@ -26,7 +27,7 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
 
     auto *form = new QFormLayout;
     auto *sweep = new BrandSwitch(this);
-    SettingsBinding::bindSwitch(*sweep, defaults, AnalogClockFace::SweepKey, false);
+    SettingsBinding::bindSwitch(*sweep, defaults, SettingKey::analogSweep, false);
     form->addRow(tr("Sweeping second hand"), sweep);
     column->addLayout(form);
 
@@ -44,7 +45,7 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
     };
     follow();
     connect(&m_defaults, &Defaults::changed, this, [follow](const QString &key) {
-        if (key == styleKey(Face::AnalogClock))
+        if (key == SettingKey::style(Face::AnalogClock))
             follow();
     });
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString HoursKey = QStringLiteral("clockHours");
-const QString SecondsKey = QStringLiteral("clockSeconds");
+const QString HoursKey = SettingKey::clockHours;
+const QString SecondsKey = SettingKey::clockSeconds;
 
 } // namespace
 
@@ -78,7 +78,7 @@ ClockSettingsSection::ClockSettingsSection(Defaults &defaults, QWidget *parent)
 
     follow();
     connect(&m_defaults, &Defaults::changed, this, [this, showRadius, radiusKey](const QString &key) {
-        if (key == styleKey(Face::DigitalClock))
+        if (key == SettingKey::style(Face::DigitalClock))
             follow();
         else if (key == radiusKey)
             showRadius();

@@ -2,6 +2,7 @@
 
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,11 +20,11 @@ FaceStylePicker::FaceStylePicker(Face face, Defaults &defaults, QWidget *parent)
         m_picker->addItem(title(style), storedName(style));
     show();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == styleKey(m_face))
+        if (key == SettingKey::style(m_face))
             show();
     });
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(styleKey(m_face), m_picker->itemData(index).toString());
+        m_defaults.setString(SettingKey::style(m_face), m_picker->itemData(index).toString());
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Clocks/WorldCities.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Symbols.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
@@ -81,7 +82,7 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
 
     rebuild();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == WorldClocksFace::CitiesKey)
+        if (key == SettingKey::worldCities)
             rebuild();
     });
 }
@@ -120,12 +121,12 @@ QString WorldClockSettingsSection::rowTitle(const QString &id)
 
 QStringList WorldClockSettingsSection::ids() const
 {
-    return WorldClocksFace::ids(m_defaults.string(WorldClocksFace::CitiesKey));
+    return WorldClocksFace::ids(m_defaults.string(SettingKey::worldCities));
 }
 
 void WorldClockSettingsSection::write(const QString &saved)
 {
-    m_defaults.setString(WorldClocksFace::CitiesKey, saved);
+    m_defaults.setString(SettingKey::worldCities, saved);
 }
 
 void WorldClockSettingsSection::choose(const QString &id)

@@ -30,7 +30,8 @@ NowPlayingSettings::NowPlayingSettings(Defaults &defaults, QWidget *parent)
     for (FaceStyle style : styles(Face::NowPlaying))
         m_look->addItem(title(style), storedName(style));
     connect(m_look, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(styleKey(Face::NowPlaying), m_look->itemData(index).toString());
+        m_defaults.setString(SettingKey::style(Face::NowPlaying),
+                             m_look->itemData(index).toString());
     });
 
     auto *timing = new QWidget(section);
@@ -53,7 +54,8 @@ NowPlayingSettings::NowPlayingSettings(Defaults &defaults, QWidget *parent)
 
     section->setFootnote(PlatformTexts::nowPlayingFootnote);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == styleKey(Face::NowPlaying) || key == QLatin1String(SettingKey::lyricsDelay))
+        if (key == SettingKey::style(Face::NowPlaying)
+            || key == QLatin1String(SettingKey::lyricsDelay))
             load();
     });
     load();
@@ -71,7 +73,7 @@ void NowPlayingSettings::load()
 {
     const std::optional<FaceStyle> look = styleNamed(Face::NowPlaying,
                                                      m_defaults.storedString(
-                                                         styleKey(Face::NowPlaying)));
+                                                         SettingKey::style(Face::NowPlaying)));
     {
         const QSignalBlocker block(m_look);
         const int index = m_look->findData(storedName(look.value_or(FaceStyle::Cover)));

@@ -3,6 +3,7 @@
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Support/QtPrinters.h"
 
@@ -49,14 +50,14 @@ TEST(NowPlayingSettings, OffersTheSixLooksAndStoresTheChosenOne)
                            "Lyric Spotlight",
                            "Stardust"}));
     EXPECT_EQ(picker->currentText(), "Album Cover");
-    EXPECT_EQ(defaults.storedString(styleKey(Face::NowPlaying)), std::nullopt)
+    EXPECT_EQ(defaults.storedString(SettingKey::style(Face::NowPlaying)), std::nullopt)
         << "showing writes nothing";
 
     picker->setCurrentIndex(1);
     emit picker->activated(1);
-    EXPECT_EQ(defaults.storedString(styleKey(Face::NowPlaying)), QStringLiteral("vinyl"));
+    EXPECT_EQ(defaults.storedString(SettingKey::style(Face::NowPlaying)), QStringLiteral("vinyl"));
 
-    defaults.setString(styleKey(Face::NowPlaying), QStringLiteral("disc"));
+    defaults.setString(SettingKey::style(Face::NowPlaying), QStringLiteral("disc"));
     EXPECT_EQ(picker->currentText(), "Compact Disc");
 }
 

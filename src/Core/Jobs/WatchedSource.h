@@ -19,7 +19,5 @@ inline constexpr WatchedSource allWatchedSources[] = {WatchedSource::Terminal,
 // "terminal", "xcode", "render", "timeMachine", "battery".
 QString rawValue(WatchedSource source);
 std::optional<WatchedSource> watchedSourceNamed(const QString &raw);
-// "watch." and the raw value.
-QString settingsKey(WatchedSource source);
 // On unless a Boolean false is stored.
 bool isOn(WatchedSource source, const Defaults &defaults);

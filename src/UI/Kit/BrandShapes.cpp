@@ -1,4 +1,4 @@
-#include "UI/Kit/Brand.h"
+#include "UI/Kit/BrandShapes.h"
 
 #include <QPainter>
 #include <QPainterPath>

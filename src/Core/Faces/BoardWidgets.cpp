@@ -1,10 +1,10 @@
-#include "Core/Faces/DeckWidgets.h"
+#include "Core/Faces/BoardWidgets.h"
 
 #include <QStringList>
 
-DeckWidgets deckWidgets(Face board, const std::optional<QString> &saved)
+BoardWidgets boardWidgets(Face board, const std::optional<QString> &saved)
 {
-    DeckWidgets result;
+    BoardWidgets result;
     if (board == Face::Board2)
         result = {Face::Calendar, Face::Weather};
     else if (board == Face::Board3)

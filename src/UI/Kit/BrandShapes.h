@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Look/Brand.h"
+#include "Core/Look/BrandColors.h"
 
 #include <QColor>
 #include <QLinearGradient>

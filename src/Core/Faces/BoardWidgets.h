@@ -8,12 +8,12 @@
 
 // The two faces an older board showed side by side, from its saved
 // "left,right" text.
-struct DeckWidgets
+struct BoardWidgets
 {
     Face left = Face::DigitalClock;
     Face right = Face::Away;
-    friend bool operator==(const DeckWidgets &, const DeckWidgets &) = default;
+    friend bool operator==(const BoardWidgets &, const BoardWidgets &) = default;
 };
 
 // Used once, by the migration of the widget boards.
-DeckWidgets deckWidgets(Face board, const std::optional<QString> &saved);
+BoardWidgets boardWidgets(Face board, const std::optional<QString> &saved);

@@ -1,6 +1,7 @@
-#include "Sources/WatchedSource.h"
+#include "Core/Jobs/WatchedSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@ TEST(WatchedSource, keysAndSwitches)
 {
     QStringList keys;
     for (WatchedSource source : allWatchedSources) {
-        keys.append(settingsKey(source));
+        keys.append(SettingKey::watch(source));
         EXPECT_EQ(watchedSourceNamed(rawValue(source)), source);
     }
     EXPECT_EQ(keys,

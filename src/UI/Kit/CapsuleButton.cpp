@@ -1,0 +1,149 @@
+#include "UI/Kit/CapsuleButton.h"
+
+#include "UI/Kit/BrandShapes.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+static const int s_springMilliseconds = int(
+    std::ceil(CapsuleButton::PressSpring.settlingSeconds() * 1000));
+
+// QEasingCurve takes a plain function of progress, so the spring's constants are fixed here.
+static qreal springEasing(qreal progress)
+{
+    return CapsuleButton::PressSpring.progress(progress * s_springMilliseconds / 1000.0);
+}
+
+CapsuleButton::CapsuleButton(const QString &text, Prominence prominence, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_prominence(prominence)
+    , m_press(new QVariantAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    applyLook();
+    connect(m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressScale = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
+    connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+}
+
+const CapsuleButton::Metrics &CapsuleButton::metrics() const
+{
+    return m_prominence == Prominence::Main ? MainMetrics : PillMetrics;
+}
+
+void CapsuleButton::setProminence(Prominence prominence)
+{
+    if (prominence == m_prominence)
+        return;
+    m_prominence = prominence;
+    applyLook();
+    updateGeometry();
+    update();
+}
+
+void CapsuleButton::applyLook()
+{
+    QFont label = font();
+    label.setPixelSize(metrics().fontPixels);
+    label.setWeight(QFont::DemiBold);
+    setFont(label);
+    const bool main = m_prominence == Prominence::Main;
+    setSizePolicy(main ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (main) {
+        m_press->setDuration(MainPressMilliseconds);
+        // An ease-out: cubic Bézier (0, 0) (0.58, 1).
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment({0, 0}, {0.58, 1}, {1, 1});
+        m_press->setEasingCurve(easeOut);
+    } else {
+        m_press->setDuration(s_springMilliseconds);
+        QEasingCurve spring;
+        spring.setCustomType(springEasing);
+        m_press->setEasingCurve(spring);
+    }
+}
+
+QSize CapsuleButton::sizeHint() const
+{
+    const qreal label = QFontMetricsF(font()).horizontalAdvance(text());
+    return {int(std::ceil(label)) + 2 * metrics().horizontalPadding, metrics().height};
+}
+
+QSize CapsuleButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void CapsuleButton::animatePress(bool down)
+{
+    m_press->stop();
+    m_press->setStartValue(m_pressScale);
+    m_press->setEndValue(down ? metrics().pressedScale : 1.0);
+    m_press->start();
+}
+
+QRectF CapsuleButton::shapeRect(const QRectF &bounds) const
+{
+    const qreal height = metrics().height;
+    return {bounds.left(), bounds.center().y() - height / 2.0, bounds.width(), height};
+}
+
+void CapsuleButton::paint(QPainter &painter, const QRectF &bounds) const
+{
+    const QRectF shape = shapeRect(bounds);
+    const QColor text = palette().color(QPalette::WindowText);
+    const bool quiet = m_prominence == Prominence::Quiet;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(shape.center());
+    painter.scale(m_pressScale, m_pressScale);
+    painter.translate(-shape.center());
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+
+    // drawCapsule: the quiet capsule is the faintest fill of the text colour.
+    const QPainterPath capsule = Brand::capsule(shape);
+    if (m_prominence == Prominence::Main) {
+        painter.fillPath(capsule, Brand::gradient(Brand::yellow(), shape));
+    } else if (quiet) {
+        QColor quaternary = text;
+        quaternary.setAlphaF(0.1f);
+        painter.fillPath(capsule, quaternary);
+    } else {
+        painter.fillPath(capsule, Brand::yellow());
+    }
+
+    // drawLabel
+    const int padding = metrics().horizontalPadding;
+    painter.setFont(font());
+    painter.setPen(quiet ? text : Brand::navy());
+    painter.drawText(shape.adjusted(padding, 0, -padding, 0),
+                     Qt::AlignCenter | Qt::TextDontClip,
+                     this->text());
+
+    if (Brand::showsFocusRing(*this)) {
+        QColor ring = quiet ? text : Brand::navy();
+        ring.setAlphaF(0.6f);
+        Brand::drawFocusRing(painter, capsule, ring);
+    }
+    painter.restore();
+}
+
+void CapsuleButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, rect());
+}
+
+bool CapsuleButton::hitButton(const QPoint &pos) const
+{
+    return Brand::capsule(shapeRect(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
