@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Boards/BoardFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Clocks/AnalogClockFace.h"
@@ -182,6 +183,14 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
             case Face::Breaks:
                 EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
                 break;
+            case Face::Board1:
+            case Face::Board2:
+            case Face::Board3: {
+                const auto *board = dynamic_cast<BoardFace *>(item.get());
+                ASSERT_TRUE(board);
+                EXPECT_EQ(board->face(), face);
+                break;
+            }
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
                 ASSERT_TRUE(standIn);
