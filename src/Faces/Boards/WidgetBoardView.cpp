@@ -139,14 +139,15 @@ void WidgetBoardView::paint(QPainter &painter, const QRectF &bounds, const Envir
 {
     const Environment inner = widgetEnvironment(bounds, env);
     const qreal radius = cardRadius(bounds.size());
-    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
     for (const WidgetInstance &widget : m_board.widgets) {
         const auto slot = m_slots.constFind(widget.id);
         if (slot == m_slots.constEnd())
             continue;
         const QRectF frame = frameOf(widget, bounds);
         // A host repainting one widget's corner skips every other card.
-        if (!clip.isNull() && !clip.intersects(frame.adjusted(-radius, -radius, radius, radius)))
+        if (!clip.isEmpty()
+            && !clip.intersects(frame.adjusted(-radius, -radius, radius, radius).toAlignedRect()))
             continue;
         const PainterItem &item = *slot->item;
         WidgetCard::paint(
@@ -174,6 +175,11 @@ Redraw WidgetBoardView::nextRedraw(const Environment &env) const
 
 QRectF WidgetBoardView::dirtyRect(const QRectF &bounds, const Environment &env) const
 {
+    return dirtyRegion(bounds, env).boundingRect();
+}
+
+QRegion WidgetBoardView::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
     const Environment inner = widgetEnvironment(bounds, env);
     const Redraw soonest = nextRedraw(env);
     // At the turn of a second only the widgets that change by the second
@@ -181,7 +187,7 @@ QRectF WidgetBoardView::dirtyRect(const QRectF &bounds, const Environment &env) 
     const QDateTime moment = env.moment();
     const bool minuteTurns = soonest == Redraw::NextMinute
                              || (moment.isValid() && moment.time().second() == 59);
-    QRectF dirty;
+    QRegion dirty;
     for (const WidgetInstance &widget : m_board.widgets) {
         const auto slot = m_slots.constFind(widget.id);
         if (slot == m_slots.constEnd())
@@ -192,7 +198,7 @@ QRectF WidgetBoardView::dirtyRect(const QRectF &bounds, const Environment &env) 
         const QRectF frame = frameOf(widget, bounds);
         QRectF part = next == Redraw::NextFrame ? frame : slot->item->dirtyRect(frame, inner);
         // Anti-aliased rims reach half a pixel past the frame.
-        dirty = dirty.united(part.intersected(frame).adjusted(-1, -1, 1, 1));
+        dirty += part.intersected(frame).adjusted(-1, -1, 1, 1).toAlignedRect();
     }
     return dirty;
 }

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QRegion>
 #include <QUuid>
 
 #include <memory>
@@ -51,6 +52,9 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    // The cards that change at the next turn of the second or minute, each
+    // on its own: far apart cards do not drag the space between them in.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;

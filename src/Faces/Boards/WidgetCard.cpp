@@ -1,8 +1,10 @@
 #include "Faces/Boards/WidgetCard.h"
 
+#include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 
@@ -97,28 +99,17 @@ QColor material(WidgetGlass drawn, const Theme &theme, Backing backing)
     return withAlpha(theme.background, drawn == WidgetGlass::Frosted ? 0.6 : 0.35);
 }
 
-void paint(QPainter &painter,
-           const QRectF &frame,
-           WidgetGlass glass,
-           const std::optional<QColor> &tint,
-           qreal radius,
-           const Environment &env,
-           const Content &content,
-           Backing backing)
+// What lies under the content, drawn at the origin of a frame of `size`.
+static void paintPane(QPainter &painter,
+                      const QSizeF &size,
+                      WidgetGlass drawn,
+                      const std::optional<QColor> &tint,
+                      qreal radius,
+                      const Theme &theme,
+                      Backing backing)
 {
-    const Theme &theme = env.theme;
-    const WidgetGlass drawn = drawnGlass(glass, theme);
+    const QRectF frame(QPointF(), size);
     const QPainterPath shape = shapeOf(frame, radius);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    if (drawn == WidgetGlass::Bare) {
-        content(painter, frame, env);
-        painter.restore();
-        return;
-    }
-
-    Environment inner = env;
     switch (drawn) {
     case WidgetGlass::Liquid:
     case WidgetGlass::Frosted:
@@ -142,15 +133,89 @@ void paint(QPainter &painter,
         break;
     }
     case WidgetGlass::Ink:
-        inner.theme = inkTheme(theme);
         painter.fillPath(shape, Qt::black);
         break;
     case WidgetGlass::Bare:
         break;
     }
+}
+
+// Panes are drawn once per size and look and then copied: a full board of
+// anti-aliased gradients each frame costs more than the widgets themselves.
+static void drawPane(QPainter &painter,
+                     const QRectF &frame,
+                     WidgetGlass drawn,
+                     const std::optional<QColor> &tint,
+                     qreal radius,
+                     const Theme &theme,
+                     Backing backing)
+{
+    static QCache<QString, QImage> panes(64);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Room below for the clear pane's shadow.
+    const qreal below = qCeil(0.18 * qMax<qreal>(0, radius)) + 1;
+    const QSize pixels(qCeil((frame.width()) * ratio), qCeil((frame.height() + below) * ratio));
+    if (pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192) {
+        painter.save();
+        painter.translate(frame.topLeft());
+        paintPane(painter, frame.size(), drawn, tint, radius, theme, backing);
+        painter.restore();
+        return;
+    }
+    const QString key = QStringLiteral("%1x%2|%3|%4|%5|%6|%7%8%9%10|%11|%12")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(int(drawn))
+                            .arg(tint ? tint->rgba() : 0u, 0, 16)
+                            .arg(radius)
+                            .arg(ratio)
+                            .arg(theme.background.toColor().rgb(), 0, 16)
+                            .arg(theme.primary.toColor().rgb(), 0, 16)
+                            .arg(theme.accent.toColor().rgb(), 0, 16)
+                            .arg(theme.isLight())
+                            .arg(int(backing))
+                            .arg(tint.has_value());
+    QImage *image = panes.object(key);
+    if (!image) {
+        image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintPane(p, frame.size(), drawn, tint, radius, theme, backing);
+        p.end();
+        panes.insert(key, image);
+    }
+    painter.drawImage(frame.topLeft(), *image);
+}
+
+void paint(QPainter &painter,
+           const QRectF &frame,
+           WidgetGlass glass,
+           const std::optional<QColor> &tint,
+           qreal radius,
+           const Environment &env,
+           const Content &content,
+           Backing backing)
+{
+    const Theme &theme = env.theme;
+    const WidgetGlass drawn = drawnGlass(glass, theme);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    if (drawn == WidgetGlass::Bare) {
+        content(painter, frame, env);
+        painter.restore();
+        return;
+    }
+
+    Environment inner = env;
+    if (drawn == WidgetGlass::Ink)
+        inner.theme = inkTheme(theme);
+    drawPane(painter, frame, drawn, tint, radius, theme, backing);
 
     painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.setClipPath(shapeOf(frame, radius), Qt::IntersectClip);
     content(painter, frame, inner);
     painter.restore();
 
