@@ -167,6 +167,32 @@ void clockFaceMinute(benchmark::State &state)
     state.SetLabel(faceName(kind));
 }
 
+// A tick of a face on screen: only its dirty rect is painted, as the host
+// clips it, with the time moving on a second each time. Time is per tick.
+void clockFaceTick(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    QImage image(int(state.range(1)), int(state.range(2)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    const std::unique_ptr<PainterItem> face = makeFace(kind);
+    const QRectF bounds(QPointF(), QSizeF(image.size()));
+    Environment env;
+    QDateTime moment = start();
+    env.now = moment;
+    paintFrame(*face, image, env);
+    for (auto _ : state) {
+        const QRectF dirty = face->dirtyRect(bounds, env);
+        moment = moment.addSecs(1);
+        env.now = moment;
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(dirty);
+        painter.fillRect(dirty, Qt::black);
+        face->paint(painter, bounds, env);
+    }
+    state.SetLabel(faceName(kind));
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     for (int kind = Digital; kind <= LastKind; ++kind) {
@@ -230,3 +256,4 @@ BENCHMARK(clockFaceFrame)->Apply(sizes);
 BENCHMARK(clockLookAnimation)->Apply(animatedSizes)->Iterations(1)->MeasureProcessCPUTime();
 // Whole minutes, so every run sees the same share of new digits.
 BENCHMARK(clockFaceMinute)->Apply(sizes)->Iterations(600);
+BENCHMARK(clockFaceTick)->Apply(sizes)->Iterations(600);

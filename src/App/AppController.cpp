@@ -13,6 +13,8 @@
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Sound/FoleyRule.h"
+#include "Core/Time/ContinuousSleep.h"
+#include "Core/Timers/TimerStore.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -183,6 +185,7 @@ void AppController::launch()
                                          window);
         root->setPermanent(display.isPermanent());
         root->setBreaks(m_breaks.get());
+        root->setTimers(m_timers.get());
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
@@ -206,6 +209,7 @@ void AppController::launch()
                                    m_platform.appWindows.get(),
                                    m_platform.idle.get(),
                                    m_platform.lock.get()});
+    m_timers = std::make_unique<TimerStore>(m_defaults, m_clock, &ContinuousSleep::bootTime);
     m_display = std::make_unique<DisplayController>(m_jobs,
                                                     m_defaults,
                                                     displayServices,
@@ -222,7 +226,15 @@ void AppController::launch()
                                                  : std::nullopt;
         return DisplayRules::locksOnReturn(stored, secondsShown);
     };
-    // FIXME: hand the timer store its onFinish and schedule it once timers exist.
+    // A countdown's end becomes a finished job; then re-arm a timer that
+    // ran when the application last quit.
+    m_timers->setOnFinish([this](const Job &job) { m_jobs.update(job); });
+    m_timers->setPost(
+        [notifications = m_platform.notifications.get()](const QString &, const QString &title) {
+            if (notifications)
+                notifications->post(title);
+        });
+    m_timers->schedule();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     m_channel = std::make_unique<CommandChannel>(m_jobs, bus);

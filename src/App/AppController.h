@@ -35,6 +35,7 @@ class MenuBarItem;
 class SettingsWindow;
 class Foley;
 class SystemSources;
+class TimerStore;
 
 // The composition root: creates and owns what lives as long as the process.
 // Members are declared in the order they may depend on each other, so they
@@ -62,6 +63,7 @@ public:
 
     Defaults &defaults() { return m_defaults; }
     JobStore &jobs() { return m_jobs; }
+    TimerStore *timers() const { return m_timers.get(); }
     DisplayController *display() const { return m_display.get(); }
     AutoStart *autoStart() const { return m_autoStart.get(); }
     SystemSources *sources() const { return m_sources.get(); }
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<BreakWindows> m_breakWindows;
     std::unique_ptr<BreakController> m_breaks;
     std::unique_ptr<AwaySummaryPanel> m_summary;
+    // Before the display, whose timers face reads it.
+    std::unique_ptr<TimerStore> m_timers;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

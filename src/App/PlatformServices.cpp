@@ -5,6 +5,7 @@
 #include "Platform/Linux/EwmhDeskWindowing.h"
 #include "Platform/Linux/EwmhFrontWindow.h"
 #include "Platform/Linux/EwmhPanelWindowing.h"
+#include "Platform/Linux/FreedesktopNotifications.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/LogindSleepEvents.h"
 #include "Platform/Linux/MutterIdleTime.h"
@@ -119,6 +120,7 @@ PlatformServices PlatformServices::probe()
             services.idle = std::move(mutter);
     }
     if (session.isConnected()) {
+        services.notifications = std::make_unique<FreedesktopNotifications>(session);
         const bool displayConfig = session.interface()->isServiceRegistered(
             DBusNames::mutterDisplayConfig);
         if (MutterScreenPower::isPreferred(isWaylandSession(),

@@ -9,6 +9,7 @@
 #include "Platform/FrontWindow.h"
 #include "Platform/IdleTime.h"
 #include "Platform/InputActivity.h"
+#include "Platform/Notifications.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/PowerState.h"
 #include "Platform/ScreenLock.h"
@@ -29,9 +30,10 @@ struct PlatformServices
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<PowerState> power; // low-power mode
     std::unique_ptr<DeskWindowing> windowing;
-    std::unique_ptr<PanelWindowing> panels;   // null: plain windows, opaque glass
-    std::unique_ptr<AppWindows> appWindows;   // null: no job is brought forward
-    std::unique_ptr<ScreenPower> screenPower; // null: screens count as awake
+    std::unique_ptr<PanelWindowing> panels;       // null: plain windows, opaque glass
+    std::unique_ptr<AppWindows> appWindows;       // null: no job is brought forward
+    std::unique_ptr<ScreenPower> screenPower;     // null: screens count as awake
+    std::unique_ptr<Notifications> notifications; // null: timers tell no one
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;

@@ -45,4 +45,15 @@ struct SettingKey
     // "deck." followed by a board face's stored name: that board's two faces
     // as kept by older versions; only ever read.
     static QString deck(Face board);
+
+    // Note, timers and photos
+    static constexpr char note[] = "note";
+    static constexpr char timer[] = "timer";
+    static constexpr char pomodoroFocus[] = "pomodoroFocus";
+    static constexpr char pomodoroBreak[] = "pomodoroBreak";
+    static constexpr char pomodoroLongBreak[] = "pomodoroLongBreak";
+    static constexpr char photosSource[] = "photosSource";
+    static constexpr char photosFolder[] = "photosFolder";
+    static constexpr char photosAlbum[] = "photosAlbum";
+    static constexpr char photosInterval[] = "photosInterval";
 };

@@ -51,6 +51,17 @@ static QList<SettingRow> buildTable()
         {u"backdropBlur"_qs, Type::Double, 12.0},
         {u"backdropDim"_qs, Type::Double, 0.55},
 
+        // Note, timers and photos faces
+        {QString::fromLatin1(SettingKey::note), Type::String, QString()},
+        {QString::fromLatin1(SettingKey::timer), Type::Data, QByteArray()},
+        {QString::fromLatin1(SettingKey::pomodoroFocus), Type::Integer, 25},
+        {QString::fromLatin1(SettingKey::pomodoroBreak), Type::Integer, 5},
+        {QString::fromLatin1(SettingKey::pomodoroLongBreak), Type::Integer, 15},
+        {QString::fromLatin1(SettingKey::photosSource), Type::String, QString()},
+        {QString::fromLatin1(SettingKey::photosFolder), Type::String, QString()},
+        {QString::fromLatin1(SettingKey::photosAlbum), Type::String, QString()},
+        {QString::fromLatin1(SettingKey::photosInterval), Type::Integer, 30},
+
         // Settings window and appearance
         {u"typeScale"_qs, Type::Double, 1.0},
         {u"mascot"_qs, Type::String, u"bottomTrailing"_qs},

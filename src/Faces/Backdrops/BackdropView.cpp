@@ -161,9 +161,19 @@ void BackdropView::paint(QPainter &painter, const QRectF &bounds, const Environm
         m_ambient->paint(painter, bounds, env);
 }
 
+bool BackdropView::isOpaque(const Environment &env) const
+{
+    return !m_file && m_ambient && !env.theme.isNight;
+}
+
 Redraw BackdropView::nextRedraw(const Environment &env) const
 {
     return m_ambient ? m_ambient->nextRedraw(env) : Redraw::Never;
+}
+
+std::chrono::milliseconds BackdropView::frameHold(const QRectF &, qreal, const Environment &) const
+{
+    return frameInterval();
 }
 
 std::chrono::milliseconds BackdropView::frameInterval() const

@@ -50,8 +50,14 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // Whether painting fills every pixel of its bounds, so nothing behind
+    // it needs painting.
+    bool isOpaque(const Environment &env) const;
     // How often a moving backdrop wants a frame; zero while nothing moves.
     std::chrono::milliseconds frameInterval() const;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
 
 signals:
     void changed();

@@ -74,13 +74,31 @@ void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment
     const QColor primary = colour(theme.primary);
     const QColor secondary = colour(theme.secondary);
     const QColor accent = colour(theme.accent);
-    const qreal s = std::min(bounds.width() / BaseWidth, bounds.height() / BaseHeight)
-                    * env.faceTypeScale;
+    qreal s = std::min(bounds.width() / BaseWidth, bounds.height() / BaseHeight)
+              * env.faceTypeScale;
     const QDateTime now = env.moment();
     const BreakStats empty;
     const BreakStats &stats = m_breaks ? m_breaks->stats() : empty;
     const BreakDay today = stats.day(now);
     const int streak = stats.streak(now);
+
+    const auto stackHeight = [&](qreal k) {
+        const qreal label = QFontMetricsF(rounded(20 * k, QFont::Medium)).height();
+        const qreal value = QFontMetricsF(rounded(40 * k, QFont::DemiBold)).height();
+        const qreal balance = std::max(210 * k, 3 * (label + 2 * k + value) + 40 * k);
+        const WeekDots probe{stats.week(now), now, 34 * k, accent, secondary};
+        return 50 * k * 1.25 + 34 * k + balance + 34 * k + probe.size().height()
+               + (m_on ? 0 : 34 * k + 22 * k * 1.3);
+    };
+    // The page reaches past the screen and drifts: the stack keeps the same
+    // margin from the page's top and bottom as from its sides.
+    const qreal room = bounds.height() * (1 - 2 * 0.04);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qreal height = stackHeight(s);
+        if (height <= room || height <= 0)
+            break;
+        s *= room / height * 0.99;
+    }
 
     const qreal pad = 0.04 * bounds.width();
     const qreal width = bounds.width() - 2 * pad;

@@ -6,6 +6,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
+#include "Core/Timers/TimerStore.h"
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Boards/BoardFace.h"
 #include "Faces/Breaks/BreakFace.h"
@@ -27,7 +28,11 @@
 #include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Clocks/WorldMapFace.h"
+#include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Photos/PhotosFace.h"
+#include "Faces/Photos/PhotosSlideshow.h"
+#include "Faces/Timers/TimersFace.h"
 
 #include <QPainter>
 
@@ -81,6 +86,30 @@ FaceView::FaceView(Face face,
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
+    if (shown == FaceViewKind::Timers && m_context.timers)
+        connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+    if (auto *photos = dynamic_cast<PhotosFace *>(m_item.get()))
+        connect(&photos->slideshow(), &PhotosSlideshow::changed, this, &FaceView::changed);
+}
+
+void FaceView::setControlsVisible(bool visible)
+{
+    if (m_context.controlsVisible == visible)
+        return;
+    m_context.controlsVisible = visible;
+    if (auto *timers = dynamic_cast<TimersFace *>(m_item.get())) {
+        timers->setControlsVisible(visible);
+        emit changed();
+    }
+}
+
+bool FaceView::click(const QPointF &at, const QRectF &bounds, const Environment &env)
+{
+    if (isTransitioning())
+        return false;
+    if (auto *timers = dynamic_cast<TimersFace *>(m_item.get()))
+        return timers->click(at, bounds, faceEnvironment(env));
+    return false;
 }
 
 FaceView::~FaceView() = default;
@@ -143,6 +172,9 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::FloatClock:
     case FaceViewKind::GlassClock:
     case FaceViewKind::Board:
+    case FaceViewKind::Note:
+    case FaceViewKind::Photos:
+    case FaceViewKind::Timers:
         return true;
     default:
         return false;
@@ -166,6 +198,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return away->applySettings(defaults);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         return look->readSettings(defaults);
+    if (auto *note = dynamic_cast<NoteFace *>(&item))
+        return note->setNote(defaults.string(NoteFace::Key));
     if (auto *world = dynamic_cast<WorldClocksFace *>(&item)) {
         const bool saved = world->setSaved(defaults.string(WorldClocksFace::CitiesKey));
         return world->setOptions(ClockOptions::read(defaults)) || saved;
@@ -239,6 +273,16 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         return std::make_unique<FloatClockFace>();
     case FaceViewKind::GlassClock:
         return std::make_unique<GlassClockFace>();
+    case FaceViewKind::Note:
+        return std::make_unique<NoteFace>();
+    case FaceViewKind::Photos:
+        if (context.defaults)
+            return std::make_unique<PhotosFace>(*context.defaults);
+        return std::make_unique<StandInFace>(face);
+    case FaceViewKind::Timers:
+        if (context.timers)
+            return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);
+        return std::make_unique<StandInFace>(face);
     case FaceViewKind::NowPlaying:
         return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
     default:

@@ -19,6 +19,7 @@ class BreakController;
 class Clock;
 class Defaults;
 class JobStore;
+class TimerStore;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -48,6 +49,10 @@ public:
         std::function<void(FoleySound sound, bool night)> sound;
         // The break scheduler, for the break face's statistics; may be none.
         const BreakController *breaks = nullptr;
+        // The one timer; none shows the timers face's stand-in.
+        TimerStore *timers = nullptr;
+        // The settings the photos slideshow follows; none shows its stand-in.
+        const Defaults *defaults = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
@@ -67,6 +72,9 @@ public:
     FaceViewKind kind() const { return faceViewKind(m_face, m_look); }
     PainterItem *item() const { return m_item.get(); }
     PainterItem *outgoing() const { return m_outgoing.get(); }
+
+    // Faces with buttons of their own show them only with the controls.
+    void setControlsVisible(bool visible);
 
     bool reduceMotion() const { return m_reduceMotion; }
     bool setReduceMotion(bool reduce); // false when nothing changed
@@ -96,6 +104,9 @@ public:
                                                  const Defaults &defaults);
     // Hands the item the settings it shows; false when nothing changed.
     static bool applySettings(PainterItem &item, const Defaults &defaults);
+
+    // A click on the face at a point of bounds; true when the face took it.
+    bool click(const QPointF &at, const QRectF &bounds, const Environment &env);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;

@@ -119,9 +119,28 @@ QRectF AnalogClockFace::dirtyRect(const QRectF &bounds, const Environment &env) 
     // The date beneath turns at midnight.
     if (!entry.isValid() || entry.addSecs(1).date() != entry.date())
         return bounds;
-    const QRectF dial = layout(bounds, env.faceTypeScale, ClockTimeline::longDate(entry.date())).dial;
+    const QRectF dial = dayLayout(bounds, env.faceTypeScale, entry.date()).dial;
     // The hands stay inside the ticks; the slack covers anti-aliased edges.
     return dial.adjusted(-2, -2, 2, 2).intersected(bounds);
+}
+
+std::chrono::milliseconds AnalogClockFace::frameHold(const QRectF &,
+                                                     qreal,
+                                                     const Environment &env) const
+{
+    return timeline(env).period == ClockTimeline::Period::Frame ? ClockTimeline::FrameInterval
+                                                                : std::chrono::milliseconds(0);
+}
+
+const AnalogClockFace::Layout &AnalogClockFace::dayLayout(const QRectF &bounds,
+                                                          qreal typeScale,
+                                                          const QDate &day) const
+{
+    LayoutKey key{bounds, typeScale, day};
+    if (!m_layout || !(m_layout->first == key))
+        m_layout = std::pair(std::move(key),
+                             layout(bounds, typeScale, ClockTimeline::longDate(day)));
+    return m_layout->second;
 }
 
 AnalogClockFace::Layout AnalogClockFace::layout(const QRectF &bounds,
@@ -149,7 +168,7 @@ void AnalogClockFace::paint(QPainter &painter, const QRectF &bounds, const Envir
     const QDateTime entry = timeline(env).entry(env.moment());
     if (!entry.isValid() || bounds.isEmpty())
         return;
-    const Layout shape = layout(bounds, env.faceTypeScale, ClockTimeline::longDate(entry.date()));
+    const Layout &shape = dayLayout(bounds, env.faceTypeScale, entry.date());
     drawTicks(painter, shape.dial, env.theme);
     drawHands(painter, shape.dial, handAngles(entry, m_sweep, entry.timeZone()), env.theme);
     drawDate(painter, shape, env.theme);

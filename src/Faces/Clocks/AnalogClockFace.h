@@ -5,9 +5,13 @@
 #include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QDate>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 class Defaults;
 class QTimeZone;
@@ -56,8 +60,24 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    // A sweeping hand needs no more frames than its timeline's.
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
 
 private:
+    struct LayoutKey
+    {
+        QRectF bounds;
+        qreal typeScale = 0;
+        QDate day;
+
+        friend bool operator==(const LayoutKey &, const LayoutKey &) = default;
+    };
+
+    // The dial and the date stay put through the day at one size.
+    const Layout &dayLayout(const QRectF &bounds, qreal typeScale, const QDate &day) const;
+
     struct TicksKey
     {
         QSize pixels;
@@ -79,5 +99,6 @@ private:
     bool m_sweep = false;
     mutable TicksKey m_ticksKey;
     mutable QImage m_ticks;
+    mutable std::optional<std::pair<LayoutKey, Layout>> m_layout;
     ClockTextLine m_date;
 };

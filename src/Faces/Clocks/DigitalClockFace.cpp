@@ -48,13 +48,24 @@ DigitalClockFace::Texts DigitalClockFace::texts(const Environment &env) const
     const QDateTime entry = timeline(env).entry(env.moment());
     if (!entry.isValid())
         return {};
-    const QLocale locale;
-    const ClockReading reading = ClockReading::at(entry,
-                                                  twentyFour(m_options.hours, locale),
-                                                  entry.timeZone());
-    return {reading.text(false),
-            m_options.seconds ? reading.second : QString(),
-            ClockTimeline::longDate(entry.date(), locale)};
+    // Counted on the wall clock, so a change of offset starts a new minute.
+    const qint64 local = entry.toSecsSinceEpoch() + entry.offsetFromUtc();
+    const qint64 minute = local >= 0 ? local / 60 : (local - 59) / 60;
+    if (!m_minuteTexts || m_minuteTexts->minute != minute || m_minuteTexts->options != m_options) {
+        const QLocale locale;
+        const ClockReading reading = ClockReading::at(entry,
+                                                      twentyFour(m_options.hours, locale),
+                                                      entry.timeZone());
+        m_minuteTexts = MinuteTexts{minute,
+                                    m_options,
+                                    reading.text(false),
+                                    ClockTimeline::longDate(entry.date(), locale)};
+    }
+    const int second = int(local - minute * 60);
+    return {m_minuteTexts->time,
+            m_options.seconds ? QStringLiteral("%1").arg(second, 2, 10, QLatin1Char('0'))
+                              : QString(),
+            m_minuteTexts->date};
 }
 
 Redraw DigitalClockFace::nextRedraw(const Environment &env) const
@@ -108,6 +119,19 @@ void DigitalClockFace::paint(QPainter &painter, const QRectF &bounds, const Envi
 DigitalClockFace::Layout DigitalClockFace::layout(const QSizeF &size,
                                                   qreal typeScale,
                                                   const Texts &texts) const
+{
+    // Seconds sit in fixed digit cells: the next second takes the same room.
+    LayoutKey key{size, typeScale, m_options, texts.time, texts.date, texts.seconds.size()};
+    if (!m_layout || !(m_layout->first == key))
+        m_layout = std::pair(std::move(key), measureLayout(size, typeScale, texts));
+    Layout result = m_layout->second;
+    result.seconds.text = texts.seconds;
+    return result;
+}
+
+DigitalClockFace::Layout DigitalClockFace::measureLayout(const QSizeF &size,
+                                                         qreal typeScale,
+                                                         const Texts &texts) const
 {
     const qreal width = size.width() * (1 - 2 * Inset) - 2 * Bleed;
     const qreal height = size.height() - 2 * Bleed;

@@ -9,6 +9,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 // The Digital look of the Clock face: the time in large digits, the seconds
 // beside it when they are on, and the long date beneath, centred. It follows
 // the clock settings and draws in the palette's text colours only, over
@@ -56,7 +59,29 @@ private:
         qreal height() const { return rowHeight + spacing + date.height(); }
     };
 
+    // The texts but the seconds and the layout they take change once a
+    // minute at most; ticks only swap the seconds in.
+    struct MinuteTexts
+    {
+        qint64 minute = 0;
+        ClockOptions options;
+        QString time;
+        QString date;
+    };
+    struct LayoutKey
+    {
+        QSizeF size;
+        qreal typeScale = 0;
+        ClockOptions options;
+        QString time;
+        QString date;
+        qsizetype secondsLength = 0;
+
+        friend bool operator==(const LayoutKey &, const LayoutKey &) = default;
+    };
+
     Layout layout(const QSizeF &size, qreal typeScale, const Texts &texts) const;
+    Layout measureLayout(const QSizeF &size, qreal typeScale, const Texts &texts) const;
     Layout layoutAt(qreal base, qreal width, const Texts &texts) const;
     void drawTime(QPainter &painter,
                   const QPointF &top,
@@ -71,4 +96,6 @@ private:
     ClockTextLine m_time;
     ClockTextLine m_seconds;
     ClockTextLine m_date;
+    mutable std::optional<MinuteTexts> m_minuteTexts;
+    mutable std::optional<std::pair<LayoutKey, Layout>> m_layout;
 };

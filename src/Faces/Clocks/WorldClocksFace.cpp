@@ -185,7 +185,9 @@ WorldClocksFace::Layout WorldClocksFace::layout(const QSizeF &size,
                                                 const QList<Column> &columns) const
 {
     const qreal width = size.width() * (1 - 2 * Inset) - 2 * Bleed;
-    const qreal height = size.height() - 2 * Bleed;
+    // The page reaches past the screen and drifts: the stack keeps the same
+    // margin from its top and bottom as from its sides.
+    const qreal height = size.height() * (1 - 2 * Inset) - 2 * Bleed;
     qreal base = metrics(size, typeScale, int(columns.size())).base;
     Layout result = layoutAt(base, typeScale, size, width, time, date, columns);
     // Keep the whole stack inside the face, whatever the fonts' line heights.

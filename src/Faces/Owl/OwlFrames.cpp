@@ -4,6 +4,7 @@
 #include "Faces/Owl/OwlArt.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -333,10 +334,13 @@ QImage OwlFrames::outlined(const QImage &image, int maxPixels)
 
 QImage OwlFrames::stillPicture(const QString &name, int maxPixels)
 {
-    // Bundled artwork wins; the reader tries the usual suffixes after the name.
-    QImageReader bundled(QStringLiteral(":/owl/") + name);
-    if (const QImage image = bundled.read(); !image.isNull())
-        return image;
+    // Bundled artwork wins, under any suffix. The folder is listed rather
+    // than the reader left to guess: guessing loads every image plugin.
+    const QDir bundled(QStringLiteral(":/owl"));
+    for (const QString &file : bundled.entryList({name + QStringLiteral(".*")}, QDir::Files)) {
+        if (const QImage image = QImageReader(bundled.filePath(file)).read(); !image.isNull())
+            return image;
+    }
     for (const MascotMood mood : allMascotMoods)
         if (imageName(mood) == name)
             return OwlArt::picture(mood, maxPixels);

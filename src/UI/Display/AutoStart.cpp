@@ -90,9 +90,12 @@ AutoStart::AutoStart(DisplayController &display,
     m_timer->setInterval(period(idleMinutes(m_defaults), m_minute));
     m_timer->setTimerType(Qt::CoarseTimer);
     connect(m_timer, &QTimer::timeout, this, &AutoStart::tick);
-    if (m_services.idle)
+    if (m_services.idle) {
         m_timer->start();
-    else
+        // Someone idle long enough at launch gets the display at once, not a
+        // period later.
+        QTimer::singleShot(0, this, &AutoStart::tick);
+    } else
         qCInfo(lcAutoStart)
             << "No idle time from the desktop: the display will not open by itself.";
 }

@@ -7,6 +7,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
@@ -63,7 +64,8 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     m_host = new FaceContainerView(
         faces,
         [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face, {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks});
+            return makeFace(face,
+                            {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks, m_timers});
         },
         foley,
         clock,
@@ -96,6 +98,18 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 }
 
 DisplayRootView::~DisplayRootView() = default;
+
+void DisplayRootView::setTimers(TimerStore *timers)
+{
+    if (m_timers == timers)
+        return;
+    m_timers = timers;
+    // The pages are rebuilt with the timer.
+    m_host->setFaceMaker([this](Face face) {
+        return makeFace(
+            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers});
+    });
+}
 
 bool DisplayRootView::nightNow(const QDateTime &moment) const
 {
@@ -199,7 +213,7 @@ void DisplayRootView::setWindowVisible(bool visible)
     updateEnvironment();
 }
 
-void DisplayRootView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
+void DisplayRootView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 {
     m_host->setBackdrop(std::move(backdrop));
 }

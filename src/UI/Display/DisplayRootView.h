@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class BackdropView;
 class BoundaryTimer;
 class BreakController;
 class Clock;
@@ -22,6 +23,7 @@ class FaceStore;
 class Foley;
 class JobStore;
 class MascotCorner;
+class TimerStore;
 class QTimer;
 class ScreenLock;
 class VeilOverlay;
@@ -58,9 +60,11 @@ public:
     void setPermanent(bool permanent);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
-    void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    void setBackdrop(std::unique_ptr<BackdropView> backdrop);
     // The owl in its corner over the faces.
     void setCorner(std::unique_ptr<MascotCorner> corner);
+    // The one timer for the timers face; not owned, outlives the view.
+    void setTimers(TimerStore *timers);
 
     // Recomputes the palette and the drift for the present minute; the
     // minute timer and every settings change call it.
@@ -108,6 +112,7 @@ private:
     QPoint m_drift;
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
+    TimerStore *m_timers = nullptr;
     bool m_permanent = false;
     const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;

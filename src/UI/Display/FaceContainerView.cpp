@@ -72,7 +72,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             if (turned(m_clock.now()))
                 repaintTurn();
         } else {
-            update();
+            repaintWhole();
         }
         schedule();
     });
@@ -105,6 +105,8 @@ void FaceContainerView::setControlsVisible(bool visible)
         return;
     m_controlsVisible = visible;
     m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
+    for (const auto &[face, item] : m_pages)
+        item->setControlsVisible(visible);
     changed();
 }
 
@@ -119,9 +121,17 @@ void FaceContainerView::setDrift(const QPointF &drift)
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
     m_backdrop = std::move(backdrop);
-    m_backdropView = dynamic_cast<BackdropView *>(m_backdrop.get());
-    if (m_backdropView)
-        connect(m_backdropView, &BackdropView::changed, this, [this] { changed(); });
+    m_backdropView = nullptr;
+    changed();
+}
+
+void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
+{
+    BackdropView *view = backdrop.get();
+    m_backdrop = std::move(backdrop);
+    m_backdropView = view;
+    if (view)
+        connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
     changed();
 }
 
@@ -424,6 +434,19 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     const Press press = *m_press;
     if (!press.dragging) {
         m_press.reset();
+        // The face's own buttons come before the tap of the display.
+        const Face current = m_store.currentFace();
+        if (FaceView *view = page(current)) {
+            const QRectF picture = pictureRect(QRectF(rect()));
+            const qsizetype position = m_store.faces().indexOf(current);
+            const QRectF pageRect(picture.topLeft() + rowOffset()
+                                      + QPointF(picture.width() * position, 0),
+                                  picture.size());
+            if (view->click(at, pageRect, pageEnvironmentAt(current, m_clock.now()))) {
+                changed();
+                return;
+            }
+        }
         emit tapped();
         return;
     }
@@ -441,29 +464,42 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
 
 void FaceContainerView::paintEvent(QPaintEvent *event)
 {
-    syncBackdrop();
-    const QDateTime now = m_clock.now();
-    {
-        QPainter painter(this);
-        paint(painter, QRectF(rect()));
-    }
-    // The owl's frames and exposed strips say nothing about the clock.
+    QPainter painter(this);
     const QRegion painted = event->region();
-    const std::optional<Tick> tick = std::exchange(m_tick, std::nullopt);
-    if ((QRegion(rect()) - painted).isEmpty()) {
-        m_shownAt = now;
-    } else if (tick && (tick->region - painted).isEmpty()) {
-        if (now.toSecsSinceEpoch() == tick->second) {
-            m_shownAt = now;
-        } else {
-            // Painted a second late: only a whole picture is sure to be right.
-            m_shownAt.reset();
-            update();
+    const QRect corner = cornerRect();
+    // A frame of the owl alone, or a tick with the owl's frame in it.
+    if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
+        && !(QRegion(rect()) - painted).isEmpty()) {
+        const QRegion rest = painted - corner;
+        if (!rest.isEmpty()) {
+            painter.save();
+            painter.setClipRegion(rest);
+            paintLayers(painter, QRectF(rect()));
+            painter.restore();
         }
+        paintUnderCorner(painter, corner);
+        drawCorner(painter, QRectF(rect()));
+        return;
     }
+    paint(painter, QRectF(rect()));
 }
 
-std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!m_under || m_under->rect != corner || m_under->image.devicePixelRatio() != ratio) {
+        QImage image(corner.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter under(&image);
+        under.translate(-corner.topLeft());
+        paintLayers(under, QRectF(rect()));
+        under.end();
+        m_under = Under{corner, std::move(image)};
+    }
+    painter.drawImage(corner.topLeft(), m_under->image);
+}
+
+std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
@@ -490,23 +526,38 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
     if (dirty == pageRect)
         return std::nullopt;
     // Rounded out, with a pixel for the drift's fractions.
-    QRegion region(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
-    if (m_corner && m_corner->isShown())
-        region += cornerRect();
+    return QRegion(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+}
+
+std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+                                                     const QDateTime &now) const
+{
+    std::optional<QRegion> region = turnRegion(shown, now);
+    if (region && m_corner && m_corner->isShown())
+        *region += cornerRect();
     return region;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
+    paintLayers(painter, bounds);
+    drawCorner(painter, bounds);
+}
+
+void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
+{
     painter.save();
-    painter.fillRect(bounds, m_env.theme.background.toColor());
-    painter.setClipRect(bounds);
+    const Environment backdropEnv = backdropEnvironment();
+    // A full-screen fill costs as much as the backdrop's own copy.
+    if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
+        painter.fillRect(bounds, m_env.theme.background.toColor());
+    painter.setClipRect(bounds, Qt::IntersectClip);
     const QRectF picture = pictureRect(bounds);
     drawBackdrop(painter, picture);
     drawPages(painter, picture);
-    painter.setClipping(false);
+    painter.restore();
+    painter.save();
     FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
-    drawCorner(painter, bounds);
     painter.restore();
 }
 
@@ -557,6 +608,7 @@ void FaceContainerView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_swipes->start(window()->windowHandle());
+    repaintWhole();
     schedule();
 }
 
@@ -566,6 +618,8 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_swipes->stop();
     m_lean = QPointF();
     m_timer->stop();
+    m_shownAt.reset();
+    syncBackdrop();
 }
 
 bool FaceContainerView::turned(const QDateTime &now) const
@@ -594,23 +648,39 @@ void FaceContainerView::tick()
 void FaceContainerView::repaintTurn()
 {
     const QDateTime now = m_clock.now();
-    const std::optional<QRegion> region = m_shownAt ? tickRegion(*m_shownAt, now) : std::nullopt;
-    if (region) {
-        m_tick = Tick{*region, now.toSecsSinceEpoch()};
-        update(*region);
-    } else {
-        update();
+    std::optional<QRegion> region = m_shownAt ? turnRegion(*m_shownAt, now) : std::nullopt;
+    if (!region) {
+        repaintWhole();
+        return;
     }
+    // The picture is painted no earlier than asked: at worst a stalled
+    // event loop paints the region a second late, and the next tick, no
+    // longer one second on, repaints the whole.
+    m_shownAt = now;
+    // The cached square under the owl is stale where the turn reaches it.
+    if (m_under && region->intersects(m_under->rect))
+        m_under.reset();
+    if (m_corner && m_corner->isShown())
+        *region += cornerRect();
+    update(*region);
+}
+
+void FaceContainerView::repaintWhole()
+{
+    m_shownAt = m_clock.now();
+    m_under.reset();
+    update();
 }
 
 void FaceContainerView::changed()
 {
-    update();
+    repaintWhole();
     schedule();
 }
 
 void FaceContainerView::schedule()
 {
+    syncBackdrop();
     if (!isVisible()) {
         m_timer->stop();
         return;
@@ -638,9 +708,11 @@ void FaceContainerView::schedule()
             add(item->nextRedraw(env),
                 [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
-        if (m_backdrop)
-            add(m_backdrop->nextRedraw(backdropEnvironment()),
-                [] { return std::chrono::milliseconds(0); });
+        if (m_backdrop) {
+            const Environment env = backdropEnvironment();
+            add(m_backdrop->nextRedraw(env),
+                [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+        }
     }
     m_steady = next;
     m_onlyCornerMoves = false;

@@ -10,6 +10,7 @@
 #include "UI/Kit/Animated.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QRegion>
 #include <QWidget>
@@ -68,6 +69,9 @@ public:
     QPointF drift() const { return m_drift.target(); }
     // Painted behind the faces, paused while the face on screen covers it.
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
+    // The settings-driven backdrop, which also learns its size, the night
+    // and whether it is seen.
+    void setBackdrop(std::unique_ptr<BackdropView> backdrop);
 
     // The owl over the faces, drifting with them; follows the face on screen.
     void setCorner(std::unique_ptr<MascotCorner> corner);
@@ -141,11 +145,19 @@ private:
     void changed();
     void tick();
     void repaintTurn();
+    // Everything, for the present moment.
+    void repaintWhole();
     // Whether the picture shows an older second or minute than the faces
     // and the backdrop ask for.
     bool turned(const QDateTime &now) const;
+    // The part of the faces that a tick at `now` repaints, the owl aside.
+    std::optional<QRegion> turnRegion(const QDateTime &shown, const QDateTime &now) const;
     void schedule();
 
+    // Everything but the owl.
+    void paintLayers(QPainter &painter, const QRectF &bounds) const;
+    // The owl's square copied from what lay under it when last painted.
+    void paintUnderCorner(QPainter &painter, const QRect &corner) const;
     void drawBackdrop(QPainter &painter, const QRectF &picture) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
     void drawCorner(QPainter &painter, const QRectF &bounds) const;
@@ -179,15 +191,16 @@ private:
     std::optional<Press> m_press;
     std::optional<FaceControls::Action> m_pressedControl;
 
-    // A partial repaint asked for by a tick, and the second it shows.
-    struct Tick
-    {
-        QRegion region;
-        qint64 second = 0;
-    };
-    // The moment the whole picture was last painted for.
+    // The moment the picture was last asked to show whole or turned to.
     std::optional<QDateTime> m_shownAt;
-    std::optional<Tick> m_tick;
+    // What lies under the owl's square while only the owl moves, so its
+    // frames copy that instead of painting the faces again.
+    struct Under
+    {
+        QRect rect;
+        QImage image;
+    };
+    mutable std::optional<Under> m_under;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

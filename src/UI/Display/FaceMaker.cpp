@@ -15,6 +15,8 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
 {
     FaceView::Context faceContext{context.jobs, context.controlsVisible, resting(context.breaks)};
     faceContext.breaks = context.breaks;
+    faceContext.timers = context.timers;
+    faceContext.defaults = &context.defaults;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

@@ -11,6 +11,7 @@ class Clock;
 class Defaults;
 class Foley;
 class JobStore;
+class TimerStore;
 
 // What a page of the desk display needs to build its face.
 struct FacePageContext
@@ -22,6 +23,7 @@ struct FacePageContext
     // The live display's sounds; none elsewhere.
     Foley *foley = nullptr;
     const BreakController *breaks = nullptr;
+    TimerStore *timers = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

@@ -36,4 +36,7 @@ inline const QString screenCareFootnote = QStringLiteral(
 inline const QString updatesUnavailable = QStringLiteral(
     "Your distribution updates Velmarch with the rest of the system.");
 
+// Albums are the folders of the Pictures folder here.
+inline const QString photosAlbumSource = QStringLiteral("An album of Pictures");
+
 } // namespace PlatformTexts

@@ -3,6 +3,9 @@
 #include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
+#include "UI/Settings/Note/NoteSettings.h"
+#include "UI/Settings/Photos/PhotosSettings.h"
+#include "UI/Settings/Timers/TimersSettings.h"
 
 void SettingsSections::fill(SettingsSlot slot, Factory make)
 {
@@ -22,5 +25,8 @@ SettingsSections SettingsSections::standard()
     sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
     sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
     sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);
+    sections.fill<TimersSettings>(SettingsSlot::Timers);
+    sections.fill<PhotosSettings>(SettingsSlot::Photos);
+    sections.fill<NoteSettings>(SettingsSlot::Note);
     return sections;
 }

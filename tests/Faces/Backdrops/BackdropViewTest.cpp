@@ -143,6 +143,8 @@ TEST(BackdropView, ambientMotionFollowsTheRule)
     ASSERT_NE(view.ambient(), nullptr);
     EXPECT_EQ(view.nextRedraw(env), Redraw::NextFrame);
     EXPECT_EQ(view.frameInterval(), std::chrono::milliseconds(67));
+    EXPECT_EQ(view.frameHold(QRectF(0, 0, 800, 600), 1, env), std::chrono::milliseconds(67))
+        << "hosts hold its frames to its own rate";
 
     // Covered by a face: frozen, and the watcher stops.
     view.setVisible(false);

@@ -11,6 +11,7 @@
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/FlipClockFace.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Support/Render.h"
 

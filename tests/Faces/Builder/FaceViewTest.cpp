@@ -10,6 +10,7 @@
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/ItemHost.h"
+#include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
@@ -191,6 +192,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
                 EXPECT_EQ(board->face(), face);
                 break;
             }
+            case Face::Note:
+                EXPECT_TRUE(dynamic_cast<NoteFace *>(item.get()));
+                break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
                 ASSERT_TRUE(standIn);

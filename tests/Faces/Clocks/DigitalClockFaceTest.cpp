@@ -133,6 +133,55 @@ TEST(DigitalClockFace, textsFollowTheHourSettingAndTheTimeline)
     }
 }
 
+TEST(DigitalClockFace, oneFaceFollowsEveryTurnAndSettingThroughItsKeptTexts)
+{
+    struct Step
+    {
+        const char *name;
+        QDateTime at;
+        ClockHours hours;
+        DigitalClockFace::Texts expected;
+    };
+    const QTimeZone london("Europe/London");
+    const QString friday = QStringLiteral("Friday, March 1");
+    const QString saturday = QStringLiteral("Saturday, March 2");
+    const Step steps[] = {
+        {"a second",
+         {{2024, 3, 1}, {23, 59, 58}, london},
+         ClockHours::TwentyFour,
+         {"23:59", "58", friday}},
+        {"the next",
+         {{2024, 3, 1}, {23, 59, 59}, london},
+         ClockHours::TwentyFour,
+         {"23:59", "59", friday}},
+        {"a new day",
+         {{2024, 3, 2}, {0, 0, 0}, london},
+         ClockHours::TwentyFour,
+         {"00:00", "00", saturday}},
+        {"a new hour setting",
+         {{2024, 3, 2}, {0, 0, 1}, london},
+         ClockHours::Twelve,
+         {"12:00", "01", saturday}},
+        {"back in time",
+         {{2024, 3, 1}, {9, 5, 7}, london},
+         ClockHours::Twelve,
+         {"9:05", "07", friday}},
+        {"another zone's wall clock",
+         {{2024, 3, 1}, {9, 5, 7}, QTimeZone("Asia/Kolkata")},
+         ClockHours::Twelve,
+         {"9:05", "07", friday}},
+    };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DigitalClockFace face(optionsWith(true, ClockHours::TwentyFour));
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        face.setOptions(optionsWith(true, s.hours));
+        Environment env;
+        env.now = s.at;
+        EXPECT_EQ(face.texts(env), s.expected);
+    }
+}
+
 TEST(DigitalClockFace, redrawsEverySecondOnlyWhileSecondsShowOnTheCurrentFace)
 {
     struct Case

@@ -1,5 +1,8 @@
 #include "Faces/Kit/ItemHost.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Kit/RedrawTimer.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 
@@ -105,4 +108,16 @@ TEST(ItemHost, paintsWithTheLiveMomentUnlessOneIsFixed)
     f.clock.advance(60'000);
     f.host.render(&image);
     EXPECT_EQ(f.probe->paintedAt, fixed);
+}
+
+TEST(ItemHost, holdsASweepingHandToItsTimelinesFrames)
+{
+    Fixture f;
+    f.host.setItem(std::make_unique<AnalogClockFace>(true));
+    f.host.show();
+    const auto *timer = f.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(f.host.scheduled(), Redraw::NextFrame);
+    EXPECT_GE(timer->frameInterval(), ClockTimeline::FrameInterval)
+        << "no faster than the screen allows the hand would sweep at 60 a second";
 }

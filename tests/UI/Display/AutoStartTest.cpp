@@ -11,6 +11,7 @@
 #include "Support/QtPrinters.h"
 #include "UI/Display/DisplayController.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -178,6 +179,15 @@ TEST(AutoStart, opensOnceAfterTheIdleMinutes)
     rig.idle.idle = minutes(5);
     rig.autoStart->tick();
     EXPECT_NE(rig.display.window(), nullptr);
+}
+
+TEST(AutoStart, someoneIdleAtLaunchGetsTheDisplayWithoutWaitingAPeriod)
+{
+    Rig rig;
+    rig.idle.idle = minutes(6);
+    EXPECT_EQ(rig.display.window(), nullptr) << "nothing opens inside the constructor";
+    QCoreApplication::processEvents();
+    EXPECT_NE(rig.display.window(), nullptr) << "the first check runs with the event loop";
 }
 
 TEST(AutoStart, aRecentBreakCountsAsActivity)

@@ -2,6 +2,8 @@
 
 #include "Core/Faces/FaceStyle.h"
 #include "Faces/Builder/FaceView.h"
+#include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Support/Render.h"
@@ -349,6 +351,24 @@ struct GradientBackdrop final : PainterItem
     Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
 };
 
+// A backdrop that animates at a pace of its own.
+struct PacedBackdrop final : PainterItem
+{
+    std::chrono::milliseconds hold;
+    explicit PacedBackdrop(std::chrono::milliseconds hold)
+        : hold(hold)
+    {}
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        painter.fillRect(bounds, QColor(20, 90, 160));
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::NextFrame; }
+    std::chrono::milliseconds frameHold(const QRectF &, qreal, const Environment &) const override
+    {
+        return hold;
+    }
+};
+
 // Pixels that differ by more than a level: a gradient rounds by one level
 // depending on where the clipped span it fills starts.
 int differingPixels(const QImage &a, const QImage &b)
@@ -500,5 +520,175 @@ TEST(FaceContainerView, aCalmOwlSkipsTheFramesThatLookTheSame)
         QCoreApplication::processEvents();
     }
     EXPECT_LT(frames, 3.4 * 30 / 2) << "most frames of a calm owl are skipped";
+    rig.host.hide();
+}
+
+TEST(FaceContainerView, everyFaceKeepsItsInkOnScreenAtEveryTypeScaleAndShift)
+{
+    // The pages reach Overscan past the screen and drift up to BurnIn::Reach
+    // with it: a face laid out to its page's edge loses its outer lines.
+    const QSize screen(1280, 720);
+    const QPointF shifts[] = {{-BurnIn::Reach, -BurnIn::Reach}, {BurnIn::Reach, BurnIn::Reach}};
+    const qreal scales[] = {FaceView::MinimumTypeScale, 1.0, FaceView::MaximumTypeScale};
+    // A long date and wide digits.
+    const QDateTime moment(QDate(2024, 9, 25), QTime(10, 58, 48), QTimeZone("Europe/London"));
+    int checked = 0;
+    for (Face face : allFaces()) {
+        QList<std::optional<FaceStyle>> looks = {std::nullopt};
+        for (FaceStyle style : styles(face))
+            looks.append(style);
+        for (const std::optional<FaceStyle> &look : looks) {
+            for (bool seconds : {false, true}) {
+                HostRig rig({storedName(face)}, storedName(face));
+                rig.clock.set(moment);
+                rig.defaults.setBool("clockSeconds", seconds);
+                if (look)
+                    rig.defaults.setString(styleKey(face), storedName(*look));
+                rig.host.resize(screen);
+                FaceView *view = rig.host.page(face);
+                ASSERT_NE(view, nullptr);
+                if (!FaceView::isBuilt(view->kind()) || (look && view->look() != look))
+                    continue;
+                Environment env;
+                env.isCurrentFace = true;
+                rig.host.setEnvironment(env);
+                const QColor background = env.theme.background.toColor();
+                // Scales outermost: every stored setting is a write to disk.
+                for (qreal scale : scales) {
+                    rig.defaults.setDouble(FaceView::TypeScaleKey, scale);
+                    for (const QPointF &shift : shifts) {
+                        rig.host.setDrift(shift);
+                        rig.advance(std::chrono::seconds(3));
+                        SCOPED_TRACE(QStringLiteral("%1 %2 seconds %3 shift %4,%5 scale %6")
+                                         .arg(storedName(face),
+                                              look ? storedName(*look) : QStringLiteral("-"))
+                                         .arg(seconds)
+                                         .arg(shift.x())
+                                         .arg(shift.y())
+                                         .arg(scale)
+                                         .toStdString());
+                        QImage image(screen, QImage::Format_ARGB32_Premultiplied);
+                        QPainter painter(&image);
+                        rig.host.paint(painter, QRectF(QPointF(), screen));
+                        painter.end();
+                        const QRect ink = inkBounds(image, background);
+                        ASSERT_FALSE(ink.isEmpty()) << "nothing drawn";
+                        // Ink on the screen's last pixel was cut there.
+                        EXPECT_TRUE(QRect(QPoint(), screen).adjusted(1, 1, -1, -1).contains(ink))
+                            << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "×"
+                            << ink.height();
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 4 * 2 * 2 * 3) << "the clock faces and the buddy at the least";
+}
+
+TEST(FaceContainerView, framesComeNoFasterThanEveryAnimatedItemAsks)
+{
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        const char *name;
+        QString face;
+        bool sweep;
+        std::optional<milliseconds> backdrop;
+        milliseconds expected; // before the screen's own limit
+    };
+    const Case cases[] = {
+        {"a sweeping second hand", "analogClock", true, std::nullopt, ClockTimeline::FrameInterval},
+        {"an ambient backdrop at 15 a second",
+         "digitalClock",
+         false,
+         milliseconds(67),
+         milliseconds(67)},
+        {"both: the faster of the two",
+         "analogClock",
+         true,
+         milliseconds(67),
+         ClockTimeline::FrameInterval},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({c.face}, c.face);
+        rig.defaults.setBool(AnalogClockFace::SweepKey, c.sweep);
+        Environment env;
+        env.isCurrentFace = true;
+        rig.host.setEnvironment(env);
+        if (c.backdrop)
+            rig.host.setBackdrop(std::make_unique<PacedBackdrop>(*c.backdrop));
+        rig.host.show();
+        QCoreApplication::processEvents();
+        const auto *timer = rig.host.findChild<RedrawTimer *>();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame);
+        const milliseconds screen(RedrawTimer::frameIntervalMs(rig.host.screen()));
+        EXPECT_EQ(timer->frameInterval(), std::max(screen, c.expected));
+        rig.host.hide();
+    }
+}
+
+namespace {
+
+// A still backdrop that counts how often it is painted.
+struct CountingBackdrop final : PainterItem
+{
+    mutable int paints = 0;
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+    {
+        ++paints;
+        painter.fillRect(bounds, QColor(40, 70, 120));
+    }
+    Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
+};
+
+} // namespace
+
+TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    auto backdrop = std::make_unique<CountingBackdrop>();
+    const CountingBackdrop *counter = backdrop.get();
+    rig.host.setBackdrop(std::move(backdrop));
+    rig.addOwl();
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+
+    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place())
+                          .toAlignedRect();
+    const auto frame = [&](int ms) {
+        rig.clock.set(start.addMSecs(ms));
+        QImage image(owl.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        rig.host.render(&image, QPoint(), QRegion(owl), QWidget::DrawChildren);
+        return image;
+    };
+    frame(0);
+    const int painted = counter->paints;
+    const QImage later = frame(400);
+    EXPECT_EQ(counter->paints, painted) << "a frame of the owl alone paints nothing under it";
+
+    QImage whole(rig.host.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&whole);
+    rig.host.paint(painter, QRectF(rig.host.rect()));
+    painter.end();
+    EXPECT_EQ(differingPixels(later, whole.copy(owl)), 0) << "and looks as a whole repaint does";
+
+    // Anything else that changes drops the copy.
+    env.theme = Theme::light();
+    rig.host.setEnvironment(env);
+    QCoreApplication::processEvents();
+    frame(500);
+    EXPECT_GT(counter->paints, painted + 1);
     rig.host.hide();
 }

@@ -1,0 +1,40 @@
+#include "UI/Settings/Timers/TimersSettings.h"
+
+#include "Core/Settings/SettingKey.h"
+#include "UI/Settings/SettingsBinding.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+
+static QComboBox *minutesPicker(std::initializer_list<int> choices, QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    for (int minutes : choices)
+        picker->addItem(QObject::tr("%1 min").arg(minutes), minutes);
+    return picker;
+}
+
+TimersSettings::TimersSettings(Defaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_focus(minutesPicker({15, 20, 25, 30, 45, 50, 60, 90}, this))
+    , m_rest(minutesPicker({3, 5, 10, 15}, this))
+    , m_longRest(minutesPicker({10, 15, 20, 30}, this))
+{
+    auto *form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addRow(tr("Pomodoro focus"), m_focus);
+    form->addRow(tr("Break"), m_rest);
+    form->addRow(tr("Long break, after four rounds"), m_longRest);
+    SettingsBinding::bindPicker(*m_focus,
+                                defaults,
+                                QString::fromLatin1(SettingKey::pomodoroFocus),
+                                Defaults::Type::Integer);
+    SettingsBinding::bindPicker(*m_rest,
+                                defaults,
+                                QString::fromLatin1(SettingKey::pomodoroBreak),
+                                Defaults::Type::Integer);
+    SettingsBinding::bindPicker(*m_longRest,
+                                defaults,
+                                QString::fromLatin1(SettingKey::pomodoroLongBreak),
+                                Defaults::Type::Integer);
+}
