@@ -158,7 +158,9 @@ void WidgetBoardView::paint(QPainter &painter, const QRectF &bounds, const Envir
             radius,
             inner,
             [&item](QPainter &p, const QRectF &f, const Environment &e) { item.paint(p, f, e); },
-            m_backing);
+            m_backing,
+            // A plain card draws only in its middle.
+            dynamic_cast<const PlainWidget *>(&item) == nullptr);
     }
 }
 

@@ -196,7 +196,8 @@ void paint(QPainter &painter,
            qreal radius,
            const Environment &env,
            const Content &content,
-           Backing backing)
+           Backing backing,
+           bool clipContent)
 {
     const Theme &theme = env.theme;
     const WidgetGlass drawn = drawnGlass(glass, theme);
@@ -215,7 +216,8 @@ void paint(QPainter &painter,
     drawPane(painter, frame, drawn, tint, radius, theme, backing);
 
     painter.save();
-    painter.setClipPath(shapeOf(frame, radius), Qt::IntersectClip);
+    if (clipContent)
+        painter.setClipPath(shapeOf(frame, radius), Qt::IntersectClip);
     content(painter, frame, inner);
     painter.restore();
 

@@ -34,7 +34,8 @@ std::optional<QColor> tintFill(WidgetGlass drawn,
 QColor material(WidgetGlass drawn, const Theme &theme, Backing backing);
 
 // Draws the card in `frame` and the content inside it, giving the content
-// the environment it should draw in (the ink palette on ink cards).
+// the environment it should draw in (the ink palette on ink cards). Content
+// known to stay clear of the corners may skip the costly rounded clip.
 void paint(QPainter &painter,
            const QRectF &frame,
            WidgetGlass glass,
@@ -42,6 +43,7 @@ void paint(QPainter &painter,
            qreal radius,
            const Environment &env,
            const Content &content,
-           Backing backing = Backing::Translucent);
+           Backing backing = Backing::Translucent,
+           bool clipContent = true);
 
 } // namespace WidgetCard
