@@ -44,6 +44,7 @@
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
+#include "UI/Welcome/WelcomeView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -71,19 +72,6 @@ const QString s_lockOnReturnMinutes = QStringLiteral("lockOnReturnMinutes");
 QString wireText(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-// The welcome has its own window later; until then an empty
-// window of the right size stands in.
-QWidget *standInWindow(const QString &title, QSize size, QSize minimum)
-{
-    auto *window = new QWidget(nullptr, Qt::Window);
-    window->setWindowTitle(title);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(size);
-    if (!minimum.isEmpty())
-        window->setMinimumSize(minimum);
-    return window;
 }
 
 // The controller's own notion of now, for parts that take a clock.
@@ -167,6 +155,10 @@ void AppController::launch()
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
     m_backdropReselection = std::make_unique<BackdropReselection>();
+    if (m_platform.makeNowPlaying) {
+        m_nowPlayingSource = m_platform.makeNowPlaying(m_clock);
+        m_nowPlaying = std::make_unique<NowPlayingModel>(*m_nowPlayingSource);
+    }
 
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
@@ -184,6 +176,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setNowPlaying(m_nowPlaying.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(
@@ -520,8 +513,25 @@ void AppController::showWelcome()
         showAsApp(m_welcomeWindow.get());
         return;
     }
-    // FIXME: the welcome walkthrough comes with its own work.
-    m_welcomeWindow.reset(standInWindow(QStringLiteral("Welcome to Velmarch"), QSize(640, 680), {}));
+    auto *window = new WelcomeWindow;
+    const auto self = QPointer<AppController>(this);
+    const auto closeWindow = [window = QPointer<WelcomeWindow>(window)] {
+        if (window)
+            window->close();
+    };
+    WelcomeView::Actions actions;
+    actions.close = closeWindow;
+    actions.showNow = [self, closeWindow] {
+        closeWindow();
+        if (self && self->m_display)
+            self->m_display->show(DisplayController::Start::ByUser);
+    };
+    actions.openSettings = [self] {
+        if (self)
+            self->openSettings();
+    };
+    window->setContent(new WelcomeView(m_defaults, std::move(actions), LidPose::probed()));
+    m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }
 

@@ -119,6 +119,8 @@ private:
     std::unique_ptr<AwaySummaryPanel> m_summary;
     // Before the display, whose timers face reads it.
     std::unique_ptr<TimerStore> m_timers;
+    std::unique_ptr<NowPlayingSource> m_nowPlayingSource;
+    std::unique_ptr<NowPlayingModel> m_nowPlaying;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

@@ -8,6 +8,7 @@
 #include "Platform/Linux/FreedesktopNotifications.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/LogindSleepEvents.h"
+#include "Platform/Linux/MprisNowPlaying.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
@@ -137,6 +138,9 @@ PlatformServices PlatformServices::probe()
     services.power = std::make_unique<PowerProfilesPowerState>(system);
     services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
+    services.makeNowPlaying = [](const Clock &clock) {
+        return std::make_unique<MprisNowPlaying>(QDBusConnection::sessionBus(), clock);
+    };
     services.sleep = std::make_unique<LogindSleepEvents>(system);
     services.idleHolds = [system] {
         QList<IdleHold> holds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Platform/AppWindows.h"
 #include "Platform/AudioOutput.h"
 #include "Platform/AwakeState.h"
@@ -17,6 +18,8 @@
 #include "Platform/SleepEvents.h"
 
 #include <chrono>
+
+class Clock;
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,8 @@ struct PlatformServices
     std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
     // Marks a small floating panel's window before it is mapped; none without X11.
     std::function<void(quint32)> preparePanel;
+    // What the media players play; null: nothing ever plays.
+    std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
 

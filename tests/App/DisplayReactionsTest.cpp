@@ -15,10 +15,12 @@
 #include "Support/QtPrinters.h"
 #include "UI/Display/AutoStart.h"
 #include "UI/Display/DisplayController.h"
+#include "UI/Welcome/WelcomeView.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QWidget>
@@ -196,6 +198,21 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
         EXPECT_TRUE(app.defaults().boolValue("welcomeSeen"));
         ASSERT_NE(app.autoStart(), nullptr);
         EXPECT_EQ(app.autoStart()->interval(), seconds(15));
+
+        // Walking through to Done closes the window; the application keeps
+        // running in the background (this host has no tray to put an item in).
+        auto *window = qobject_cast<WelcomeWindow *>(app.welcomeWindow());
+        ASSERT_NE(window, nullptr);
+        WelcomeView *view = window->content();
+        ASSERT_NE(view, nullptr);
+        while (view->button(WelcomeButton::Continue))
+            view->button(WelcomeButton::Continue)->click();
+        view->button(WelcomeButton::Done)->click();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->content(), nullptr);
+        EXPECT_TRUE(app.defaults().boolValue("welcomeSeen"));
+        EXPECT_NE(app.autoStart(), nullptr);
+        EXPECT_NE(app.display(), nullptr);
     }
     {
         AppController app(fakes);

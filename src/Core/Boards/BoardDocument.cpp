@@ -110,7 +110,7 @@ std::optional<WidgetInstance> readWidget(const QJsonValue &value)
     return widget;
 }
 
-std::optional<WidgetBoard> readBoard(const QJsonValue &value)
+std::optional<WidgetBoard> boardFrom(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -227,7 +227,7 @@ std::optional<BoardDocument> BoardDocument::read(const QString &text)
     BoardDocument document;
     document.schema = *schema;
     for (const QJsonValue &element : boards.toArray()) {
-        if (std::optional<WidgetBoard> board = readBoard(element))
+        if (std::optional<WidgetBoard> board = boardFrom(element))
             document.boards.append(*board);
     }
     return document;
@@ -288,19 +288,29 @@ std::optional<QString> BoardDocument::json() const
     for (const WidgetBoard &board : boards) {
         if (WidgetBoard::kept(board.widgets) != board.widgets)
             return std::nullopt;
-        QJsonArray widgetArray;
-        for (const WidgetInstance &widget : board.widgets)
-            widgetArray.append(widgetObject(widget));
-        boardArray.append(QJsonObject{{s_glass, storedName(board.glass)},
-                                      {s_id, board.id},
-                                      {s_tint, storedName(board.tint)},
-                                      {s_widgets, widgetArray}});
+        boardArray.append(boardObject(board));
     }
     const QByteArray bytes = QJsonDocument(QJsonObject{{s_boards, boardArray}, {s_schema, schema}})
                                  .toJson(QJsonDocument::Compact);
     if (bytes.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(bytes);
+}
+
+std::optional<WidgetBoard> BoardDocument::readBoard(const QJsonValue &value)
+{
+    return boardFrom(value);
+}
+
+QJsonObject BoardDocument::boardObject(const WidgetBoard &board)
+{
+    QJsonArray widgetArray;
+    for (const WidgetInstance &widget : board.widgets)
+        widgetArray.append(widgetObject(widget));
+    return QJsonObject{{s_glass, storedName(board.glass)},
+                       {s_id, board.id},
+                       {s_tint, storedName(board.tint)},
+                       {s_widgets, widgetArray}};
 }
 
 std::optional<QString> BoardDocument::edited(const std::optional<QString> &stored,

@@ -2,6 +2,8 @@
 
 #include "Core/Boards/WidgetBoard.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -43,6 +45,12 @@ struct BoardDocument
     // is (a widget out of the grid, overlapping or with a repeated id): such a
     // text must never replace what is stored.
     std::optional<QString> json() const;
+
+    // One board object as the document stores it, for files that carry boards
+    // of their own. Reading drops bad widgets like the document does; none
+    // when the value is not a board at all.
+    static std::optional<WidgetBoard> readBoard(const QJsonValue &value);
+    static QJsonObject boardObject(const WidgetBoard &board);
 
     // The text to store after one edit of a face's board, or none: when the
     // stored text is newer, when the change changes nothing, or when it

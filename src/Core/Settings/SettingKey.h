@@ -56,4 +56,6 @@ struct SettingKey
     static constexpr char photosFolder[] = "photosFolder";
     static constexpr char photosAlbum[] = "photosAlbum";
     static constexpr char photosInterval[] = "photosInterval";
+    // Seconds the lyrics run later than the player's position.
+    static constexpr char lyricsDelay[] = "lyricsDelay";
 };

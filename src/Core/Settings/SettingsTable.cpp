@@ -35,6 +35,9 @@ static QList<SettingRow> buildTable()
         {u"weatherLatitude"_qs, Type::Double, 0.0},
         {u"weatherLongitude"_qs, Type::Double, 0.0},
 
+        // Now playing
+        {QString::fromLatin1(SettingKey::lyricsDelay), Type::Double, 0.0},
+
         // Clocks
         {u"clockFont"_qs, Type::String, u"rounded"_qs},
         {u"clockHours"_qs, Type::String, u"auto"_qs},

@@ -29,6 +29,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Clocks/WorldMapFace.h"
 #include "Faces/Note/NoteFace.h"
+#include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Faces/Photos/PhotosFace.h"
 #include "Faces/Photos/PhotosSlideshow.h"
@@ -84,6 +85,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+        connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
     if (shown == FaceViewKind::Timers && m_context.timers)
@@ -101,15 +104,6 @@ void FaceView::setControlsVisible(bool visible)
         timers->setControlsVisible(visible);
         emit changed();
     }
-}
-
-bool FaceView::click(const QPointF &at, const QRectF &bounds, const Environment &env)
-{
-    if (isTransitioning())
-        return false;
-    if (auto *timers = dynamic_cast<TimersFace *>(m_item.get()))
-        return timers->click(at, bounds, faceEnvironment(env));
-    return false;
 }
 
 FaceView::~FaceView() = default;
@@ -156,6 +150,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::Away:
     case FaceViewKind::Buddy:
     case FaceViewKind::DigitalClock:
+    case FaceViewKind::NowPlaying:
     case FaceViewKind::WorldClocks:
     case FaceViewKind::SwissClock:
     case FaceViewKind::StackedClock:
@@ -284,7 +279,7 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
             return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);
         return std::make_unique<StandInFace>(face);
     case FaceViewKind::NowPlaying:
-        return std::make_unique<StandInFace>(Face::NowPlaying, nowPlayingStyle(look));
+        return std::make_unique<NowPlayingFace>(context.nowPlaying, nowPlayingStyle(look));
     default:
         return std::make_unique<StandInFace>(face);
     }
@@ -304,8 +299,8 @@ void FaceView::refresh()
     }
     if (identity(m_face, previous) == identity(m_face, next)) {
         // An ordinary update of the same view: no slide.
-        if (auto *standIn = dynamic_cast<StandInFace *>(m_item.get()))
-            standIn->setLook(nowPlayingStyle(next));
+        if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(m_item.get()))
+            nowPlaying->setLook(nowPlayingStyle(next));
         emit changed();
         return;
     }
@@ -392,6 +387,11 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     if (isTransitioning())
         return bounds;
     return m_item->dirtyRect(bounds, faceEnvironment(env));
+}
+
+bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+{
+    return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));
 }
 
 std::optional<QColor> FaceView::ink(const Environment &env) const

@@ -20,6 +20,7 @@ class Clock;
 class Defaults;
 class JobStore;
 class TimerStore;
+class NowPlayingModel;
 
 // The one place where a face and a look become a painter item. It follows
 // the face's stored look live, slides a new look in over the old one, gives
@@ -53,6 +54,8 @@ public:
         TimerStore *timers = nullptr;
         // The settings the photos slideshow follows; none shows its stand-in.
         const Defaults *defaults = nullptr;
+        // What plays; not owned, outlives every face. Null: nothing ever plays.
+        NowPlayingModel *nowPlaying = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not
@@ -105,9 +108,6 @@ public:
     // Hands the item the settings it shows; false when nothing changed.
     static bool applySettings(PainterItem &item, const Defaults &defaults);
 
-    // A click on the face at a point of bounds; true when the face took it.
-    bool click(const QPointF &at, const QRectF &bounds, const Environment &env);
-
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
@@ -115,6 +115,7 @@ public:
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
+    bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
 
 signals:
     void changed();

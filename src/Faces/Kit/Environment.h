@@ -19,6 +19,8 @@ struct Environment
     // The direction of the last look change: +1 next, -1 previous.
     int styleStep = 1;
     bool playsLiveFoley = false;
+    // Whether the display shows its controls now (after pointer movement).
+    bool controlsVisible = false;
     // A fixed moment (previews, tests); empty means the host's clock.
     std::optional<QDateTime> now;
 

@@ -39,6 +39,13 @@ public:
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }
+    // A click at a point of the bounds; true when the item acted on it.
+    virtual bool tap(const QPointF & /*point*/,
+                     const QRectF & /*bounds*/,
+                     const Environment & /*env*/)
+    {
+        return false;
+    }
     // The colour for controls drawn over the item, when the item's own
     // colours would hide the palette's.
     virtual std::optional<QColor> ink(const Environment &) const { return std::nullopt; }

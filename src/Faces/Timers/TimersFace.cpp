@@ -135,7 +135,7 @@ TimersFace::Layout TimersFace::layout(const TimerRun &run,
     return out;
 }
 
-bool TimersFace::click(const QPointF &at, const QRectF &bounds, const Environment &env)
+bool TimersFace::tap(const QPointF &at, const QRectF &bounds, const Environment &env)
 {
     const Layout laid = layout(m_store.run(),
                                env.moment(),

@@ -58,7 +58,7 @@ public:
     static Flash flash(bool night);
 
     // Runs the button under the point, if one takes clicks; true when one did.
-    bool click(const QPointF &at, const QRectF &bounds, const Environment &env);
+    bool tap(const QPointF &at, const QRectF &bounds, const Environment &env) override;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;

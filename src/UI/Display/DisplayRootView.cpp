@@ -62,15 +62,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
     , m_news(JobNews::of(jobs.jobs()))
 {
     m_host = new FaceContainerView(
-        faces,
-        [this, &jobs, &defaults, &clock](Face face) {
-            return makeFace(face,
-                            {jobs, defaults, clock, m_controlsVisible, m_foley, m_breaks, m_timers});
-        },
-        foley,
-        clock,
-        m_motion,
-        this);
+        faces, [this](Face face) { return makePage(face); }, foley, clock, m_motion, this);
     m_veil = new VeilOverlay(this);
 
     m_fadeFrame->setTimerType(Qt::PreciseTimer);
@@ -99,16 +91,20 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 
 DisplayRootView::~DisplayRootView() = default;
 
+std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
+{
+    return makeFace(
+        face,
+        {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers, m_nowPlaying});
+}
+
 void DisplayRootView::setTimers(TimerStore *timers)
 {
     if (m_timers == timers)
         return;
     m_timers = timers;
     // The pages are rebuilt with the timer.
-    m_host->setFaceMaker([this](Face face) {
-        return makeFace(
-            face, {m_jobs, m_defaults, m_clock, m_controlsVisible, m_foley, m_breaks, m_timers});
-    });
+    m_host->setFaceMaker([this](Face face) { return makePage(face); });
 }
 
 bool DisplayRootView::nightNow(const QDateTime &moment) const
@@ -286,4 +282,12 @@ bool DisplayRootView::eventFilter(QObject *watched, QEvent *event)
         setWindowVisible(window()->windowHandle()->isExposed() && isVisible());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DisplayRootView::setNowPlaying(NowPlayingModel *model)
+{
+    if (m_nowPlaying == model)
+        return;
+    m_nowPlaying = model;
+    m_host->setFaceMaker([this](Face face) { return makePage(face); });
 }

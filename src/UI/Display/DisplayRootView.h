@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Faces/Face.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Kit/PainterItem.h"
 #include "UI/Display/FadingTheme.h"
@@ -18,12 +19,14 @@ class BreakController;
 class Clock;
 class Defaults;
 class FaceContainerView;
+class FaceView;
 class FaceListModel;
 class FaceStore;
 class Foley;
 class JobStore;
 class MascotCorner;
 class TimerStore;
+class NowPlayingModel;
 class QTimer;
 class ScreenLock;
 class VeilOverlay;
@@ -58,6 +61,8 @@ public:
     // The break face reads the scheduler's statistics; set before faces are built.
     void setBreaks(const BreakController *breaks) { m_breaks = breaks; }
     void setPermanent(bool permanent);
+    // What the Now Playing face shows; not owned, outlives the view.
+    void setNowPlaying(NowPlayingModel *model);
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
     void setBackdrop(std::unique_ptr<BackdropView> backdrop);
@@ -89,6 +94,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A page of the face host, built with everything the faces read now.
+    std::unique_ptr<FaceView> makePage(Face face) const;
     bool nightNow(const QDateTime &moment) const;
     void onJobsChanged();
     void onTapped();
@@ -113,6 +120,7 @@ private:
     qreal m_notchHeight = 0;
     bool m_controlsVisible = false;
     TimerStore *m_timers = nullptr;
+    NowPlayingModel *m_nowPlaying = nullptr;
     bool m_permanent = false;
     const BreakController *m_breaks = nullptr;
     bool m_windowVisible = false;

@@ -190,6 +190,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     const qsizetype position = m_store.faces().indexOf(face);
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
+    env.controlsVisible = m_controlsVisible;
     return env.at(live);
 }
 
@@ -435,19 +436,10 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     if (!press.dragging) {
         m_press.reset();
         // The face's own buttons come before the tap of the display.
-        const Face current = m_store.currentFace();
-        if (FaceView *view = page(current)) {
-            const QRectF picture = pictureRect(QRectF(rect()));
-            const qsizetype position = m_store.faces().indexOf(current);
-            const QRectF pageRect(picture.topLeft() + rowOffset()
-                                      + QPointF(picture.width() * position, 0),
-                                  picture.size());
-            if (view->click(at, pageRect, pageEnvironmentAt(current, m_clock.now()))) {
-                changed();
-                return;
-            }
-        }
-        emit tapped();
+        if (tapCurrentFace(at))
+            changed();
+        else
+            emit tapped();
         return;
     }
     const QPointF translation = at - press.start;
@@ -729,4 +721,17 @@ void FaceContainerView::schedule()
                       screen(),
                       rowMoves ? std::chrono::milliseconds(0)
                                : hold.value_or(std::chrono::milliseconds(0)));
+}
+
+bool FaceContainerView::tapCurrentFace(const QPointF &at)
+{
+    const Face current = m_store.currentFace();
+    FaceView *view = page(current);
+    if (!view)
+        return false;
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    return pageRect.contains(at) && view->tap(at, pageRect, pageEnvironment(current));
 }

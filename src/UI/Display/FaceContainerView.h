@@ -140,6 +140,8 @@ private:
     void onStoreChanged();
     bool apply(const SwipeDetector::Step &step);
     void perform(FaceControls::Action action);
+    // Hands a click to the face on screen; true when it used it.
+    bool tapCurrentFace(const QPointF &at);
     void feedback();
     QPointF dragVelocity() const;
     void changed();

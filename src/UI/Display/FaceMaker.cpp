@@ -17,6 +17,7 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.breaks = context.breaks;
     faceContext.timers = context.timers;
     faceContext.defaults = &context.defaults;
+    faceContext.nowPlaying = context.nowPlaying;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BreakController;
+class NowPlayingModel;
 class Clock;
 class Defaults;
 class Foley;
@@ -24,6 +25,7 @@ struct FacePageContext
     Foley *foley = nullptr;
     const BreakController *breaks = nullptr;
     TimerStore *timers = nullptr;
+    NowPlayingModel *nowPlaying = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

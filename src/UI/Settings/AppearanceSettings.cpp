@@ -1,12 +1,14 @@
 #include "UI/Settings/AppearanceSettings.h"
 
 #include "Core/Clocks/ClockFont.h"
+#include "Core/Faces/FaceListModel.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Owl/MascotPlace.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Sky/Sun.h"
 #include "Faces/Backdrops/BackdropReselection.h"
+#include "Faces/LookPacks/DeskPack.h"
 #include "UI/Kit/Brand.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/BackdropChooser.h"
@@ -17,6 +19,8 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -114,6 +119,7 @@ AppearanceSettings::AppearanceSettings(Defaults &defaults,
     addMascot();
     addNight();
     addScreenCare();
+    addThemePack();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == s_theme || key == s_accent)
             showLook();
@@ -501,4 +507,85 @@ void AppearanceSettings::hideEvent(QHideEvent *event)
     // Leaving the page abandons a backdrop choice under way.
     m_chooser->cancel();
     QWidget::hideEvent(event);
+}
+
+void AppearanceSettings::addThemePack()
+{
+    auto *section = new FormSection(tr("Theme pack"), this);
+    layout()->addWidget(section);
+    auto *buttons = new QWidget(section);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    m_import = new QPushButton(tr("Import…"), buttons);
+    m_export = new QPushButton(tr("Export Theme Pack…"), buttons);
+    row->addWidget(m_import);
+    row->addWidget(m_export);
+    section->addRow(buttons);
+    m_packMessage = section->addNote(QString());
+    FormSection::rowOf(m_packMessage)->setVisible(false);
+    section->setFootnote(
+        tr("A .velmarch file with this look: palette and accent, ambient backdrop, type, the owl, "
+           "night, screen care, your faces in order, their looks and your widget boards. Your "
+           "place, note, photos and this Mac's own settings stay out of it."));
+    connect(m_import, &QPushButton::clicked, this, &AppearanceSettings::importPack);
+    connect(m_export, &QPushButton::clicked, this, &AppearanceSettings::exportPack);
+
+    const QString filter = DeskPack::fileFilter();
+    m_panels.save = [this, filter](const QString &proposed) {
+        QString path = QFileDialog::getSaveFileName(this, tr("Export Theme Pack"), proposed, filter);
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += u'.' + DeskPack::extension();
+        return path;
+    };
+    m_panels.open = [this, filter] {
+        return QFileDialog::getOpenFileName(this, tr("Import Theme Pack"), QString(), filter);
+    };
+}
+
+void AppearanceSettings::showPackMessage(const QString &text)
+{
+    m_packMessage->setText(text);
+    FormSection::rowOf(m_packMessage)->setVisible(true);
+}
+
+void AppearanceSettings::exportPack()
+{
+    const QString name = Theme::named(m_defaults.string(s_theme)).name;
+    const QString path = m_panels.save ? m_panels.save(name + u'.' + DeskPack::extension())
+                                       : QString();
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = DeskPack::gathered(m_defaults).data();
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
+        showPackMessage(file.errorString().isEmpty() ? tr("The theme pack could not be written.")
+                                                     : file.errorString());
+        return;
+    }
+    showPackMessage(tr("Exported %1.").arg(QFileInfo(path).fileName()));
+}
+
+void AppearanceSettings::importPack()
+{
+    m_chooser->cancel();
+    const QString path = m_panels.open ? m_panels.open() : QString();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showPackMessage(file.errorString());
+        return;
+    }
+    const DeskPack::ReadResult read = DeskPack::read(file);
+    file.close();
+    if (const auto *problem = std::get_if<DeskPack::Problem>(&read)) {
+        showPackMessage(problem->description());
+        return;
+    }
+    const QString summary = std::get<DeskPack>(read).apply(m_defaults);
+    if (m_faces)
+        m_faces->setList(FaceList::read(m_defaults));
+    showPackMessage(tr("Imported: %1").arg(summary));
 }

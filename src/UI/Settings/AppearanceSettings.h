@@ -6,10 +6,13 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <functional>
+
 class BackdropChooser;
 class BackdropReselection;
 class BrandSwitch;
 class Defaults;
+class FaceListModel;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -19,7 +22,7 @@ class QTimeEdit;
 struct Theme;
 
 // How the display looks: palette and accent, backdrop, type, the owl, night
-// and screen care. Every control writes its key at once, except the backdrop
+// and screen care, and the theme pack export and import. Every control writes its key at once, except the backdrop
 // picker, which goes through the chooser.
 class AppearanceSettings final : public QWidget
 {
@@ -38,6 +41,19 @@ public:
 
     void selectBackdrop(Backdrop kind, bool chooseNewFile);
     void setAccent(const QColor &color);
+
+    // The file panels of the theme pack; each answers an empty path when
+    // cancelled. The standard ones are modal file dialogs.
+    struct PackPanels
+    {
+        std::function<QString(const QString &proposedName)> save;
+        std::function<QString()> open;
+    };
+    void setPackPanels(PackPanels panels) { m_panels = std::move(panels); }
+    // Reloaded after an import, so the Faces page and the preview follow.
+    void setFaceList(FaceListModel *faces) { m_faces = faces; }
+    void exportPack();
+    void importPack();
 
     QAbstractButton *swatch(const QString &themeID) const;
     QLabel *paletteName() const { return m_paletteName; }
@@ -60,6 +76,10 @@ public:
     QLabel *nightFootnote() const { return m_nightNote; }
     BrandSwitch *burnInShift() const { return m_shift; }
     QComboBox *displayOff() const { return m_displayOff; }
+    QPushButton *importButton() const { return m_import; }
+    QPushButton *exportButton() const { return m_export; }
+    // Hidden while there is no message.
+    QLabel *packMessage() const { return m_packMessage; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -71,6 +91,8 @@ private:
     void addMascot();
     void addNight();
     void addScreenCare();
+    void addThemePack();
+    void showPackMessage(const QString &text);
     void showLook();
     void showBackdrop();
     void showNight();
@@ -102,4 +124,9 @@ private:
     QLabel *m_nightNote = nullptr;
     BrandSwitch *m_shift = nullptr;
     QComboBox *m_displayOff = nullptr;
+    QPushButton *m_import = nullptr;
+    QPushButton *m_export = nullptr;
+    QLabel *m_packMessage = nullptr;
+    PackPanels m_panels;
+    FaceListModel *m_faces = nullptr;
 };

@@ -35,6 +35,12 @@ inline const QString screenCareFootnote = QStringLiteral(
     "settings.");
 inline const QString updatesUnavailable = QStringLiteral(
     "Your distribution updates Velmarch with the rest of the system.");
+inline const QString nowPlayingFootnote = QStringLiteral(
+    "Shows what any app is playing through the desktop's media controls, and its play, pause, "
+    "next and previous buttons work from the display. While a look with lyrics is on screen, "
+    "Velmarch finds the words of songs from music apps on LRCLIB (https://lrclib.net), sending "
+    "only the title and artist. If the words come before the singing, as they can through "
+    "Bluetooth speakers, make them later.");
 
 // Albums are the folders of the Pictures folder here.
 inline const QString photosAlbumSource = QStringLiteral("An album of Pictures");

@@ -4,6 +4,7 @@
 #include "UI/Settings/Clocks/ClockSettingsSection.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
 #include "UI/Settings/Note/NoteSettings.h"
+#include "UI/Settings/NowPlaying/NowPlayingSettings.h"
 #include "UI/Settings/Photos/PhotosSettings.h"
 #include "UI/Settings/Timers/TimersSettings.h"
 
@@ -22,6 +23,7 @@ SettingsSections SettingsSections::standard()
 {
     SettingsSections sections;
     // One line per subsystem section, e.g. sections.fill<ClockSettings>(SettingsSlot::Clock);
+    sections.fill<NowPlayingSettings>(SettingsSlot::NowPlaying);
     sections.fill<ClockSettingsSection>(SettingsSlot::Clock);
     sections.fill<AnalogClockSettingsSection>(SettingsSlot::AnalogClock);
     sections.fill<WorldClockSettingsSection>(SettingsSlot::WorldClocks);

@@ -392,8 +392,11 @@ QWidget *SettingsView::makePage(SettingsPage page)
         if (QWidget *breaks = m_context.sections.make(SettingsSlot::Breaks, defaults, nullptr))
             return breaks;
         return pageNote(tr("Eye breaks are not part of this build yet."), nullptr);
-    case SettingsPage::Appearance:
-        return new AppearanceSettings(defaults, nullptr, m_context.reselection);
+    case SettingsPage::Appearance: {
+        auto *appearance = new AppearanceSettings(defaults, nullptr, m_context.reselection);
+        appearance->setFaceList(m_context.faces);
+        return appearance;
+    }
     case SettingsPage::Faces:
         return new FacesPage(m_context);
     case SettingsPage::Widgets:

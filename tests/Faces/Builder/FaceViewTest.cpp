@@ -11,6 +11,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/ItemHost.h"
 #include "Faces/Note/NoteFace.h"
+#include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
@@ -195,6 +196,9 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
             case Face::Note:
                 EXPECT_TRUE(dynamic_cast<NoteFace *>(item.get()));
                 break;
+            case Face::NowPlaying:
+                EXPECT_TRUE(dynamic_cast<NowPlayingFace *>(item.get()));
+                break;
             default: {
                 const auto *standIn = dynamic_cast<StandInFace *>(item.get());
                 ASSERT_TRUE(standIn);
@@ -236,14 +240,14 @@ TEST(FaceView, nowPlayingKeepsItsViewAcrossLooks)
     Fixture f;
     f.defaults.setString(styleKey(Face::NowPlaying), QStringLiteral("vinyl"));
     const auto view = f.view(Face::NowPlaying);
-    auto *standIn = dynamic_cast<StandInFace *>(view->item());
-    ASSERT_TRUE(standIn);
-    EXPECT_EQ(standIn->look(), FaceStyle::Vinyl);
+    auto *face = dynamic_cast<NowPlayingFace *>(view->item());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->look(), FaceStyle::Vinyl);
 
     QSignalSpy changed(view.get(), &FaceView::changed);
     f.defaults.setString(styleKey(Face::NowPlaying), QStringLiteral("captions"));
-    EXPECT_EQ(view->item(), standIn) << "the view was replaced";
-    EXPECT_EQ(standIn->look(), FaceStyle::Captions);
+    EXPECT_EQ(view->item(), face) << "the view was replaced";
+    EXPECT_EQ(face->look(), FaceStyle::Captions);
     EXPECT_FALSE(view->isTransitioning());
     EXPECT_EQ(changed.count(), 1);
 }
@@ -252,7 +256,9 @@ TEST(FaceView, nowPlayingWithoutALookPlaysCover)
 {
     Fixture f;
     const auto view = f.view(Face::NowPlaying);
-    EXPECT_EQ(dynamic_cast<StandInFace *>(view->item())->look(), FaceStyle::Cover);
+    const auto *face = dynamic_cast<NowPlayingFace *>(view->item());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->look(), FaceStyle::Cover);
 }
 
 TEST(FaceView, aNewLookReplacesTheViewAndSlides)

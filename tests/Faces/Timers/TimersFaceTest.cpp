@@ -140,20 +140,20 @@ TEST_F(TimersFaceStore, ButtonsTakeClicksOnlyWithTheControls)
     const TimersFace::Layout laid = TimersFace::layout(store.run(), t0, screen, 1.0, true);
     const QPointF start = laid.buttons.last().rect.center();
     const QPointF stopwatch = laid.buttons[1].rect.center();
-    EXPECT_FALSE(face.click(start, screen, at(0)));
+    EXPECT_FALSE(face.tap(start, screen, at(0)));
     EXPECT_FALSE(store.run().isRunning());
 
     face.setControlsVisible(true);
-    EXPECT_TRUE(face.click(stopwatch, screen, at(0)));
+    EXPECT_TRUE(face.tap(stopwatch, screen, at(0)));
     EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
-    EXPECT_TRUE(face.click(start, screen, at(0)));
+    EXPECT_TRUE(face.tap(start, screen, at(0)));
     EXPECT_TRUE(store.run().isRunning());
     EXPECT_EQ(face.nextRedraw(at(0)), Redraw::NextSecond);
     Environment away = at(0);
     away.isCurrentFace = false;
     EXPECT_NE(face.nextRedraw(away), Redraw::NextSecond);
     // Mode buttons are disabled while running.
-    EXPECT_FALSE(face.click(laid.buttons[0].rect.center(), screen, at(1)));
+    EXPECT_FALSE(face.tap(laid.buttons[0].rect.center(), screen, at(1)));
     EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
 }
 

@@ -1,4 +1,6 @@
 #include "UI/Settings/AppearanceSettings.h"
+
+#include "Core/Faces/FaceList.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Support/QtPrinters.h"
@@ -7,6 +9,7 @@
 #include "UI/Settings/SettingsRig.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -314,4 +317,78 @@ TEST(AppearanceSettings, choosingTheShownFileAgainTellsTheDisplayToReloadIt)
     rig.media.answerCheck(true);
     EXPECT_EQ(rig.reselected.count(), 1) << "another file posts nothing";
     EXPECT_EQ(rig.file(), "/p/other.mp4");
+}
+
+TEST(AppearanceSettings, themePackExportsAndImportsThroughTheFiles)
+{
+    Appearance rig;
+    rig.page->setFaceList(&rig.faces);
+    rig.defaults.setString("theme", "nord");
+    rig.defaults.setDouble("typeScale", 1.1);
+    const QString path = rig.dir.path() + "/mine.velmarch";
+    QString proposed;
+    rig.page->setPackPanels({[&](const QString &name) {
+                                 proposed = name;
+                                 return path;
+                             },
+                             [&] { return path; }});
+
+    EXPECT_FALSE(FormSection::rowOf(rig.page->packMessage())->isVisibleTo(rig.page.get()));
+    rig.page->exportButton()->click();
+    EXPECT_EQ(proposed, "Nord.velmarch");
+    EXPECT_EQ(rig.page->packMessage()->text(), "Exported mine.velmarch.");
+    EXPECT_TRUE(FormSection::rowOf(rig.page->packMessage())->isVisibleTo(rig.page.get()));
+
+    // Change the look, then import the pack back: the look returns and the
+    // shared face list follows the stored one.
+    rig.defaults.setString("theme", "forest");
+    rig.defaults.setDouble("typeScale", 0.9);
+    FaceList few = FaceList::read(rig.defaults);
+    few.on = {Face::Note};
+    few.save(rig.defaults);
+    rig.page->importButton()->click();
+    EXPECT_EQ(rig.defaults.string("theme"), "nord");
+    EXPECT_DOUBLE_EQ(rig.defaults.doubleValue("typeScale"), 1.1);
+    EXPECT_EQ(rig.faces.list(), FaceList::read(rig.defaults));
+    EXPECT_TRUE(rig.page->packMessage()->text().startsWith("Imported: Nord theme, "));
+}
+
+TEST(AppearanceSettings, aRefusedPackChangesNothingAndSaysWhy)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"not json", "#!/bin/sh\nrm -rf ~\n", "This file isn't a Velmarch theme pack."},
+        {"huge", QByteArray(70000, '{'), "This file isn't a Velmarch theme pack."},
+        {"newer",
+         R"({"schema":3,"theme":"nord"})",
+         "This pack was made by a newer version of Velmarch. Update Velmarch to use it."},
+        {"one bad type",
+         R"({"schema":1,"theme":"nord","typeScale":"big"})",
+         "This file isn't a Velmarch theme pack."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Appearance rig;
+        const QString path = rig.dir.path() + "/pack.velmarch";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        rig.page->setPackPanels({{}, [&] { return path; }});
+        rig.page->importPack();
+        EXPECT_EQ(rig.page->packMessage()->text(), c.message);
+        EXPECT_EQ(rig.defaults.string("theme"), "dark");
+    }
+
+    // A cancelled panel keeps the message as it was.
+    Appearance rig;
+    rig.page->setPackPanels({[](const QString &) { return QString(); }, [] { return QString(); }});
+    rig.page->importPack();
+    rig.page->exportPack();
+    EXPECT_FALSE(FormSection::rowOf(rig.page->packMessage())->isVisibleTo(rig.page.get()));
 }

@@ -1,0 +1,207 @@
+#include "Faces/NowPlaying/ArtBackdrop.h"
+
+#include "Core/Look/NightDimmed.h"
+#include "Faces/Kit/OpaqueBlur.h"
+#include "Faces/NowPlaying/ArtImage.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+
+struct Lab
+{
+    double l, a, b;
+};
+
+double toLinear(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double toSrgb(double c)
+{
+    c = std::clamp(c, 0.0, 1.0);
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
+
+Lab oklab(const RGB &c)
+{
+    const double r = toLinear(c.r), g = toLinear(c.g), b = toLinear(c.b);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+RGB fromOklab(const Lab &c)
+{
+    const double l = std::pow(c.l + 0.3963377774 * c.a + 0.2158037573 * c.b, 3);
+    const double m = std::pow(c.l - 0.1055613458 * c.a - 0.0638541728 * c.b, 3);
+    const double s = std::pow(c.l - 0.0894841775 * c.a - 1.2914855480 * c.b, 3);
+    return {toSrgb(4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s),
+            toSrgb(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
+            toSrgb(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
+}
+
+QColor color(const RGB &c)
+{
+    return c.toColor();
+}
+
+RGB lerp(const RGB &a, const RGB &b, double f)
+{
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+}
+
+} // namespace
+
+RGB ArtBackdrop::mix(const RGB &a, const RGB &b, double fraction)
+{
+    const Lab x = oklab(a), y = oklab(b);
+    return fromOklab(
+        {x.l + (y.l - x.l) * fraction, x.a + (y.a - x.a) * fraction, x.b + (y.b - x.b) * fraction});
+}
+
+std::array<RGB, 4> ArtBackdrop::fallback(const Theme &theme)
+{
+    return {theme.accent,
+            RGB{27 / 255.0, 42 / 255.0, 74 / 255.0},
+            RGB{42 / 255.0, 27 / 255.0, 61 / 255.0},
+            theme.accent};
+}
+
+ArtBackdrop::Mesh ArtBackdrop::mesh(const std::array<RGB, 4> &c, double t)
+{
+    const float dx = float(0.12 * std::sin(t / 7));
+    const float dy = float(0.12 * std::cos(t / 9));
+    Mesh mesh;
+    mesh.points = {QPointF(0, 0),
+                   QPointF(0.5 + dx * 0.5, 0),
+                   QPointF(1, 0),
+                   QPointF(0, 0.5 - dy * 0.5),
+                   QPointF(0.5 + dx, 0.5 + dy),
+                   QPointF(1, 0.5 + dy * 0.5),
+                   QPointF(0, 1),
+                   QPointF(0.5 - dx * 0.5, 1),
+                   QPointF(1, 1)};
+    const RGB black{0, 0, 0};
+    mesh.colors = {c[0],
+                   mix(c[0], c[1], 0.5),
+                   c[1],
+                   mix(c[0], c[2], 0.5),
+                   mix(c[3], black, 0.3),
+                   mix(c[1], c[3], 0.5),
+                   c[2],
+                   mix(c[2], c[3], 0.5),
+                   c[3]};
+    return mesh;
+}
+
+void ArtBackdrop::compose(const QSize &small,
+                          const std::optional<QByteArray> &art,
+                          double t,
+                          const Theme &theme)
+{
+    if (art != m_art) {
+        m_art = art;
+        m_palette = ArtPalette::colors(art);
+        m_soft = QImage();
+        if (const std::optional<QImage> image = ArtImage::decoded(art)) {
+            const QImage tiny = image->convertToFormat(QImage::Format_RGB32)
+                                    .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_soft = OpaqueBlur::apply(tiny, 5);
+        }
+    }
+    if (m_small.size() != small)
+        m_small = QImage(small, QImage::Format_RGB32);
+    const Mesh mesh = ArtBackdrop::mesh(m_palette.value_or(fallback(theme)), t);
+    const qreal w = small.width();
+    const qreal h = small.height();
+    QPainter painter(&m_small);
+    // Each of the four patches as a grid of flat quads; the scale-up smooths them.
+    constexpr int steps = 12;
+    for (int patch = 0; patch < 4; ++patch) {
+        const int row = patch / 2, col = patch % 2;
+        const int i00 = row * 3 + col, i01 = i00 + 1, i10 = i00 + 3, i11 = i00 + 4;
+        auto point = [&](double u, double v) {
+            const QPointF p = (1 - u) * (1 - v) * mesh.points[i00] + u * (1 - v) * mesh.points[i01]
+                              + (1 - u) * v * mesh.points[i10] + u * v * mesh.points[i11];
+            return QPointF(p.x() * w, p.y() * h);
+        };
+        for (int a = 0; a < steps; ++a) {
+            for (int b = 0; b < steps; ++b) {
+                const double u0 = double(b) / steps, u1 = double(b + 1) / steps;
+                const double v0 = double(a) / steps, v1 = double(a + 1) / steps;
+                const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
+                const RGB top = lerp(mesh.colors[i00], mesh.colors[i01], uc);
+                const RGB bottom = lerp(mesh.colors[i10], mesh.colors[i11], uc);
+                const QColor fill = color(lerp(top, bottom, vc));
+                // Outlined in its own colour so no seams show between quads.
+                painter.setBrush(fill);
+                painter.setPen(QPen(fill, 0.8));
+                painter.drawPolygon(
+                    QPolygonF{point(u0, v0), point(u1, v0), point(u1, v1), point(u0, v1)});
+            }
+        }
+    }
+    if (!m_soft.isNull()) {
+        const qreal side = std::max(w, h) * 1.5;
+        painter.setOpacity(0.35);
+        painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF((w - side) / 2, (h - side) / 2, side, side), m_soft);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(1);
+    }
+    QLinearGradient veil(0, 0, w, h);
+    veil.setColorAt(0, QColor(0, 0, 0, 0));
+    veil.setColorAt(1, QColor(0, 0, 0, int(0.3 * 255)));
+    painter.fillRect(QRectF(0, 0, w, h), veil);
+    painter.end();
+    if (theme.isNight)
+        m_small = nightDimmed(m_small, theme).convertToFormat(QImage::Format_RGB32);
+}
+
+void ArtBackdrop::paint(QPainter &painter,
+                        const QRectF &bounds,
+                        const std::optional<QByteArray> &art,
+                        double t,
+                        const Theme &theme)
+{
+    if (bounds.isEmpty())
+        return;
+    // Turning looks draw twice as often as the backdrop moves: between its
+    // own frames the last picture stands.
+    t = std::floor(t * FramesPerSecond) / FramesPerSecond;
+    const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
+    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme
+                      && m_frame.size() == target && art == m_art;
+    if (same) {
+        painter.save();
+        if (theme.isNight)
+            painter.setOpacity(painter.opacity() * 0.35);
+        painter.drawImage(bounds, m_frame);
+        painter.restore();
+        return;
+    }
+    const int smallWidth = 64;
+    const int smallHeight = std::max(1,
+                                     int(std::lround(smallWidth * bounds.height()
+                                                     / bounds.width())));
+    compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
+    if (m_frame.size() != target)
+        m_frame = QImage(target, QImage::Format_RGB32);
+    m_upscale.scale(m_small, m_frame);
+    m_shown = Shown{t, theme};
+    painter.save();
+    if (theme.isNight)
+        painter.setOpacity(painter.opacity() * 0.35);
+    painter.drawImage(bounds, m_frame);
+    painter.restore();
+}

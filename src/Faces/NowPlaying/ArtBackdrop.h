@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Core/Look/Theme.h"
+#include "Faces/Kit/Upscale.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <array>
+#include <optional>
+
+class QPainter;
+
+// The background of the picture looks: a slowly drifting mesh of the
+// artwork's four colours under a faint blurred copy of the artwork and a
+// dark diagonal veil. Everything is composed small and scaled up once.
+class ArtBackdrop final
+{
+public:
+    static constexpr int FramesPerSecond = 15;
+
+    // t in seconds; 0 draws the resting shape.
+    void paint(QPainter &painter,
+               const QRectF &bounds,
+               const std::optional<QByteArray> &art,
+               double t,
+               const Theme &theme);
+
+    // The mesh's nine colours and points for the palette at t (row order).
+    struct Mesh
+    {
+        std::array<QPointF, 9> points;
+        std::array<RGB, 9> colors;
+    };
+    static Mesh mesh(const std::array<RGB, 4> &palette, double t);
+    static std::array<RGB, 4> fallback(const Theme &theme);
+    // Colours mixed in the perceptual (Oklab) space.
+    static RGB mix(const RGB &a, const RGB &b, double fraction);
+
+private:
+    void compose(const QSize &small,
+                 const std::optional<QByteArray> &art,
+                 double t,
+                 const Theme &theme);
+
+    QImage m_small;
+    QImage m_frame;
+    Upscale m_upscale;
+    // The artwork's palette and blurred copy, for the bytes they came from.
+    std::optional<QByteArray> m_art;
+    std::optional<std::array<RGB, 4>> m_palette;
+    QImage m_soft;
+    struct Shown
+    {
+        double t;
+        Theme theme;
+    };
+    std::optional<Shown> m_shown;
+};

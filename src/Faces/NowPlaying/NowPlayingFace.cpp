@@ -1,0 +1,575 @@
+#include "Faces/NowPlaying/NowPlayingFace.h"
+
+#include "Core/LogText.h"
+#include "Core/Look/NightDimmed.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Kit/FitText.h"
+#include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Symbols.h"
+#include "Faces/NowPlaying/ArtImage.h"
+#include "Faces/NowPlaying/RecordArt.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcNowPlaying, "velmarch.nowplaying")
+
+namespace {
+
+constexpr qreal LineHeight = 1.2;
+constexpr qreal MinimumFit = 0.6;
+constexpr qreal ButtonSide = 88;
+
+QColor inkOf(const Theme &theme)
+{
+    return theme.isNight ? theme.primary.toColor() : QColor(Qt::white);
+}
+
+QColor softInk(const Theme &theme)
+{
+    if (theme.isNight)
+        return theme.secondary.toColor();
+    QColor c(Qt::white);
+    c.setAlphaF(0.66f);
+    return c;
+}
+
+QFont rounded(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font(Fonts::Rounded);
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    font.setWeight(weight);
+    return font;
+}
+
+double seconds(const QDateTime &moment)
+{
+    return double(moment.toMSecsSinceEpoch()) / 1000.0;
+}
+
+bool hasTiming(const NowPlayingInfo &info)
+{
+    return info.duration && *info.duration > 0 && info.elapsed && info.elapsedAt;
+}
+
+// The title in at most two lines, the second cut short when it overflows.
+QStringList titleLines(const QString &text, const QFont &font, qreal width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.size() == 2) {
+        const QString rest = text.mid(text.indexOf(lines[1])).trimmed();
+        lines[1] = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    }
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+} // namespace
+
+NowPlayingFace::NowPlayingFace(NowPlayingModel *model, FaceStyle look)
+    : m_model(model)
+    , m_look(look)
+{}
+
+NowPlayingFace::~NowPlayingFace() = default;
+
+bool NowPlayingFace::setLook(FaceStyle look)
+{
+    if (m_look == look)
+        return false;
+    m_look = look;
+    return true;
+}
+
+NowPlayingState NowPlayingFace::state() const
+{
+    return m_model ? m_model->state() : NowPlayingState::nothing();
+}
+
+void NowPlayingFace::follow(const Environment &env) const
+{
+    if (!m_model)
+        return;
+    if (env.isCurrentFace && !m_follow)
+        m_follow = m_model->follow();
+    else if (!env.isCurrentFace)
+        m_follow.reset();
+}
+
+NowPlayingFace::Picture NowPlayingFace::picture(const NowPlayingState &state, FaceStyle look)
+{
+    switch (state.kind) {
+    case NowPlayingState::Kind::Loading:
+        return Picture::None;
+    case NowPlayingState::Kind::Nothing:
+        return Picture::NothingPlaying;
+    case NowPlayingState::Kind::Denied:
+        return Picture::Denied;
+    case NowPlayingState::Kind::Playing:
+        break;
+    }
+    switch (look) {
+    case FaceStyle::Vinyl:
+        return Picture::Vinyl;
+    case FaceStyle::Disc:
+        return Picture::Disc;
+    default:
+        // The lyric looks show the cover until their lyrics arrive.
+        return Picture::Cover;
+    }
+}
+
+double NowPlayingFace::referenceSeconds(const QDateTime &moment)
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return double(reference.msecsTo(moment)) / 1000.0;
+}
+
+double NowPlayingFace::turningAngle(const QDateTime &moment, double degreesPerSecond)
+{
+    return std::fmod(referenceSeconds(moment) * degreesPerSecond, 360.0);
+}
+
+double NowPlayingFace::tonearmAngle(const NowPlayingInfo &info, double at)
+{
+    constexpr double rest = -6;
+    if (!hasTiming(info))
+        return info.playing ? 14 : rest;
+    double position = info.playing ? *info.elapsed + (at - *info.elapsedAt) : *info.elapsed;
+    position = position <= 0 ? 0 : std::min(position, *info.duration);
+    const double p = position / *info.duration;
+    return (p > 0 || info.playing) ? 14 + 20 * p : rest;
+}
+
+QString NowPlayingFace::appName(const QString &id)
+{
+    if (id.compare(QLatin1String("spotify"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Spotify");
+    if (id.isEmpty())
+        return QStringLiteral("Music");
+    // A reverse-domain id reads as its last part.
+    QString name = id.section(u'.', -1);
+    if (name.isEmpty())
+        return QStringLiteral("Music");
+    name[0] = name[0].toUpper();
+    return name;
+}
+
+QString NowPlayingFace::statusText(const NowPlayingInfo &info)
+{
+    return (info.playing ? QStringLiteral("Now Playing") : QStringLiteral("Paused"))
+           + QStringLiteral(" · ") + appName(info.app);
+}
+
+NowPlayingFace::Layout NowPlayingFace::layout(const QRectF &bounds,
+                                              qreal typeScale,
+                                              const NowPlayingInfo &info,
+                                              FaceStyle look)
+{
+    Layout l;
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
+    l.tall = 1.15 * h > w;
+    if (l.tall) {
+        l.artSide = std::min(0.46 * h, 0.6 * w);
+        l.basis = 0.9 * w;
+        l.columnWidth = 1.3 * l.artSide;
+    } else {
+        l.artSide = std::min(0.38 * w, 0.6 * h);
+        l.basis = std::min(h, 0.62 * w);
+        l.columnWidth = std::min(0.75 * h, 0.38 * w);
+    }
+    l.basis *= typeScale;
+    const qreal B = l.basis;
+    const QFont titleFont = rounded(0.064 * B, QFont::Bold);
+    l.titleLines = titleLines(info.title, titleFont, l.columnWidth).size();
+    qreal column = 0.024 * B * LineHeight + 0.022 * B;
+    column += l.titleLines * 0.064 * B * LineHeight;
+    column += 0.008 * B + 0.042 * B * LineHeight;
+    if (!info.album.isEmpty())
+        column += 0.006 * B + 0.03 * B * LineHeight;
+    if (hasTiming(info))
+        column += 0.045 * B + std::max(0.009 * B, 4.0) + 0.012 * B + 0.022 * B * LineHeight;
+    const qreal buttons = std::max(ButtonSide, 0.075 * B);
+    column += 0.03 * B + buttons;
+
+    // The record leaves room beside it for its tonearm.
+    const qreal artWidth = look == FaceStyle::Vinyl ? 1.1 * l.artSide : l.artSide;
+    if (l.tall) {
+        const qreal spacing = 0.05 * h;
+        const qreal total = l.artSide + spacing + column;
+        const qreal top = bounds.center().y() - total / 2;
+        l.art = QRectF(bounds.center().x() - artWidth / 2, top, artWidth, l.artSide);
+        l.column = QRectF(bounds.center().x() - l.columnWidth / 2,
+                          top + l.artSide + spacing,
+                          l.columnWidth,
+                          column);
+    } else {
+        const qreal spacing = 0.06 * w;
+        const qreal total = artWidth + spacing + l.columnWidth;
+        const qreal left = bounds.center().x() - total / 2;
+        l.art = QRectF(left, bounds.center().y() - l.artSide / 2, artWidth, l.artSide);
+        l.column = QRectF(left + artWidth + spacing,
+                          bounds.center().y() - column / 2,
+                          l.columnWidth,
+                          column);
+    }
+    const qreal rowTop = l.column.bottom() - buttons;
+    const qreal gap = 0.06 * B;
+    const qreal rowWidth = 3 * buttons + 2 * gap;
+    qreal x = l.column.center().x() - rowWidth / 2;
+    for (QRectF &button : l.buttons) {
+        button = QRectF(x, rowTop, buttons, buttons);
+        x += buttons + gap;
+    }
+    return l;
+}
+
+void NowPlayingFace::drawArtwork(QPainter &painter,
+                                 const QRectF &rect,
+                                 const std::optional<QByteArray> &art,
+                                 bool circle,
+                                 const Environment &env)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal side = rect.width();
+    painter.save();
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(rect);
+    else
+        clip.addRoundedRect(rect, 0.06 * side, 0.06 * side);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (const std::optional<QImage> image = ArtImage::decoded(art)) {
+        // Cropped to fill the square.
+        const QSizeF size = image->size();
+        const qreal crop = std::min(size.width(), size.height());
+        const QRectF source((size.width() - crop) / 2, (size.height() - crop) / 2, crop, crop);
+        if (env.theme.isNight)
+            painter.drawImage(rect, nightDimmed(image->copy(source.toRect()), env.theme));
+        else
+            painter.drawImage(rect, *image, source);
+    } else {
+        QColor fill = circle ? env.theme.accent.toColor() : inkOf(env.theme);
+        fill.setAlphaF(circle ? 0.8f : 0.1f);
+        painter.fillRect(rect, fill);
+        QColor note = inkOf(env.theme);
+        note.setAlphaF(0.6f);
+        const qreal symbol = 0.35 * side;
+        Symbols::draw(painter,
+                      QRectF(rect.center().x() - symbol / 2,
+                             rect.center().y() - symbol / 2,
+                             symbol,
+                             symbol),
+                      QStringLiteral("music.note"),
+                      note);
+    }
+    painter.restore();
+}
+
+void NowPlayingFace::paintMessage(QPainter &painter,
+                                  const QRectF &bounds,
+                                  const Environment &env,
+                                  const QString &symbol,
+                                  const QString &title,
+                                  const QString &detail) const
+{
+    const qreal unit = std::min(bounds.width(), bounds.height()) * env.faceTypeScale;
+    const qreal symbolSide = 0.14 * unit;
+    const qreal titleHeight = 0.07 * unit;
+    const qreal detailHeight = detail.isEmpty() ? 0 : 0.045 * unit;
+    const qreal gap = 0.03 * unit;
+    qreal y = bounds.center().y() - (symbolSide + gap + titleHeight + detailHeight) / 2;
+    painter.save();
+    Symbols::draw(painter,
+                  QRectF(bounds.center().x() - symbolSide / 2, y, symbolSide, symbolSide),
+                  symbol,
+                  env.theme.secondary.toColor());
+    y += symbolSide + gap;
+    const QRectF line(bounds.left() + 0.05 * bounds.width(), y, 0.9 * bounds.width(), titleHeight);
+    painter.setFont(rounded(0.8 * titleHeight, QFont::DemiBold));
+    painter.setPen(env.theme.primary.toColor());
+    FitText::draw(painter, line, Qt::AlignCenter, title, MinimumFit);
+    if (!detail.isEmpty()) {
+        painter.setFont(rounded(0.8 * detailHeight, QFont::Medium));
+        painter.setPen(env.theme.secondary.toColor());
+        FitText::draw(painter, line.translated(0, titleHeight), Qt::AlignCenter, detail, MinimumFit);
+    }
+    painter.restore();
+}
+
+void NowPlayingFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    follow(env);
+    const NowPlayingState now = state();
+    m_coversBackdrop = false;
+    switch (picture(now, m_look)) {
+    case Picture::None:
+        return;
+    case Picture::NothingPlaying:
+        paintMessage(painter,
+                     bounds,
+                     env,
+                     QStringLiteral("music.note"),
+                     QStringLiteral("Nothing playing"),
+                     {});
+        return;
+    case Picture::Denied:
+        paintMessage(painter,
+                     bounds,
+                     env,
+                     QStringLiteral("lock"),
+                     QStringLiteral("Velmarch can't ask ") + now.deniedPlayer
+                         + QStringLiteral(" what's playing"),
+                     QStringLiteral("Allow it in Velmarch Settings › Faces › Now Playing."));
+        return;
+    default:
+        paintPlaying(painter, bounds, env);
+    }
+}
+
+void NowPlayingFace::paintPlaying(QPainter &painter,
+                                  const QRectF &bounds,
+                                  const Environment &env) const
+{
+    const NowPlayingInfo info = state().info;
+    const Theme &theme = env.theme;
+    const QDateTime moment = env.moment();
+    const bool animating = info.playing && env.isCurrentFace;
+    m_coversBackdrop = !theme.isNight;
+    const QStringList shown{info.title, info.artist};
+    if (shown != m_logged) {
+        m_logged = shown;
+        qCDebug(lcNowPlaying).noquote()
+            << "now playing shows" << logQuoted(info.title) << "by" << logQuoted(info.artist);
+    }
+
+    m_backdrop.paint(painter, bounds, info.artwork, animating ? referenceSeconds(moment) : 0, theme);
+
+    const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
+    const qreal B = l.basis;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // The art slot, a little smaller while paused.
+    painter.save();
+    const qreal scale = info.playing ? 1.0 : 0.9;
+    painter.translate(l.art.center());
+    painter.scale(scale, scale);
+    painter.translate(-l.art.center());
+    const qreal angleRecord = animating ? turningAngle(moment, RecordDegreesPerSecond) : 0;
+    const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
+    switch (picture(state(), m_look)) {
+    case Picture::Vinyl:
+        m_layers
+            .drawVinyl(painter, l.art, info, angleRecord, tonearmAngle(info, seconds(moment)), env);
+        break;
+    case Picture::Disc:
+        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);
+        break;
+    default:
+        drawArtwork(painter, l.art, info.artwork, false, env);
+    }
+    painter.restore();
+
+    // The text column and the transport change only with the item, so they
+    // are drawn once and reused; the progress is drawn live over them.
+    const QColor inkColor = inkOf(theme);
+    const QColor soft = softInk(theme);
+    const qreal x = l.column.left();
+    const qreal width = l.column.width();
+    const auto drawColumn = [&](QPainter &painter) {
+        qreal y = l.column.top();
+        {
+            const qreal size = 0.024 * B;
+            QFont font = rounded(size, QFont::DemiBold);
+            font.setCapitalization(QFont::AllUppercase);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.002 * B);
+            const QString text = statusText(info);
+            const QFont fitted = FitText::fitted(font,
+                                                 text,
+                                                 QSizeF(width - 2 * size, size * LineHeight),
+                                                 MinimumFit);
+            const qreal textWidth = std::min(width - 2 * size,
+                                             QFontMetricsF(fitted).horizontalAdvance(
+                                                 text.toUpper()));
+            const qreal rowWidth = size + 0.012 * B + textWidth;
+            const qreal left = l.column.center().x() - rowWidth / 2;
+            Symbols::draw(painter,
+                          QRectF(left, y + (size * LineHeight - size) / 2, size, size),
+                          info.playing ? QStringLiteral("waveform") : QStringLiteral("pause.fill"),
+                          soft);
+            painter.setPen(soft);
+            painter.setFont(fitted);
+            FitText::draw(painter,
+                          QRectF(left + size + 0.012 * B, y, textWidth + 1, size * LineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          text,
+                          1.0);
+            y += size * LineHeight + 0.022 * B;
+        }
+        {
+            const QFont font = rounded(0.064 * B, QFont::Bold);
+            painter.setFont(font);
+            painter.setPen(inkColor);
+            for (const QString &line : titleLines(info.title, font, width)) {
+                painter.drawText(QRectF(x, y, width, 0.064 * B * LineHeight),
+                                 Qt::AlignCenter | Qt::TextSingleLine,
+                                 line);
+                y += 0.064 * B * LineHeight;
+            }
+        }
+        y += 0.008 * B;
+        painter.setPen(soft);
+        painter.setFont(rounded(0.042 * B, QFont::DemiBold));
+        FitText::draw(painter,
+                      QRectF(x, y, width, 0.042 * B * LineHeight),
+                      Qt::AlignCenter,
+                      info.artist,
+                      MinimumFit);
+        y += 0.042 * B * LineHeight;
+        if (!info.album.isEmpty()) {
+            y += 0.006 * B;
+            QColor albumInk = soft;
+            albumInk.setAlphaF(soft.alphaF() * 0.75f);
+            painter.setPen(albumInk);
+            painter.setFont(rounded(0.03 * B, QFont::Medium));
+            FitText::draw(painter,
+                          QRectF(x, y, width, 0.03 * B * LineHeight),
+                          Qt::AlignCenter,
+                          info.album,
+                          MinimumFit);
+            y += 0.03 * B * LineHeight;
+        }
+        const qreal textsEnd = y;
+        // The transport keeps its place while hidden, so nothing moves when it shows.
+        if (env.controlsVisible) {
+            const std::array<QString, 3> symbols{QStringLiteral("backward.fill"),
+                                                 info.playing ? QStringLiteral("pause.fill")
+                                                              : QStringLiteral("play.fill"),
+                                                 QStringLiteral("forward.fill")};
+            const std::array<qreal, 3> sizes{0.05 * B, 0.075 * B, 0.05 * B};
+            for (int i = 0; i < 3; ++i) {
+                const QPointF c = l.buttons[i].center();
+                Symbols::draw(painter,
+                              QRectF(c.x() - sizes[i] / 2, c.y() - sizes[i] / 2, sizes[i], sizes[i]),
+                              symbols[i],
+                              inkColor);
+            }
+        }
+        return textsEnd;
+    };
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QByteArray key = QStringList{info.title, info.artist, info.album, statusText(info)}
+                               .join(QChar(0x1f))
+                               .toUtf8()
+                           + ' ' + QByteArray::number(B) + ' ' + QByteArray::number(width) + ' '
+                           + QByteArray::number(ratio) + (env.controlsVisible ? " c " : " - ")
+                           + theme.primary.toColor().name().toLatin1()
+                           + theme.secondary.toColor().name().toLatin1()
+                           + (theme.isNight ? 'n' : 'd');
+    if (key != m_columnKey) {
+        m_columnKey = key;
+        const QSize pixels = (l.column.size() * ratio).toSize() + QSize(2, 2);
+        m_column = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_column.setDevicePixelRatio(ratio);
+        m_column.fill(Qt::transparent);
+        QPainter cache(&m_column);
+        cache.setRenderHint(QPainter::Antialiasing);
+        cache.setRenderHint(QPainter::TextAntialiasing);
+        cache.translate(-l.column.topLeft());
+        m_columnTextsEnd = drawColumn(cache) - l.column.top();
+    }
+    painter.drawImage(l.column.topLeft(), m_column);
+    qreal y = l.column.top() + m_columnTextsEnd;
+    if (const std::optional<double> position = info.position(seconds(moment))) {
+        y += 0.045 * B;
+        const qreal bar = std::max(0.009 * B, 4.0);
+        QColor track = inkColor;
+        track.setAlphaF(0.22f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(track);
+        painter.drawRoundedRect(QRectF(x, y, width, bar), bar / 2, bar / 2);
+        QColor fill = inkColor;
+        fill.setAlphaF(0.9f);
+        painter.setBrush(fill);
+        const qreal filled = std::max(bar, *position * width / *info.duration);
+        painter.drawRoundedRect(QRectF(x, y, filled, bar), bar / 2, bar / 2);
+        y += bar + 0.012 * B;
+        painter.setPen(soft);
+        painter.setFont(rounded(0.022 * B, QFont::DemiBold));
+        const QRectF times(x, y, width, 0.022 * B * LineHeight);
+        FitText::draw(painter,
+                      times,
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      nowPlayingClock(*position),
+                      MinimumFit,
+                      FitText::Digits::Fixed);
+        FitText::draw(painter,
+                      times,
+                      Qt::AlignRight | Qt::AlignVCenter,
+                      QStringLiteral("-") + nowPlayingClock(*info.duration - *position),
+                      MinimumFit,
+                      FitText::Digits::Fixed);
+    }
+
+    painter.restore();
+}
+
+Redraw NowPlayingFace::nextRedraw(const Environment &env) const
+{
+    follow(env);
+    const NowPlayingState now = state();
+    if (!now.isPlaying() || !now.info.playing || !env.isCurrentFace)
+        return Redraw::Never;
+    return Redraw::NextFrame;
+}
+
+std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &, qreal, const Environment &) const
+{
+    const Picture shown = picture(state(), m_look);
+    const int rate = (shown == Picture::Vinyl || shown == Picture::Disc)
+                         ? TurningFramesPerSecond
+                         : ArtBackdrop::FramesPerSecond;
+    return std::chrono::milliseconds(1000 / rate);
+}
+
+bool NowPlayingFace::coversBackdrop() const
+{
+    return m_coversBackdrop;
+}
+
+bool NowPlayingFace::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+{
+    const NowPlayingState now = state();
+    if (!m_model || !env.controlsVisible || !now.isPlaying())
+        return false;
+    const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
+    const std::array<NowPlayingCommand, 3> commands{NowPlayingCommand::Previous,
+                                                    NowPlayingCommand::TogglePlayPause,
+                                                    NowPlayingCommand::Next};
+    for (int i = 0; i < 3; ++i) {
+        if (l.buttons[i].contains(point)) {
+            m_model->send(commands[i]);
+            return true;
+        }
+    }
+    return false;
+}

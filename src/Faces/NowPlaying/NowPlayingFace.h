@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Core/Faces/FaceStyle.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
+#include "Faces/Kit/PainterItem.h"
+#include "Faces/NowPlaying/ArtBackdrop.h"
+#include "Faces/NowPlaying/RecordArt.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The Now Playing face: the playing item's artwork (a cover, a turning
+// record or a compact disc) beside its title, artist, progress and
+// transport, over a backdrop made of the artwork's colours. The lyric looks
+// show as the cover until lyrics arrive. It follows the shared model while
+// it is the face on screen.
+class NowPlayingFace final : public PainterItem
+{
+public:
+    static constexpr int TurningFramesPerSecond = 30;
+    static constexpr double RecordDegreesPerSecond = 200;
+    static constexpr double DiscDegreesPerSecond = 120;
+
+    // The model may be null (nothing is ever playing) and outlives the face.
+    NowPlayingFace(NowPlayingModel *model, FaceStyle look);
+    ~NowPlayingFace() override;
+
+    FaceStyle look() const { return m_look; }
+    bool setLook(FaceStyle look); // false when nothing changed
+
+    // Where everything of the playing picture goes in the bounds.
+    struct Layout
+    {
+        bool tall = false;
+        qreal artSide = 0;
+        qreal basis = 0; // the type basis B, with the text scale
+        qreal columnWidth = 0;
+        QRectF art; // the art slot before its playing/paused scale
+        QRectF column;
+        qreal titleLines = 1;
+        std::array<QRectF, 3> buttons; // previous, play/pause, next
+    };
+    static Layout layout(const QRectF &bounds,
+                         qreal typeScale,
+                         const NowPlayingInfo &info,
+                         FaceStyle look = FaceStyle::Cover);
+
+    // Which picture stands for the state and look.
+    enum class Picture { None, NothingPlaying, Denied, Cover, Vinyl, Disc };
+    static Picture picture(const NowPlayingState &state, FaceStyle look);
+
+    // Seconds since 1 January 2001, as the turning angles count them.
+    static double referenceSeconds(const QDateTime &moment);
+    static double turningAngle(const QDateTime &moment, double degreesPerSecond);
+    // The tonearm's angle for the item at a moment, in degrees.
+    static double tonearmAngle(const NowPlayingInfo &info, double at);
+    // The name shown for a player id.
+    static QString appName(const QString &id);
+    // "NOW PLAYING · RHYTHMBOX".
+    static QString statusText(const NowPlayingInfo &info);
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
+    bool coversBackdrop() const override;
+    // A click on a shown transport button sends its command.
+    bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+
+    // Draws the square artwork, or the placeholder, clipped to a rounded
+    // square or a circle.
+    static void drawArtwork(QPainter &painter,
+                            const QRectF &rect,
+                            const std::optional<QByteArray> &art,
+                            bool circle,
+                            const Environment &env);
+
+private:
+    void follow(const Environment &env) const;
+    NowPlayingState state() const;
+    void paintMessage(QPainter &painter,
+                      const QRectF &bounds,
+                      const Environment &env,
+                      const QString &symbol,
+                      const QString &title,
+                      const QString &detail) const;
+    void paintPlaying(QPainter &painter, const QRectF &bounds, const Environment &env) const;
+
+    QPointer<NowPlayingModel> m_model;
+    FaceStyle m_look;
+    mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
+    mutable ArtBackdrop m_backdrop;
+    mutable RecordArt::Layers m_layers;
+    mutable bool m_coversBackdrop = false;
+    mutable QStringList m_logged;
+    mutable QByteArray m_columnKey;
+    mutable QImage m_column;
+    mutable qreal m_columnTextsEnd = 0;
+};

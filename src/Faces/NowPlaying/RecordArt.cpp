@@ -1,0 +1,368 @@
+#include "Faces/NowPlaying/RecordArt.h"
+
+#include "Core/Look/NightDimmed.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/NowPlaying/NowPlayingFace.h"
+
+#include <QConicalGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <functional>
+
+namespace {
+
+QColor white(qreal alpha)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QColor dimmed(const QColor &color, const Environment &env)
+{
+    return env.theme.isNight ? nightDimmed(color, env.theme) : color;
+}
+
+// A clockwise angular gradient starting at `start` degrees (0 = 3 o'clock);
+// Qt's conical gradient runs the other way, so the stops are mirrored.
+QConicalGradient angular(const QPointF &centre, qreal start, const QList<QColor> &stops)
+{
+    QConicalGradient gradient(centre, -start);
+    const int n = int(stops.size());
+    for (int i = 0; i < n; ++i)
+        gradient.setColorAt(1.0 - qreal(i) / (n - 1), stops[i]);
+    return gradient;
+}
+
+QList<QColor> greys(std::initializer_list<qreal> levels)
+{
+    QList<QColor> colors;
+    for (qreal level : levels)
+        colors << QColor::fromRgbF(float(level), float(level), float(level));
+    return colors;
+}
+
+QList<QColor> rainbow(int rounds)
+{
+    const QList<QColor> once{QColor(255, 59, 48),
+                             QColor(255, 149, 0),
+                             QColor(255, 204, 0),
+                             QColor(52, 199, 89),
+                             QColor(50, 173, 230),
+                             QColor(0, 122, 255),
+                             QColor(175, 82, 222),
+                             QColor(255, 45, 85)};
+    QList<QColor> colors;
+    for (int r = 0; r < rounds; ++r)
+        colors << once;
+    colors << once.first();
+    return colors;
+}
+
+void softShadow(QPainter &painter, const QRectF &circle, qreal radius, qreal down, qreal alpha)
+{
+    QRadialGradient shadow(circle.center() + QPointF(0, down), circle.width() / 2 + radius);
+    const qreal inner = (circle.width() / 2 - radius) / (circle.width() / 2 + radius);
+    shadow.setColorAt(std::max(0.0, inner), QColor::fromRgbF(0, 0, 0, float(alpha)));
+    shadow.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shadow);
+    const qreal r = circle.width() / 2 + radius;
+    painter.drawEllipse(circle.center() + QPointF(0, down), r, r);
+}
+
+} // namespace
+
+namespace RecordArt {
+
+QList<qreal> grooveRadii()
+{
+    QList<qreal> radii;
+    const qreal step = 0.018;
+    for (int k = 0;; ++k) {
+        const qreal rr = 0.4 + k * step;
+        if (rr >= 0.97)
+            break;
+        radii << rr;
+    }
+    return radii;
+}
+
+QList<qreal> discRingRadii()
+{
+    QList<qreal> radii;
+    const qreal step = 0.012;
+    const qreal first = 46.0 / 120.0;
+    for (int k = 0;; ++k) {
+        const qreal rr = first + k * step;
+        if (rr >= 0.985)
+            break;
+        radii << rr;
+    }
+    return radii;
+}
+
+namespace {
+
+// Every cached layer is a square 1.2 × side, the picture in its middle, so
+// shadows fit.
+constexpr qreal Margin = 0.1;
+
+QImage layer(qreal side, qreal ratio, const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    const int pixels = std::max(1, int(std::ceil(side * (1 + 2 * Margin) * ratio)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    draw(painter, QRectF(Margin * side, Margin * side, side, side));
+    return image;
+}
+
+void put(QPainter &painter,
+         const QImage &image,
+         const QRectF &square,
+         qreal angle = 0,
+         QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver)
+{
+    const qreal side = square.width();
+    const QRectF target = square.adjusted(-Margin * side,
+                                          -Margin * side,
+                                          Margin * side,
+                                          Margin * side);
+    painter.save();
+    painter.setCompositionMode(mode);
+    if (angle != 0) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(square.center());
+        painter.rotate(angle);
+        painter.translate(-square.center());
+    }
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+void eraseHole(QPainter &painter, const QRectF &square, qreal hole)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(square.center(), hole, hole);
+    painter.restore();
+}
+
+} // namespace
+
+bool Layers::prepare(const QByteArray &key)
+{
+    if (key == m_key && !m_images.empty())
+        return false;
+    m_key = key;
+    m_images.clear();
+    return true;
+}
+
+static QByteArray layerKey(char kind,
+                           qreal side,
+                           qreal ratio,
+                           const std::optional<QByteArray> &art,
+                           const Environment &env)
+{
+    QByteArray key;
+    key += kind;
+    key += QByteArray::number(side, 'f', 2) + ' ' + QByteArray::number(ratio) + ' ';
+    key += env.theme.isNight ? 'n' : 'd';
+    key += env.theme.secondary.toColor().name().toLatin1()
+           + env.theme.background.toColor().name().toLatin1()
+           + env.theme.accent.toColor().name().toLatin1();
+    key += art ? *art : QByteArray("-");
+    return key;
+}
+
+void Layers::drawVinyl(QPainter &painter,
+                       const QRectF &frame,
+                       const NowPlayingInfo &info,
+                       qreal recordAngle,
+                       qreal armAngle,
+                       const Environment &env)
+{
+    const qreal side = frame.height();
+    if (side <= 0)
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF record(frame.center().x() - side / 2, frame.top(), side, side);
+    if (prepare(layerKey('v', side, ratio, info.artwork, env))) {
+        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+            softShadow(p, r, 0.04 * side, 0.02 * side, 0.4);
+        }));
+        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+            const QPointF c = r.center();
+            p.setPen(Qt::NoPen);
+            p.setBrush(dimmed(QColor::fromRgbF(0.0549f, 0.0549f, 0.0627f), env));
+            p.drawEllipse(r);
+            p.setBrush(Qt::NoBrush);
+            for (qreal share : grooveRadii()) {
+                const qreal rr = share * side / 2;
+                const bool bright = std::fmod(share, 0.09) < 0.02;
+                p.setPen(QPen(white(bright ? 0.07 : 0.03), 0.6));
+                p.drawEllipse(c, rr, rr);
+            }
+            const qreal label = 0.36 * side;
+            NowPlayingFace::drawArtwork(p,
+                                        QRectF(c.x() - label / 2, c.y() - label / 2, label, label),
+                                        info.artwork,
+                                        true,
+                                        env);
+            p.setPen(Qt::NoPen);
+            p.setBrush(env.theme.background.toColor());
+            p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
+        }));
+        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(angular(r.center(),
+                               0,
+                               {white(0), white(0.1), white(0), white(0), white(0.07), white(0)}));
+            p.drawEllipse(r);
+        }));
+    }
+    put(painter, m_images[0], record);
+    put(painter, m_images[1], record, recordAngle);
+    put(painter, m_images[2], record);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawTonearm(painter, frame, armAngle, env);
+    painter.restore();
+}
+
+void Layers::drawDisc(QPainter &painter,
+                      const QRectF &square,
+                      const std::optional<QByteArray> &art,
+                      qreal angle,
+                      const Environment &env)
+{
+    const qreal side = square.width();
+    if (side <= 0)
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const qreal hub = 33.0 / 240.0 * side;
+    const qreal hole = 15.0 / 240.0 * side;
+    const qreal band = 46.0 / 240.0 * side;
+    const qreal bandWidth = band - hub;
+    if (prepare(layerKey('d', side, ratio, art, env))) {
+        auto add = [&](const std::function<void(QPainter &, const QRectF &)> &draw) {
+            m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+                draw(p, r);
+                eraseHole(p, r, hole);
+            }));
+        };
+        add([&](QPainter &p, const QRectF &r) { softShadow(p, r, 0.04 * side, 0.02 * side, 0.35); });
+        add([&](QPainter &p, const QRectF &r) {
+            NowPlayingFace::drawArtwork(p, r, art, true, env);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(white(0.035), 0.5));
+            for (qreal share : discRingRadii())
+                p.drawEllipse(r.center(), share * side / 2, share * side / 2);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            p.setPen(Qt::NoPen);
+            p.setOpacity(0.22);
+            p.setBrush(angular(r.center(), -20, rainbow(2)));
+            p.drawEllipse(r);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(angular(r.center(),
+                               -60,
+                               {white(0),
+                                white(0.4),
+                                white(0),
+                                white(0),
+                                white(0),
+                                white(0.3),
+                                white(0),
+                                white(0)}));
+            p.drawEllipse(r);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QBrush(angular(r.center(), 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))),
+                          bandWidth));
+            p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            p.setBrush(Qt::NoBrush);
+            p.setOpacity(0.3);
+            p.setPen(QPen(QBrush(angular(r.center(), 100, rainbow(1))), bandWidth));
+            p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
+        });
+        add([&](QPainter &p, const QRectF &r) {
+            const QPointF c = r.center();
+            p.setBrush(white(0.22));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(c, hub, hub);
+            p.setBrush(Qt::NoBrush);
+            const qreal inner = std::max(1.0, 0.004 * side);
+            p.setPen(QPen(white(0.45), inner));
+            p.drawEllipse(c, 0.72 * hub - inner / 2, 0.72 * hub - inner / 2);
+            const qreal edge = std::max(1.0, 0.003 * side);
+            p.setPen(QPen(white(0.6), edge));
+            p.drawEllipse(c, hub - edge / 2, hub - edge / 2);
+            p.setOpacity(0.8);
+            p.setPen(
+                QPen(QBrush(angular(c, 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))), 0.012 * side));
+            p.drawEllipse(c, side / 2 - 0.006 * side, side / 2 - 0.006 * side);
+        });
+    }
+    using Mode = QPainter::CompositionMode;
+    put(painter, m_images[0], square);
+    put(painter, m_images[1], square, angle);
+    put(painter, m_images[2], square);
+    put(painter, m_images[3], square, 0, Mode::CompositionMode_Overlay);
+    put(painter, m_images[4], square, 0, Mode::CompositionMode_Screen);
+    put(painter, m_images[5], square);
+    put(painter, m_images[6], square, 0, Mode::CompositionMode_Overlay);
+    put(painter, m_images[7], square);
+}
+
+void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env)
+{
+    const qreal side = frame.height();
+    const QColor arm = env.theme.isNight ? env.theme.secondary.toColor()
+                                         : QColor::fromRgbF(0.82f, 0.82f, 0.82f);
+    const QPointF pivot(frame.left() + 1.05 * side, frame.top() + 0.14 * side);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.translate(pivot);
+    painter.rotate(armAngle);
+    for (const QPointF offset : {QPointF(0.01 * side, 0.016 * side), QPointF()}) {
+        const bool shadow = !offset.isNull();
+        QColor tone = shadow ? QColor::fromRgbF(0, 0, 0, 0.4f) : arm;
+        painter.setBrush(tone);
+        painter.drawRoundedRect(QRectF(offset.x() - 0.011 * side,
+                                       offset.y() - 0.1 * side,
+                                       0.022 * side,
+                                       0.72 * side),
+                                0.011 * side,
+                                0.011 * side);
+        painter.drawEllipse(offset + QPointF(0, -0.085 * side), 0.045 * side, 0.045 * side);
+        if (!shadow)
+            tone.setAlphaF(0.9f);
+        painter.setBrush(tone);
+        painter.drawRoundedRect(QRectF(offset.x() - 0.0225 * side,
+                                       offset.y() + 0.56 * side,
+                                       0.045 * side,
+                                       0.08 * side),
+                                0.01 * side,
+                                0.01 * side);
+    }
+    painter.restore();
+}
+
+} // namespace RecordArt

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Core/NowPlaying/NowPlayingInfo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+
+#include <vector>
+
+#include <optional>
+
+class QPainter;
+struct Environment;
+
+// The turning pictures of the Now Playing face: a vinyl record with its
+// tonearm, and a compact disc printed with the artwork. Angles in degrees,
+// clockwise; both are decorations.
+namespace RecordArt {
+
+// Grooves and data rings, as radii in shares of the radius.
+QList<qreal> grooveRadii();
+QList<qreal> discRingRadii();
+
+void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
+
+// The pictures drawn from layers made once per artwork, size and palette,
+// so a turning frame only turns and blends images.
+class Layers final
+{
+public:
+    // The record, its sheen and the arm in a frame 1.1 × side wide, side high.
+    void drawVinyl(QPainter &painter,
+                   const QRectF &frame,
+                   const NowPlayingInfo &info,
+                   qreal recordAngle,
+                   qreal armAngle,
+                   const Environment &env);
+    void drawDisc(QPainter &painter,
+                  const QRectF &square,
+                  const std::optional<QByteArray> &art,
+                  qreal angle,
+                  const Environment &env);
+
+private:
+    // True when the layers must be made again for this key.
+    bool prepare(const QByteArray &key);
+
+    QByteArray m_key;
+    std::vector<QImage> m_images;
+};
+
+} // namespace RecordArt

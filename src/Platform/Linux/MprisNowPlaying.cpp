@@ -1,0 +1,477 @@
+#include "Platform/Linux/MprisNowPlaying.h"
+
+#include "Core/Time/Clock.h"
+#include "Platform/Linux/DBusNames.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QUrl>
+
+static const QString PlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
+static const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+static const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+static constexpr int CallTimeout = 1000;
+
+MprisPlayerLink::MprisPlayerLink(MprisNowPlaying &owner, QString name)
+    : busName(std::move(name))
+    , m_owner(owner)
+{}
+
+void MprisPlayerLink::propertiesChanged(const QString &interface,
+                                        const QVariantMap &changed,
+                                        const QStringList &invalidated)
+{
+    if (interface != PlayerInterface)
+        return;
+    m_owner.applyPlayer(busName, changed, false);
+    if (!invalidated.isEmpty())
+        m_owner.readAll(busName);
+}
+
+void MprisPlayerLink::seeked(qlonglong microseconds)
+{
+    auto it = m_owner.m_players.find(busName);
+    if (it == m_owner.m_players.end())
+        return;
+    it->position = double(microseconds) / 1e6;
+    it->positionAt = m_owner.now();
+    m_owner.publish();
+}
+
+MprisNowPlaying::MprisNowPlaying(QDBusConnection bus, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_clock(clock)
+{
+    m_poll.setInterval(2000);
+    m_poll.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, &MprisNowPlaying::poll);
+}
+
+MprisNowPlaying::~MprisNowPlaying()
+{
+    stop();
+}
+
+double MprisNowPlaying::now() const
+{
+    return double(m_clock.now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+void MprisNowPlaying::start(std::function<void(const NowPlayingState &)> report)
+{
+    stop();
+    m_report = std::move(report);
+    m_running = true;
+    if (!m_bus.isConnected()) {
+        m_report(NowPlayingState::nothing());
+        return;
+    }
+    m_bus.connect(QStringLiteral("org.freedesktop.DBus"),
+                  QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus"),
+                  QStringLiteral("NameOwnerChanged"),
+                  this,
+                  SLOT(nameOwnerChanged(QString, QString, QString)));
+    const quint64 generation = m_generation;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.interface()->asyncCall(
+                                                    QStringLiteral("ListNames")),
+                                                this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        QDBusPendingReply<QStringList> reply = *watcher;
+        const QStringList names = reply.isValid() ? reply.value() : QStringList();
+        for (const QString &name : names)
+            if (Mpris::isPlayerBusName(name))
+                addPlayer(name);
+        publish();
+    });
+    m_poll.start();
+}
+
+void MprisNowPlaying::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++m_generation;
+    m_poll.stop();
+    m_bus.disconnect(QStringLiteral("org.freedesktop.DBus"),
+                     QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus"),
+                     QStringLiteral("NameOwnerChanged"),
+                     this,
+                     SLOT(nameOwnerChanged(QString, QString, QString)));
+    for (const QString &name : m_players.keys())
+        removePlayer(name);
+    m_last.reset();
+    m_shown.clear();
+    if (m_artReply) {
+        m_artReply->abort();
+        m_artReply = nullptr;
+    }
+    m_report = {};
+}
+
+void MprisNowPlaying::nameOwnerChanged(const QString &name, const QString &, const QString &newOwner)
+{
+    if (!m_running || !Mpris::isPlayerBusName(name))
+        return;
+    removePlayer(name);
+    if (!newOwner.isEmpty())
+        addPlayer(name);
+    publish();
+}
+
+void MprisNowPlaying::addPlayer(const QString &busName)
+{
+    if (m_players.contains(busName))
+        return;
+    MprisPlayer player;
+    player.busName = busName;
+    player.changed = ++m_changes;
+    m_players.insert(busName, player);
+    auto *link = new MprisPlayerLink(*this, busName);
+    link->setParent(this);
+    m_links.insert(busName, link);
+    m_bus.connect(busName,
+                  PlayerPath,
+                  DBusNames::properties,
+                  QStringLiteral("PropertiesChanged"),
+                  link,
+                  SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(busName,
+                  PlayerPath,
+                  PlayerInterface,
+                  QStringLiteral("Seeked"),
+                  link,
+                  SLOT(seeked(qlonglong)));
+
+    const quint64 generation = m_generation;
+    QDBusMessage root = QDBusMessage::createMethodCall(busName,
+                                                       PlayerPath,
+                                                       DBusNames::properties,
+                                                       QStringLiteral("GetAll"));
+    root << RootInterface;
+    root.setAutoStartService(false);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(root, CallTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
+        watcher->deleteLater();
+        QDBusPendingReply<QVariantMap> reply = *watcher;
+        auto it = m_players.find(busName);
+        if (generation != m_generation || it == m_players.end() || !reply.isValid())
+            return;
+        const QVariantMap properties = reply.value();
+        const QString entry = properties.value(QStringLiteral("DesktopEntry")).toString();
+        it->desktopEntry = Mpris::isValidId(entry) ? entry : QString();
+        it->identity = properties.value(QStringLiteral("Identity")).toString().left(200);
+        it->musicPlayer = isMusicPlayer(Mpris::playerId(busName, it->desktopEntry));
+        publish();
+    });
+    readAll(busName);
+}
+
+void MprisNowPlaying::removePlayer(const QString &busName)
+{
+    m_players.remove(busName);
+    if (MprisPlayerLink *link = m_links.take(busName)) {
+        m_bus.disconnect(busName,
+                         PlayerPath,
+                         DBusNames::properties,
+                         QStringLiteral("PropertiesChanged"),
+                         link,
+                         SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.disconnect(busName,
+                         PlayerPath,
+                         PlayerInterface,
+                         QStringLiteral("Seeked"),
+                         link,
+                         SLOT(seeked(qlonglong)));
+        link->deleteLater();
+    }
+}
+
+void MprisNowPlaying::readAll(const QString &busName)
+{
+    const quint64 generation = m_generation;
+    QDBusMessage call = QDBusMessage::createMethodCall(busName,
+                                                       PlayerPath,
+                                                       DBusNames::properties,
+                                                       QStringLiteral("GetAll"));
+    call << PlayerInterface;
+    call.setAutoStartService(false);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
+        watcher->deleteLater();
+        QDBusPendingReply<QVariantMap> reply = *watcher;
+        if (generation != m_generation || !reply.isValid())
+            return;
+        applyPlayer(busName, reply.value(), true);
+    });
+}
+
+void MprisNowPlaying::readPosition(const QString &busName)
+{
+    const quint64 generation = m_generation;
+    QDBusMessage call = QDBusMessage::createMethodCall(busName,
+                                                       PlayerPath,
+                                                       DBusNames::properties,
+                                                       QStringLiteral("Get"));
+    call << PlayerInterface << QStringLiteral("Position");
+    call.setAutoStartService(false);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
+        watcher->deleteLater();
+        QDBusPendingReply<QDBusVariant> reply = *watcher;
+        auto it = m_players.find(busName);
+        if (generation != m_generation || it == m_players.end() || !reply.isValid())
+            return;
+        bool ok = false;
+        const qlonglong position = reply.value().variant().toLongLong(&ok);
+        if (!ok)
+            return;
+        it->position = double(position) / 1e6;
+        it->positionAt = now();
+        publish();
+    });
+}
+
+// Metadata arrives as a{sv} with nested D-Bus types; keep only the plain
+// values the reading uses.
+static QVariantMap plainMetadata(const QVariant &value)
+{
+    QVariantMap raw;
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        value.value<QDBusArgument>() >> raw;
+    else
+        raw = value.toMap();
+    QVariantMap plain;
+    for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
+        QVariant v = it.value();
+        if (v.userType() == qMetaTypeId<QDBusVariant>())
+            v = v.value<QDBusVariant>().variant();
+        if (v.userType() == qMetaTypeId<QDBusObjectPath>())
+            v = v.value<QDBusObjectPath>().path();
+        else if (v.userType() == qMetaTypeId<QDBusArgument>()) {
+            QStringList list;
+            const QDBusArgument arg = v.value<QDBusArgument>();
+            if (arg.currentType() == QDBusArgument::ArrayType)
+                arg >> list;
+            v = list;
+        }
+        plain.insert(it.key(), v);
+    }
+    return plain;
+}
+
+void MprisNowPlaying::applyPlayer(const QString &busName,
+                                  const QVariantMap &properties,
+                                  bool fromPoll)
+{
+    auto it = m_players.find(busName);
+    if (it == m_players.end())
+        return;
+    bool changed = false;
+    if (properties.contains(QStringLiteral("PlaybackStatus"))) {
+        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        changed = changed || status != it->status;
+        it->status = status;
+    }
+    if (properties.contains(QStringLiteral("Metadata"))) {
+        QVariantMap metadata = plainMetadata(properties.value(QStringLiteral("Metadata")));
+        const auto key = [](const QVariantMap &m) {
+            return QStringList{m.value(QStringLiteral("mpris:trackid")).toString(),
+                               m.value(QStringLiteral("xesam:title")).toString()};
+        };
+        changed = changed || key(metadata) != key(it->metadata);
+        it->metadata = std::move(metadata);
+    }
+    if (changed)
+        it->changed = ++m_changes;
+    if (fromPoll && properties.contains(QStringLiteral("Position"))) {
+        bool ok = false;
+        const qlonglong position = properties.value(QStringLiteral("Position")).toLongLong(&ok);
+        if (ok) {
+            it->position = double(position) / 1e6;
+            it->positionAt = now();
+        }
+    } else if (changed) {
+        readPosition(busName);
+    }
+    publish();
+}
+
+void MprisNowPlaying::poll()
+{
+    if (!m_running)
+        return;
+    for (const QString &name : m_players.keys())
+        readAll(name);
+    m_poll.start();
+}
+
+void MprisNowPlaying::publish()
+{
+    if (!m_running || !m_report)
+        return;
+    const QList<MprisPlayer> players = m_players.values();
+    const int index = Mpris::chosen(players);
+    if (index < 0) {
+        m_shown.clear();
+        m_last.reset();
+        m_report(NowPlayingState::nothing());
+        return;
+    }
+    const MprisPlayer &player = players[index];
+    m_shown = player.busName;
+    NowPlayingInfo info = *Mpris::reading(player);
+    const QString key = QStringList{info.title, info.artist, info.album}.join(QChar(0x1f));
+    const QString url = player.metadata.value(QStringLiteral("mpris:artUrl")).toString();
+    if (key != m_artKey) {
+        m_artKey = key;
+        m_art.reset();
+        fetchArt(key, url);
+    }
+    info.artwork = m_art;
+    if (m_last)
+        info = info.keepingReading(*m_last, now());
+    m_last = info;
+    m_report(NowPlayingState::playing(info));
+}
+
+void MprisNowPlaying::fetchArt(const QString &key, const QString &url)
+{
+    if (m_artReply) {
+        m_artReply->abort();
+        m_artReply = nullptr;
+    }
+    switch (Mpris::artSource(url)) {
+    case Mpris::ArtSource::None:
+        return;
+    case Mpris::ArtSource::File: {
+        const QFileInfo file(QUrl(url).toLocalFile());
+        QFile f(file.filePath());
+        if (!file.isFile() || file.size() > Mpris::MaxArtBytes || !f.open(QIODevice::ReadOnly))
+            return;
+        m_art = f.read(Mpris::MaxArtBytes);
+        return;
+    }
+    case Mpris::ArtSource::Data: {
+        if (url.size() > Mpris::MaxArtBytes * 2)
+            return;
+        const qsizetype comma = url.indexOf(u',');
+        if (comma < 0)
+            return;
+        const QByteArray payload = url.mid(comma + 1).toLatin1();
+        if (url.left(comma).endsWith(QLatin1String(";base64"))) {
+            auto decoded = QByteArray::fromBase64Encoding(payload,
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded)
+                m_art = *decoded;
+        } else {
+            m_art = QByteArray::fromPercentEncoding(payload);
+        }
+        return;
+    }
+    case Mpris::ArtSource::Http:
+        break;
+    }
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setCookieJar(nullptr);
+    }
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = m_network->get(request);
+    m_artReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > Mpris::MaxArtBytes || total > Mpris::MaxArtBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+        reply->deleteLater();
+        if (m_artReply == reply)
+            m_artReply = nullptr;
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const QByteArray bytes = reply->read(Mpris::MaxArtBytes + 1);
+        if (bytes.size() > Mpris::MaxArtBytes)
+            return;
+        artArrived(key, bytes);
+    });
+}
+
+void MprisNowPlaying::artArrived(const QString &key, std::optional<QByteArray> bytes)
+{
+    if (!m_running || key != m_artKey)
+        return;
+    m_art = std::move(bytes);
+    publish();
+}
+
+void MprisNowPlaying::send(NowPlayingCommand command)
+{
+    if (!m_running || !m_players.contains(m_shown) || !Mpris::isPlayerBusName(m_shown))
+        return;
+    QString method;
+    switch (command) {
+    case NowPlayingCommand::TogglePlayPause:
+        method = QStringLiteral("PlayPause");
+        break;
+    case NowPlayingCommand::Next:
+        method = QStringLiteral("Next");
+        break;
+    case NowPlayingCommand::Previous:
+        method = QStringLiteral("Previous");
+        break;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(m_shown, PlayerPath, PlayerInterface, method);
+    call.setAutoStartService(false);
+    m_bus.send(call);
+}
+
+bool MprisNowPlaying::isMusicPlayer(const QString &id)
+{
+    if (!Mpris::isValidId(id))
+        return false;
+    if (id.compare(QLatin1String("spotify"), Qt::CaseInsensitive) == 0)
+        return true;
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    folders << QStringLiteral("/var/lib/flatpak/exports/share/applications")
+            << QDir::homePath() + QStringLiteral("/.local/share/flatpak/exports/share/applications")
+            << QStringLiteral("/var/lib/snapd/desktop/applications");
+    for (const QString &folder : folders) {
+        QFile file(folder + u'/' + id + QStringLiteral(".desktop"));
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool inEntry = false;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
+            if (line.startsWith(u'['))
+                inEntry = line == QLatin1String("[Desktop Entry]");
+            else if (inEntry && line.startsWith(QLatin1String("Categories="))) {
+                const QStringList categories = line.mid(11).split(u';', Qt::SkipEmptyParts);
+                return categories.contains(QLatin1String("Audio"))
+                       && (categories.contains(QLatin1String("Player"))
+                           || categories.contains(QLatin1String("Music")));
+            }
+        }
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,149 @@
+#include "Faces/NowPlaying/NowPlayingFace.h"
+#include "Support/Fakes/FakeMprisPlayer.h"
+#include "Support/PrivateBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+// The staged application on the test X server and a private bus that a
+// fake media player shares with it.
+class NowPlayingDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
+        if (m_display.isEmpty())
+            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
+        for (const char *tool : {"dbus-daemon", "xdotool", "xwininfo"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_TRUE(m_config.isValid());
+        QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            R"({"idleMinutes": 1, "welcomeSeen": true, "facesOn": ["digitalClock", "nowPlaying"], "currentFace": "nowPlaying"})");
+        file.close();
+        m_bus = std::make_unique<PrivateBus>();
+        ASSERT_FALSE(m_bus->address().isEmpty());
+    }
+
+    void TearDown() override
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(WaitMs))
+                m_app.kill();
+            m_app.waitForFinished(WaitMs);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_config.path());
+        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        return env;
+    }
+
+    // Waits while the event loop runs, so the fake player keeps answering.
+    bool appSays(const QString &text)
+    {
+        const bool said = QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_app.readAll());
+                return m_output.indexOf(text, m_read) >= 0;
+            },
+            WaitMs);
+        if (said)
+            m_read = m_output.indexOf(text, m_read) + text.size();
+        return said;
+    }
+
+    void xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral("xdotool"), arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, WaitMs))
+            process.kill();
+    }
+
+    QSize screenSize()
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+        process.waitForFinished(WaitMs);
+        const QString root = QString::fromUtf8(process.readAllStandardOutput());
+        return {QRegularExpression(QStringLiteral("Width: (\\d+)")).match(root).captured(1).toInt(),
+                QRegularExpression(QStringLiteral("Height: (\\d+)")).match(root).captured(1).toInt()};
+    }
+
+    QString m_display;
+    QTemporaryDir m_config;
+    std::unique_ptr<PrivateBus> m_bus;
+    QProcess m_app;
+    QString m_output;
+    qsizetype m_read = 0;
+};
+
+} // namespace
+
+TEST_F(NowPlayingDisplay, showsWhatPlaysAndItsPlayPauseReachesThePlayer)
+{
+    FakeMprisPlayer player(m_bus->address(), QStringLiteral("e2eplayer"));
+    player.setPosition(5'000'000);
+    player.play(QStringLiteral("Song \"of\" Tests"), QStringLiteral("The Fakes"));
+
+    // The pointer rests on play/pause when the display opens.
+    const QSize screen = screenSize();
+    NowPlayingInfo info;
+    info.title = QStringLiteral("Song \"of\" Tests");
+    info.artist = QStringLiteral("The Fakes");
+    info.album = QStringLiteral("Album");
+    info.duration = 200;
+    info.elapsed = 5;
+    info.elapsedAt = 0;
+    // The display draws a little past every edge.
+    const QRectF page = QRectF(QPointF(), QSizeF(screen)).adjusted(-8, -8, 8, 8);
+    const auto layout = NowPlayingFace::layout(page, 1.0, info);
+    const QPoint button = layout.buttons[1].center().toPoint();
+    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+
+    m_app.setProcessEnvironment(environment());
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();
+    ASSERT_TRUE(appSays(QStringLiteral(R"(now playing shows "Song \"of\" Tests" by "The Fakes")")))
+        << m_output.toStdString();
+
+    // Once the display has stood a while, the pointer only shows the controls.
+    QTest::qWait(11000);
+    xdotool(
+        {QStringLiteral("mousemove"), QString::number(button.x() + 2), QString::number(button.y())});
+    QTest::qWait(500);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const bool reached = QTest::qWaitFor([&] { return player.calls().contains("PlayPause"); }, 5000);
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_TRUE(reached) << m_output.toStdString();
+}

@@ -1,0 +1,306 @@
+#include "Faces/NowPlaying/NowPlayingFace.h"
+
+#include "Faces/Kit/Environment.h"
+#include "Faces/NowPlaying/ArtImage.h"
+#include "Faces/NowPlaying/RecordArt.h"
+#include "Support/Render.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedSource final : public NowPlayingSource
+{
+public:
+    void start(std::function<void(const NowPlayingState &)> r) override { report = std::move(r); }
+    void stop() override { report = {}; }
+    void send(NowPlayingCommand command) override { sent.push_back(command); }
+
+    std::function<void(const NowPlayingState &)> report;
+    std::vector<NowPlayingCommand> sent;
+};
+
+QByteArray png(const QColor &color, QSize size = {32, 32})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+const QDateTime Moment = QDateTime::fromSecsSinceEpoch(1'700'000'010);
+
+NowPlayingInfo song(bool playing = true, std::optional<QByteArray> art = std::nullopt)
+{
+    return NowPlayingInfo{"A Song",
+                          "An Artist",
+                          "An Album",
+                          playing,
+                          "org.gnome.Rhythmbox3",
+                          std::move(art),
+                          200.0,
+                          30.0,
+                          1'700'000'000.0,
+                          true};
+}
+
+Environment environment(bool current = true, bool controls = true)
+{
+    Environment env;
+    env.isCurrentFace = current;
+    env.controlsVisible = controls;
+    env.now = Moment;
+    return env;
+}
+
+struct Fixture
+{
+    ScriptedSource source;
+    NowPlayingModel model{source};
+
+    void show(NowPlayingFace &face, const NowPlayingState &state)
+    {
+        face.nextRedraw(environment());
+        ASSERT_TRUE(source.report) << "the shown face does not follow the model";
+        source.report(state);
+    }
+};
+
+bool near(QColor a, QColor b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST(NowPlayingFaceTest, LaysOutWideAndTallSpaces)
+{
+    struct Case
+    {
+        QSizeF size;
+        bool tall;
+        qreal artSide;
+        qreal basis;
+        qreal columnWidth;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, false, 648, 1080, 729.6},
+        {{1080, 1920}, true, 648, 972, 842.4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const auto l = NowPlayingFace::layout(QRectF(QPointF(), c.size), 1.0, song());
+        EXPECT_EQ(l.tall, c.tall);
+        EXPECT_NEAR(l.artSide, c.artSide, 1e-6);
+        EXPECT_NEAR(l.basis, c.basis, 1e-6);
+        EXPECT_NEAR(l.columnWidth, c.columnWidth, 1e-6);
+        EXPECT_TRUE(QRectF(QPointF(), c.size).contains(l.column));
+        EXPECT_FALSE(l.art.intersects(l.column));
+    }
+}
+
+TEST(NowPlayingFaceTest, PicksThePictureForStateAndLook)
+{
+    struct Case
+    {
+        NowPlayingState state;
+        FaceStyle look;
+        NowPlayingFace::Picture picture;
+    };
+    const Case cases[] = {
+        {NowPlayingState{}, FaceStyle::Vinyl, NowPlayingFace::Picture::None},
+        {NowPlayingState::nothing(), FaceStyle::Cover, NowPlayingFace::Picture::NothingPlaying},
+        {NowPlayingState::denied("Spotify"), FaceStyle::Cover, NowPlayingFace::Picture::Denied},
+        {NowPlayingState::playing(song()), FaceStyle::Cover, NowPlayingFace::Picture::Cover},
+        {NowPlayingState::playing(song()), FaceStyle::Vinyl, NowPlayingFace::Picture::Vinyl},
+        {NowPlayingState::playing(song()), FaceStyle::Disc, NowPlayingFace::Picture::Disc},
+        {NowPlayingState::playing(song()), FaceStyle::Captions, NowPlayingFace::Picture::Cover},
+        {NowPlayingState::playing(song()), FaceStyle::Stardust, NowPlayingFace::Picture::Cover},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(storedName(c.look)));
+        EXPECT_EQ(NowPlayingFace::picture(c.state, c.look), c.picture);
+    }
+}
+
+TEST(NowPlayingFaceTest, TonearmFollowsThePlayedShare)
+{
+    struct Case
+    {
+        const char *name;
+        NowPlayingInfo info;
+        double at;
+        double angle;
+    };
+    NowPlayingInfo atStart = song(false);
+    atStart.elapsed = 0;
+    NowPlayingInfo half = song(false);
+    half.elapsed = 100;
+    NowPlayingInfo untimed = song(true);
+    untimed.duration.reset();
+    NowPlayingInfo untimedPaused = untimed;
+    untimedPaused.playing = false;
+    const Case cases[] = {
+        {"paused at the start rests", atStart, 1'700'000'000, -6},
+        {"paused halfway", half, 1'700'000'500, 24},
+        {"playing 70 s in", song(true), 1'700'000'040, 14 + 20 * 70.0 / 200},
+        {"past the end stops at 34", song(true), 1'700'009'000, 34},
+        {"unknown length playing", untimed, 1'700'000'040, 14},
+        {"unknown length paused", untimedPaused, 1'700'000'040, -6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(NowPlayingFace::tonearmAngle(c.info, c.at), c.angle, 1e-9);
+    }
+}
+
+TEST(NowPlayingFaceTest, RingsAndTurningAngles)
+{
+    EXPECT_EQ(RecordArt::grooveRadii().size(), 32);
+    EXPECT_EQ(RecordArt::discRingRadii().size(), 51);
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_NEAR(NowPlayingFace::turningAngle(reference.addMSecs(500), 200), 100, 1e-9);
+    EXPECT_NEAR(NowPlayingFace::turningAngle(reference.addSecs(2), 200), 40, 1e-9);
+    EXPECT_NEAR(NowPlayingFace::turningAngle(reference.addSecs(4), 120), 120, 1e-9);
+}
+
+TEST(NowPlayingFaceTest, ArtworkDecodesOnceAndBrokenBytesGiveNothing)
+{
+    const QByteArray red = png(Qt::red);
+    const auto first = ArtImage::decoded(red);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
+    EXPECT_FALSE(ArtImage::decoded(QByteArray("not an image")));
+    EXPECT_FALSE(ArtImage::decoded(std::nullopt));
+    EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
+    // A header that claims a picture far too large to allocate.
+    QByteArray huge = png(Qt::blue, {2, 2});
+    huge.replace(16, 8, QByteArray::fromHex("0000ffff0000ffff"));
+    EXPECT_FALSE(ArtImage::decode(huge));
+}
+
+TEST(NowPlayingFaceTest, PaletteHoldsTheBrightestChannelAtHalf)
+{
+    struct Case
+    {
+        QColor color;
+        RGB expected;
+    };
+    const Case cases[] = {
+        {Qt::white, {0.5, 0.5, 0.5}},
+        {Qt::red, {0.5, 0, 0}},
+        {QColor(40, 60, 80), {40 / 255.0, 60 / 255.0, 80 / 255.0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.color.name()));
+        const auto colors = ArtPalette::colors(png(c.color));
+        ASSERT_TRUE(colors);
+        for (const RGB &rgb : *colors) {
+            EXPECT_NEAR(rgb.r, c.expected.r, 0.01);
+            EXPECT_NEAR(rgb.g, c.expected.g, 0.01);
+            EXPECT_NEAR(rgb.b, c.expected.b, 0.01);
+        }
+    }
+    EXPECT_FALSE(ArtPalette::colors(QByteArray("broken")));
+}
+
+TEST(NowPlayingFaceTest, DrawsEachLookWithItsArtwork)
+{
+    struct Case
+    {
+        FaceStyle look;
+        // Where the artwork shows, in shares of the art slot.
+        QPointF probe;
+    };
+    const Case cases[] = {
+        {FaceStyle::Cover, {0.5, 0.5}},
+        {FaceStyle::Captions, {0.5, 0.5}},
+        {FaceStyle::Vinyl, {0.5 + 0.1 / 1.1, 0.5}},
+        {FaceStyle::Disc, {0.5, 0.8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(storedName(c.look)));
+        Fixture f;
+        NowPlayingFace face(&f.model, c.look);
+        f.show(face, NowPlayingState::playing(song(true, png(QColor(220, 30, 30)))));
+        const QSize size(960, 540);
+        const QImage image = render(size, face, environment(false));
+        const auto l = NowPlayingFace::layout(QRectF(QPointF(), QSizeF(size)), 1.0, song(), c.look);
+        const QPointF at(l.art.left() + c.probe.x() * l.art.width(),
+                         l.art.top() + c.probe.y() * l.art.height());
+        EXPECT_TRUE(near(image.pixelColor(at.toPoint()), QColor(220, 30, 30), 70))
+            << qPrintable(image.pixelColor(at.toPoint()).name());
+        // Title and transport are drawn in white by day.
+        EXPECT_TRUE(containsColor(image.copy(l.column.toRect()), Qt::white, 10));
+    }
+}
+
+TEST(NowPlayingFaceTest, MessagesForNothingAndNoneWhileLoading)
+{
+    Fixture f;
+    NowPlayingFace face(&f.model, FaceStyle::Cover);
+    const Environment env = environment();
+    EXPECT_TRUE(
+        inkBounds(render(QSize(400, 300), face, env), env.theme.background.toColor()).isEmpty());
+    f.source.report(NowPlayingState::nothing());
+    EXPECT_FALSE(
+        inkBounds(render(QSize(400, 300), face, env), env.theme.background.toColor()).isEmpty());
+}
+
+TEST(NowPlayingFaceTest, FollowsOnlyWhileCurrentAndRedrawsOnlyWhilePlaying)
+{
+    Fixture f;
+    NowPlayingFace vinyl(&f.model, FaceStyle::Vinyl);
+    f.show(vinyl, NowPlayingState::playing(song(true)));
+    EXPECT_EQ(f.model.followers(), 1);
+    EXPECT_EQ(vinyl.nextRedraw(environment()), Redraw::NextFrame);
+    EXPECT_EQ(vinyl.frameHold({}, 1, environment()), std::chrono::milliseconds(1000 / 30));
+    NowPlayingFace cover(&f.model, FaceStyle::Cover);
+    EXPECT_EQ(cover.frameHold({}, 1, environment()), std::chrono::milliseconds(1000 / 15));
+
+    f.source.report(NowPlayingState::playing(song(false)));
+    EXPECT_EQ(vinyl.nextRedraw(environment()), Redraw::Never);
+    f.source.report(NowPlayingState::playing(song(true)));
+    EXPECT_EQ(vinyl.nextRedraw(environment(false)), Redraw::Never);
+    EXPECT_EQ(f.model.followers(), 0) << "a face off screen still follows";
+}
+
+TEST(NowPlayingFaceTest, TransportButtonsSendOnlyWhileShown)
+{
+    Fixture f;
+    NowPlayingFace face(&f.model, FaceStyle::Cover);
+    f.show(face, NowPlayingState::playing(song(true)));
+    const QRectF bounds(0, 0, 1920, 1080);
+    const auto l = NowPlayingFace::layout(bounds, 1.0, song());
+    EXPECT_FALSE(face.tap(l.buttons[1].center(), bounds, environment(true, false)));
+    EXPECT_FALSE(face.tap(l.art.center(), bounds, environment()));
+    EXPECT_TRUE(face.tap(l.buttons[0].center(), bounds, environment()));
+    EXPECT_TRUE(face.tap(l.buttons[1].center(), bounds, environment()));
+    EXPECT_TRUE(face.tap(l.buttons[2].center(), bounds, environment()));
+    EXPECT_EQ(f.source.sent,
+              (std::vector{NowPlayingCommand::Previous,
+                           NowPlayingCommand::TogglePlayPause,
+                           NowPlayingCommand::Next}));
+}
+
+TEST(NowPlayingFaceTest, NamesAndStatus)
+{
+    struct Case
+    {
+        const char *id;
+        const char *name;
+    };
+    const Case cases[] = {{"spotify", "Spotify"},
+                          {"", "Music"},
+                          {"org.gnome.Rhythmbox3", "Rhythmbox3"},
+                          {"vlc", "Vlc"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(NowPlayingFace::appName(c.id), QString::fromUtf8(c.name));
+    EXPECT_EQ(NowPlayingFace::statusText(song(false)), "Paused · Rhythmbox3");
+}
