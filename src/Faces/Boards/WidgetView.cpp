@@ -1,6 +1,7 @@
 #include "Faces/Boards/WidgetView.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Symbols.h"
@@ -38,7 +39,8 @@ Choice choose(const WidgetInstance &widget, const Defaults &defaults)
     if (!itsFace)
         return {};
     const std::optional<FaceStyle> look = resolvedLook(widget,
-                                                       defaults.storedString(styleKey(*itsFace)));
+                                                       defaults.storedString(
+                                                           SettingKey::style(*itsFace)));
     if (drawsAsWidget(widget.kind, widget.rect, look))
         return {};
     return {itsFace, look};

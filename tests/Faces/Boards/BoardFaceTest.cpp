@@ -106,7 +106,7 @@ TEST(WidgetView, dispatchPicksTheCompactWidgetOrTheFace)
         SCOPED_TRACE(c.name);
         Fixture f;
         if (c.savedStyle)
-            f.defaults.setString(styleKey(*face(c.widget.kind)), *c.savedStyle);
+            f.defaults.setString(SettingKey::style(*face(c.widget.kind)), *c.savedStyle);
         const WidgetView::Choice choice = WidgetView::choose(c.widget, f.defaults);
         EXPECT_EQ(choice.face, c.face);
         EXPECT_EQ(choice.look, c.look);
@@ -116,7 +116,7 @@ TEST(WidgetView, dispatchPicksTheCompactWidgetOrTheFace)
 TEST(WidgetView, eachChoiceBuildsItsItem)
 {
     Fixture f;
-    f.defaults.setString(styleKey(Face::DigitalClock), "flip");
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), "flip");
     struct Case
     {
         const char *name;
@@ -321,7 +321,7 @@ TEST(BoardFace, followsEditsAndKeepsUnchangedWidgets)
     EXPECT_FALSE(face.applySettings()) << "nothing changed";
 
     // The clock's face look changes: only the clock gets a new item.
-    f.defaults.setString(styleKey(Face::DigitalClock), "flip");
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), "flip");
     EXPECT_TRUE(face.applySettings());
     EXPECT_EQ(face.view().item(board.widgets[0].id), moon);
     EXPECT_NE(dynamic_cast<const FlipClockFace *>(face.view().item(board.widgets[1].id)), nullptr);
