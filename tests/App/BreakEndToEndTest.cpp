@@ -1,4 +1,4 @@
-#include "Support/PrivateBus.h"
+#include "Support/StagedApp.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,35 +24,18 @@ constexpr int WaitMs = 40000;
 
 // The staged application with breaks on and a test-only plan: an eye break
 // falls due after eight seconds of screen time and lasts eight seconds.
-class BreakEndToEnd : public ::testing::Test
+class BreakEndToEnd : public StagedApp
 {
 protected:
     void SetUp() override
     {
-        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
-        if (m_display.isEmpty())
-            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
-        for (const char *tool : {"dbus-daemon", "xdotool", "xwininfo"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        ASSERT_TRUE(m_config.isValid());
-        QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"idleMinutes": 60, "welcomeSeen": true, "breaksOn": true})");
-        file.close();
-        m_bus = std::make_unique<PrivateBus>();
-        ASSERT_FALSE(m_bus->address().isEmpty());
+        m_stopWaitMs = WaitMs;
+        stage(R"({"idleMinutes": 60, "welcomeSeen": true, "breaksOn": true})");
     }
 
     void TearDown() override
     {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(WaitMs))
-                m_app.kill();
-            m_app.waitForFinished(WaitMs);
-        }
+        StagedApp::TearDown();
         if (m_window) {
             // Leave no active window behind for the next test on this display.
             xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
@@ -66,24 +49,12 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_config.path());
+        QProcessEnvironment env = stagedEnvironment();
         env.insert(QStringLiteral("VELMARCH_BREAK_SECONDS_FOR_TESTS"), QStringLiteral("8"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
         return env;
     }
 
-    void launch()
-    {
-        m_app.setProcessEnvironment(environment());
-        m_app.setProcessChannelMode(QProcess::MergedChannels);
-        m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-        ASSERT_TRUE(m_app.waitForStarted(WaitMs));
-    }
+    void launch() { StagedApp::launch(environment(), WaitMs); }
 
     QString run(const QString &program, const QStringList &arguments)
     {
@@ -141,7 +112,7 @@ protected:
 
     QJsonObject savedStats() const
     {
-        QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
+        QFile file(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
@@ -211,12 +182,6 @@ protected:
         xcb_flush(m_x);
     }
 
-    QString m_display;
-    QTemporaryDir m_config;
-    std::unique_ptr<PrivateBus> m_bus;
-    QProcess m_app;
-    QString m_output;
-    qsizetype m_read = 0;
     xcb_connection_t *m_x = nullptr;
     xcb_window_t m_window = 0;
 };

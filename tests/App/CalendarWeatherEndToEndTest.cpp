@@ -1,5 +1,5 @@
 #include "Core/Weather/ForecastServer.h"
-#include "Support/PrivateBus.h"
+#include "Support/StagedApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,25 +16,20 @@ constexpr int WaitMs = 30000;
 
 // The staged application with a calendar folder, a chosen city and a local
 // forecast service, opened on the weather face.
-class CalendarWeather : public ::testing::Test
+class CalendarWeather : public StagedApp
 {
 protected:
     void SetUp() override
     {
-        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
-        if (m_display.isEmpty())
-            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
-        if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(m_home.isValid());
-        QDir home(m_home.path());
-        ASSERT_TRUE(home.mkpath(u"config"_qs));
-        ASSERT_TRUE(home.mkpath(u"data/com.velmarch.Velmarch/calendars/work"_qs));
-        write(u"config/defaults.json"_qs,
-              R"({"idleMinutes": 1, "welcomeSeen": true, "currentFace": "weather",
+        stage(R"({"idleMinutes": 1, "welcomeSeen": true, "currentFace": "weather",
                   "facesOn": ["digitalClock", "calendar", "weather"],
                   "faceOrder": ["digitalClock", "weather", "calendar"],
-                  "weatherPlace": "Oslo", "weatherLatitude": 59.91387, "weatherLongitude": 10.75225})");
+                  "weatherPlace": "Oslo", "weatherLatitude": 59.91387, "weatherLongitude": 10.75225})",
+              {"xdotool"},
+              u"config"_qs);
+        if (!staged())
+            return;
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(u"data/com.velmarch.Velmarch/calendars/work"_qs));
         // An event later today and one every day at 08:00 that never ends.
         const QDate today = QDate::currentDate();
         const QString day = today.toString(u"yyyyMMdd"_qs);
@@ -59,19 +54,6 @@ protected:
         m_server.push({200,
                        {{"Expires", now.addSecs(3600).toString(Qt::RFC2822Date).toLatin1()}},
                        "{\"type\":\"Feature\",\"properties\":{\"timeseries\":[" + series + "]}}"});
-
-        m_bus = std::make_unique<PrivateBus>();
-        ASSERT_FALSE(m_bus->address().isEmpty());
-    }
-
-    void TearDown() override
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(WaitMs))
-                m_app.kill();
-            m_app.waitForFinished(WaitMs);
-        }
     }
 
     void write(const QString &path, const QByteArray &text)
@@ -95,36 +77,21 @@ protected:
         return said;
     }
 
-    QString m_display;
-    QTemporaryDir m_home;
     ForecastServer m_server;
-    std::unique_ptr<PrivateBus> m_bus;
-    QProcess m_app;
-    QString m_output;
-    qsizetype m_read = 0;
 };
 
 } // namespace
 
 TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    env.insert(u"DISPLAY"_qs, m_display);
-    env.remove(u"WAYLAND_DISPLAY"_qs);
+    QProcessEnvironment env = stagedEnvironment();
     env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    env.insert(u"QT_FORCE_STDERR_LOGGING"_qs, u"1"_qs);
     env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
-    env.insert(u"VELMARCH_CONFIG_DIR"_qs, m_home.filePath(u"config"_qs));
     env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
     env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
     env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
     env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
-    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, m_bus->address());
-    m_app.setProcessEnvironment(env);
-    m_app.setProcessChannelMode(QProcess::MergedChannels);
-    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
 
     ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
     ASSERT_TRUE(appSays(u"forecast answer 200 failures 0 hours 32"_qs)) << m_output.toStdString();

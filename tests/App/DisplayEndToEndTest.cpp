@@ -1,5 +1,5 @@
-#include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
+#include "Support/StagedApp.h"
 #include "UI/Panels/Glass.h"
 
 #include <QDeadlineTimer>
@@ -24,51 +24,22 @@ constexpr int WaitMs = 30000;
 
 // The staged application on a private X server and a private bus, idle from
 // the start, with one idle minute lasting a second.
-class DeskDisplay : public ::testing::Test
+class DeskDisplay : public StagedApp
 {
 protected:
     void SetUp() override
     {
-        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
-        if (m_display.isEmpty())
-            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
-        for (const char *tool : {"dbus-daemon", "xdotool", "xwininfo"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        ASSERT_TRUE(m_config.isValid());
-        QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
+        stage(
             R"({"idleMinutes": 1, "welcomeSeen": true, "clockSeconds": true, "currentFace": "digitalClock"})");
-        file.close();
-
-        m_bus = std::make_unique<PrivateBus>();
-        m_address = m_bus->address();
-        ASSERT_FALSE(m_address.isEmpty());
-    }
-
-    void TearDown() override
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(WaitMs))
-                m_app.kill();
-            m_app.waitForFinished(WaitMs);
-        }
+        if (staged())
+            m_address = m_bus->address();
     }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcessEnvironment env = stagedEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_config.path());
         env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         return env;
     }
 
@@ -105,23 +76,14 @@ protected:
              dictionary});
     }
 
-    QString m_display;
-    QTemporaryDir m_config;
-    std::unique_ptr<PrivateBus> m_bus;
     QString m_address;
-    QProcess m_app;
-    QString m_output;
-    qsizetype m_read = 0;
 };
 
 } // namespace
 
 TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
 {
-    m_app.setProcessEnvironment(environment());
-    m_app.setProcessChannelMode(QProcess::MergedChannels);
-    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
 
     ASSERT_TRUE(appSays(QStringLiteral("display opened on digitalClock, by idle")))
         << m_output.toStdString();
@@ -212,7 +174,7 @@ bool hasColor(const QImage &image, const QRect &area, QColor color, int toleranc
 
 TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
 {
-    const QString defaults = QDir(m_config.path()).filePath(QStringLiteral("defaults.json"));
+    const QString defaults = QDir(m_configPath).filePath(QStringLiteral("defaults.json"));
     const auto writeDefaults = [&](int idleMinutes) {
         QFile file(defaults);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -222,10 +184,7 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
                 .toUtf8());
     };
     writeDefaults(1);
-    m_app.setProcessEnvironment(environment());
-    m_app.setProcessChannelMode(QProcess::MergedChannels);
-    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("display opened on away, by idle")))
         << m_output.toStdString();
 

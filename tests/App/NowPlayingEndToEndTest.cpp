@@ -1,6 +1,6 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Support/Fakes/FakeMprisPlayer.h"
-#include "Support/PrivateBus.h"
+#include "Support/StagedApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,49 +18,20 @@ constexpr int WaitMs = 30000;
 
 // The staged application on the test X server and a private bus that a
 // fake media player shares with it.
-class NowPlayingDisplay : public ::testing::Test
+class NowPlayingDisplay : public StagedApp
 {
 protected:
     void SetUp() override
     {
-        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
-        if (m_display.isEmpty())
-            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
-        for (const char *tool : {"dbus-daemon", "xdotool", "xwininfo"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        ASSERT_TRUE(m_config.isValid());
-        QFile file(QDir(m_config.path()).filePath(QStringLiteral("defaults.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
+        stage(
             R"({"idleMinutes": 1, "welcomeSeen": true, "facesOn": ["digitalClock", "nowPlaying"], "currentFace": "nowPlaying"})");
-        file.close();
-        m_bus = std::make_unique<PrivateBus>();
-        ASSERT_FALSE(m_bus->address().isEmpty());
-    }
-
-    void TearDown() override
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(WaitMs))
-                m_app.kill();
-            m_app.waitForFinished(WaitMs);
-        }
     }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcessEnvironment env = stagedEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_config.path());
         env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
         return env;
     }
 
@@ -97,13 +68,6 @@ protected:
         return {QRegularExpression(QStringLiteral("Width: (\\d+)")).match(root).captured(1).toInt(),
                 QRegularExpression(QStringLiteral("Height: (\\d+)")).match(root).captured(1).toInt()};
     }
-
-    QString m_display;
-    QTemporaryDir m_config;
-    std::unique_ptr<PrivateBus> m_bus;
-    QProcess m_app;
-    QString m_output;
-    qsizetype m_read = 0;
 };
 
 } // namespace
@@ -129,10 +93,7 @@ TEST_F(NowPlayingDisplay, showsWhatPlaysAndItsPlayPauseReachesThePlayer)
     const QPoint button = layout.buttons[1].center().toPoint();
     xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
 
-    m_app.setProcessEnvironment(environment());
-    m_app.setProcessChannelMode(QProcess::MergedChannels);
-    m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();
     ASSERT_TRUE(appSays(QStringLiteral(R"(now playing shows "Song \"of\" Tests" by "The Fakes")")))
         << m_output.toStdString();

@@ -1,11 +1,9 @@
 #include "Faces/Clocks/BedsideClockFace.h"
 
 #include "Core/Look/Theme.h"
-#include "Core/Settings/Defaults.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Clocks/BedsideMonth.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/Fonts.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -18,27 +16,12 @@ enum Line { Weekday, Time, Seconds };
 } // namespace
 
 BedsideClockFace::BedsideClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool BedsideClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool BedsideClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 ClockTimeline BedsideClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 BedsideClockFace::Texts BedsideClockFace::texts(const Environment &env) const
@@ -46,10 +29,10 @@ BedsideClockFace::Texts BedsideClockFace::texts(const Environment &env) const
     const QDateTime entry = timeline(env).entry(env.moment());
     if (!entry.isValid())
         return {};
-    const ClockReading r = reading(entry, m_options.hours);
+    const ClockReading r = reading(entry, options().hours);
     return {DateText::weekdayName(DateText::weekday(entry.date()), QLocale(), DateText::Width::Full),
             r.hour + QLatin1Char(':') + r.minute,
-            m_options.seconds ? r.second : QString()};
+            options().seconds ? r.second : QString()};
 }
 
 BedsideClockFace::Layout BedsideClockFace::layout(const QRectF &bounds,
@@ -65,7 +48,7 @@ BedsideClockFace::Layout BedsideClockFace::layout(const QRectF &bounds,
     const qreal p = 0.07 * qMin(W, H);
     result.unit = b;
     result.margin = p;
-    const ClockFont face = m_options.font;
+    const ClockFont face = options().font;
     const qreal room = qMax<qreal>(1, half - 2 * p);
 
     result.lines[Weekday]

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Clocks/DialLayer.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 
 #include <QRectF>
 
@@ -11,7 +10,7 @@
 
 // The Bedside look of the Clock face: the weekday above a large time on the
 // left, a thin rule, and the current month with today marked on the right.
-class BedsideClockFace final : public ClockLook
+class BedsideClockFace final : public OptionsClockLook
 {
 public:
     struct Texts
@@ -38,9 +37,6 @@ public:
 
     explicit BedsideClockFace(const ClockOptions &options = {});
 
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
-
     ClockTimeline timeline(const Environment &env) const;
     Texts texts(const Environment &env) const;
     Layout layout(const QRectF &bounds, qreal typeScale, const Texts &texts) const;
@@ -50,7 +46,6 @@ public:
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
 
 private:
-    ClockOptions m_options;
     std::array<ClockTextLine, 3> m_lines;
     // The month turns once a day.
     DialLayer m_month;

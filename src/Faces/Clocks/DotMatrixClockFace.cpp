@@ -1,7 +1,6 @@
 #include "Faces/Clocks/DotMatrixClockFace.h"
 
 #include "Core/Look/Theme.h"
-#include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/SoftBlur.h"
@@ -23,23 +22,8 @@ constexpr qreal GlowScale = 0.25;
 } // namespace
 
 DotMatrixClockFace::DotMatrixClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool DotMatrixClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool DotMatrixClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 qreal DotMatrixClockFace::pitch(const QSizeF &size, qreal typeScale, int boardColumns)
 {
@@ -51,7 +35,7 @@ qreal DotMatrixClockFace::pitch(const QSizeF &size, qreal typeScale, int boardCo
 
 ClockTimeline DotMatrixClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 QString DotMatrixClockFace::text(const Environment &env) const
@@ -59,7 +43,7 @@ QString DotMatrixClockFace::text(const Environment &env) const
     const QDateTime entry = timeline(env).entry(env.moment());
     if (!entry.isValid())
         return {};
-    return reading(entry, m_options.hours).text(m_options.seconds);
+    return reading(entry, options().hours).text(options().seconds);
 }
 
 QString DotMatrixClockFace::date(const Environment &env) const

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
 #include "Core/Clocks/DotFont.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 
 #include <QImage>
 #include <QRectF>
@@ -11,7 +10,7 @@
 // The Dot Matrix look of the Clock face: the time as a board of round dots
 // in a 5 × 7 font, lit dots glowing in the accent colour, unlit ones faint,
 // and the long date in small monospaced capitals below.
-class DotMatrixClockFace final : public ClockLook
+class DotMatrixClockFace final : public OptionsClockLook
 {
 public:
     static constexpr int Border = 2;
@@ -26,9 +25,6 @@ public:
     };
 
     explicit DotMatrixClockFace(const ClockOptions &options = {});
-
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
 
     static qreal pitch(const QSizeF &size, qreal typeScale, int boardColumns);
     ClockTimeline timeline(const Environment &env) const;
@@ -62,7 +58,6 @@ private:
     QString date(const Environment &env) const;
     void renderBoard(const BoardKey &key) const;
 
-    ClockOptions m_options;
     mutable BoardKey m_key;
     mutable QImage m_board;
     ClockTextLine m_date;

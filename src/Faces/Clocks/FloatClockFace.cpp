@@ -1,7 +1,6 @@
 #include "Faces/Clocks/FloatClockFace.h"
 
 #include "Core/Look/Theme.h"
-#include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
@@ -26,23 +25,8 @@ QFont digitFont(qreal size)
 } // namespace
 
 FloatClockFace::FloatClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool FloatClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool FloatClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 const QList<RGB> &FloatClockFace::colours()
 {
@@ -61,7 +45,7 @@ qreal FloatClockFace::size(const QSizeF &area, qreal typeScale, int characters)
 
 ClockTimeline FloatClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 QString FloatClockFace::digits(const Environment &env) const
@@ -69,8 +53,8 @@ QString FloatClockFace::digits(const Environment &env) const
     const QDateTime entry = timeline(env).entry(env.moment());
     if (!entry.isValid())
         return {};
-    const ClockReading r = reading(entry, m_options.hours);
-    return r.hour + r.minute + (m_options.seconds ? r.second : QString());
+    const ClockReading r = reading(entry, options().hours);
+    return r.hour + r.minute + (options().seconds ? r.second : QString());
 }
 
 QList<FloatClockFace::Glyph> FloatClockFace::layout(const QRectF &bounds,

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
 #include "Core/Time/Spring.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,7 +14,7 @@
 // The Float look of the Clock face: one row of huge heavy rounded digits
 // without separators, each in its own colour, nudged up and down in turn,
 // each changing digit rolling to its new value on a spring.
-class FloatClockFace final : public ClockLook
+class FloatClockFace final : public OptionsClockLook
 {
 public:
     static constexpr Spring Roll{0.6, 0.75};
@@ -29,9 +28,6 @@ public:
     };
 
     explicit FloatClockFace(const ClockOptions &options = {});
-
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
 
     static const QList<RGB> &colours();
     static qreal size(const QSizeF &area, qreal typeScale, int characters);
@@ -48,7 +44,6 @@ private:
     QDateTime previousEntry(const Environment &env) const;
     void drawGlyph(QPainter &painter, const Glyph &glyph, qreal size, qreal dy, qreal opacity) const;
 
-    ClockOptions m_options;
     mutable QDateTime m_painted;
     mutable QDateTime m_rollEntry;
     // Glyph images by character, colour and size: big glyphs cost a path

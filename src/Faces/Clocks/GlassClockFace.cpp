@@ -1,12 +1,10 @@
 #include "Faces/Clocks/GlassClockFace.h"
 
 #include "Core/Look/Theme.h"
-#include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/FixedDigits.h"
-#include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Upscale.h"
 
@@ -61,23 +59,8 @@ void softCircle(QPainter &painter, const QPointF &centre, qreal radius, qreal bl
 } // namespace
 
 GlassClockFace::GlassClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool GlassClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool GlassClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 qreal GlassClockFace::base(const QSizeF &size, qreal typeScale, bool seconds)
 {
@@ -126,7 +109,7 @@ std::array<GlassClockFace::Blob, 3> GlassClockFace::blobs(const QRectF &bounds,
 
 ClockTimeline GlassClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 void GlassClockFace::drawBlobs(QPainter &painter,
@@ -175,10 +158,10 @@ void GlassClockFace::drawGlass(QPainter &painter,
                                double drift) const
 {
     const QDateTime entry = timeline(env).entry(env.moment());
-    const ClockReading r = reading(entry, m_options.hours);
-    const QString text = r.text(m_options.seconds);
-    const qreal b = base(bounds.size(), env.faceTypeScale, m_options.seconds);
-    QFont font = clockFont(m_options.font, ClockTextRole::Time, b, QFont::Bold);
+    const ClockReading r = reading(entry, options().hours);
+    const QString text = r.text(options().seconds);
+    const qreal b = base(bounds.size(), env.faceTypeScale, options().seconds);
+    QFont font = clockFont(options().font, ClockTextRole::Time, b, QFont::Bold);
     font = FitText::fitted(font,
                            text,
                            QSizeF(bounds.width() * 0.92, bounds.height()),
@@ -272,9 +255,9 @@ void GlassClockFace::paint(QPainter &painter, const QRectF &bounds, const Enviro
     const double d = drift(env);
     drawBlobs(painter, bounds, env, d);
     drawGlass(painter, bounds, env, d);
-    const qreal b = base(bounds.size(), env.faceTypeScale, m_options.seconds);
+    const qreal b = base(bounds.size(), env.faceTypeScale, options().seconds);
     const ClockTextLine::Fit date
-        = fit(clockFont(m_options.font, ClockTextRole::Detail, 0.15 * b, QFont::Medium),
+        = fit(clockFont(options().font, ClockTextRole::Detail, 0.15 * b, QFont::Medium),
               ClockTimeline::longDate(entry.date()),
               bounds.width() * 0.92,
               0.5);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 #include "Faces/Kit/Upscale.h"
 
 #include <QImage>
@@ -16,7 +15,7 @@ struct Theme;
 // The Liquid Glass look of the Clock face: three soft colour blobs drift
 // slowly across the screen, and the time is frosted glass over them, cut
 // from a brighter, more saturated copy of the blobs under a sheen.
-class GlassClockFace final : public ClockLook
+class GlassClockFace final : public OptionsClockLook
 {
 public:
     // One swing of the drift; it swings back and forth.
@@ -33,9 +32,6 @@ public:
     };
 
     explicit GlassClockFace(const ClockOptions &options = {});
-
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
 
     static qreal base(const QSizeF &size, qreal typeScale, bool seconds);
     static std::array<QColor, 3> blobColours(const Theme &theme);
@@ -61,7 +57,6 @@ private:
                    const Environment &env,
                    double drift) const;
 
-    ClockOptions m_options;
     ClockTextLine m_date;
     // Reused between frames.
     mutable QImage m_blobLayer;

@@ -1,9 +1,7 @@
 #include "Faces/Clocks/StackedClockFace.h"
 
-#include "Core/Settings/Defaults.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -17,23 +15,8 @@ enum Line { Hour, Minute, Weekday, Date, Seconds };
 } // namespace
 
 StackedClockFace::StackedClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool StackedClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool StackedClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 qreal StackedClockFace::unit(const QSizeF &size, qreal typeScale)
 {
@@ -42,7 +25,7 @@ qreal StackedClockFace::unit(const QSizeF &size, qreal typeScale)
 
 ClockTimeline StackedClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 StackedClockFace::Texts StackedClockFace::texts(const Environment &env) const
@@ -51,12 +34,12 @@ StackedClockFace::Texts StackedClockFace::texts(const Environment &env) const
     if (!entry.isValid())
         return {};
     const QLocale locale;
-    const ClockReading r = reading(entry, m_options.hours);
+    const ClockReading r = reading(entry, options().hours);
     return {r.hour,
             r.minute,
             DateText::weekdayName(DateText::weekday(entry.date()), locale, DateText::Width::Full),
             DateText::date(entry.date(), locale, QStringLiteral("MMMMd")),
-            m_options.seconds ? r.second : QString()};
+            options().seconds ? r.second : QString()};
 }
 
 StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
@@ -64,7 +47,7 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
                                                   const Texts &texts) const
 {
     using Digits = ClockTextLine::Digits;
-    const ClockFont face = m_options.font;
+    const ClockFont face = options().font;
     const qreal room = bounds.width() * 0.96;
     const qreal roomHigh = bounds.height() * 0.96;
     Layout result;

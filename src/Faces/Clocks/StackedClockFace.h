@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 
 #include <QRectF>
 
@@ -11,7 +10,7 @@
 // The Stacked look of the Clock face: the hour above the minutes in large
 // bold digits, the minutes in the accent colour, and beside them the
 // weekday, the month and day and, when on, the seconds.
-class StackedClockFace final : public ClockLook
+class StackedClockFace final : public OptionsClockLook
 {
 public:
     struct Texts
@@ -36,9 +35,6 @@ public:
 
     explicit StackedClockFace(const ClockOptions &options = {});
 
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
-
     static qreal unit(const QSizeF &size, qreal typeScale);
     ClockTimeline timeline(const Environment &env) const;
     Texts texts(const Environment &env) const;
@@ -49,6 +45,5 @@ public:
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
 
 private:
-    ClockOptions m_options;
     std::array<ClockTextLine, 5> m_lines;
 };

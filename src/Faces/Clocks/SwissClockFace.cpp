@@ -1,9 +1,7 @@
 #include "Faces/Clocks/SwissClockFace.h"
 
-#include "Core/Settings/Defaults.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/Fonts.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -17,23 +15,8 @@ constexpr qreal RightInset = 0.06;
 } // namespace
 
 SwissClockFace::SwissClockFace(const ClockOptions &options)
-    : m_options(options)
-{
-    Fonts::registerAll();
-}
-
-bool SwissClockFace::readSettings(const Defaults &defaults)
-{
-    return setOptions(ClockOptions::read(defaults));
-}
-
-bool SwissClockFace::setOptions(const ClockOptions &options)
-{
-    if (m_options == options)
-        return false;
-    m_options = options;
-    return true;
-}
+    : OptionsClockLook(options)
+{}
 
 qreal SwissClockFace::base(const QSizeF &size, qreal typeScale)
 {
@@ -42,7 +25,7 @@ qreal SwissClockFace::base(const QSizeF &size, qreal typeScale)
 
 ClockTimeline SwissClockFace::timeline(const Environment &env) const
 {
-    return ClockTimeline::clockTimeline(m_options.seconds && env.isCurrentFace);
+    return ClockTimeline::clockTimeline(options().seconds && env.isCurrentFace);
 }
 
 SwissClockFace::Texts SwissClockFace::texts(const Environment &env) const
@@ -51,7 +34,7 @@ SwissClockFace::Texts SwissClockFace::texts(const Environment &env) const
     if (!entry.isValid())
         return {};
     const QLocale locale;
-    const ClockReading r = reading(entry, m_options.hours);
+    const ClockReading r = reading(entry, options().hours);
     const QString weekday = DateText::weekdayName(DateText::weekday(entry.date()),
                                                   locale,
                                                   DateText::Width::Full);
@@ -59,7 +42,7 @@ SwissClockFace::Texts SwissClockFace::texts(const Environment &env) const
             r.minute,
             locale.toUpper(weekday),
             DateText::date(entry.date(), locale, QStringLiteral("MMMMd")),
-            m_options.seconds ? r.second : QString()};
+            options().seconds ? r.second : QString()};
 }
 
 SwissClockFace::Layout SwissClockFace::layout(const QRectF &bounds,
@@ -70,7 +53,7 @@ SwissClockFace::Layout SwissClockFace::layout(const QRectF &bounds,
     Layout result;
     const qreal b = base(bounds.size(), typeScale);
     result.base = b;
-    const ClockFont face = m_options.font;
+    const ClockFont face = options().font;
     const qreal left = bounds.left() + LeftInset * bounds.width();
     const qreal room = bounds.width() * (1 - LeftInset - RightInset);
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Core/Clocks/ClockOptions.h"
-#include "Faces/Clocks/ClockLook.h"
 #include "Faces/Clocks/ClockTimeline.h"
+#include "Faces/Clocks/OptionsClockLook.h"
 
 #include <QRectF>
 
@@ -11,7 +10,7 @@
 // The Swiss Editorial look of the Clock face: set flush left like a poster,
 // one huge hour and beside it the minutes, an accent square, the weekday in
 // capitals, the day and month and, when on, the seconds.
-class SwissClockFace final : public ClockLook
+class SwissClockFace final : public OptionsClockLook
 {
 public:
     struct Texts
@@ -39,9 +38,6 @@ public:
 
     explicit SwissClockFace(const ClockOptions &options = {});
 
-    bool readSettings(const Defaults &defaults) override;
-    bool setOptions(const ClockOptions &options);
-
     static qreal base(const QSizeF &size, qreal typeScale);
     ClockTimeline timeline(const Environment &env) const;
     Texts texts(const Environment &env) const;
@@ -52,7 +48,6 @@ public:
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
 
 private:
-    ClockOptions m_options;
     ClockTextLine m_hour;
     std::array<ClockTextLine, 4> m_side;
 };

@@ -1,9 +1,10 @@
 #include "Platform/Linux/EwmhAppWindows.h"
 
+#include "Platform/Linux/XcbProperties.h"
+
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
+using namespace XcbProperties;
 
 namespace {
 
@@ -21,18 +22,7 @@ EwmhAppWindows::EwmhAppWindows(xcb_connection_t *connection, std::uint32_t root)
 
 std::uint32_t EwmhAppWindows::atom(const char *name) const
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
-                                                           xcb_intern_atom(m_connection,
-                                                                           0,
-                                                                           std::uint16_t(
-                                                                               std::strlen(name)),
-                                                                           name),
-                                                           nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const std::uint32_t value = reply->atom;
-    std::free(reply);
-    return value;
+    return internAtom(m_connection, name);
 }
 
 QList<AppWindows::Window> EwmhAppWindows::windows()
@@ -40,33 +30,19 @@ QList<AppWindows::Window> EwmhAppWindows::windows()
     QList<Window> result;
     if (!m_connection)
         return result;
-    xcb_get_property_reply_t *list
-        = xcb_get_property_reply(m_connection,
-                                 xcb_get_property(m_connection,
-                                                  0,
-                                                  m_root,
-                                                  atom("_NET_CLIENT_LIST"),
-                                                  XCB_ATOM_WINDOW,
-                                                  0,
-                                                  MaxClients),
-                                 nullptr);
-    if (!list)
-        return result;
-    const int count = xcb_get_property_value_length(list) / 4;
-    const auto *ids = static_cast<const std::uint32_t *>(xcb_get_property_value(list));
+    const QList<std::uint32_t> ids = read32(m_connection,
+                                            m_root,
+                                            atom("_NET_CLIENT_LIST"),
+                                            XCB_ATOM_WINDOW,
+                                            MaxClients);
     const std::uint32_t pidAtom = atom("_NET_WM_PID");
-    for (int i = 0; i < count; ++i) {
-        Window window{ids[i], std::nullopt};
-        xcb_get_property_reply_t *pid = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, ids[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-            nullptr);
-        if (pid && xcb_get_property_value_length(pid) >= 4)
-            window.pid = *static_cast<const std::uint32_t *>(xcb_get_property_value(pid));
-        std::free(pid);
+    for (const std::uint32_t id : ids) {
+        Window window{id, std::nullopt};
+        const QList<std::uint32_t> pid = read32(m_connection, id, pidAtom, XCB_ATOM_CARDINAL, 1);
+        if (!pid.isEmpty())
+            window.pid = pid.first();
         result.append(window);
     }
-    std::free(list);
     return result;
 }
 
@@ -74,18 +50,10 @@ void EwmhAppWindows::activate(WindowID window)
 {
     if (!m_connection)
         return;
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = SourcePager;
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection,
-                   0,
-                   m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&event));
+    sendToRoot(m_connection,
+               m_root,
+               window,
+               atom("_NET_ACTIVE_WINDOW"),
+               {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_flush(m_connection);
 }

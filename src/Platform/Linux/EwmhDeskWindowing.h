@@ -27,6 +27,8 @@ private:
     std::uint32_t atom(const char *name) const;
     bool hasWindowManager() const;
     void sendToRoot(WindowID window, std::uint32_t type, const std::uint32_t (&data)[5]);
+    // States plus every workspace, replacing what the window had.
+    void setStates(WindowID window, const std::uint32_t *states, std::uint32_t count);
 
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;

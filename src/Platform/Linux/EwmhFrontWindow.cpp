@@ -1,11 +1,11 @@
 #include "Platform/Linux/EwmhFrontWindow.h"
 
 #include "Platform/DesktopEntries.h"
+#include "Platform/Linux/XcbProperties.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 EwmhFrontWindow::EwmhFrontWindow(xcb_connection_t *connection, std::uint32_t root, Screens screens)
@@ -19,15 +19,7 @@ std::uint32_t EwmhFrontWindow::atom(const char *name)
     const QByteArray key(name);
     if (const auto it = m_atoms.constFind(key); it != m_atoms.constEnd())
         return it.value();
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
-                                                           xcb_intern_atom(m_connection,
-                                                                           0,
-                                                                           std::uint16_t(
-                                                                               std::strlen(name)),
-                                                                           name),
-                                                           nullptr);
-    const std::uint32_t value = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
-    std::free(reply);
+    const std::uint32_t value = XcbProperties::internAtom(m_connection, name);
     if (value != XCB_ATOM_NONE)
         m_atoms.insert(key, value);
     return value;
@@ -37,19 +29,7 @@ QList<std::uint32_t> EwmhFrontWindow::cardinals(std::uint32_t window,
                                                 std::uint32_t property,
                                                 std::uint32_t type)
 {
-    QList<std::uint32_t> values;
-    xcb_get_property_reply_t *reply
-        = xcb_get_property_reply(m_connection,
-                                 xcb_get_property(m_connection, 0, window, property, type, 0, 64),
-                                 nullptr);
-    if (reply && reply->format == 32) {
-        const int count = xcb_get_property_value_length(reply) / 4;
-        const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        for (int i = 0; i < count; ++i)
-            values.append(data[i]);
-    }
-    std::free(reply);
-    return values;
+    return XcbProperties::read32(m_connection, window, property, type, 64);
 }
 
 QByteArray EwmhFrontWindow::bytes(std::uint32_t window, std::uint32_t property)

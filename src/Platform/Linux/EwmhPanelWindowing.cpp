@@ -1,18 +1,13 @@
 #include "Platform/Linux/EwmhPanelWindowing.h"
 
+#include "Platform/Linux/XcbProperties.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-namespace {
-
-constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
-constexpr std::uint32_t StateAdd = 1;
-constexpr std::uint32_t SourceApplication = 1;
-
-} // namespace
+using namespace XcbProperties;
 
 EwmhPanelWindowing::EwmhPanelWindowing(xcb_connection_t *connection, std::uint32_t root, int screen)
     : m_connection(connection)
@@ -22,18 +17,7 @@ EwmhPanelWindowing::EwmhPanelWindowing(xcb_connection_t *connection, std::uint32
 
 std::uint32_t EwmhPanelWindowing::atom(const char *name) const
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
-                                                           xcb_intern_atom(m_connection,
-                                                                           0,
-                                                                           std::uint16_t(
-                                                                               std::strlen(name)),
-                                                                           name),
-                                                           nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const std::uint32_t value = reply->atom;
-    std::free(reply);
-    return value;
+    return internAtom(m_connection, name);
 }
 
 bool EwmhPanelWindowing::hasCompositor() const
@@ -61,22 +45,8 @@ void EwmhPanelWindowing::prepare(WindowID window)
                                     atom("_NET_WM_STATE_STICKY"),
                                     atom("_NET_WM_STATE_SKIP_TASKBAR"),
                                     atom("_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(m_connection,
-                        XCB_PROP_MODE_REPLACE,
-                        window,
-                        atom("_NET_WM_STATE"),
-                        XCB_ATOM_ATOM,
-                        32,
-                        4,
-                        states);
-    xcb_change_property(m_connection,
-                        XCB_PROP_MODE_REPLACE,
-                        window,
-                        atom("_NET_WM_DESKTOP"),
-                        XCB_ATOM_CARDINAL,
-                        32,
-                        1,
-                        &AllDesktops);
+    replace32(m_connection, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, states, 4);
+    replace32(m_connection, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, &AllDesktops, 1);
     xcb_flush(m_connection);
 }
 
@@ -84,30 +54,30 @@ void EwmhPanelWindowing::keepAbove(WindowID window)
 {
     if (!m_connection)
         return;
-    const auto send = [&](std::uint32_t type, const std::uint32_t(&data)[5]) {
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = type;
-        std::memcpy(event.data.data32, data, sizeof data);
-        xcb_send_event(m_connection,
-                       0,
-                       m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
-    };
     const std::uint32_t state = atom("_NET_WM_STATE");
-    send(state,
-         {StateAdd, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"), SourceApplication, 0});
-    send(state,
-         {StateAdd,
-          atom("_NET_WM_STATE_SKIP_TASKBAR"),
-          atom("_NET_WM_STATE_SKIP_PAGER"),
-          SourceApplication,
-          0});
-    send(atom("_NET_WM_DESKTOP"), {AllDesktops, SourceApplication, 0, 0, 0});
+    sendToRoot(m_connection,
+               m_root,
+               window,
+               state,
+               {StateAdd,
+                atom("_NET_WM_STATE_ABOVE"),
+                atom("_NET_WM_STATE_STICKY"),
+                SourceApplication,
+                0});
+    sendToRoot(m_connection,
+               m_root,
+               window,
+               state,
+               {StateAdd,
+                atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                atom("_NET_WM_STATE_SKIP_PAGER"),
+                SourceApplication,
+                0});
+    sendToRoot(m_connection,
+               m_root,
+               window,
+               atom("_NET_WM_DESKTOP"),
+               {AllDesktops, SourceApplication, 0, 0, 0});
     // Without a window manager nobody stacks it: raise it ourselves.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Support/PrivateBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// The staged application on the test X server and a private bus, with a
+// configuration folder of its own. Subclasses call stage() from SetUp and
+// return when it skipped or failed.
+class StagedApp : public ::testing::Test
+{
+protected:
+    // Skips without the test display or one of the tools; writes the
+    // defaults into the configuration folder (a sub-folder of the temporary
+    // home when given) and starts the bus.
+    void stage(const QByteArray &defaults,
+               std::initializer_list<const char *> tools = {"dbus-daemon", "xdotool", "xwininfo"},
+               const QString &configFolder = {})
+    {
+        m_display = qEnvironmentVariable("VELMARCH_TEST_DISPLAY");
+        if (m_display.isEmpty())
+            GTEST_SKIP() << "VELMARCH_TEST_DISPLAY is not set";
+        for (const char *tool : tools) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_TRUE(m_home.isValid());
+        m_configPath = configFolder.isEmpty() ? m_home.path() : m_home.filePath(configFolder);
+        ASSERT_TRUE(QDir().mkpath(m_configPath));
+        QFile file(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(defaults);
+        file.close();
+        m_bus = std::make_unique<PrivateBus>();
+        ASSERT_FALSE(m_bus->address().isEmpty());
+    }
+
+    bool staged() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    void TearDown() override
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(m_stopWaitMs))
+                m_app.kill();
+            m_app.waitForFinished(m_stopWaitMs);
+        }
+    }
+
+    // What every run needs: the test display, logs on stderr, our folder
+    // and bus.
+    QProcessEnvironment stagedEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_configPath);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        return env;
+    }
+
+    void launch(const QProcessEnvironment &env, int waitMs)
+    {
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::MergedChannels);
+        m_app.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+        ASSERT_TRUE(m_app.waitForStarted(waitMs));
+    }
+
+    QString m_display;
+    QTemporaryDir m_home;
+    QString m_configPath;
+    std::unique_ptr<PrivateBus> m_bus;
+    QProcess m_app;
+    QString m_output;
+    qsizetype m_read = 0;
+    int m_stopWaitMs = 30000;
+};
