@@ -342,6 +342,23 @@ void Layers::drawDisc(QPainter &painter,
     put(painter, m_images[6], DiscReach, square);
 }
 
+void Layers::drawCover(QPainter &painter,
+                       const QRectF &square,
+                       const std::optional<QByteArray> &art,
+                       const Environment &env)
+{
+    const qreal side = square.width();
+    if (side <= 0)
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (prepare(layerKey('c', side, ratio, art, env))) {
+        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
+            NowPlayingFace::drawArtwork(p, r, art, false, env);
+        }));
+    }
+    put(painter, m_images[0], DiscReach, square);
+}
+
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env)
 {
     const qreal side = frame.height();
