@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/Boards/WidgetGrid.h"
 #include "Core/Faces/Face.h"
+#include "Core/Faces/FaceStyle.h"
 
 #include <QList>
 #include <QString>
@@ -70,3 +72,20 @@ std::optional<WidgetKind> widgetKindFromStoredName(const QString &name);
 std::optional<Face> face(WidgetKind kind);
 // The kind stored under the face's name; none for the board faces.
 std::optional<WidgetKind> widgetKind(Face face);
+
+// The gallery's groups, in gallery order; stored by their titles.
+enum class WidgetCategory { Time, Day, Weather, Music, Work, System, Desk };
+
+const QList<WidgetCategory> &allWidgetCategories();
+QString title(WidgetCategory category);
+std::optional<WidgetCategory> widgetCategoryFromTitle(const QString &title);
+
+QString title(WidgetKind kind);
+// A symbol name as Symbols draws it.
+QString symbol(WidgetKind kind);
+WidgetCategory category(WidgetKind kind);
+// The kinds of one category, in catalogue order.
+QList<WidgetKind> widgetKinds(WidgetCategory category);
+// Whether the widget draws the kind's compact widget (true) or the kind's
+// face at full detail in its frame (false), given its rect and resolved look.
+bool drawsAsWidget(WidgetKind kind, const GridRect &rect, std::optional<FaceStyle> look);

@@ -44,5 +44,11 @@ struct Theme
 
     bool isLight() const;
 
+    // The state colours of widgets: done, needs you, failed, finished.
+    static constexpr RGB signalGreen{48 / 255.0, 209 / 255.0, 88 / 255.0};
+    static constexpr RGB signalAmber{255 / 255.0, 159 / 255.0, 10 / 255.0};
+    static constexpr RGB signalRed{255 / 255.0, 69 / 255.0, 58 / 255.0};
+    static constexpr RGB signalBlue{10 / 255.0, 132 / 255.0, 255 / 255.0};
+
     friend bool operator==(const Theme &, const Theme &) = default;
 };

@@ -11,6 +11,7 @@
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Boards/BoardFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Calendar/CalendarFace.h"
@@ -176,6 +177,7 @@ bool FaceView::isBuilt(FaceViewKind kind)
     case FaceViewKind::FlipClock:
     case FaceViewKind::FloatClock:
     case FaceViewKind::GlassClock:
+    case FaceViewKind::Board:
     case FaceViewKind::Note:
     case FaceViewKind::Photos:
     case FaceViewKind::Timers:
@@ -187,6 +189,8 @@ bool FaceView::isBuilt(FaceViewKind kind)
 
 bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
+    if (auto *board = dynamic_cast<BoardFace *>(&item))
+        return board->applySettings();
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *breaks = dynamic_cast<BreakFace *>(&item))
@@ -218,7 +222,9 @@ std::unique_ptr<PainterItem> FaceView::makeItem(Face face,
                                                 const Context &context,
                                                 const Defaults &defaults)
 {
-    std::unique_ptr<PainterItem> item = makeBareItem(face, look, context);
+    std::unique_ptr<PainterItem> item = isBoard(face)
+                                            ? std::make_unique<BoardFace>(face, context, defaults)
+                                            : makeBareItem(face, look, context);
     if (auto *clockLook = dynamic_cast<ClockLook *>(item.get()))
         clockLook->setSoundPlayer(context.sound);
     applySettings(*item, defaults);

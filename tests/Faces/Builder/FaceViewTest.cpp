@@ -4,6 +4,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Away/AwayFace.h"
+#include "Faces/Boards/BoardFace.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Builder/StandInFace.h"
 #include "Faces/Calendar/CalendarFace.h"
@@ -193,6 +194,14 @@ TEST(FaceView, viewsNotBuiltYetShowTheFacesFirstLook)
             case Face::Breaks:
                 EXPECT_TRUE(dynamic_cast<BreakFace *>(item.get()));
                 break;
+            case Face::Board1:
+            case Face::Board2:
+            case Face::Board3: {
+                const auto *board = dynamic_cast<BoardFace *>(item.get());
+                ASSERT_TRUE(board);
+                EXPECT_EQ(board->face(), face);
+                break;
+            }
             case Face::Note:
                 EXPECT_TRUE(dynamic_cast<NoteFace *>(item.get()));
                 break;

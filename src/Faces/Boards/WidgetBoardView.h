@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Core/Boards/WidgetBoard.h"
+#include "Faces/Boards/WidgetCard.h"
+#include "Faces/Boards/WidgetView.h"
+#include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/PainterItem.h"
+
+#include <QColor>
+#include <QHash>
+#include <QRegion>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class Defaults;
+
+// A board laid out on the grid: every widget on its card with its glass and
+// tint, sized by the widget unit. Widgets keep their items, and with them
+// their state, across board changes as long as their ids and views stay.
+class WidgetBoardView final : public PainterItem
+{
+public:
+    WidgetBoardView(FaceView::Context context, const Defaults &defaults);
+    ~WidgetBoardView() override;
+
+    const WidgetBoard &board() const { return m_board; }
+    // False when nothing changed.
+    bool setBoard(const WidgetBoard &board);
+    // Re-reads the looks and hands every widget its settings; false when
+    // nothing changed.
+    bool applySettings();
+    // The accent of the playing artwork, for album-tinted cards.
+    void setAlbumColor(std::optional<QColor> color) { m_albumColor = color; }
+    void setBacking(WidgetCard::Backing backing) { m_backing = backing; }
+
+    // The item drawn inside a widget's card; none for an unknown id.
+    const PainterItem *item(const QUuid &id) const;
+
+    // Square cells unless a widget spans the full height.
+    static bool isSquare(const WidgetBoard &board);
+    static qreal cardRadius(const QSizeF &area);
+    // The side of a 2 by 2 widget in the area.
+    static qreal widgetUnit(const QSizeF &area, bool square);
+    static std::optional<QColor> tintColor(const WidgetBoard &board,
+                                           const WidgetInstance &widget,
+                                           const std::optional<QColor> &albumColor);
+    // Whether the board needs the now-playing reader while it is on screen.
+    static bool needsMusic(const WidgetBoard &board);
+
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    Redraw nextRedraw(const Environment &env) const override;
+    QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    // The cards that change at the next turn of the second or minute, each
+    // on its own: far apart cards do not drag the space between them in.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
+    // A face inside a widget never lets the backdrop pause.
+    bool coversBackdrop() const override { return false; }
+
+private:
+    struct Slot
+    {
+        WidgetKind kind;
+        WidgetView::Choice choice;
+        // Shared only so slots can live in a QHash; never held elsewhere.
+        std::shared_ptr<PainterItem> item;
+    };
+
+    Environment widgetEnvironment(const QRectF &bounds, const Environment &env) const;
+    QRectF frameOf(const WidgetInstance &widget, const QRectF &bounds) const;
+    bool rebuild();
+
+    FaceView::Context m_context;
+    const Defaults &m_defaults;
+    WidgetBoard m_board;
+    QHash<QUuid, Slot> m_slots;
+    std::optional<QColor> m_albumColor;
+    WidgetCard::Backing m_backing = WidgetCard::Backing::Translucent;
+};
