@@ -385,7 +385,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);
         break;
     default:
-        drawArtwork(painter, l.art, info.artwork, false, env);
+        m_layers.drawCover(painter, l.art, info.artwork, env);
     }
     painter.restore();
 

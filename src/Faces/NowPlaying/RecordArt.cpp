@@ -106,34 +106,45 @@ QList<qreal> discRingRadii()
 
 namespace {
 
-// Every cached layer is a square 1.2 × side, the picture in its middle, so
-// shadows fit.
-constexpr qreal Margin = 0.1;
+// Every cached layer is a square around the picture's centre reaching
+// `reach` × side from it plus a pixel for the antialiased edge: shadows need
+// a margin, the rest only as far as they paint, since each layer is blended
+// whole every frame.
+constexpr qreal ShadowReach = 0.6;
+constexpr qreal DiscReach = 0.5;
+constexpr qreal BandReach = 46.0 / 240.0;
 
-QImage layer(qreal side, qreal ratio, const std::function<void(QPainter &, const QRectF &)> &draw)
+QRectF reachRect(const QRectF &square, qreal reach)
 {
-    const int pixels = std::max(1, int(std::ceil(side * (1 + 2 * Margin) * ratio)));
+    const qreal half = reach * square.width() + 1;
+    return QRectF(square.center() - QPointF(half, half), QSizeF(2 * half, 2 * half));
+}
+
+QImage layer(qreal side,
+             qreal ratio,
+             qreal reach,
+             const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    const qreal half = reach * side + 1;
+    const int pixels = std::max(1, int(std::ceil(2 * half * ratio)));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    draw(painter, QRectF(Margin * side, Margin * side, side, side));
+    draw(painter, QRectF(half - side / 2, half - side / 2, side, side));
     return image;
 }
 
 void put(QPainter &painter,
          const QImage &image,
+         qreal reach,
          const QRectF &square,
          qreal angle = 0,
          QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver)
 {
-    const qreal side = square.width();
-    const QRectF target = square.adjusted(-Margin * side,
-                                          -Margin * side,
-                                          Margin * side,
-                                          Margin * side);
+    const QRectF target = reachRect(square, reach);
     painter.save();
     painter.setCompositionMode(mode);
     if (angle != 0) {
@@ -197,10 +208,10 @@ void Layers::drawVinyl(QPainter &painter,
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QRectF record(frame.center().x() - side / 2, frame.top(), side, side);
     if (prepare(layerKey('v', side, ratio, info.artwork, env))) {
-        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+        m_images.push_back(layer(side, ratio, ShadowReach, [&](QPainter &p, const QRectF &r) {
             softShadow(p, r, 0.04 * side, 0.02 * side, 0.4);
         }));
-        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
             const QPointF c = r.center();
             p.setPen(Qt::NoPen);
             p.setBrush(dimmed(QColor::fromRgbF(0.0549f, 0.0549f, 0.0627f), env));
@@ -222,7 +233,7 @@ void Layers::drawVinyl(QPainter &painter,
             p.setBrush(env.theme.background.toColor());
             p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
         }));
-        m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
             p.setPen(Qt::NoPen);
             p.setBrush(angular(r.center(),
                                0,
@@ -230,9 +241,9 @@ void Layers::drawVinyl(QPainter &painter,
             p.drawEllipse(r);
         }));
     }
-    put(painter, m_images[0], record);
-    put(painter, m_images[1], record, recordAngle);
-    put(painter, m_images[2], record);
+    put(painter, m_images[0], ShadowReach, record);
+    put(painter, m_images[1], DiscReach, record, recordAngle);
+    put(painter, m_images[2], DiscReach, record);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     drawTonearm(painter, frame, armAngle, env);
@@ -254,29 +265,30 @@ void Layers::drawDisc(QPainter &painter,
     const qreal band = 46.0 / 240.0 * side;
     const qreal bandWidth = band - hub;
     if (prepare(layerKey('d', side, ratio, art, env))) {
-        auto add = [&](const std::function<void(QPainter &, const QRectF &)> &draw) {
-            m_images.push_back(layer(side, ratio, [&](QPainter &p, const QRectF &r) {
+        auto add = [&](qreal reach, const std::function<void(QPainter &, const QRectF &)> &draw) {
+            m_images.push_back(layer(side, ratio, reach, [&](QPainter &p, const QRectF &r) {
                 draw(p, r);
                 eraseHole(p, r, hole);
             }));
         };
-        add([&](QPainter &p, const QRectF &r) { softShadow(p, r, 0.04 * side, 0.02 * side, 0.35); });
-        add([&](QPainter &p, const QRectF &r) {
-            NowPlayingFace::drawArtwork(p, r, art, true, env);
+        add(ShadowReach, [&](QPainter &p, const QRectF &r) {
+            softShadow(p, r, 0.04 * side, 0.02 * side, 0.35);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        // The rings are round, so they turn with the artwork in one layer.
+        add(DiscReach, [&](QPainter &p, const QRectF &r) {
+            NowPlayingFace::drawArtwork(p, r, art, true, env);
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(white(0.035), 0.5));
             for (qreal share : discRingRadii())
                 p.drawEllipse(r.center(), share * side / 2, share * side / 2);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        add(DiscReach, [&](QPainter &p, const QRectF &r) {
             p.setPen(Qt::NoPen);
             p.setOpacity(0.22);
             p.setBrush(angular(r.center(), -20, rainbow(2)));
             p.drawEllipse(r);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        add(DiscReach, [&](QPainter &p, const QRectF &r) {
             p.setPen(Qt::NoPen);
             p.setBrush(angular(r.center(),
                                -60,
@@ -290,19 +302,19 @@ void Layers::drawDisc(QPainter &painter,
                                 white(0)}));
             p.drawEllipse(r);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        add(BandReach, [&](QPainter &p, const QRectF &r) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(QBrush(angular(r.center(), 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))),
                           bandWidth));
             p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        add(BandReach, [&](QPainter &p, const QRectF &r) {
             p.setBrush(Qt::NoBrush);
             p.setOpacity(0.3);
             p.setPen(QPen(QBrush(angular(r.center(), 100, rainbow(1))), bandWidth));
             p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
         });
-        add([&](QPainter &p, const QRectF &r) {
+        add(DiscReach, [&](QPainter &p, const QRectF &r) {
             const QPointF c = r.center();
             p.setBrush(white(0.22));
             p.setPen(Qt::NoPen);
@@ -321,14 +333,30 @@ void Layers::drawDisc(QPainter &painter,
         });
     }
     using Mode = QPainter::CompositionMode;
-    put(painter, m_images[0], square);
-    put(painter, m_images[1], square, angle);
-    put(painter, m_images[2], square);
-    put(painter, m_images[3], square, 0, Mode::CompositionMode_Overlay);
-    put(painter, m_images[4], square, 0, Mode::CompositionMode_Screen);
-    put(painter, m_images[5], square);
-    put(painter, m_images[6], square, 0, Mode::CompositionMode_Overlay);
-    put(painter, m_images[7], square);
+    put(painter, m_images[0], ShadowReach, square);
+    put(painter, m_images[1], DiscReach, square, angle);
+    put(painter, m_images[2], DiscReach, square, 0, Mode::CompositionMode_Overlay);
+    put(painter, m_images[3], DiscReach, square, 0, Mode::CompositionMode_Screen);
+    put(painter, m_images[4], BandReach, square);
+    put(painter, m_images[5], BandReach, square, 0, Mode::CompositionMode_Overlay);
+    put(painter, m_images[6], DiscReach, square);
+}
+
+void Layers::drawCover(QPainter &painter,
+                       const QRectF &square,
+                       const std::optional<QByteArray> &art,
+                       const Environment &env)
+{
+    const qreal side = square.width();
+    if (side <= 0)
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (prepare(layerKey('c', side, ratio, art, env))) {
+        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
+            NowPlayingFace::drawArtwork(p, r, art, false, env);
+        }));
+    }
+    put(painter, m_images[0], DiscReach, square);
 }
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env)

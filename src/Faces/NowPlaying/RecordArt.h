@@ -42,6 +42,12 @@ public:
                   qreal angle,
                   const Environment &env);
 
+    // The artwork in a rounded square.
+    void drawCover(QPainter &painter,
+                   const QRectF &square,
+                   const std::optional<QByteArray> &art,
+                   const Environment &env);
+
 private:
     // True when the layers must be made again for this key.
     bool prepare(const QByteArray &key);
