@@ -52,6 +52,17 @@ static std::optional<FaceStyle> identity(Face face, std::optional<FaceStyle> loo
 }
 
 // Now playing plays one of its own looks; cover when it has none.
+// The items that move on their own and can hold still.
+static void passReduceMotion(PainterItem &item, bool reduce)
+{
+    if (auto *buddy = dynamic_cast<BuddyFace *>(&item))
+        buddy->setReduceMotion(reduce);
+    if (auto *away = dynamic_cast<AwayFace *>(&item))
+        away->setReduceMotion(reduce);
+    if (auto *look = dynamic_cast<ClockLook *>(&item))
+        look->setReduceMotion(reduce);
+}
+
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
 {
     return look && styles(Face::NowPlaying).contains(*look) ? *look : FaceStyle::Cover;
@@ -122,12 +133,7 @@ bool FaceView::setReduceMotion(bool reduce)
     if (m_reduceMotion == reduce)
         return false;
     m_reduceMotion = reduce;
-    if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
-        buddy->setReduceMotion(reduce);
-    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
-        away->setReduceMotion(reduce);
-    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
-        look->setReduceMotion(reduce);
+    passReduceMotion(*m_item, reduce);
     emit changed();
     return true;
 }
@@ -325,12 +331,7 @@ void FaceView::refresh()
     }
     m_outgoing = std::move(m_item);
     m_item = makeItem(m_face, m_look, m_context, m_defaults);
-    if (auto *buddy = dynamic_cast<BuddyFace *>(m_item.get()))
-        buddy->setReduceMotion(m_reduceMotion);
-    if (auto *away = dynamic_cast<AwayFace *>(m_item.get()))
-        away->setReduceMotion(m_reduceMotion);
-    if (auto *look = dynamic_cast<ClockLook *>(m_item.get()))
-        look->setReduceMotion(m_reduceMotion);
+    passReduceMotion(*m_item, m_reduceMotion);
     m_transitionStart = m_clock.now();
     emit changed();
 }
