@@ -5,6 +5,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Symbols.h"
+#include "Faces/Widgets/WidgetFamilies.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -46,12 +47,16 @@ Choice choose(const WidgetInstance &widget, const Defaults &defaults)
     return {itsFace, look};
 }
 
-// The compact view of each kind. Kinds whose views come later draw plainly
-// here; this is the one place that changes when they land.
+// The compact view of each kind: its family's view, else the face that stands
+// for it, else a plain card.
 static std::unique_ptr<PainterItem> makeCompact(WidgetKind kind,
                                                 const FaceView::Context &context,
                                                 const Defaults &defaults)
 {
+    for (const WidgetFamilies::Make make : WidgetFamilies::all) {
+        if (std::unique_ptr<PainterItem> item = make(kind, context, defaults))
+            return item;
+    }
     switch (kind) {
     case WidgetKind::Breaks:
         return FaceView::makeItem(Face::Breaks, std::nullopt, context, defaults);

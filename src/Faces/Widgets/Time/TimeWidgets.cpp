@@ -1,0 +1,10 @@
+#include "Faces/Widgets/WidgetFamilies.h"
+
+namespace WidgetFamilies {
+
+std::unique_ptr<PainterItem> makeTime(WidgetKind, const FaceView::Context &, const Defaults &)
+{
+    return nullptr;
+}
+
+} // namespace WidgetFamilies
