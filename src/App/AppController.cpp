@@ -32,7 +32,9 @@
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
+#include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakCurtain.h"
 #include "UI/Breaks/BreakPill.h"
 #include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
@@ -178,6 +180,12 @@ void AppController::launch()
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
+        root->setReduceMotion(reducesMotion(m_platform.motion.get()));
+        if (m_platform.motion)
+            connect(m_platform.motion.get(),
+                    &MotionPreference::reducedChanged,
+                    root,
+                    &DisplayRootView::setReduceMotion);
         root->setCorner(std::make_unique<MascotCorner>(
             m_jobs,
             m_defaults,
@@ -290,6 +298,9 @@ void AppController::startBreaks()
                                      QCoreApplication::applicationPid()});
     m_breakWindows = std::make_unique<BreakWindows>(m_clock);
     m_breakWindows->pill().preparePanel = m_platform.preparePanel;
+    m_breakWindows->curtain().reduceMotion = [motion = m_platform.motion.get()] {
+        return reducesMotion(motion);
+    };
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
         plan = [this, seconds] {
@@ -423,6 +434,8 @@ void AppController::openSettings()
         context.loginItem = m_loginItem.get();
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
+        context.backdropPower = m_backdropPower.get();
+        context.motion = m_platform.motion.get();
         context.sections = SettingsSections::standard();
         context.sections.fill(SettingsSlot::Breaks,
                               [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
@@ -520,7 +533,25 @@ void AppController::showWelcome()
         if (self)
             self->openSettings();
     };
-    window->setContent(new WelcomeView(m_defaults, std::move(actions), LidPose::probed()));
+    WelcomeView::Services services;
+    services.faces = m_faceList.get();
+    services.loginItem = m_loginItem.get();
+    services.clock = &m_clock;
+    services.motion = m_platform.motion.get();
+    services.tryBreak = [self] {
+        if (self && self->m_breaks)
+            self->m_breaks->rest(BreakKind::Eye, BreakOrigin::Preview, self->m_clock.now());
+    };
+    services.previewSound = [self](FoleySound sound) {
+        if (Foley *sounds = self ? self->foley() : nullptr)
+            sounds->preview(sound);
+    };
+    services.askDownloads = [self] {
+        return self && DownloadsSource::requestAccess(self->m_defaults, DownloadsSource::folder());
+    };
+    services.animates = WelcomeView::animates(QProcessEnvironment::systemEnvironment());
+    window->setContent(
+        new WelcomeView(m_defaults, std::move(actions), LidPose::probed(), std::move(services)));
     m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }
