@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -520,8 +521,7 @@ QWidget *WelcomeView::makeIntroPage()
         page);
     paragraph->setWordWrap(true);
     paragraph->setAlignment(Qt::AlignHCenter);
-    paragraph->setMaximumWidth(540);
-    layout->addWidget(paragraph, 0, Qt::AlignHCenter);
+    layout->addWidget(paragraph);
 
     const QString hotKey = HotKeyCombo::read(m_defaults).label();
     struct Beat
@@ -761,6 +761,8 @@ QWidget *WelcomeView::makeFacesPage()
             BrandSwitch *toggle = FormSection::makeSwitch(tile);
             toggle->setAccessibleName(title(face));
             connect(toggle, &QAbstractButton::toggled, this, [this, face](bool on) {
+                if (m_syncing)
+                    return;
                 if (m_services.faces->list().on.contains(face) != on)
                     m_services.faces->set(face, on);
                 showFaceSwitches();
@@ -789,7 +791,8 @@ void WelcomeView::showFaceSwitches()
     const QList<Face> enabled = list.enabled();
     for (auto it = m_faceSwitches.begin(); it != m_faceSwitches.end(); ++it) {
         const Face face = Face(it.key());
-        const QSignalBlocker quiet(it.value());
+        // The switch's knob follows its toggled signal; only our handler waits.
+        const QScopedValueRollback syncing(m_syncing, true);
         it.value()->setChecked(list.on.contains(face));
         // The only face that is on stays on.
         it.value()->setEnabled(
@@ -836,13 +839,15 @@ QWidget *WelcomeView::makeExtrasPage()
     m_loginProblem = login->footnote();
     if (m_services.loginItem) {
         const auto showLogin = [this] {
-            const QSignalBlocker quiet(m_login);
+            const QScopedValueRollback syncing(m_syncing, true);
             m_login->setChecked(m_services.loginItem->isEnabled());
             const std::optional<QString> &problem = m_services.loginItem->problem();
             m_loginProblem->setText(problem.value_or(QString()));
             m_loginProblem->setVisible(problem.has_value());
         };
         connect(m_login, &QAbstractButton::toggled, this, [this, showLogin](bool on) {
+            if (m_syncing)
+                return;
             m_services.loginItem->set(on);
             showLogin();
         });

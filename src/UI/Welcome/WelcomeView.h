@@ -151,6 +151,7 @@ private:
     QLabel *m_loginProblem = nullptr;
     QPushButton *m_openSettings = nullptr;
     QWidget *m_pageSlot = nullptr;
+    bool m_syncing = false;
     QList<QWidget *> m_pages;
     QLabel *m_subtitle = nullptr;
     BrandSwitch *m_autoStart = nullptr;
