@@ -1,9 +1,15 @@
 #include "UI/Welcome/WelcomeView.h"
 
+#include "Core/Faces/FaceListModel.h"
+#include "Core/Jobs/AwayTint.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Core/Triggers/HotKeyCombo.h"
+#include "Support/Fakes/FakeMotionPreference.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/LaptopView.h"
 #include "UI/Settings/FormSection.h"
+#include "UI/Welcome/WelcomeHero.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +175,255 @@ TEST(WelcomeView, theSettingsPagesWriteTheirKeysAndDisableWhatDependsOnThem)
 
     WelcomeView noLid(store.defaults, {}, false);
     EXPECT_EQ(noLid.lidSwitch(), nullptr);
+}
+
+TEST(Showcase, theDemoCatalogueAndItsSmallRules)
+{
+    using D = ShowcaseDemo;
+    EXPECT_EQ(Showcase::available(false), (QList<D>{D::Flip, D::Signal, D::Curtain}));
+    EXPECT_EQ(Showcase::available(true), (QList<D>{D::Flip, D::Lid, D::Signal, D::Curtain}));
+    QStringList titles;
+    for (D demo : Showcase::available(false))
+        titles.append(Showcase::title(demo));
+    EXPECT_EQ(titles, (QStringList{"Flip Clock", "Colour Signal", "Eye Break"}));
+
+    struct LidCase
+    {
+        std::optional<double> angle;
+        double threshold;
+        bool past;
+        const char *value;
+    };
+    const LidCase lids[] = {
+        {std::nullopt, 130, false, "Unknown. Display threshold 130 degrees. Display off."},
+        {129.9, 130, false, "129 degrees. Display threshold 130 degrees. Display off."},
+        {131.2, 130.7, true, "131 degrees. Display threshold 130 degrees. Display on."},
+    };
+    for (const LidCase &c : lids) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Showcase::lidValue(c.angle, c.threshold, c.past), c.value);
+    }
+
+    struct SignalCase
+    {
+        std::optional<JobState> state;
+        QStringList ids;
+        AwayTint tint;
+    };
+    const SignalCase states[] = {
+        {std::nullopt, {"download", "build"}, AwayTint::Calm},
+        {JobState::NeedsYou, {"claude", "download"}, AwayTint::NeedsYou},
+        {JobState::Failed, {"test", "download"}, AwayTint::Failed},
+        {JobState::Done, {"download", "build"}, AwayTint::Done},
+    };
+    const QDateTime opened(QDate(2026, 3, 4), QTime(9, 0), QTimeZone::utc());
+    for (const SignalCase &c : states) {
+        SCOPED_TRACE(c.ids.join(' ').toStdString());
+        QStringList ids;
+        for (const Job &job : Showcase::signalJobs(c.state, opened))
+            ids.append(job.id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(awayTint(Showcase::signalJobs(c.state, opened)), c.tint);
+    }
+
+    // The intro's build is done in its last demo state; later pages lead
+    // with Claude Code needing the user.
+    EXPECT_EQ(Showcase::heroJobs(0, 1, opened).at(1).state, JobState::Running);
+    EXPECT_EQ(Showcase::heroJobs(0, 2, opened).at(1).state, JobState::Done);
+    EXPECT_EQ(Showcase::heroJobs(0, 2, opened).at(1).ended, opened);
+    EXPECT_EQ(Showcase::heroJobs(5, 0, opened).first().id, "claude");
+    double loop = 0;
+    for (const Showcase::DemoBeat &beat : Showcase::demoCycle())
+        loop += beat.seconds;
+    EXPECT_DOUBLE_EQ(loop, 8.8);
+}
+
+TEST(WelcomeView, theHeroShowsWhatEachPageIsAbout)
+{
+    using C = WelcomeHero::Content;
+    struct Case
+    {
+        int step;
+        int height;
+        qreal laptop;
+        C content;
+    };
+    const Case cases[] = {
+        {0, 320, 420, C::Away}, // still on its last demo state: no animation in tests
+        {1, 370, 480, C::Flip},
+        {2, 180, 230, C::Clock},
+        {3, 180, 230, C::Analog},
+        {4, 180, 230, C::EyeBreak},
+        {5, 180, 230, C::Away},
+    };
+    Store store;
+    WelcomeView::Services services;
+    services.animates = false;
+    WelcomeView view(store.defaults, {}, false, services);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        view.go(c.step);
+        EXPECT_EQ(view.hero()->height(), c.height);
+        EXPECT_EQ(view.hero()->laptop()->laptopWidth(), c.laptop);
+        EXPECT_EQ(view.hero()->shown(), c.content);
+        EXPECT_TRUE(view.hero()->item());
+    }
+    EXPECT_EQ(view.flow().demo, 0) << "a page change starts the intro's cycle again";
+    view.go(0);
+    EXPECT_EQ(view.flow().demo, 2);
+    EXPECT_EQ(view.hero()->shownJobs().jobs().size(), 2);
+    EXPECT_EQ(view.hero()->breakJobs().jobs().size(), 2);
+}
+
+TEST(WelcomeView, theIntroCyclesOnlyWithMotionAndPagesOnlyFadeWithLess)
+{
+    Store store;
+    FakeMotionPreference motion;
+    WelcomeView::Services services;
+    services.motion = &motion;
+    WelcomeView moving(store.defaults, {}, false, services);
+    EXPECT_EQ(moving.flow().demo, 0);
+    EXPECT_EQ(moving.hero()->shown(), WelcomeHero::Content::Clock);
+    moving.go(1);
+    EXPECT_TRUE(moving.isChangingPage());
+
+    motion.setReduced(true);
+    WelcomeView still(store.defaults, {}, false, services);
+    EXPECT_EQ(still.flow().demo, 2);
+    EXPECT_EQ(still.hero()->shown(), WelcomeHero::Content::Away);
+    still.go(1);
+    EXPECT_TRUE(still.isChangingPage()) << "less motion still fades";
+    EXPECT_EQ(still.page(1)->contentsMargins(), QMargins()) << "but does not slide";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !still.isChangingPage(); }, 2000));
+    EXPECT_EQ(still.page(1)->graphicsEffect(), nullptr);
+}
+
+TEST(WelcomeView, theIntroNamesTheSavedHotKey)
+{
+    Store store;
+    WelcomeView view(store.defaults, {}, false);
+    ASSERT_EQ(view.beatBodies().size(), 3);
+    EXPECT_EQ(view.beatBodies().first()->text(),
+              "It starts by itself, or press " + HotKeyCombo::read(store.defaults).label() + ".");
+}
+
+TEST(WelcomeView, theTryItPageWritesOnlyItsKeys)
+{
+    Store store;
+    FaceListModel faces(store.defaults);
+    faces.set(Face::DigitalClock, false);
+    store.defaults.setString("style.digitalClock", "flip");
+    QList<FoleySound> played;
+    int breaks = 0;
+    WelcomeView::Services services;
+    services.faces = &faces;
+    services.animates = false;
+    services.previewSound = [&](FoleySound sound) { played.append(sound); };
+    services.tryBreak = [&] { ++breaks; };
+    WelcomeView view(store.defaults, {}, false, services);
+    view.go(1);
+    ASSERT_TRUE(view.tile(ShowcaseDemo::Flip));
+    EXPECT_EQ(view.tile(ShowcaseDemo::Lid), nullptr) << "no lid sensor, no lid tile";
+    EXPECT_TRUE(view.tile(ShowcaseDemo::Flip)->isChecked());
+
+    const auto button = [&](const QString &text) -> QPushButton * {
+        for (QPushButton *b : view.page(1)->findChildren<QPushButton *>()) {
+            if (b->text().endsWith(text) && !b->isHidden())
+                return b;
+        }
+        return nullptr;
+    };
+    // The flip clock is already the look, but the face is off: offer it.
+    ASSERT_TRUE(button("Use the Flip Clock"));
+    button("Use the Flip Clock")->click();
+    EXPECT_TRUE(faces.list().on.contains(Face::DigitalClock));
+    EXPECT_EQ(store.defaults.string("style.digitalClock"), "flip");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(button("Use the Flip Clock"), nullptr);
+
+    view.tile(ShowcaseDemo::Signal)->click();
+    EXPECT_EQ(view.trying(), ShowcaseDemo::Signal);
+    EXPECT_EQ(view.hero()->shown(), WelcomeHero::Content::Signal);
+    ASSERT_TRUE(button("Claude needs you"));
+    button("Claude needs you")->click();
+    EXPECT_EQ(view.signal(), JobState::NeedsYou);
+    EXPECT_EQ(played, QList<FoleySound>{FoleySound::needsYou});
+    EXPECT_EQ(view.hero()->shownJobs().jobs().size(), 2);
+
+    store.defaults.setInteger("breakSeconds", 30);
+    view.tile(ShowcaseDemo::Curtain)->click();
+    EXPECT_EQ(view.hero()->shown(), WelcomeHero::Content::Curtain);
+    bool named = false;
+    for (QLabel *label : view.page(1)->findChildren<QLabel *>())
+        named = named || label->text().contains("for 30 seconds");
+    EXPECT_TRUE(named);
+    button("Try a Break")->click();
+    EXPECT_EQ(breaks, 1);
+    EXPECT_FALSE(store.defaults.contains("signal")) << "pills only choose what the demo shows";
+}
+
+TEST(WelcomeView, theFacesGridKeepsOneFaceOn)
+{
+    Store store;
+    QStringList order;
+    for (Face face : allFaces())
+        order.append(storedName(face));
+    store.defaults.setStringList("faceOrder", order);
+    store.defaults.setStringList("facesOn", {"away"});
+    FaceListModel faces(store.defaults);
+    WelcomeView::Services services;
+    services.faces = &faces;
+    WelcomeView view(store.defaults, {}, false, services);
+    view.go(3);
+    ASSERT_TRUE(view.faceSwitch(Face::Away));
+    EXPECT_TRUE(view.faceSwitch(Face::Away)->isChecked());
+    EXPECT_FALSE(view.faceSwitch(Face::Away)->isEnabled()) << "the only face that is on";
+    EXPECT_FALSE(view.faceSwitch(Face::Note)->isChecked());
+    view.faceSwitch(Face::Note)->click();
+    EXPECT_TRUE(faces.list().on.contains(Face::Note));
+    EXPECT_TRUE(store.defaults.stringList("facesOn").contains("note"));
+    EXPECT_TRUE(view.faceSwitch(Face::Away)->isEnabled());
+    faces.set(Face::Note, false);
+    EXPECT_FALSE(view.faceSwitch(Face::Note)->isChecked()) << "a change elsewhere shows here";
+}
+
+TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
+{
+    struct Case
+    {
+        bool answer;
+        const char *status;
+        const char *note;
+    };
+    const Case cases[] = {
+        {true, "✓ Allowed", "macOS asks once"},
+        {false, "Not allowed", "Turn it on in System Settings"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        Store store;
+        int asked = 0;
+        int settings = 0;
+        WelcomeView::Services services;
+        services.askDownloads = [&] {
+            ++asked;
+            return c.answer;
+        };
+        WelcomeView view(store.defaults, {{}, [&] { ++settings; }, {}}, false, services);
+        view.go(5);
+        EXPECT_FALSE(view.downloadsButton()->isHidden());
+        EXPECT_TRUE(view.downloadsStatus()->isHidden());
+        view.downloadsButton()->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(view.downloadsButton()->isHidden());
+        EXPECT_FALSE(view.downloadsStatus()->isHidden());
+        EXPECT_EQ(view.downloadsStatus()->text(), c.status);
+        bool noted = false;
+        for (QLabel *label : view.page(5)->findChildren<QLabel *>())
+            noted = noted || label->text().startsWith(c.note);
+        EXPECT_TRUE(noted);
+        view.openSettingsButton()->click();
+        EXPECT_EQ(settings, 1);
+        EXPECT_EQ(view.flow().step, 5) << "the walkthrough stays open";
+    }
 }
