@@ -95,8 +95,9 @@ QWidget *AppController::settingsWindow() const
     return m_settingsWindow.get();
 }
 
-AppController::Launch AppController::start()
+AppController::Launch AppController::start(const QString &packPath)
 {
+    m_packPath = packPath;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCWarning(lcApp).noquote()
@@ -122,10 +123,14 @@ AppController::Launch AppController::start()
         return Launch::Running;
     }
 
-    const QDBusMessage call = QDBusMessage::createMethodCall(name,
-                                                             wireText(Wire::objectPath),
-                                                             wireText(Wire::interface),
-                                                             QStringLiteral("openSettings"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name,
+                                                       wireText(Wire::objectPath),
+                                                       wireText(Wire::interface),
+                                                       packPath.isEmpty()
+                                                           ? QStringLiteral("openSettings")
+                                                           : QStringLiteral("importPack"));
+    if (!packPath.isEmpty())
+        call << packPath;
     const QDBusMessage answer = bus.call(call, QDBus::Block, HandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcApp).noquote()
@@ -236,6 +241,7 @@ void AppController::launch()
             &CommandChannel::openSettingsRequested,
             this,
             &AppController::openSettings);
+    connect(m_channel.get(), &CommandChannel::importPackRequested, this, &AppController::importPack);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
@@ -277,6 +283,14 @@ void AppController::launch()
         m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
+    if (!m_packPath.isEmpty())
+        importPack(std::exchange(m_packPath, QString()));
+}
+
+void AppController::importPack(const QString &path)
+{
+    openSettings();
+    m_settingsWindow->importPack(path);
 }
 
 int AppController::testBreakSeconds(const QProcessEnvironment &env)
