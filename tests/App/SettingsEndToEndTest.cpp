@@ -18,6 +18,7 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/SettingsWindow.h"
+#include "UI/Welcome/WelcomeView.h"
 
 #include <QAbstractButton>
 #include <QDBusAbstractAdaptor>
@@ -27,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,40 @@ TEST(SettingsEndToEnd, aSecondLaunchOpensSettingsWhereThePaletteRepaintsTheDispl
     settings->close();
     EXPECT_FALSE(settings->view());
     app->display()->dismiss(DisplayController::Lock::No);
+    app.reset();
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+// A first launch welcomes the user once; finishing the walkthrough leaves
+// the application running with nothing on screen.
+TEST(WelcomeEndToEnd, aFirstLaunchWelcomesOnceAndDoneLeavesTheApplicationRunning)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    QTemporaryDir config;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(11, 0), QTimeZone::utc()));
+    auto app = std::make_unique<AppController>(fakes, &clock);
+    ASSERT_EQ(app->start(), AppController::Launch::Running);
+
+    EXPECT_TRUE(app->defaults().boolValue("welcomeSeen")) << "stored before the window shows";
+    auto *window = qobject_cast<WelcomeWindow *>(app->welcomeWindow());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    WelcomeView *view = window->content();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->flow().step, 0);
+    for (int step = 1; step < WelcomeFlow::StepCount; ++step)
+        view->button(WelcomeButton::Continue)->click();
+    ASSERT_EQ(view->flow().step, WelcomeFlow::StepCount - 1);
+    view->button(WelcomeButton::Done)->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->content(), nullptr);
+    EXPECT_FALSE(app->display()->window()) << "finishing shows nothing";
+    EXPECT_FALSE(AppController::welcomeShowsAtLaunch(app->defaults(), QProcessEnvironment()));
+
     app.reset();
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
