@@ -563,6 +563,7 @@ void AppController::showWelcome()
     services.askDownloads = [self] {
         return self && DownloadsSource::requestAccess(self->m_defaults, DownloadsSource::folder());
     };
+    services.makeLid = [] { return std::make_unique<LidPose>(); };
     services.animates = WelcomeView::animates(QProcessEnvironment::systemEnvironment());
     window->setContent(
         new WelcomeView(m_defaults, std::move(actions), LidPose::probed(), std::move(services)));

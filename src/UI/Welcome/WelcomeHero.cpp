@@ -2,6 +2,7 @@
 
 #include "Core/Breaks/BreakKind.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Look/BrandColors.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
@@ -14,10 +15,14 @@
 #include "UI/Breaks/BreakScene.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Kit/NightStage.h"
+#include "UI/Welcome/LidGauge.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -83,8 +88,9 @@ WelcomeHero::Content WelcomeHero::content(const State &state)
     case 1:
         switch (state.trying) {
         case ShowcaseDemo::Flip:
-        case ShowcaseDemo::Lid:
             return Content::Flip;
+        case ShowcaseDemo::Lid:
+            return state.lidPast ? Content::Flip : Content::Lid;
         case ShowcaseDemo::Signal:
             return Content::Signal;
         case ShowcaseDemo::Curtain:
@@ -121,10 +127,12 @@ void WelcomeHero::setState(const State &state)
     m_laptop->setLaptopWidth(laptopWidth(state.step));
     layout()->setContentsMargins(0, 0, 0, state.step <= 1 ? 30 : 20);
     // The same picture with other jobs keeps its item.
-    if (content(before) != content(state) || before.step != state.step || !m_item)
+    // The flip clock keeps its cards falling while only the badge changes.
+    if (content(before) != content(state) || before.step != state.step || !m_item
+        || m_content != Content::Flip)
         rebuild();
-    else if (m_content == Content::Away || m_content == Content::Signal)
-        rebuild();
+    else
+        m_laptop->update();
 }
 
 void WelcomeHero::setReduceMotion(bool reduce)
@@ -163,6 +171,9 @@ void WelcomeHero::rebuild()
     case Content::Flip:
         item = std::make_unique<FlipClockFace>(true);
         FaceView::applySettings(*item, m_defaults);
+        break;
+    case Content::Lid:
+        item = std::make_unique<LidGauge>(m_state.lidAngle, m_state.lidThreshold);
         break;
     case Content::Away:
     case Content::Signal: {
@@ -225,7 +236,29 @@ void WelcomeHero::paintScreen(QPainter &painter, const QRectF &bounds) const
         painter.fillRect(screen, env.theme.background.toColor());
     }
     m_item->paint(painter, screen, env);
+    if (m_content == Content::Flip && m_state.step == 1 && m_state.trying == ShowcaseDemo::Lid)
+        paintLidBadge(painter, screen);
     painter.restore();
+}
+
+// The angle on a yellow capsule over the clock's bottom edge.
+void WelcomeHero::paintLidBadge(QPainter &painter, const QRectF &screen) const
+{
+    QString text;
+    if (m_state.lidAngle && std::isfinite(*m_state.lidAngle) && std::abs(*m_state.lidAngle) < 1e6)
+        text = QString::number(qint64(std::trunc(*m_state.lidAngle))) + QStringLiteral("°");
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const qreal width = QFontMetricsF(font).horizontalAdvance(text) + 20;
+    const QRectF badge(screen.center().x() - width / 2, screen.bottom() - 14 - 22, width, 22);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Brand::yellow());
+    painter.drawRoundedRect(badge, 11, 11);
+    painter.setPen(Brand::navy());
+    painter.drawText(badge, Qt::AlignCenter, text);
 }
 
 void WelcomeHero::paintEvent(QPaintEvent *)

@@ -25,7 +25,7 @@ class WelcomeHero final : public QWidget
     Q_OBJECT
 
 public:
-    enum class Content { Clock, Away, Analog, EyeBreak, Flip, Signal, Curtain };
+    enum class Content { Clock, Away, Analog, EyeBreak, Flip, Lid, Signal, Curtain };
 
     // What decides the picture; the walkthrough owns all of it.
     struct State
@@ -34,6 +34,10 @@ public:
         int demo = 0;
         ShowcaseDemo trying = ShowcaseDemo::Flip;
         std::optional<JobState> signal;
+        // The lid demo: the reading, the threshold and whether it is past.
+        std::optional<double> lidAngle;
+        double lidThreshold = 130;
+        bool lidPast = false;
         friend bool operator==(const State &, const State &) = default;
     };
 
@@ -66,6 +70,7 @@ private:
     void rebuild();
     void schedule();
     void paintScreen(QPainter &painter, const QRectF &bounds) const;
+    void paintLidBadge(QPainter &painter, const QRectF &screen) const;
     void setJobs(const QList<Job> &jobs);
 
     const Defaults &m_defaults;

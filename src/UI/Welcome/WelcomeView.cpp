@@ -8,6 +8,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/HotKeyCombo.h"
+#include "Platform/LidPose.h"
 #include "Platform/MotionPreference.h"
 #include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/BrandSwitch.h"
@@ -34,8 +35,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -186,7 +189,57 @@ bool WelcomeView::animates(const QProcessEnvironment &env)
            && !env.contains(QStringLiteral("VELMARCH_TEST_HOST"));
 }
 
-WelcomeView::~WelcomeView() = default;
+WelcomeView::~WelcomeView()
+{
+    if (m_lidPose)
+        m_lidPose->stop();
+}
+
+std::optional<double> WelcomeView::lidAngle() const
+{
+    if (m_lidPose && m_lidPose->angle())
+        return m_lidPose->angle();
+    return m_services.fixedLidAngle;
+}
+
+// The walkthrough's own poller runs only while the lid demo shows in a
+// window that can be seen.
+void WelcomeView::updateLidWatch()
+{
+    if (!m_lidPose) {
+        showHero();
+        return;
+    }
+    const bool wanted = m_services.animates && m_flow.step == 1 && m_trying == ShowcaseDemo::Lid
+                        && isVisible() && window()->windowHandle()
+                        && window()->windowHandle()->isExposed();
+    if (wanted && !m_lidPose->isRunning())
+        m_lidPose->start(std::numeric_limits<double>::infinity());
+    else if (!wanted && m_lidPose->isRunning())
+        m_lidPose->stop();
+    updateLidPast();
+}
+
+void WelcomeView::updateLidPast()
+{
+    double threshold = m_defaults.doubleValue(s_lidThreshold);
+    if (!std::isfinite(threshold))
+        threshold = 130;
+    m_lidPast = lidPastAfter(lidAngle(), threshold, m_lidPast);
+    showHero();
+}
+
+void WelcomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateLidWatch();
+}
+
+void WelcomeView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateLidWatch();
+}
 
 WelcomeView::WelcomeView(
     Defaults &defaults, Actions actions, bool lidAvailable, Services services, QWidget *parent)
@@ -215,6 +268,11 @@ WelcomeView::WelcomeView(
             m_hero->setReduceMotion(reduced);
             runDemo();
         });
+    if (lidAvailable && m_services.makeLid) {
+        m_lidPose = m_services.makeLid();
+        if (m_lidPose)
+            connect(m_lidPose.get(), &LidPose::angleChanged, this, &WelcomeView::updateLidPast);
+    }
     m_demoTimer = new QTimer(this);
     m_demoTimer->setSingleShot(true);
     m_demoTimer->setTimerType(Qt::PreciseTimer);
@@ -301,6 +359,7 @@ void WelcomeView::go(int target)
         return;
     showStep();
     slideIn(m_pages.at(m_flow.step));
+    updateLidWatch();
 }
 
 bool WelcomeView::reducesMotion() const
@@ -353,11 +412,15 @@ void WelcomeView::slideIn(QWidget *page)
 
 void WelcomeView::showHero()
 {
-    m_hero->setState({m_flow.step, m_flow.demo, m_trying, m_signal});
+    double threshold = m_defaults.doubleValue(s_lidThreshold);
+    if (!std::isfinite(threshold))
+        threshold = 130;
+    m_hero->setState(
+        {m_flow.step, m_flow.demo, m_trying, m_signal, lidAngle(), threshold, m_lidPast});
     if (m_flow.step == 1 && m_trying == ShowcaseDemo::Lid) {
         m_hero->laptop()->setAccessibleName(tr("Lid angle"));
         m_hero->laptop()->setAccessibleDescription(
-            Showcase::lidValue(std::nullopt, m_defaults.doubleValue(s_lidThreshold), false));
+            Showcase::lidValue(lidAngle(), threshold, m_lidPast));
     } else {
         m_hero->laptop()->setAccessibleName(tr("A laptop showing the Velmarch display."));
         m_hero->laptop()->setAccessibleDescription(QString());
@@ -461,6 +524,8 @@ QWidget *WelcomeView::makeTriggerPage(bool lidAvailable)
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == s_autoStart || key == s_lidThreshold)
             showDependents();
+        if (key == s_lidThreshold)
+            updateLidPast();
     });
     return page;
 }
@@ -579,7 +644,7 @@ QWidget *WelcomeView::makeShowcasePage(bool lidAvailable)
                 return;
             m_trying = demo;
             showDemoBlock();
-            showHero();
+            updateLidWatch();
         });
         m_tiles.insert(int(demo), tile);
         tiles->addWidget(tile, 1);

@@ -13,11 +13,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class BrandSwitch;
 class Clock;
 class Defaults;
 class FaceListModel;
+class LidPose;
 class LoginItem;
 class MotionPreference;
 class QAbstractButton;
@@ -44,7 +47,13 @@ struct WelcomeServices
     std::function<void(FoleySound)> previewSound;
     // Asks for the Downloads folder and stores the answer.
     std::function<bool()> askDownloads;
-    // Off for test hosts: the demo cycle shows its last state, still.
+    // A lid poller of the walkthrough's own, never the application's; none
+    // without a sensor.
+    std::function<std::unique_ptr<LidPose>()> makeLid;
+    // An angle to use while the poller has none; the application gives none.
+    std::optional<double> fixedLidAngle;
+    // Off for test hosts: the demo cycle shows its last state, still, and the
+    // lid is never polled.
     bool animates = true;
 };
 
@@ -103,12 +112,19 @@ public:
     QList<QLabel *> beatBodies() const { return m_beatBodies; }
     QAbstractButton *tile(ShowcaseDemo demo) const { return m_tiles.value(int(demo)); }
     ShowcaseDemo trying() const { return m_trying; }
+    LidPose *lidPose() const { return m_lidPose.get(); }
+    bool lidPast() const { return m_lidPast; }
+    std::optional<double> lidAngle() const;
     std::optional<JobState> signal() const { return m_signal; }
     BrandSwitch *faceSwitch(Face face) const { return m_faceSwitches.value(int(face)); }
     QLabel *downloadsStatus() const { return m_downloadsStatus; }
     QPushButton *downloadsButton() const { return m_downloadsButton; }
     BrandSwitch *loginSwitch() const { return m_login; }
     QPushButton *openSettingsButton() const { return m_openSettings; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void press(WelcomeButton which);
@@ -123,6 +139,8 @@ private:
     void showFaceSwitches();
     QWidget *makeExtrasPage();
     void showDownloads();
+    void updateLidWatch();
+    void updateLidPast();
     QWidget *makeTriggerPage(bool lidAvailable);
     QWidget *makeBreaksPage();
     void showDependents();
@@ -152,6 +170,8 @@ private:
     QPushButton *m_openSettings = nullptr;
     QWidget *m_pageSlot = nullptr;
     bool m_syncing = false;
+    std::unique_ptr<LidPose> m_lidPose;
+    bool m_lidPast = false;
     QList<QWidget *> m_pages;
     QLabel *m_subtitle = nullptr;
     BrandSwitch *m_autoStart = nullptr;

@@ -5,6 +5,8 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Triggers/HotKeyCombo.h"
+#include "Platform/LidPose.h"
+#include "Support/Fakes/FakeLidSensor.h"
 #include "Support/Fakes/FakeMotionPreference.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/LaptopView.h"
@@ -426,4 +428,59 @@ TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
         EXPECT_EQ(settings, 1);
         EXPECT_EQ(view.flow().step, 5) << "the walkthrough stays open";
     }
+}
+
+TEST(WelcomeView, theLidDemoPollsItsOwnSensorOnlyWhileShownAndKeepsFiveDegreesOfSlack)
+{
+    Store store;
+    FakeLidSensor *sensor = nullptr;
+    WelcomeView::Services services;
+    services.makeLid = [&] {
+        auto fake = std::make_unique<FakeLidSensor>();
+        fake->readings = {100.0}; // the one reading that proves the sensor
+        sensor = fake.get();
+        return std::make_unique<LidPose>(std::move(fake));
+    };
+    WelcomeWindow window;
+    auto *view = new WelcomeView(store.defaults, {}, true, services);
+    window.setContent(view);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(view->lidPose());
+    EXPECT_FALSE(view->lidPose()->isRunning()) << "not on the intro";
+    view->go(1);
+    EXPECT_FALSE(view->lidPose()->isRunning()) << "not while another demo shows";
+    ASSERT_TRUE(view->tile(ShowcaseDemo::Lid));
+    view->tile(ShowcaseDemo::Lid)->click();
+    ASSERT_TRUE(view->lidPose()->isRunning());
+    EXPECT_EQ(view->hero()->shown(), WelcomeHero::Content::Lid);
+    EXPECT_EQ(view->hero()->laptop()->accessibleName(), "Lid angle");
+    EXPECT_EQ(view->hero()->laptop()->accessibleDescription(),
+              "Unknown. Display threshold 130 degrees. Display off.");
+
+    struct Step
+    {
+        double angle;
+        bool past;
+    };
+    const Step steps[] = {{135, true}, {127, true}, {125, false}, {129.9, false}, {130, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.angle);
+        sensor->readings.append(step.angle);
+        view->lidPose()->poll();
+        EXPECT_EQ(view->lidPast(), step.past);
+        EXPECT_EQ(view->hero()->shown(),
+                  step.past ? WelcomeHero::Content::Flip : WelcomeHero::Content::Lid);
+    }
+    EXPECT_EQ(view->hero()->laptop()->accessibleDescription(),
+              "130 degrees. Display threshold 130 degrees. Display on.");
+    EXPECT_FALSE(store.defaults.contains("lidStart")) << "the demo never starts the display";
+
+    view->tile(ShowcaseDemo::Flip)->click();
+    EXPECT_FALSE(view->lidPose()->isRunning());
+    EXPECT_FALSE(view->lidPast()) << "no reading once stopped";
+    view->tile(ShowcaseDemo::Lid)->click();
+    EXPECT_TRUE(view->lidPose()->isRunning());
+    window.hide();
+    EXPECT_FALSE(view->lidPose()->isRunning()) << "a hidden window never polls";
 }
