@@ -233,6 +233,73 @@ void WelcomeView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateLidWatch();
+    if (!m_appeared)
+        enter();
+}
+
+// The laptop rises 24 points into place and the intro's beats 14 points,
+// one after the other, each fading in as it goes.
+void WelcomeView::enter()
+{
+    m_appeared = true;
+    struct Piece
+    {
+        QWidget *widget;
+        AnimationCurve curve;
+        double delay;
+        int rise;
+    };
+    QList<Piece> pieces{{m_hero->laptop(), AnimationCurve::springy(0.7, 0.8), 0, 24}};
+    for (qsizetype i = 0; i < m_beats.size(); ++i)
+        pieces.append({m_beats.at(i), AnimationCurve::springy(0.55, 0.8), 0.15 + 0.08 * i, 14});
+    double total = 0;
+    for (const Piece &piece : pieces) {
+        total = std::max(total, piece.delay + piece.curve.durationSeconds());
+        auto *effect = new QGraphicsOpacityEffect(piece.widget);
+        effect->setOpacity(0);
+        piece.widget->setGraphicsEffect(effect);
+    }
+    const int heroBottom = m_hero->layout()->contentsMargins().bottom();
+    const auto place = [this, pieces, heroBottom](double seconds) {
+        for (const Piece &piece : pieces) {
+            const double at = std::clamp(piece.curve.progress(std::max(0.0, seconds - piece.delay)),
+                                         0.0,
+                                         1.2);
+            if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(
+                    piece.widget->graphicsEffect()))
+                effect->setOpacity(std::min(at, 1.0));
+            const int down = int(std::lround(piece.rise * (1 - at)));
+            if (piece.widget == m_hero->laptop()) {
+                QMargins margins = m_hero->layout()->contentsMargins();
+                margins.setBottom(std::max(0, heroBottom - down));
+                m_hero->layout()->setContentsMargins(margins);
+            } else {
+                piece.widget->layout()->setContentsMargins(14,
+                                                           14 + std::max(0, down),
+                                                           14,
+                                                           14 - std::clamp(down, 0, 14));
+            }
+        }
+    };
+    m_entrance = new QVariantAnimation(this);
+    m_entrance->setStartValue(0.0);
+    m_entrance->setEndValue(total);
+    m_entrance->setDuration(int(total * 1000));
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, [place](const QVariant &value) {
+        place(value.toDouble());
+    });
+    connect(m_entrance, &QVariantAnimation::finished, this, [this, pieces, place, total] {
+        place(total);
+        for (const Piece &piece : pieces)
+            piece.widget->setGraphicsEffect(nullptr);
+    });
+    place(0);
+    m_entrance->start();
+}
+
+bool WelcomeView::isEntering() const
+{
+    return m_entrance && m_entrance->state() == QAbstractAnimation::Running;
 }
 
 void WelcomeView::hideEvent(QHideEvent *event)
@@ -249,6 +316,7 @@ WelcomeView::WelcomeView(
     , m_services(std::move(services))
     , m_clock(m_services.clock ? *m_services.clock : m_systemClock)
     , m_opened(m_clock.now())
+    , m_appeared(!m_services.animates)
 {
     setFixedSize(Size);
     if (m_defaults.contains(QString::fromLatin1(SettingKey::downloadsAllowed)))
@@ -622,6 +690,7 @@ QWidget *WelcomeView::makeIntroPage()
         cardLayout->addStretch(1);
         card->setAccessibleName(beat.title + QStringLiteral(". ") + beat.body);
         m_beatBodies.append(body);
+        m_beats.append(card);
         row->addWidget(card, 1);
     }
     layout->addLayout(row);

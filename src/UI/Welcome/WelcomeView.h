@@ -106,6 +106,9 @@ public:
     WelcomeHero *hero() const { return m_hero; }
     QWidget *page(int step) const { return m_pages.value(step); }
     bool reducesMotion() const;
+    // The laptop and the intro's beats have risen into place, or are rising.
+    bool hasAppeared() const { return m_appeared; }
+    bool isEntering() const;
     // The page change is still sliding or fading in.
     bool isChangingPage() const;
     // The intro's beats, the try-it tiles and the face switches.
@@ -130,6 +133,7 @@ private:
     void press(WelcomeButton which);
     void showStep();
     void slideIn(QWidget *page);
+    void enter();
     void runDemo();
     void showHero();
     QWidget *makeIntroPage();
@@ -151,6 +155,9 @@ private:
     SystemClock m_systemClock;
     const Clock &m_clock;
     QDateTime m_opened;
+    bool m_appeared = false;
+    QVariantAnimation *m_entrance = nullptr;
+    QList<QWidget *> m_beats;
     WelcomeHero *m_hero = nullptr;
     QTimer *m_demoTimer = nullptr;
     qsizetype m_demoBeat = 0;

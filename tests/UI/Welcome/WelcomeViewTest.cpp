@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -483,4 +484,34 @@ TEST(WelcomeView, theLidDemoPollsItsOwnSensorOnlyWhileShownAndKeepsFiveDegreesOf
     EXPECT_TRUE(view->lidPose()->isRunning());
     window.hide();
     EXPECT_FALSE(view->lidPose()->isRunning()) << "a hidden window never polls";
+}
+
+TEST(WelcomeView, theLaptopAndTheBeatsRiseIntoPlaceOnceUnlessNothingAnimates)
+{
+    Store store;
+    {
+        WelcomeView::Services services;
+        services.animates = false;
+        WelcomeWindow window;
+        auto *view = new WelcomeView(store.defaults, {}, false, services);
+        EXPECT_TRUE(view->hasAppeared()) << "in place from the start";
+        window.setContent(view);
+        window.show();
+        EXPECT_FALSE(view->isEntering());
+        EXPECT_EQ(view->hero()->laptop()->graphicsEffect(), nullptr);
+    }
+    WelcomeWindow window;
+    auto *view = new WelcomeView(store.defaults, {}, false);
+    EXPECT_FALSE(view->hasAppeared());
+    window.setContent(view);
+    window.show();
+    EXPECT_TRUE(view->hasAppeared());
+    EXPECT_TRUE(view->isEntering());
+    EXPECT_TRUE(view->hero()->laptop()->graphicsEffect()) << "the laptop fades in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isEntering(); }, 5000));
+    EXPECT_EQ(view->hero()->laptop()->graphicsEffect(), nullptr);
+    EXPECT_EQ(view->hero()->layout()->contentsMargins().bottom(), 30) << "at rest in place";
+    window.hide();
+    window.show();
+    EXPECT_FALSE(view->isEntering()) << "only once";
 }
