@@ -719,11 +719,11 @@ QWidget *WelcomeView::makeShowcasePage(bool lidAvailable)
         tiles->addWidget(tile, 1);
     }
     layout->addLayout(tiles);
-    m_demoBlock = new QWidget(page);
-    m_demoBlock->setMinimumHeight(62);
-    new QHBoxLayout(m_demoBlock);
-    m_demoBlock->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_demoBlock);
+    m_demoSlot = new QWidget(page);
+    m_demoSlot->setMinimumHeight(62);
+    new QVBoxLayout(m_demoSlot);
+    m_demoSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_demoSlot);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == SettingKey::style(Face::DigitalClock)
             || key == QLatin1String(SettingKey::faceOrder)
@@ -739,12 +739,15 @@ QWidget *WelcomeView::makeShowcasePage(bool lidAvailable)
 // The sentence and the control of the chosen demo.
 void WelcomeView::showDemoBlock()
 {
-    QLayout *row = m_demoBlock->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
+    // A new block for each demo: nothing of the last one stays behind.
+    if (m_demoBlock) {
+        m_demoBlock->hide();
+        m_demoBlock->deleteLater();
     }
+    m_demoBlock = new QWidget(m_demoSlot);
+    auto *row = new QHBoxLayout(m_demoBlock);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_demoSlot->layout()->addWidget(m_demoBlock);
     const auto sentence = [this](const QString &text) {
         QLabel *label = FormSection::secondaryLabel(text, m_demoBlock);
         label->setWordWrap(true);
@@ -840,10 +843,7 @@ void WelcomeView::showDemoBlock()
         auto *picker = new QComboBox(m_demoBlock);
         picker->addItem(tr("Whole screen"), QStringLiteral("flood"));
         picker->addItem(tr("Edge glow"), QStringLiteral("halo"));
-        SettingsBinding::bindPicker(*picker,
-                                    m_defaults,
-                                    QString::fromLatin1(SettingKey::signal),
-                                    Defaults::Type::String);
+        SettingsBinding::bindChoice(*picker, m_defaults, QString::fromLatin1(SettingKey::signal));
         style->addWidget(picker);
         style->addStretch(1);
         column->addLayout(style);

@@ -166,6 +166,7 @@ private:
     QHash<int, QAbstractButton *> m_tiles;
     ShowcaseDemo m_trying = ShowcaseDemo::Flip;
     std::optional<JobState> m_signal;
+    QWidget *m_demoSlot = nullptr;
     QWidget *m_demoBlock = nullptr;
     QHash<int, BrandSwitch *> m_faceSwitches;
     std::optional<bool> m_downloadsAllowed;

@@ -331,7 +331,7 @@ TEST(WelcomeView, theTryItPageWritesOnlyItsKeys)
 
     const auto button = [&](const QString &text) -> QPushButton * {
         for (QPushButton *b : view.page(1)->findChildren<QPushButton *>()) {
-            if (b->text().endsWith(text) && !b->isHidden())
+            if (b->text().endsWith(text) && b->isVisibleTo(view.page(1)))
                 return b;
         }
         return nullptr;
