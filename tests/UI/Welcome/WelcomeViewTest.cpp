@@ -2,21 +2,26 @@
 
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/AwayTint.h"
+#include "Core/Look/BrandColors.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Triggers/HotKeyCombo.h"
+#include "Faces/Kit/Environment.h"
 #include "Platform/LidPose.h"
 #include "Support/Fakes/FakeLidSensor.h"
 #include "Support/Fakes/FakeMotionPreference.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Settings/FormSection.h"
+#include "UI/Welcome/LidGauge.h"
 #include "UI/Welcome/WelcomeHero.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -514,4 +519,43 @@ TEST(WelcomeView, theLaptopAndTheBeatsRiseIntoPlaceOnceUnlessNothingAnimates)
     window.hide();
     window.show();
     EXPECT_FALSE(view->isEntering()) << "only once";
+}
+
+TEST(LidGauge, thePastZoneAndTheLidTurnYellowAtTheThreshold)
+{
+    struct Case
+    {
+        std::optional<double> angle;
+        bool past;
+    };
+    const Case cases[] = {{std::nullopt, false}, {129.9, false}, {130, true}, {200, true}};
+    const QSize size(416, 260);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.angle.value_or(-1));
+        const LidGauge gauge(c.angle, 130);
+        EXPECT_EQ(gauge.isPast(), c.past);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Environment env;
+        gauge.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+        painter.end();
+        // The middle of the zone, between the threshold and 180°.
+        const double r = LidGauge::radius(QSizeF(size));
+        const QPointF hinge = LidGauge::hinge(QSizeF(size));
+        const QColor zone = image.pixelColor(LidGauge::at(hinge, 155, r).toPoint());
+        EXPECT_NEAR(zone.alphaF(), 1.0, 0.01);
+        const QColor yellow = Brand::yellow();
+        // Full yellow once past; before, the zone is yellow at 0.6 over the track.
+        if (c.past)
+            EXPECT_EQ(zone.rgb(), yellow.rgb());
+        else
+            EXPECT_LT(zone.red(), yellow.red() - 40);
+        // The lid lies along the base past 180°, and is missing without a reading.
+        const QColor lid = image.pixelColor(LidGauge::at(hinge, 180, 0.5 * r).toPoint());
+        if (c.angle == 200)
+            EXPECT_EQ(lid.rgb(), yellow.rgb());
+        else
+            EXPECT_NE(lid.rgb(), yellow.rgb());
+    }
 }
