@@ -86,7 +86,8 @@ static void fullScreenFill(benchmark::State &state)
 }
 BENCHMARK(fullScreenFill)->Unit(benchmark::kMillisecond);
 
-// One full frame of the board, a new minute each time.
+// One full frame of the board: at the turn of a minute every widget draws
+// afresh (Arg 1); within a minute (Arg 0) they copy what they kept.
 static void timeBoardFrame(benchmark::State &state)
 {
     World world;
@@ -95,18 +96,22 @@ static void timeBoardFrame(benchmark::State &state)
     QImage target(s_screen, QImage::Format_RGB32);
     const QRectF bounds{QPointF(), QSizeF(s_screen)};
     Environment env;
-    int minute = 0;
+    const bool newMinute = state.range(0) != 0;
+    int step = 0;
     for (auto _ : state) {
-        env.now = s_start.addSecs(60 * (minute++ % 1440));
+        ++step;
+        env.now = newMinute ? s_start.addSecs(60 * (step % 1440)) : s_start.addSecs(1 + step % 58);
         QPainter painter(&target);
         painter.fillRect(bounds, env.theme.background.toColor());
         view.paint(painter, bounds, env);
     }
 }
-BENCHMARK(timeBoardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(timeBoardFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The turns of the second between two minutes: only what changes is
-// repainted. Counts the cards drawn per tick, current and not.
+// The turns of the second between two minutes, with the board's face
+// current (Arg 1) or not (Arg 0): a host wakes only when the board asks for
+// the next second, and then repaints only the cards that change. Counts the
+// rects repainted per tick.
 static void timeBoardSecondTick(benchmark::State &state)
 {
     World world;
@@ -122,6 +127,8 @@ static void timeBoardSecondTick(benchmark::State &state)
     for (auto _ : state) {
         // Seconds 1 to 58 of each minute: ticks that turn no minute.
         env.now = s_start.addSecs(1 + second++ % 58);
+        if (view.nextRedraw(env) == Redraw::NextMinute)
+            continue;
         const QRegion dirty = view.dirtyRegion(bounds, env);
         for (const QRect &part : dirty)
             dirtyArea += double(part.width()) * part.height();

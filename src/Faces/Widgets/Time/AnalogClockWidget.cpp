@@ -30,7 +30,7 @@ Redraw AnalogClockWidget::nextRedraw(const Environment &env) const
     return ClockTimeline::handsTimeline(false, env.isCurrentFace).redraw();
 }
 
-void AnalogClockWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void AnalogClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

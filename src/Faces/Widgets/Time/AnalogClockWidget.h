@@ -16,5 +16,10 @@ public:
     QDateTime entry(const Environment &env) const;
 
     Redraw nextRedraw(const Environment &env) const override;
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+
+protected:
+    QDateTime shownMoment(const Environment &env) const override { return entry(env); }
+
+public:
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 };

@@ -42,7 +42,7 @@ qreal BigDateWidget::cell(const CardSize &size)
     }
 }
 
-void BigDateWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void BigDateWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

@@ -17,5 +17,5 @@ public:
     // The month grid's cell side, for the layouts that have one.
     static qreal cell(const CardSize &size);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 };

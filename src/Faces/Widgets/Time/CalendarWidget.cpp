@@ -46,7 +46,7 @@ CalendarWidget::CalendarWidget(CalendarModel *model, std::optional<QDateTime> no
     , m_host(model)
 {}
 
-bool CalendarWidget::applySettings(const Defaults &defaults)
+bool CalendarWidget::readSettings(const Defaults &defaults)
 {
     return m_host.setHidesNames(defaults.boolValue(SettingKey::calendarHidesNames));
 }
@@ -105,7 +105,7 @@ bool CalendarWidget::tap(const QPointF &point, const QRectF &bounds, const Envir
     return true;
 }
 
-void CalendarWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const CalendarFace::Board board = m_host.board();
     if (board.access != CalendarAccess::Allowed) {

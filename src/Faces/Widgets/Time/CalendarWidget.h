@@ -19,7 +19,7 @@ public:
     // The model is not owned and outlives the widget; none reads as no access.
     explicit CalendarWidget(CalendarModel *model, std::optional<QDateTime> now = std::nullopt);
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
 
     static Layout layout(const CardSize &size);
     // How many agenda lines a layout has room for.
@@ -28,8 +28,11 @@ public:
     static QString timeLine(const CalEvent &event, const QDateTime &now, const QLocale &locale);
 
     Redraw nextRedraw(const Environment &env) const override;
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+
+protected:
+    bool keepsPixels() const override { return false; }
 
 private:
     CalendarModel *m_model;

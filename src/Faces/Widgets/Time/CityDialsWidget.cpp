@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QTimeZone>
 
-bool CityDialsWidget::applySettings(const Defaults &defaults)
+bool CityDialsWidget::readSettings(const Defaults &defaults)
 {
     const ClockOptions options = ClockOptions::read(defaults);
     const QString saved = defaults.string(SettingKey::worldCities);
@@ -46,7 +46,7 @@ CityDialsWidget::Grid CityDialsWidget::grid(int cities, const CardSize &size)
     return {std::min(n, columns * rows), columns, rows, std::max<qreal>(0, best)};
 }
 
-void CityDialsWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void CityDialsWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

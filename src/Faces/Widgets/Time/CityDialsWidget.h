@@ -12,7 +12,7 @@ public:
         : TimeWidget(std::move(now))
     {}
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
     void setSaved(const QString &saved) { m_saved = saved; }
 
     struct Grid
@@ -27,7 +27,7 @@ public:
     // The grid for a number of cities in a layout.
     static Grid grid(int cities, const CardSize &size);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     ClockOptions m_options;

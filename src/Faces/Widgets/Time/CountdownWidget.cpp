@@ -19,7 +19,7 @@ constexpr double LatestSeconds = 253402300799.0; // 9999-12-31
 
 } // namespace
 
-bool CountdownWidget::applySettings(const Defaults &defaults)
+bool CountdownWidget::readSettings(const Defaults &defaults)
 {
     const QString title = defaults.string(SettingKey::countdownTitle);
     const std::optional<QDateTime> date = storedDate(
@@ -70,7 +70,7 @@ Redraw CountdownWidget::nextRedraw(const Environment &env) const
     return Redraw::NextMinute;
 }
 
-void CountdownWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void CountdownWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const std::optional<QDateTime> goal = target();
     if (!goal) {

@@ -16,7 +16,7 @@ public:
         , m_date(std::move(date))
     {}
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
 
     // The stored target: seconds since 1970 when above 0 and in range.
     static std::optional<QDateTime> storedDate(double seconds);
@@ -27,7 +27,7 @@ public:
 
     // Live only while the board is on screen; an unseen board draws once.
     Redraw nextRedraw(const Environment &env) const override;
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     std::optional<QString> m_title;

@@ -24,7 +24,11 @@ QColor sunColour(const Theme &theme)
 
 bool DayProgressWidget::setPlace(const std::optional<Sun::Place> &place)
 {
-    return std::exchange(m_place, place) != place;
+    if (m_place == place)
+        return false;
+    m_place = place;
+    forget();
+    return true;
 }
 
 std::optional<DayProgressWidget::Band> DayProgressWidget::band(
@@ -53,7 +57,7 @@ double DayProgressWidget::cellFill(double dayPart, int k)
     return std::clamp(dayPart * 24 - k, 0.0, 1.0);
 }
 
-void DayProgressWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void DayProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();

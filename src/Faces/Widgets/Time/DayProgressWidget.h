@@ -33,7 +33,7 @@ public:
     // The fill of hour cell k (0 to 23) at a part of the day.
     static double cellFill(double dayPart, int k);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     std::optional<Sun::Place> m_place;

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
-bool DigitalClockWidget::applySettings(const Defaults &defaults)
+bool DigitalClockWidget::readSettings(const Defaults &defaults)
 {
     const ClockOptions read = ClockOptions::read(defaults);
     return std::exchange(m_options, read) != read;
@@ -45,7 +45,7 @@ QString DigitalClockWidget::time(const QDateTime &date) const
         .text(false);
 }
 
-void DigitalClockWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void DigitalClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

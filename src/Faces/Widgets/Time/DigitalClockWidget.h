@@ -16,7 +16,7 @@ public:
         , m_options(options)
     {}
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
     const ClockOptions &options() const { return m_options; }
 
     static Layout layout(const CardSize &size);
@@ -25,7 +25,7 @@ public:
     // "9:05" or "09:05" by the hours setting.
     QString time(const QDateTime &date) const;
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     ClockOptions m_options;

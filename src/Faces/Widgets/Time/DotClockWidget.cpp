@@ -30,7 +30,7 @@ QStringList glyph(QChar c)
 
 } // namespace
 
-bool DotClockWidget::applySettings(const Defaults &defaults)
+bool DotClockWidget::readSettings(const Defaults &defaults)
 {
     const ClockOptions read = ClockOptions::read(defaults);
     return std::exchange(m_options, read) != read;
@@ -101,7 +101,7 @@ void DotClockWidget::drawDots(
     painter.restore();
 }
 
-void DotClockWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void DotClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

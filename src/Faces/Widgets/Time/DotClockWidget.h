@@ -19,7 +19,7 @@ public:
         , m_options(options)
     {}
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
 
     // The lines of the time for a width class: "9:41", or " 9" over "41".
     QStringList lines(const QDateTime &date, bool wide) const;
@@ -32,7 +32,7 @@ public:
                          const QColor &lit,
                          const QColor &unlit);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     ClockOptions m_options;

@@ -69,7 +69,7 @@ void MoonWidget::drawDisc(QPainter &painter,
     painter.restore();
 }
 
-void MoonWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void MoonWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();

@@ -15,7 +15,7 @@ public:
     static QDateTime nextFull(const QDateTime &date);
     static QDateTime nextNew(const QDateTime &date);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     void drawDisc(QPainter &painter,

@@ -29,7 +29,7 @@ std::optional<SunTimesWidget::Place> PlacedWidget::place(const Defaults &default
                                  bounded(defaults.doubleValue(SettingKey::weatherLongitude), 180)};
 }
 
-bool PlacedWidget::applySettings(const Defaults &defaults)
+bool PlacedWidget::readSettings(const Defaults &defaults)
 {
     const std::optional<SunTimesWidget::Place> read = place(defaults);
     if (auto *sun = dynamic_cast<SunTimesWidget *>(m_inner.get()))

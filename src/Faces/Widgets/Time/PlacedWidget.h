@@ -19,12 +19,19 @@ public:
 
     static std::optional<SunTimesWidget::Place> place(const Defaults &defaults);
 
-    bool applySettings(const Defaults &defaults) override;
     Redraw nextRedraw(const Environment &env) const override { return m_inner->nextRedraw(env); }
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override
     {
         m_inner->paint(painter, bounds, env);
     }
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override
+    {
+        m_inner->draw(painter, bounds, env);
+    }
+
+protected:
+    bool readSettings(const Defaults &defaults) override;
+    bool keepsPixels() const override { return false; }
 
 private:
     WidgetKind m_kind;

@@ -25,7 +25,11 @@ const QString Dash = QStringLiteral("\u2013");
 
 bool SunTimesWidget::setPlace(const std::optional<Place> &place)
 {
-    return std::exchange(m_place, place) != place;
+    if (m_place == place)
+        return false;
+    m_place = place;
+    forget();
+    return true;
 }
 
 SunTimesWidget::Texts SunTimesWidget::texts(const QDateTime &date, const Place &place, bool wide)
@@ -126,7 +130,7 @@ void SunTimesWidget::drawArc(QPainter &painter,
     painter.restore();
 }
 
-void SunTimesWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void SunTimesWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     if (!m_place) {
         WidgetMessage{QStringLiteral("sunrise"),

@@ -46,7 +46,7 @@ public:
                         const Theme &theme);
 
     Redraw nextRedraw(const Environment &env) const override;
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     std::optional<Place> m_place;

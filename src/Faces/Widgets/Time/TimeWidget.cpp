@@ -7,7 +7,45 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintDevice>
 #include <QPainter>
+
+bool TimeWidget::applySettings(const Defaults &defaults)
+{
+    const bool changed = readSettings(defaults);
+    if (changed)
+        m_kept.reset();
+    return changed;
+}
+
+void TimeWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    if (!keepsPixels() || bounds.isEmpty()) {
+        draw(painter, bounds, env);
+        return;
+    }
+    const QRect rect = bounds.toAlignedRect();
+    const QPointF fraction = bounds.topLeft() - QPointF(rect.topLeft());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QDateTime moment = shownMoment(env);
+    // The moment is compared on its own; the rest of the environment without it.
+    Environment bare = env;
+    bare.now.reset();
+    const bool valid = m_kept && m_kept->size == bounds.size() && m_kept->fraction == fraction
+                       && m_kept->pixelRatio == ratio && m_kept->moment == moment
+                       && m_kept->env == bare;
+    if (!valid) {
+        QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter into(&image);
+        into.setRenderHints(painter.renderHints());
+        draw(into, QRectF(fraction, bounds.size()), env);
+        into.end();
+        m_kept = Kept{std::move(image), bounds.size(), fraction, ratio, moment, bare};
+    }
+    painter.drawImage(QPointF(rect.topLeft()), m_kept->image);
+}
 
 namespace TimeText {
 

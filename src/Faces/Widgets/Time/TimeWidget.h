@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QImage>
 
 #include <algorithm>
 #include <optional>
@@ -31,7 +32,8 @@ struct MinuteClock
 
 // A widget of the time and the day on a board. It draws inside the card's
 // padded frame and redraws at the turn of each minute unless its date is
-// fixed.
+// fixed. What it draws is kept until the moment it shows, its size, palette
+// or settings change, so a repaint within the minute only copies pixels.
 class TimeWidget : public PainterItem
 {
 public:
@@ -40,14 +42,38 @@ public:
     {}
 
     // Re-reads the settings the widget shows; false when nothing changed.
-    virtual bool applySettings(const Defaults &) { return false; }
+    bool applySettings(const Defaults &defaults);
 
     Redraw nextRedraw(const Environment &) const override { return m_clock.redraw(); }
+    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+
+    // Draws afresh, without the kept pixels.
+    virtual void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const = 0;
 
     const MinuteClock &clock() const { return m_clock; }
 
 protected:
+    virtual bool readSettings(const Defaults &) { return false; }
+    // The moment the drawing shows; the kept pixels last while it stays.
+    virtual QDateTime shownMoment(const Environment &env) const { return m_clock.date(env); }
+    // Widgets whose data change between minutes draw afresh every time.
+    virtual bool keepsPixels() const { return true; }
+    // Drops the kept pixels after a change the environment does not show.
+    void forget() const { m_kept.reset(); }
+
     MinuteClock m_clock;
+
+private:
+    struct Kept
+    {
+        QImage image;
+        QSizeF size;
+        QPointF fraction;
+        qreal pixelRatio = 1;
+        QDateTime moment;
+        Environment env;
+    };
+    mutable std::optional<Kept> m_kept;
 };
 
 // The size classes every widget chooses its layout by. A size exactly on a

@@ -15,7 +15,7 @@ WeatherWidget::WeatherWidget(WeatherModel *model, std::optional<QDateTime> now)
     , m_host(model)
 {}
 
-bool WeatherWidget::applySettings(const Defaults &defaults)
+bool WeatherWidget::readSettings(const Defaults &defaults)
 {
     return m_host.setPlace(WeatherFace::Place::read(defaults));
 }
@@ -57,7 +57,7 @@ Redraw WeatherWidget::nextRedraw(const Environment &env) const
     return m_clock.redraw();
 }
 
-void WeatherWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WeatherFace::Content content = m_host.content();
     switch (content.kind) {

@@ -16,7 +16,7 @@ public:
     // The model is not owned and outlives the widget; none shows no place.
     explicit WeatherWidget(WeatherModel *model, std::optional<QDateTime> now = std::nullopt);
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
 
     static Layout layout(const CardSize &size);
     // How many coming hours a layout asks for.
@@ -26,7 +26,10 @@ public:
                          const std::optional<WeatherForecast::HighLow> &range);
 
     Redraw nextRedraw(const Environment &env) const override;
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+
+protected:
+    bool keepsPixels() const override { return false; }
 
 private:
     // The weather face in its compact form holds the place and keeps the

@@ -13,7 +13,7 @@ qreal WordClockWidget::wordSize(const CardSize &size)
     return 0.19 * size.innerWidth();
 }
 
-void WordClockWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void WordClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());

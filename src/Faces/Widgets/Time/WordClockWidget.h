@@ -12,5 +12,5 @@ public:
     // The size of the words for a layout.
     static qreal wordSize(const CardSize &size);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 };

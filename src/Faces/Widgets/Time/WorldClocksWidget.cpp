@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-bool WorldClocksWidget::applySettings(const Defaults &defaults)
+bool WorldClocksWidget::readSettings(const Defaults &defaults)
 {
     const ClockOptions options = ClockOptions::read(defaults);
     const QString saved = defaults.string(SettingKey::worldCities);
@@ -40,7 +40,7 @@ QString WorldClocksWidget::offsetText(const QTimeZone &zone,
            + (seconds > 0 ? QStringLiteral("ahead") : QStringLiteral("behind"));
 }
 
-void WorldClocksWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();

@@ -14,7 +14,7 @@ public:
         : TimeWidget(std::move(now))
     {}
 
-    bool applySettings(const Defaults &defaults) override;
+    bool readSettings(const Defaults &defaults) override;
     void setSaved(const QString &saved) { m_saved = saved; }
 
     // "Same time", "9 h ahead", "5.5 h behind".
@@ -23,7 +23,7 @@ public:
                               const QDateTime &at,
                               const QLocale &locale);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 
 private:
     ClockOptions m_options;

@@ -39,7 +39,7 @@ YearProgressWidget::DotGrid YearProgressWidget::dotGrid(int days, const QSizeF &
     return grid;
 }
 
-void YearProgressWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+void YearProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();

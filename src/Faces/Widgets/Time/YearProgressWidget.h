@@ -31,5 +31,5 @@ public:
     };
     static DotGrid dotGrid(int days, const QSizeF &canvas);
 
-    void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 };

@@ -67,8 +67,8 @@ const Size s_sizes[] = {{"small", {100, 100}}, {"medium", {215, 100}}, {"large",
 
 constexpr int Margin = 40;
 
-// Draws the widget at an offset on a clear canvas: what lands outside its
-// card spilled.
+// Draws the widget afresh at an offset on a clear canvas: what lands outside
+// its card spilled.
 QImage renderCard(const PainterItem &item, const QSizeF &size, const Environment &env)
 {
     QImage image(QSize(int(size.width()) + 2 * Margin, int(size.height()) + 2 * Margin),
@@ -76,7 +76,11 @@ QImage renderCard(const PainterItem &item, const QSizeF &size, const Environment
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    item.paint(painter, QRectF(QPointF(Margin, Margin), size), env);
+    const QRectF card(QPointF(Margin, Margin), size);
+    if (const auto *widget = dynamic_cast<const TimeWidget *>(&item))
+        widget->draw(painter, card, env);
+    else
+        item.paint(painter, card, env);
     painter.end();
     return image;
 }
@@ -190,6 +194,37 @@ TEST(TimeWidgets, drawTheWholeMinuteTheyAreIn)
     const MinuteClock fixed{s_moment};
     EXPECT_EQ(fixed.date(at(s_moment.addSecs(600))), s_moment);
     EXPECT_EQ(fixed.redraw(), Redraw::Never);
+}
+
+TEST(TimeWidgets, keepTheirPixelsUntilTheMinuteOrTheirSettingsChange)
+{
+    Fixture f;
+    const std::unique_ptr<PainterItem> item = f.make(WidgetKind::DigitalClock);
+    const QSizeF size(215, 100);
+    auto shown = [&](const QDateTime &moment) {
+        QImage image(215, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->paint(painter, QRectF(QPointF(), size), at(moment));
+        return image;
+    };
+    const QImage first = shown(s_moment);
+    EXPECT_EQ(shown(s_moment.addSecs(20)), first); // the same minute
+    const QImage next = shown(s_moment.addSecs(60));
+    EXPECT_NE(next, first);
+    f.defaults.setString(SettingKey::clockHours, QStringLiteral("twentyFour"));
+    ASSERT_TRUE(static_cast<TimeWidget &>(*item).applySettings(f.defaults));
+    const QImage twentyFour = shown(s_moment.addSecs(60));
+    EXPECT_NE(twentyFour, next);
+    // Kept pixels are what a fresh drawing gives.
+    QImage fresh(215, 100, QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::transparent);
+    QPainter painter(&fresh);
+    static_cast<const TimeWidget &>(*item).draw(painter,
+                                                QRectF(QPointF(), size),
+                                                at(s_moment.addSecs(60)));
+    painter.end();
+    EXPECT_EQ(twentyFour, fresh);
 }
 
 TEST(TimeWidgets, thePlacedWidgetsFollowTheWeatherPlace)
