@@ -57,13 +57,18 @@ Environment at(const QDateTime &moment, const Theme &theme = Theme::dark())
 
 const QDateTime s_moment(QDate(2026, 3, 10), QTime(9, 41, 37), QTimeZone::utc());
 
-// The card sizes of a board at u = 100: small (2×2), medium (4×2), large (4×4).
+// The card sizes of a board at u = 100: small (2×2), medium (4×2), large
+// (4×4), tall (2×4) and wide (6×2).
 struct Size
 {
     const char *name;
     QSizeF size;
 };
-const Size s_sizes[] = {{"small", {100, 100}}, {"medium", {215, 100}}, {"large", {215, 215}}};
+const Size s_sizes[] = {{"small", {100, 100}},
+                        {"medium", {215, 100}},
+                        {"large", {215, 215}},
+                        {"tall", {100, 215}},
+                        {"wide", {330, 100}}};
 
 constexpr int Margin = 40;
 
