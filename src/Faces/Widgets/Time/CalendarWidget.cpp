@@ -199,10 +199,29 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
                        smallFont,
                        secondary);
     };
+    // The next event, then today's and tomorrow's rows cut to the lines.
+    struct AgendaLines
+    {
+        std::optional<CalEvent> next;
+        QList<Agenda::Row> list;
+
+        int count() const { return std::max<int>(1, int(list.size()) + (next ? 1 : 0)); }
+    };
+    auto agendaLinesFor = [&](int lines) {
+        AgendaLines result;
+        result.next = Agenda::next(board.events, now);
+        const int limit = result.next ? std::max(lines, 1) - 1 : std::max(lines, 1);
+        result.list = Agenda::rows(board.events, now, result.next, limit);
+        return result;
+    };
+    auto agendaHeight = [&](int lines) {
+        const int count = agendaLinesFor(lines).count();
+        return count * lineHeight + (count - 1) * lineGap;
+    };
     auto agenda = [&](const QRectF &rect, int lines) {
-        const std::optional<CalEvent> next = Agenda::next(board.events, now);
-        const int limit = next ? std::max(lines, 1) - 1 : std::max(lines, 1);
-        const QList<Agenda::Row> list = Agenda::rows(board.events, now, next, limit);
+        const AgendaLines shown = agendaLinesFor(lines);
+        const std::optional<CalEvent> &next = shown.next;
+        const QList<Agenda::Row> &list = shown.list;
         qreal y = rect.top();
         if (next) {
             row(QRectF(rect.left(), y, rect.width(), lineHeight), *next, true);
@@ -285,7 +304,8 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
                          cell,
                          theme,
                          locale);
-        agenda(QRectF(area.left(), area.bottom() - lineHeight, area.width(), lineHeight), 1);
+        const qreal height = std::min(agendaHeight(1), area.height());
+        agenda(QRectF(area.left(), area.bottom() - height, area.width(), height), 1);
         break;
     }
     case Layout::Wide: {

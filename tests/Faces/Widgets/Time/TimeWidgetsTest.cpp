@@ -1,14 +1,18 @@
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Widgets/Time/AnalogClockWidget.h"
+#include "Faces/Widgets/Time/CalendarWidget.h"
 #include "Faces/Widgets/Time/CountdownWidget.h"
 #include "Faces/Widgets/Time/PlacedWidget.h"
 #include "Faces/Widgets/Time/TimeWidget.h"
 #include "Faces/Widgets/WidgetFamilies.h"
+#include "Support/ManualClock.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -292,4 +296,45 @@ TEST(TimeWidgets, theCountdownReadsItsStoredEvent)
     EXPECT_EQ(CountdownWidget::number({Countdown::Unit::Hours, 23}).second, u"hours to go");
     EXPECT_EQ(CountdownWidget::number({Countdown::Unit::Minutes, 1}).second, u"minute to go");
     EXPECT_EQ(CountdownWidget::number({}), std::pair(0, QStringLiteral("It's here")));
+}
+
+TEST(TimeWidgets, theCalendarDrawsTheAgendaOfItsModelAndKeepsItLoadingWhileShown)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("work.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Today at 12:00: one timed event ahead, one all day, two tomorrow.
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+               "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+               "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Offsite\r\n"
+               "DTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240306\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
+               "DTSTART:20240306T090000\r\nDTEND:20240306T091500\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:4\r\nSUMMARY:Lunch\r\n"
+               "DTSTART:20240306T120000\r\nDTEND:20240306T130000\r\nEND:VEVENT\r\n"
+               "END:VCALENDAR\r\n");
+    file.close();
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    const QString path = file.fileName();
+    CalendarModel model([path] { return QStringList{path}; }, {}, clock);
+    {
+        CalendarWidget widget(&model);
+        Environment env = at(clock.now());
+        env.isCurrentFace = false;
+        widget.nextRedraw(env);
+        EXPECT_EQ(model.followers(), 0);
+        env.isCurrentFace = true;
+        EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
+        EXPECT_EQ(model.followers(), 1);
+        ASSERT_EQ(model.eventAccess(), CalendarAccess::Allowed);
+        for (const Size &size : s_sizes) {
+            SCOPED_TRACE(size.name);
+            const QImage image = renderCard(widget, size.size, env);
+            const QRect card(Margin, Margin, int(size.size.width()), int(size.size.height()));
+            EXPECT_EQ(inkOutside(image, card), 0);
+            EXPECT_GT(inkInside(image, card), 50);
+        }
+    }
+    EXPECT_EQ(model.followers(), 0);
 }
