@@ -59,7 +59,15 @@ Redraw WeatherWidget::nextRedraw(const Environment &env) const
 
 void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WeatherFace::Content content = m_host.content();
+    drawContent(painter, bounds, env, m_host.content(), m_clock.date(env));
+}
+
+void WeatherWidget::drawContent(QPainter &painter,
+                                const QRectF &bounds,
+                                const Environment &env,
+                                const WeatherFace::Content &content,
+                                const QDateTime &now)
+{
     switch (content.kind) {
     case WeatherFace::Content::Kind::NoPlace:
         WidgetMessage{QStringLiteral("cloud.sun"),
@@ -87,7 +95,6 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
     }
     const WidgetFrame frame(bounds, env);
     const CardSize size = TimeText::size(frame.layout());
-    const QDateTime now = m_clock.date(env);
     const QRectF area = frame.content();
     if (!now.isValid() || area.isEmpty())
         return;
@@ -121,23 +128,26 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
     const qreal headlineHeight = TimeText::height(placeFont) + TimeText::height(temperatureFont);
     const QString temperature = current ? WeatherForecast::temperature(current->temperature, locale)
                                         : QStringLiteral("\u2013");
-    auto headline = [&](const QPointF &topLeft, qreal width) {
+    // The temperature gives way to what must fit below it; returns its bottom.
+    auto headline = [&](const QPointF &topLeft, qreal width, qreal below) {
+        const qreal room = std::max<qreal>(0,
+                                           area.bottom() - below - topLeft.y()
+                                               - TimeText::height(placeFont));
+        const qreal height = std::min(TimeText::height(temperatureFont), room);
         TimeText::line(painter,
                        QRectF(topLeft, QSizeF(width, TimeText::height(placeFont))),
                        content.place,
                        placeFont,
                        primary);
         TimeText::line(painter,
-                       QRectF(topLeft.x(),
-                              topLeft.y() + TimeText::height(placeFont),
-                              width,
-                              TimeText::height(temperatureFont)),
+                       QRectF(topLeft.x(), topLeft.y() + TimeText::height(placeFont), width, height),
                        temperature,
                        temperatureFont,
                        primary,
                        Qt::AlignLeft | Qt::AlignVCenter,
                        0.5,
                        true);
+        return topLeft.y() + TimeText::height(placeFont) + height;
     };
     const QFont smallFont = TimeText::rounded(0.066 * u, QFont::DemiBold);
     const QFont valueFont = TimeText::rounded(0.078 * u, QFont::DemiBold);
@@ -184,7 +194,10 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
 
     switch (layout(size)) {
     case Layout::Small: {
-        headline(area.topLeft(), area.width());
+        const QFont updatedFont = TimeText::rounded(0.0594 * u, QFont::Medium);
+        const qreal below = 0.0198 * u + 0.15 * u + (range ? TimeText::height(smallFont) : 0)
+                            + (updated.isEmpty() ? 0 : TimeText::height(updatedFont));
+        const qreal headBottom = headline(area.topLeft(), area.width(), below);
         qreal y = area.bottom();
         if (!updated.isEmpty()) {
             const QFont font = TimeText::rounded(0.0594 * u, QFont::Medium);
@@ -206,7 +219,7 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
                            secondary);
         }
         const qreal side = 0.15 * u;
-        y = std::max(area.top() + headlineHeight, y - 0.0198 * u - side);
+        y = std::max(headBottom, y - 0.0198 * u - side);
         sky(QRectF(area.left(), y, side, side), current);
         break;
     }
@@ -217,7 +230,11 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
                                               0.13 * u + 0.05 * u
                                                   + TimeText::width(smallFont, rangeText)})
                                         + 2);
-        headline(area.topLeft(), left);
+        const qreal below = 0.13 * u
+                            + (updated.isEmpty()
+                                   ? 0
+                                   : TimeText::height(TimeText::rounded(0.0594 * u, QFont::Medium)));
+        const qreal headBottom = headline(area.topLeft(), left, below);
         qreal y = area.bottom();
         if (!updated.isEmpty()) {
             const QFont font = TimeText::rounded(0.0594 * u, QFont::Medium);
@@ -231,7 +248,7 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
                            0.7);
         }
         const qreal side = 0.13 * u;
-        y = std::max(area.top() + headlineHeight, y - side);
+        y = std::max(headBottom, y - side);
         sky(QRectF(area.left(), y, side, side), current);
         if (range)
             TimeText::line(painter,
@@ -255,7 +272,7 @@ void WeatherWidget::draw(QPainter &painter, const QRectF &bounds, const Environm
     case Layout::Large: {
         const bool large = layout(size) == Layout::Large;
         const qreal side = (large ? 0.4 * 0.9 : 0.4 * 0.6) * u;
-        headline(area.topLeft(), std::max<qreal>(0, area.width() - side));
+        headline(area.topLeft(), std::max<qreal>(0, area.width() - side), 0);
         sky(QRectF(area.right() - side, area.top(), side, side), current);
         const qreal spacing = 0.063 * u;
         qreal y = area.top() + std::max(headlineHeight, side) + spacing;

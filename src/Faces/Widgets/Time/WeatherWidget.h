@@ -25,6 +25,13 @@ public:
     static double marker(const std::optional<WeatherHour> &current,
                          const std::optional<WeatherForecast::HighLow> &range);
 
+    // What the widget draws for a content at a moment.
+    static void drawContent(QPainter &painter,
+                            const QRectF &bounds,
+                            const Environment &env,
+                            const WeatherFace::Content &content,
+                            const QDateTime &now);
+
     Redraw nextRedraw(const Environment &env) const override;
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
 

@@ -9,6 +9,7 @@
 #include "Faces/Widgets/Time/CountdownWidget.h"
 #include "Faces/Widgets/Time/PlacedWidget.h"
 #include "Faces/Widgets/Time/TimeWidget.h"
+#include "Faces/Widgets/Time/WeatherWidget.h"
 #include "Faces/Widgets/WidgetFamilies.h"
 #include "Support/ManualClock.h"
 
@@ -337,4 +338,43 @@ TEST(TimeWidgets, theCalendarDrawsTheAgendaOfItsModelAndKeepsItLoadingWhileShown
         }
     }
     EXPECT_EQ(model.followers(), 0);
+}
+
+TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
+{
+    const QDateTime now(QDate(2024, 3, 5), QTime(12, 20), QTimeZone::utc());
+    WeatherFace::Content content;
+    content.kind = WeatherFace::Content::Kind::Forecast;
+    content.place = QStringLiteral("Oslo");
+    for (int i = 0; i < 14; ++i)
+        content.hours.append(WeatherHour{now.addSecs(3600 * (i - 1) - 1200),
+                                         4.0 + i % 6,
+                                         3.5,
+                                         QStringLiteral("rain")});
+    // Old data: the updated text takes the wind's place.
+    content.fetched = now.addSecs(-7200);
+    content.expires = now.addSecs(-3600);
+    for (const Theme *theme : {&Theme::dark(), &Theme::night()}) {
+        for (const Size &size : s_sizes) {
+            SCOPED_TRACE(testing::Message() << size.name << " " << theme->id.toStdString());
+            QImage image(QSize(int(size.size.width()) + 2 * Margin,
+                               int(size.size.height()) + 2 * Margin),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            WeatherWidget::drawContent(painter,
+                                       QRectF(QPointF(Margin, Margin), size.size),
+                                       at(now, *theme),
+                                       content,
+                                       now);
+            painter.end();
+            const QRect card(Margin, Margin, int(size.size.width()), int(size.size.height()));
+            EXPECT_EQ(inkOutside(image, card), 0);
+            EXPECT_GT(inkInside(image, card), 50);
+            if (theme->isNight) {
+                EXPECT_EQ(offPalette(image), 0);
+            }
+        }
+    }
 }
