@@ -122,14 +122,14 @@ QString shortTime(const QDateTime &moment, bool withPeriod, const QLocale &local
 {
     if (!moment.isValid())
         return {};
+    const bool twelveHours = hasDayPeriod(hourPattern(locale));
     if (withPeriod)
-        return DateText::time(moment.time(), locale, !hasDayPeriod(hourPattern(locale)));
+        return DateText::time(moment.time(), locale, !twelveHours);
+    const int hour = moment.time().hour();
+    const int shown = twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
     return QStringLiteral("%1:%2")
-        .arg(moment.time().hour() % 12 == 0 && hasDayPeriod(hourPattern(locale))
-                 ? 12
-                 : (hasDayPeriod(hourPattern(locale)) ? moment.time().hour() % 12
-                                                      : moment.time().hour()))
-        .arg(moment.time().minute(), 2, 10, QLatin1Char('0'));
+        .arg(locale.toString(shown),
+             locale.toString(moment.time().minute()).rightJustified(2, locale.zeroDigit().at(0)));
 }
 
 } // namespace TimeText
