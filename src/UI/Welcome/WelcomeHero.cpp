@@ -13,6 +13,8 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "UI/Breaks/BreakScene.h"
+#include "UI/Display/MotionClock.h"
+#include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Kit/NightStage.h"
 #include "UI/Welcome/LidGauge.h"
@@ -29,6 +31,7 @@ namespace {
 // The faces lay themselves out on a small 16:10 screen, then shrink.
 constexpr QSizeF ScreenSize{416, 260};
 constexpr int CurtainSeconds = 20;
+const AnimationCurve s_fade = AnimationCurve::easeInOut(WelcomeHero::FadeSeconds);
 
 Environment heroEnvironment(const Defaults &defaults, const QDateTime &now)
 {
@@ -153,6 +156,7 @@ void WelcomeHero::setJobs(const QList<Job> &jobs)
 
 void WelcomeHero::rebuild()
 {
+    const Content previous = m_content;
     m_content = content(m_state);
     m_curtain->stop();
     const QDateTime now = m_clock.now();
@@ -207,9 +211,22 @@ void WelcomeHero::rebuild()
         break;
     }
     }
+    // A new kind of picture fades in over the old one; the same kind with
+    // new jobs or a new countdown simply changes.
+    if (m_item && previous != m_content && m_fades) {
+        m_outgoing = std::move(m_item);
+        m_outgoingContent = previous;
+        m_fadeStart = std::chrono::steady_clock::now();
+    }
     m_item = std::move(item);
     m_laptop->update();
     schedule();
+}
+
+bool WelcomeHero::isFading() const
+{
+    return m_outgoing && m_fadeStart
+           && secondsBetween(*m_fadeStart, std::chrono::steady_clock::now()) < FadeSeconds;
 }
 
 void WelcomeHero::schedule()
@@ -219,7 +236,12 @@ void WelcomeHero::schedule()
         return;
     }
     const Environment env = heroEnvironment(m_defaults, m_clock.now());
-    m_timer->schedule(m_item->nextRedraw(env), screen(), std::chrono::milliseconds(33));
+    Redraw next = m_item->nextRedraw(env);
+    if (isFading())
+        next = Redraw::NextFrame;
+    else
+        m_outgoing.reset();
+    m_timer->schedule(next, screen(), std::chrono::milliseconds(33));
 }
 
 void WelcomeHero::paintScreen(QPainter &painter, const QRectF &bounds) const
@@ -230,12 +252,20 @@ void WelcomeHero::paintScreen(QPainter &painter, const QRectF &bounds) const
     painter.scale(bounds.width() / ScreenSize.width(), bounds.height() / ScreenSize.height());
     const QRectF screen(QPointF(), ScreenSize);
     const Environment env = heroEnvironment(m_defaults, m_clock.now());
-    if (m_content == Content::EyeBreak || m_content == Content::Curtain) {
-        NightStage::paint(painter, screen);
-    } else {
-        painter.fillRect(screen, env.theme.background.toColor());
+    const auto picture = [&](Content content, const PainterItem &item) {
+        if (content == Content::EyeBreak || content == Content::Curtain)
+            NightStage::paint(painter, screen);
+        else
+            painter.fillRect(screen, env.theme.background.toColor());
+        item.paint(painter, screen, env);
+    };
+    double in = 1;
+    if (m_outgoing && isFading()) {
+        picture(m_outgoingContent, *m_outgoing);
+        in = s_fade.progress(secondsBetween(*m_fadeStart, std::chrono::steady_clock::now()));
     }
-    m_item->paint(painter, screen, env);
+    painter.setOpacity(in);
+    picture(m_content, *m_item);
     if (m_content == Content::Flip && m_state.step == 1 && m_state.trying == ShowcaseDemo::Lid)
         paintLidBadge(painter, screen);
     painter.restore();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -48,12 +49,18 @@ public:
                 QWidget *parent = nullptr);
     ~WelcomeHero() override;
 
+    // A change of picture cross-fades over this long.
+    static constexpr double FadeSeconds = 0.6;
+
     static Content content(const State &state);
     static int heroHeight(int step);
     static qreal laptopWidth(int step);
 
     void setState(const State &state);
     void setReduceMotion(bool reduce);
+    // Off where nothing animates: pictures then change at once.
+    void setFades(bool fades) { m_fades = fades; }
+    bool isFading() const;
     const State &state() const { return m_state; }
     Content shown() const { return m_content; }
     LaptopView *laptop() const { return m_laptop; }
@@ -82,6 +89,10 @@ private:
     JobStore m_jobs;
     JobStore m_breakJobs;
     std::unique_ptr<PainterItem> m_item;
+    std::unique_ptr<PainterItem> m_outgoing;
+    Content m_outgoingContent = Content::Clock;
+    std::optional<std::chrono::steady_clock::time_point> m_fadeStart;
+    bool m_fades = true;
     LaptopView *m_laptop;
     RedrawTimer *m_timer;
     QTimer *m_curtain;

@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -131,14 +132,20 @@ protected:
         painter.setBrush(palette().color(QPalette::Base));
         painter.setPen(QPen(isChecked() ? Brand::yellow() : palette().color(QPalette::Mid), width));
         painter.drawRoundedRect(r, 12, 12);
+        // The title shrinks to 0.8 of its size before it is cut.
+        const QRectF room = QRectF(rect()).adjusted(8 + 26 + 8, 0, -8, 0);
         QFont font = this->font();
-        font.setPixelSize(13);
         font.setWeight(QFont::DemiBold);
+        font.setPixelSize(13);
+        if (QFontMetricsF(font).horizontalAdvance(text()) > room.width())
+            font.setPixelSize(
+                std::max(11,
+                         int(13 * room.width() / QFontMetricsF(font).horizontalAdvance(text()))));
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRectF(rect()).adjusted(8 + 26 + 8, 0, -8, 0),
+        painter.drawText(room,
                          Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width > 1 ? 200 : 200));
+                         QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room.width()));
     }
 };
 
@@ -327,6 +334,7 @@ WelcomeView::WelcomeView(
 
     m_hero = new WelcomeHero(m_defaults, m_clock, m_opened, this);
     m_hero->setReduceMotion(reducesMotion());
+    m_hero->setFades(m_services.animates);
     m_progress = new StepCapsules(m_flow, m_hero);
     m_progress->setAccessibleName(WelcomeFlow::progressLabel(0));
     static_cast<QVBoxLayout *>(m_hero->layout())->insertWidget(0, m_progress, 0, Qt::AlignTop);

@@ -275,6 +275,7 @@ TEST(WelcomeView, theHeroShowsWhatEachPageIsAbout)
         EXPECT_EQ(view.hero()->laptop()->laptopWidth(), c.laptop);
         EXPECT_EQ(view.hero()->shown(), c.content);
         EXPECT_TRUE(view.hero()->item());
+        EXPECT_FALSE(view.hero()->isFading()) << "pictures change at once without animation";
     }
     EXPECT_EQ(view.flow().demo, 0) << "a page change starts the intro's cycle again";
     view.go(0);
@@ -294,6 +295,7 @@ TEST(WelcomeView, theIntroCyclesOnlyWithMotionAndPagesOnlyFadeWithLess)
     EXPECT_EQ(moving.hero()->shown(), WelcomeHero::Content::Clock);
     moving.go(1);
     EXPECT_TRUE(moving.isChangingPage());
+    EXPECT_TRUE(moving.hero()->isFading()) << "the clock fades into the flip clock";
 
     motion.setReduced(true);
     WelcomeView still(store.defaults, {}, false, services);
