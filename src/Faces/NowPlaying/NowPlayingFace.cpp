@@ -256,6 +256,20 @@ void NowPlayingFace::drawArtwork(QPainter &painter,
     else
         clip.addRoundedRect(rect, 0.06 * side, 0.06 * side);
     painter.setClipPath(clip, Qt::IntersectClip);
+    drawArtworkFill(painter, rect, art, circle, env);
+    painter.restore();
+}
+
+void NowPlayingFace::drawArtworkFill(QPainter &painter,
+                                     const QRectF &rect,
+                                     const std::optional<QByteArray> &art,
+                                     bool circle,
+                                     const Environment &env)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal side = rect.width();
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (const std::optional<QImage> image = ArtImage::decoded(art)) {
         // Cropped to fill the square.
@@ -378,8 +392,13 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
     switch (picture(state(), m_look)) {
     case Picture::Vinyl:
-        m_layers
-            .drawVinyl(painter, l.art, info, angleRecord, tonearmAngle(info, seconds(moment)), env);
+        // The arm creeps on once a second.
+        m_layers.drawVinyl(painter,
+                           l.art,
+                           info,
+                           angleRecord,
+                           tonearmAngle(info, std::floor(seconds(moment))),
+                           env);
         break;
     case Picture::Disc:
         m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);

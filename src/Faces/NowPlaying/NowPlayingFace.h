@@ -80,6 +80,13 @@ public:
                             const std::optional<QByteArray> &art,
                             bool circle,
                             const Environment &env);
+    // The same, unclipped: the picture cropped to fill the square, or the
+    // placeholder's fill and note.
+    static void drawArtworkFill(QPainter &painter,
+                                const QRectF &rect,
+                                const std::optional<QByteArray> &art,
+                                bool circle,
+                                const Environment &env);
 
 private:
     void follow(const Environment &env) const;
