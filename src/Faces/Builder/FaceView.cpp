@@ -61,6 +61,8 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         away->setReduceMotion(reduce);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         look->setReduceMotion(reduce);
+    if (auto *timers = dynamic_cast<TimersFace *>(&item))
+        timers->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
