@@ -63,6 +63,8 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         look->setReduceMotion(reduce);
     if (auto *timers = dynamic_cast<TimersFace *>(&item))
         timers->setReduceMotion(reduce);
+    if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(&item))
+        nowPlaying->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)

@@ -1,6 +1,7 @@
 #include "Faces/NowPlaying/ArtBackdrop.h"
 
 #include "Core/Look/NightDimmed.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/OpaqueBlur.h"
 #include "Faces/NowPlaying/ArtImage.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -168,20 +170,52 @@ void ArtBackdrop::compose(const QSize &small,
         m_small = nightDimmed(m_small, theme).convertToFormat(QImage::Format_RGB32);
 }
 
+bool ArtBackdrop::isBlending(double now) const
+{
+    return m_changedAt && !m_reduceMotion && now - *m_changedAt < BlendSeconds
+           && now >= *m_changedAt;
+}
+
+// The two small pictures mixed, `share` of the second.
+static QImage blended(const QImage &from, const QImage &to, double share)
+{
+    QImage out(to.size(), QImage::Format_RGB32);
+    const int f = std::clamp(int(std::lround(share * 256)), 0, 256);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(from.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(to.constScanLine(y));
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const auto mix = [f](int p, int q) { return p + (((q - p) * f) >> 8); };
+            o[x] = qRgb(mix(qRed(a[x]), qRed(b[x])),
+                        mix(qGreen(a[x]), qGreen(b[x])),
+                        mix(qBlue(a[x]), qBlue(b[x])));
+        }
+    }
+    return out;
+}
+
 void ArtBackdrop::paint(QPainter &painter,
                         const QRectF &bounds,
                         const std::optional<QByteArray> &art,
                         double t,
-                        const Theme &theme)
+                        const Theme &theme,
+                        double now)
 {
     if (bounds.isEmpty())
         return;
+    if (art != m_art && !m_small.isNull()) {
+        // Shared until the new composition paints over m_small.
+        m_before = m_small;
+        m_changedAt = now;
+    }
+    const bool blending = isBlending(now);
     // Turning looks draw twice as often as the backdrop moves: between its
     // own frames the last picture stands.
     t = std::floor(t * FramesPerSecond) / FramesPerSecond;
     const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
-    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme
-                      && m_frame.size() == target && art == m_art;
+    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme && !m_shown->blended
+                      && !blending && m_frame.size() == target && art == m_art;
     if (same) {
         painter.save();
         if (theme.isNight)
@@ -197,8 +231,15 @@ void ArtBackdrop::paint(QPainter &painter,
     compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
     if (m_frame.size() != target)
         m_frame = QImage(target, QImage::Format_RGB32);
-    m_upscale.scale(m_small, m_frame);
-    m_shown = Shown{t, theme};
+    if (blending && m_before.size() == m_small.size()) {
+        const double share = Easing::easeInOut((now - *m_changedAt) / BlendSeconds);
+        m_upscale.scale(blended(m_before.convertToFormat(QImage::Format_RGB32), m_small, share),
+                        m_frame);
+    } else {
+        m_before = QImage();
+        m_upscale.scale(m_small, m_frame);
+    }
+    m_shown = Shown{t, theme, blending};
     painter.save();
     if (theme.isNight)
         painter.setOpacity(painter.opacity() * 0.35);
