@@ -105,7 +105,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+    // A board may hold the now playing widget.
+    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
     if (m_context.calendar && m_face == Face::Calendar)
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
