@@ -6,6 +6,7 @@
 #include "Faces/Photos/PhotosFace.h"
 #include "Support/Render.h"
 
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,3 +168,26 @@ TEST(PhotosFaceTest, FillsNearShapesAndFitsFarOnes)
 }
 
 } // namespace
+
+TEST_F(Slideshow, CompactFormShowsTheCardThroughAndFillsTheWidget)
+{
+    const auto paint = [](const PhotosFace &face) {
+        QImage image(100, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        face.paint(painter, QRectF(0, 0, 100, 300), Environment());
+        return image;
+    };
+    make({u"/pictures/Trips/a.jpg"_qs});
+    defaults.setString(PhotosSlideshow::FolderKey, QString());
+    PhotosFace compact(std::move(show), true);
+    EXPECT_EQ(paint(compact).pixelColor(1, 1), QColor(Qt::magenta)) << "the card shows through";
+
+    make({u"/pictures/Trips/a.jpg"_qs});
+    show->follow(true, 300);
+    ASSERT_TRUE(settle(PhotosSlideshow::State::Picture));
+    PhotosFace wide(std::move(show), true);
+    // A picture far wider than the widget still fills it, cropped.
+    QTest::qWait(300); // into the fade-in
+    EXPECT_NE(paint(wide).pixelColor(50, 2), QColor(Qt::magenta));
+}
