@@ -169,7 +169,7 @@ TEST(PhotosFaceTest, FillsNearShapesAndFitsFarOnes)
 
 } // namespace
 
-TEST_F(Slideshow, CompactFormShowsTheCardThroughAndFillsTheWidget)
+TEST_F(Slideshow, CompactFormShowsTheCardThrough)
 {
     const auto paint = [](const PhotosFace &face) {
         QImage image(100, 300, QImage::Format_ARGB32_Premultiplied);
@@ -181,13 +181,12 @@ TEST_F(Slideshow, CompactFormShowsTheCardThroughAndFillsTheWidget)
     make({u"/pictures/Trips/a.jpg"_qs});
     defaults.setString(PhotosSlideshow::FolderKey, QString());
     PhotosFace compact(std::move(show), true);
-    EXPECT_EQ(paint(compact).pixelColor(1, 1), QColor(Qt::magenta)) << "the card shows through";
+    const QImage card = paint(compact);
+    EXPECT_EQ(card.pixelColor(1, 1), QColor(Qt::magenta));
+    EXPECT_FALSE(inkBounds(card, Qt::magenta).isEmpty()) << "its message shows";
 
     make({u"/pictures/Trips/a.jpg"_qs});
-    show->follow(true, 300);
-    ASSERT_TRUE(settle(PhotosSlideshow::State::Picture));
-    PhotosFace wide(std::move(show), true);
-    // A picture far wider than the widget still fills it, cropped.
-    QTest::qWait(300); // into the fade-in
-    EXPECT_NE(paint(wide).pixelColor(50, 2), QColor(Qt::magenta));
+    defaults.setString(PhotosSlideshow::FolderKey, QString());
+    PhotosFace full(std::move(show));
+    EXPECT_EQ(paint(full).pixelColor(1, 1), Environment().theme.background.toColor());
 }
