@@ -62,6 +62,10 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         away->setReduceMotion(reduce);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         look->setReduceMotion(reduce);
+    if (auto *timers = dynamic_cast<TimersFace *>(&item))
+        timers->setReduceMotion(reduce);
+    if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(&item))
+        nowPlaying->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
@@ -102,7 +106,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+    // A board may hold the now playing widget.
+    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
     if (m_context.calendar && m_face == Face::Calendar)
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);

@@ -18,7 +18,8 @@ struct Entry
     const char *file;
 };
 
-// System name → Material Design Icons file under :/symbols/. Keep sorted.
+// System name → file under :/symbols/: Material Design Icons, and ours
+// (velmarch-*) where the set has nothing fitting. Keep sorted.
 const Entry s_table[] = {
     {"arrow.down", "arrow-down"},
     {"arrow.left", "arrow-left"},
@@ -55,12 +56,14 @@ const Entry s_table[] = {
     {"cup.and.saucer", "coffee-outline"},
     {"deskclock", "clock-time-four-outline"},
     {"dot.radiowaves.left.and.right", "access-point"},
+    {"exclamationmark.triangle", "velmarch-exclamation-triangle"},
     {"eye", "eye-outline"},
     {"eye.fill", "eye-outline"},
     {"eyes", "eye-outline"},
     {"figure.walk", "walk"},
     {"flag.checkered", "flag-checkered"},
     {"flame.fill", "fire"},
+    {"folder.badge.questionmark", "velmarch-folder-question"},
     {"forward.fill", "skip-next"},
     {"gauge.with.dots.needle.67percent", "gauge"},
     {"gearshape", "cog-outline"},
@@ -94,6 +97,7 @@ const Entry s_table[] = {
     {"photo.on.rectangle", "image-multiple-outline"},
     {"play.circle", "play-circle-outline"},
     {"play.fill", "play"},
+    {"pin.fill", "velmarch-pin"},
     {"plus.circle", "plus-circle-outline"},
     {"plus.circle.fill", "plus-circle"},
     {"power", "power"},
