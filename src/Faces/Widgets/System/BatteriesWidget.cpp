@@ -180,7 +180,11 @@ static void drawRow(QPainter &painter,
     const QString name = BatteriesWidget::displayName(device.kind);
     const qreal nameWidth = std::min(WidgetText::width(nameFont, name),
                                      std::max<qreal>(0, right - x - 0.02 * r));
-    WidgetText::line(painter, QRectF(x, top, nameWidth, line), name, nameFont, theme.primary.toColor());
+    WidgetText::line(painter,
+                     QRectF(x, top, nameWidth, line),
+                     name,
+                     nameFont,
+                     theme.primary.toColor());
     if (device.casePercent) {
         const QFont caseFont = WidgetText::rounded(0.066 * r, QFont::Medium);
         const qreal caseX = x + nameWidth + 0.03 * r;
@@ -286,7 +290,10 @@ void BatteriesWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
 
     painter.save();
     if (layout(l.size, u) == Layout::Rows) {
-        const WidgetLayout::ListFit fit = l.list(int(devices.size()), 0.22, W > 3.2 * u ? 2 : 1, true);
+        const WidgetLayout::ListFit fit = l.list(int(devices.size()),
+                                                 0.22,
+                                                 W > 3.2 * u ? 2 : 1,
+                                                 true);
         qreal r = fit.scale * u;
         if (r <= 0)
             r = H > 1.2 * W ? 0.46 * H : std::min(W, H);

@@ -29,7 +29,8 @@ QString status(const BatterySource::Reading &r)
 {
     if (r.charging) {
         if (r.minutesToFull >= 1)
-            return SystemSnapshot::duration(double(r.minutesToFull) * 60) + QStringLiteral(" to full");
+            return SystemSnapshot::duration(double(r.minutesToFull) * 60)
+                   + QStringLiteral(" to full");
         return QStringLiteral("Charging");
     }
     return r.onAC ? QStringLiteral("On power") : QStringLiteral("On battery");
@@ -63,9 +64,9 @@ static void drawRing(QPainter &painter,
                                           SystemColours::track(theme));
     const QString symbol = r.charging ? QStringLiteral("bolt.fill")
                                       : QStringLiteral("laptopcomputer");
-    const qreal chargeHeight = chargeSize
-                                   ? WidgetText::lineHeight(WidgetText::rounded(*chargeSize, QFont::Bold))
-                                   : 0;
+    const qreal chargeHeight = chargeSize ? WidgetText::lineHeight(
+                                   WidgetText::rounded(*chargeSize, QFont::Bold))
+                                          : 0;
     const qreal total = symbolSize + chargeHeight;
     const qreal top = inner.center().y() - total / 2;
     Symbols::draw(painter,
@@ -124,7 +125,11 @@ void paint(QPainter &painter,
         const qreal x = ring.right() + (side > 0 ? 0.105 * u : 0);
         const qreal width = std::max<qreal>(0, area.right() - x);
         qreal y = area.center().y() - column / 2;
-        WidgetCaps::draw(painter, QRectF(x, y, width, caps), QStringLiteral("Battery"), 0.066 * u, colour);
+        WidgetCaps::draw(painter,
+                         QRectF(x, y, width, caps),
+                         QStringLiteral("Battery"),
+                         0.066 * u,
+                         colour);
         y += caps + gap;
         WidgetText::line(painter,
                          QRectF(x, y, width, WidgetText::lineHeight(big)),

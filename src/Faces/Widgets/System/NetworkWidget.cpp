@@ -93,10 +93,7 @@ static void drawChart(QPainter &painter,
     Sparkline::draw(painter, rect, s.upHistory, range, send);
 }
 
-void paint(QPainter &painter,
-           const QRectF &bounds,
-           const Environment &env,
-           const SystemSnapshot &s)
+void paint(QPainter &painter, const QRectF &bounds, const Environment &env, const SystemSnapshot &s)
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();

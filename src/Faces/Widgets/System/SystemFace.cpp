@@ -73,8 +73,10 @@ QString startText(const QDateTime &moment, double uptime)
     const QDateTime start = moment.addMSecs(-qint64(std::clamp(uptime, 0.0, 1e11) * 1000));
     // The short weekday and the time of day as the locale writes them.
     const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QLatin1String(":ss"));
     return QStringLiteral("since ") + locale.dayName(start.date().dayOfWeek(), QLocale::ShortFormat)
-           + u' ' + locale.toString(start.time(), QLocale::ShortFormat);
+           + u' ' + locale.toString(start.time(), format);
 }
 
 MetricCard card(WidgetKind kind,

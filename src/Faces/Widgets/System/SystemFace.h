@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Look/Theme.h"
 #include "Core/System/SystemStatsModel.h"
 #include "Faces/Boards/Kit/MetricCard.h"
 #include "Faces/Kit/PainterItem.h"

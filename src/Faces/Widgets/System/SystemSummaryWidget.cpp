@@ -63,10 +63,7 @@ static qreal drawName(QPainter &painter,
     return 1.5 * size + width;
 }
 
-void paint(QPainter &painter,
-           const QRectF &bounds,
-           const Environment &env,
-           const SystemSnapshot &s)
+void paint(QPainter &painter, const QRectF &bounds, const Environment &env, const SystemSnapshot &s)
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();
@@ -95,7 +92,9 @@ void paint(QPainter &painter,
     if (l.wide() && !l.tall()) {
         // Strip: one column per row, content at the bottom.
         const qreal gap = 0.105 * u;
-        const qreal width = std::max<qreal>(0, (area.width() - gap * (shown.size() - 1)) / shown.size());
+        const qreal width = std::max<qreal>(0,
+                                            (area.width() - gap * (shown.size() - 1))
+                                                / shown.size());
         const qreal nameSize = 0.066 * u;
         const QFont nameFont = WidgetText::rounded(nameSize, QFont::DemiBold);
         const qreal nameLine = WidgetText::lineHeight(nameFont);
