@@ -7,6 +7,8 @@
 #include "Faces/Widgets/System/SystemSummaryWidget.h"
 
 #include <QLocale>
+#include <QPaintDevice>
+#include <QPainter>
 
 #include <cmath>
 
@@ -45,16 +47,79 @@ void SystemFace::follow(const Environment &env) const
         m_follow.reset();
 }
 
+// Tiles of the image with any pixel that is not fully clear, merged along
+// each row of tiles.
+static QList<QRect> inkTiles(const QImage &image)
+{
+    constexpr int Tile = 32;
+    QList<QRect> tiles;
+    for (int top = 0; top < image.height(); top += Tile) {
+        const int bottom = std::min(image.height(), top + Tile);
+        QRect run;
+        for (int left = 0; left < image.width(); left += Tile) {
+            const int right = std::min(image.width(), left + Tile);
+            bool ink = false;
+            for (int y = top; y < bottom && !ink; ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = left; x < right; ++x) {
+                    if (qAlpha(line[x]) != 0) {
+                        ink = true;
+                        break;
+                    }
+                }
+            }
+            const QRect tile(left, top, right - left, bottom - top);
+            if (ink) {
+                run = run.isNull() ? tile : run.united(tile);
+            } else if (!run.isNull()) {
+                tiles.append(run);
+                run = QRect();
+            }
+        }
+        if (!run.isNull())
+            tiles.append(run);
+    }
+    return tiles;
+}
+
 void SystemFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     follow(env);
     static const SystemSnapshot empty;
-    SystemWidget::paint(painter,
-                        bounds,
-                        env,
-                        m_kind,
-                        m_model ? m_model->snapshot() : empty,
-                        m_model ? m_model->processorCount() : 1);
+    const SystemSnapshot &snapshot = m_model ? m_model->snapshot() : empty;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QDateTime moment = env.moment();
+    CacheKey key{snapshot,
+                 bounds.size(),
+                 ratio,
+                 env.theme,
+                 env.widgetUnit,
+                 env.faceTypeScale,
+                 moment.isValid() ? moment.toSecsSinceEpoch() / 60 : 0};
+    const QSize pixels = (bounds.size() * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_cacheKey != key) {
+        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(ratio);
+        m_cache.fill(Qt::transparent);
+        QPainter layer(&m_cache);
+        layer.setRenderHints(painter.renderHints());
+        SystemWidget::paint(layer,
+                            QRectF(QPointF(), bounds.size()),
+                            env,
+                            m_kind,
+                            snapshot,
+                            m_model ? m_model->processorCount() : 1);
+        layer.end();
+        m_inkTiles = inkTiles(m_cache);
+        m_cacheKey = std::move(key);
+    }
+    for (const QRect &tile : m_inkTiles)
+        painter.drawImage(QRectF(bounds.topLeft() + QPointF(tile.topLeft()) / ratio,
+                                 QSizeF(tile.size()) / ratio),
+                          m_cache,
+                          tile);
 }
 
 Redraw SystemFace::nextRedraw(const Environment &env) const

@@ -7,8 +7,12 @@
 #include "Faces/Kit/PainterItem.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QRect>
 
 #include <memory>
+#include <optional>
 
 // A system widget: keeps the shared sampler reading while it is on the
 // current face and draws the latest figures. Without a sampler it draws the
@@ -31,9 +35,29 @@ public:
 private:
     void follow(const Environment &env) const;
 
+    // What the cached drawing was made for: the figures change every 2 s at
+    // most, while hosts may repaint every frame.
+    struct CacheKey
+    {
+        SystemSnapshot snapshot;
+        QSizeF size;
+        qreal pixelRatio = 1;
+        Theme theme;
+        qreal unit = 0;
+        qreal typeScale = 1;
+        qint64 minute = 0; // the uptime's start is written to the minute
+
+        friend bool operator==(const CacheKey &, const CacheKey &) = default;
+    };
+
     WidgetKind m_kind;
     SystemStatsModel *m_model;
     mutable std::unique_ptr<SystemStatsModel::Follow> m_follow;
+    mutable std::optional<CacheKey> m_cacheKey;
+    mutable QImage m_cache;
+    // The parts of the cache that hold any ink, in its pixels: only these
+    // are blended onto the frame.
+    mutable QList<QRect> m_inkTiles;
 };
 
 // What a system widget draws for a snapshot; no state of its own.
