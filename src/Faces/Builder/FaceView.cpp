@@ -41,6 +41,8 @@
 #include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
+#include "Faces/Widgets/Work/AwayWidget.h"
+#include "Faces/Widgets/Work/BreaksWidget.h"
 
 #include <QPainter>
 
@@ -227,6 +229,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
         return away->applySettings(defaults);
+    if (auto *away = dynamic_cast<AwayWidget *>(&item))
+        return away->applySettings(defaults);
+    if (auto *breaks = dynamic_cast<BreaksWidget *>(&item))
+        return breaks->applySettings(defaults);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         return look->readSettings(defaults);
     if (auto *note = dynamic_cast<NoteFace *>(&item))

@@ -7,9 +7,11 @@
 #include "Faces/Boards/Kit/WidgetRing.h"
 #include "Faces/Boards/Kit/WidgetText.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Widgets/System/SystemColours.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -159,7 +161,7 @@ static void drawRow(QPainter &painter,
     const qreal top = row.center().y() - (line + gap + meter) / 2;
 
     const QString percent = percentText(device.percent);
-    const qreal percentWidth = WidgetText::width(nameFont, percent);
+    const qreal percentWidth = FixedDigits::width(nameFont, QFontMetricsF(nameFont), percent);
     WidgetText::line(painter,
                      QRectF(x + width - percentWidth, top, percentWidth, line),
                      percent,

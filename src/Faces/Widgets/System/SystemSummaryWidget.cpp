@@ -7,9 +7,11 @@
 #include "Faces/Boards/Kit/WidgetMeter.h"
 #include "Faces/Boards/Kit/WidgetText.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Widgets/System/SystemColours.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -135,7 +137,10 @@ void paint(QPainter &painter, const QRectF &bounds, const Environment &env, cons
             const qreal under = row.fraction ? 0.02376 * u : chart ? 0.22 * u : 0;
             const qreal block = line + (under > 0 ? spacing + under : 0);
             qreal y = area.top() + i * entry + (entry - block) / 2;
-            const qreal valueWidth = std::min(WidgetText::width(valueFont, row.value), area.width());
+            const qreal valueWidth = std::min(FixedDigits::width(valueFont,
+                                                                 QFontMetricsF(valueFont),
+                                                                 row.value),
+                                              area.width());
             drawName(painter,
                      {area.left(), y},
                      line,
