@@ -1,6 +1,13 @@
+#include "Core/Boards/BoardDocument.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Settings/SettingsTable.h"
 #include "Core/System/FakeHostStats.h"
+#include "Core/System/ProcHostStats.h"
 #include "Core/System/SystemStatsModel.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Faces/Boards/BoardFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Widgets/System/BatteriesWidget.h"
@@ -13,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -284,4 +294,55 @@ TEST(BatteriesWidget, orderTintsAndLayouts)
     BatteriesWidget live(&model);
     render(Small, live, env);
     EXPECT_EQ(model.followers(), 1);
+}
+
+// A board of system widgets over this machine's own figures: the sampler
+// runs while the board is the current face.
+TEST(SystemFace, boardShowsLiveFigures)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    registerAll(defaults);
+    ProcHostStats host;
+    SystemStatsModel model(host, nullptr);
+    JobStore jobs;
+    FaceView::Context context{jobs, false, {}};
+    context.system = &model;
+    const auto at = [](WidgetKind kind, GridRect rect) {
+        return WidgetInstance{QUuid::createUuid(),
+                              kind,
+                              rect,
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
+    };
+    WidgetBoard board;
+    board.id = storedName(Face::Board1);
+    board.glass = WidgetGlass::Frosted;
+    board.widgets = {at(WidgetKind::System, {0, 0, 4, 4}),
+                     at(WidgetKind::Cpu, {4, 0, 4, 2}),
+                     at(WidgetKind::Memory, {8, 0, 2, 2}),
+                     at(WidgetKind::Disk, {10, 0, 2, 2}),
+                     at(WidgetKind::Network, {4, 2, 4, 2}),
+                     at(WidgetKind::Uptime, {8, 2, 2, 2}),
+                     at(WidgetKind::MacBattery, {10, 2, 2, 2}),
+                     at(WidgetKind::Network, {0, 4, 6, 4}),
+                     at(WidgetKind::Cpu, {6, 4, 6, 4})};
+    BoardDocument document = BoardDocument::standard();
+    document.set(board);
+    defaults.setString(SettingKey::widgetBoards, *document.json());
+    BoardFace face(Face::Board1, context, defaults);
+    Environment env = environment();
+    env.widgetUnit = 0;
+
+    const QSize screen(1920, 1080);
+    render(screen, face, env);
+    EXPECT_GT(model.followers(), 0);
+    // The second reading, about 2 s after the first, gives the processor figure.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.snapshot().cpu.has_value(); }, 6000));
+    EXPECT_TRUE(model.snapshot().cpu);
+    EXPECT_GT(model.snapshot().memoryTotal, 0u);
+    const QImage image = render(screen, face, env);
+    if (const QByteArray path = qgetenv("VELMARCH_BOARD_PNG"); !path.isEmpty())
+        image.save(QString::fromUtf8(path));
 }
