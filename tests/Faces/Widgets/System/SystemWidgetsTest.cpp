@@ -19,6 +19,7 @@
 #include "Support/Render.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,6 +332,11 @@ TEST(SystemFace, boardShowsLiveFigures)
     BoardDocument document = BoardDocument::standard();
     document.set(board);
     defaults.setString(SettingKey::widgetBoards, *document.json());
+    if (const QByteArray path = qgetenv("VELMARCH_BOARD_JSON"); !path.isEmpty()) {
+        QFile file(QString::fromUtf8(path));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(document.json()->toUtf8());
+    }
     BoardFace face(Face::Board1, context, defaults);
     Environment env = environment();
     env.widgetUnit = 0;
