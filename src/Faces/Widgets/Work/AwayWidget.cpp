@@ -10,6 +10,7 @@
 #include "Faces/Boards/Kit/WidgetMeter.h"
 #include "Faces/Boards/Kit/WidgetSignal.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
@@ -31,7 +32,61 @@ QList<Job> AwayWidget::jobs() const
 
 bool AwayWidget::setSignal(AwaySignal signal)
 {
-    return std::exchange(m_signal, signal) != signal;
+    if (m_signal == signal)
+        return false;
+    m_signal = signal;
+    m_shown.reset();
+    return true;
+}
+
+void AwayWidget::follow(const Environment &env) const
+{
+    const AwayTint now = awayTint(m_jobs ? m_jobs->jobs() : QList<Job>());
+    const QDateTime moment = env.moment();
+    if (!m_shown) {
+        m_shown = Shown{now, AwayFace::Look::of(now, m_signal, env.theme), {}, moment};
+        return;
+    }
+    if (m_shown->tint == now)
+        return;
+    const AwayFace::Look current = look(env);
+    const bool hadHalo = current.halo.alpha() > 0;
+    m_shown->from = current;
+    m_shown->tint = now;
+    m_shown->since = moment;
+    if (!hadHalo)
+        m_shown->haloSince = moment;
+}
+
+bool AwayWidget::isChanging(const Environment &env) const
+{
+    if (!m_shown || !m_shown->since.isValid() || !env.moment().isValid())
+        return false;
+    const qint64 elapsed = m_shown->since.msecsTo(env.moment());
+    return elapsed >= 0 && elapsed < AwayFace::TintChange.count();
+}
+
+AwayFace::Look AwayWidget::look(const Environment &env) const
+{
+    const AwayTint target = m_shown ? m_shown->tint
+                                    : awayTint(m_jobs ? m_jobs->jobs() : QList<Job>());
+    const AwayFace::Look end = AwayFace::Look::of(target, m_signal, env.theme);
+    if (!isChanging(env))
+        return end;
+    const qreal share = m_shown->since.msecsTo(env.moment()) / qreal(AwayFace::TintChange.count());
+    return AwayFace::Look::between(m_shown->from, end, Easing::easeInOut(share));
+}
+
+bool AwayWidget::haloBreathes(const Environment &env) const
+{
+    return m_signal == AwaySignal::Halo && env.isCurrentFace && m_shown
+           && m_shown->tint != AwayTint::Calm;
+}
+
+std::chrono::milliseconds AwayWidget::frameHold(const QRectF &, qreal, const Environment &env) const
+{
+    // The glow breathes slowly: 20 frames a second are plenty.
+    return isChanging(env) ? std::chrono::milliseconds(0) : std::chrono::milliseconds(50);
 }
 
 bool AwayWidget::applySettings(const Defaults &defaults)
@@ -167,9 +222,10 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const qreal u = l.unit;
     if (u <= 0)
         return;
+    follow(env);
     const QList<Job> all = jobs();
     const QDateTime now = env.moment();
-    const AwayFace::Look look = AwayFace::Look::of(awayTint(all), m_signal, env.theme);
+    const AwayFace::Look look = this->look(env);
     const bool flooded = look.background.alpha() > 0;
     const std::optional<QColor> ink = flooded ? std::optional(look.primary) : std::nullopt;
     const bool wide = l.wide();
@@ -259,13 +315,26 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                     env.theme);
         }
     }
-    if (look.halo.alpha() > 0)
-        m_halo.paint(painter, bounds, look.halo, 1.0);
+    if (look.halo.alpha() > 0) {
+        const std::chrono::milliseconds since(m_shown && m_shown->haloSince.isValid()
+                                                      && now.isValid()
+                                                  ? m_shown->haloSince.msecsTo(now)
+                                                  : 0);
+        QColor opaque = look.halo;
+        opaque.setAlpha(255);
+        m_halo.paint(painter,
+                     bounds,
+                     opaque,
+                     look.halo.alphaF() * EdgeHalo::breathOpacity(since, !env.isCurrentFace));
+    }
     painter.restore();
 }
 
 Redraw AwayWidget::nextRedraw(const Environment &env) const
 {
+    follow(env);
+    if (isChanging(env) || haloBreathes(env))
+        return Redraw::NextFrame;
     const QList<Job> all = jobs();
     const bool live = std::any_of(all.begin(), all.end(), [](const Job &job) {
         return job.state == JobState::Running || job.state == JobState::NeedsYou;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Core/Jobs/AwayTint.h"
 #include "Core/Jobs/Job.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Away/AwaySignal.h"
 #include "Faces/Away/EdgeHalo.h"
 #include "Faces/Kit/PainterItem.h"
@@ -38,11 +40,30 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    std::chrono::milliseconds frameHold(const QRectF &bounds,
+                                        qreal pixelRatio,
+                                        const Environment &env) const override;
+
+    // The colours at env's moment: a tint change eases over 0.8 s.
+    AwayFace::Look look(const Environment &env) const;
 
 private:
+    // The tint drawn last and when it began to change.
+    struct Shown
+    {
+        AwayTint tint = AwayTint::Calm;
+        AwayFace::Look from;
+        QDateTime since;
+        QDateTime haloSince;
+    };
+
     QList<Job> jobs() const;
+    void follow(const Environment &env) const;
+    bool isChanging(const Environment &env) const;
+    bool haloBreathes(const Environment &env) const;
 
     const JobStore *m_jobs;
     AwaySignal m_signal = AwaySignal::Flood;
     EdgeHalo m_halo;
+    mutable std::optional<Shown> m_shown;
 };

@@ -172,6 +172,8 @@ TEST(AwayWidget, summaryAndDetail)
     widget.setSignal(AwaySignal::Halo);
     const QImage halo = render(QSize(200, 200), widget, env);
     EXPECT_NE(halo.pixelColor(100, 190), flood.pixelColor(100, 190));
+    // A waiting job ticks by the second where no glow breathes.
+    widget.setSignal(AwaySignal::Flood);
     EXPECT_EQ(widget.nextRedraw(env), Redraw::NextSecond);
 }
 
@@ -267,4 +269,29 @@ TEST(TimerWidget, ringAndButtons)
     render(QSize(200, 420), widget, env);
     EXPECT_TRUE(widget.tap({100 - 0.05 * Unit / 2 - 20, 420 - 0.105 * Unit - 20}, tall, env));
     EXPECT_TRUE(store.run().isRunning());
+}
+
+TEST(AwayWidget, tintChangesEaseAndTheHaloBreathes)
+{
+    JobStore jobs;
+    AwayWidget widget(&jobs);
+    Environment env = environment();
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
+    const QColor calm = widget.look(env).background;
+
+    jobs.update(job("a", JobState::Failed));
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextFrame); // the change starts
+    const AwayFace::Look end = AwayFace::Look::of(AwayTint::Failed, AwaySignal::Flood, env.theme);
+    env.now = Moment.addMSecs(400);
+    const QColor halfway = widget.look(env).background;
+    EXPECT_NE(halfway, calm);
+    EXPECT_NE(halfway, end.background);
+    env.now = Moment.addMSecs(800);
+    EXPECT_EQ(widget.look(env).background, end.background);
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
+
+    widget.setSignal(AwaySignal::Halo);
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextFrame);
+    env.isCurrentFace = false;
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
 }
