@@ -1,10 +1,18 @@
+#include "Core/Boards/BoardDocument.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Settings/SettingsTable.h"
 #include "Core/System/ProcHostStats.h"
 #include "Core/System/SystemStatsModel.h"
+#include "Faces/Boards/BoardFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Widgets/System/SystemFace.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -180,3 +188,66 @@ BENCHMARK(systemFaceFrame)
     ->Arg(int(WidgetKind::Network))
     ->Arg(int(WidgetKind::MacBattery))
     ->Unit(benchmark::kMicrosecond);
+
+// A 1080p board of nine system widgets: every widget drawn afresh because
+// new figures arrived (the dearest frame, once per sample), the figures
+// standing, and plain cards in the same places as the anchor.
+static void systemBoardNewFigures(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    registerAll(defaults);
+    SteadyHost host;
+    nanoseconds boot = hours(1);
+    SystemStatsModel model(host, nullptr, [&] { return boot; });
+    for (int i = 0; i < SystemSnapshot::HistoryLength; ++i) {
+        boot += seconds(2);
+        model.poll();
+    }
+    JobStore jobs;
+    FaceView::Context context{jobs, false, {}};
+    context.system = &model;
+    // Argument 2 puts plain cards in the same places: the board's own cost.
+    const bool plain = state.range(0) == 2;
+    const auto at = [plain](WidgetKind kind, GridRect rect) {
+        return WidgetInstance{QUuid::createUuid(),
+                              plain ? WidgetKind::Moon : kind,
+                              rect,
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
+    };
+    WidgetBoard board;
+    board.id = storedName(Face::Board1);
+    board.glass = WidgetGlass::Frosted;
+    board.widgets = {at(WidgetKind::System, {0, 0, 4, 4}),
+                     at(WidgetKind::Cpu, {4, 0, 4, 2}),
+                     at(WidgetKind::Memory, {8, 0, 2, 2}),
+                     at(WidgetKind::Disk, {10, 0, 2, 2}),
+                     at(WidgetKind::Network, {4, 2, 4, 2}),
+                     at(WidgetKind::Uptime, {8, 2, 2, 2}),
+                     at(WidgetKind::MacBattery, {10, 2, 2, 2}),
+                     at(WidgetKind::Network, {0, 4, 6, 4}),
+                     at(WidgetKind::Cpu, {6, 4, 6, 4})};
+    BoardDocument document = BoardDocument::standard();
+    document.set(board);
+    defaults.setString(SettingKey::widgetBoards, *document.json());
+    BoardFace face(Face::Board1, context, defaults);
+    QImage frame(FullHd, QImage::Format_ARGB32_Premultiplied);
+    Environment env;
+    env.isCurrentFace = false;
+    env.now = QDateTime(QDate(2026, 12, 16), QTime(15, 0));
+    const bool fresh = state.range(0) == 1;
+    for (auto _ : state) {
+        if (fresh) {
+            boot += seconds(2);
+            model.poll();
+        }
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(frame.rect(), env.theme.background.toColor());
+        face.paint(painter, QRectF(QPointF(), QSizeF(FullHd)), env);
+    }
+    state.SetLabel(plain ? "plain cards" : fresh ? "new figures" : "figures standing");
+}
+BENCHMARK(systemBoardNewFigures)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
