@@ -122,4 +122,12 @@ struct SettingKey
     static constexpr char terminalThreshold[] = "terminalThreshold";
     // "watch." followed by the source's raw value: whether it is watched.
     static QString watch(WatchedSource source);
+
+    // Widget texts shared by every board
+    static constexpr char countdownTitle[] = "countdownTitle";
+    static constexpr char countdownDate[] = "countdownDate";
+    static constexpr char daysSinceTitle[] = "daysSinceTitle";
+    static constexpr char daysSinceDate[] = "daysSinceDate";
+    static constexpr char statusText[] = "statusText";
+    static constexpr char statusTint[] = "statusTint";
 };

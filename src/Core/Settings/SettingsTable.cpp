@@ -134,6 +134,15 @@ static QList<SettingRow> buildTable()
         // Sources of jobs
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
+
+        // Widget texts shared by every board; dates in seconds since 1970,
+        // 0 or less meaning none.
+        row(SettingKey::countdownTitle, Type::String, QString()),
+        row(SettingKey::countdownDate, Type::Double, 0.0),
+        row(SettingKey::daysSinceTitle, Type::String, QString()),
+        row(SettingKey::daysSinceDate, Type::Double, 0.0),
+        row(SettingKey::statusText, Type::String, QString()),
+        row(SettingKey::statusTint, Type::String, u"rose"_qs),
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});
