@@ -160,6 +160,8 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
         }
     }
     m_layout->addWidget(m_boardSection);
+    // Sections come and go above this; the page keeps to the top.
+    m_layout->addStretch(1);
 
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == s_boards)
@@ -368,6 +370,7 @@ void WidgetSettings::rebuild()
             *shown, board, [this](const WidgetInspector::Change &change) { write(change); }, this);
         m_inspector->setEnabled(!newer);
         m_layout->insertWidget(at++, m_inspector);
+        m_inspector->show();
     }
 
     // The shared texts, for the kinds on any board.
@@ -381,6 +384,7 @@ void WidgetSettings::rebuild()
             if (wanted && !section) {
                 section = (this->*make)();
                 m_layout->insertWidget(at, section);
+                section->show();
             } else if (!wanted && section) {
                 section->hide();
                 section->deleteLater();
