@@ -424,6 +424,11 @@ void AppController::openSettings()
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
         context.sections = SettingsSections::standard();
+        context.nowPlaying = m_nowPlaying.get();
+        context.calendar = m_calendar.get();
+        context.weather = m_weather.get();
+        context.timers = m_timers.get();
+        context.breaks = m_breaks.get();
         context.sections.fill(SettingsSlot::Breaks,
                               [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
                                   auto *page = new BreaksSettingsPage(defaults, parent);

@@ -14,13 +14,18 @@
 #include <memory>
 
 class BackdropReselection;
+class BreakController;
+class CalendarModel;
 class Defaults;
 class FaceListModel;
 class HotKey;
 class JobStore;
 class LidPose;
 class LoginItem;
+class NowPlayingModel;
+class TimerStore;
 class UpdateManager;
+class WeatherModel;
 
 // What the application hands the settings window: its shared models and the
 // few actions that reach the rest of it. Pointers may be null in tests; the
@@ -35,6 +40,13 @@ struct SettingsContext
     BackdropReselection *reselection = nullptr;
     UpdateManager *updates = nullptr;
     SettingsSections sections;
+    // What the live boards of the Widgets page draw from; null shows those
+    // widgets without their data.
+    NowPlayingModel *nowPlaying = nullptr;
+    CalendarModel *calendar = nullptr;
+    WeatherModel *weather = nullptr;
+    TimerStore *timers = nullptr;
+    const BreakController *breaks = nullptr;
 
     std::function<void()> showNow;
     std::function<void()> showWelcome;

@@ -1,5 +1,6 @@
 #include "UI/Settings/Widgets/WidgetGallery.h"
 
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetCard.h"
@@ -424,7 +425,15 @@ void WidgetGallery::startVisiblePreviews()
 void WidgetGallery::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (m_context.nowPlaying && !m_following)
+        m_following = m_context.nowPlaying->follow();
     startVisiblePreviews();
+}
+
+void WidgetGallery::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    m_following.reset();
 }
 
 void WidgetGallery::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
@@ -54,6 +55,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -83,4 +85,6 @@ private:
     QWidget *m_list = nullptr;
     QList<Row *> m_rows;
     QLabel *m_footer;
+    // Keeps what is playing current for the music previews while open.
+    std::shared_ptr<void> m_following;
 };

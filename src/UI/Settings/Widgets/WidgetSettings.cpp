@@ -1,5 +1,6 @@
 #include "UI/Settings/Widgets/WidgetSettings.h"
 
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
@@ -73,6 +74,17 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
     , m_boardSection(new FormSection(tr("Board"), this))
 {
     m_faceContext.defaults = &m_defaults;
+    m_faceContext.nowPlaying = context.nowPlaying;
+    m_faceContext.calendar = context.calendar;
+    m_faceContext.weather = context.weather;
+    m_faceContext.timers = context.timers;
+    m_faceContext.breaks = context.breaks;
+    // Calendar access is settled at once from the calendar folder; a device
+    // battery read has no reader on this system yet.
+    requestAccess = [calendar = context.calendar](Access access) {
+        if (access == Access::Calendar && calendar)
+            calendar->requestAccess();
+    };
     const Clock *clock = m_clock;
     m_now = [clock] { return clock->now(); };
 
