@@ -201,6 +201,11 @@ TEST(WidgetSettings, TheBoardSectionResetsAndShowsTheTintOnlyForGlassyBoards)
         p.faces.set(face, face == Face::Board2);
     EXPECT_TRUE(p.page->showSwitch()->isChecked());
     EXPECT_FALSE(p.page->showSwitch()->isEnabled()) << "the only face shown stays on";
+    p.page->setFace(Face::Board3);
+    EXPECT_FALSE(p.page->showSwitch()->isChecked());
+    p.page->showSwitch()->click();
+    EXPECT_TRUE(p.faces.list().on.contains(Face::Board3));
+    EXPECT_TRUE(p.page->showSwitch()->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
