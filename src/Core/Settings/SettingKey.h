@@ -130,4 +130,5 @@ struct SettingKey
     static constexpr char daysSinceDate[] = "daysSinceDate";
     static constexpr char statusText[] = "statusText";
     static constexpr char statusTint[] = "statusTint";
+    static constexpr char widgetBoardsUnreadable[] = "widgetBoards.unreadable";
 };

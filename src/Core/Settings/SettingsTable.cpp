@@ -143,6 +143,9 @@ static QList<SettingRow> buildTable()
         row(SettingKey::daysSinceDate, Type::Double, 0.0),
         row(SettingKey::statusText, Type::String, QString()),
         row(SettingKey::statusTint, Type::String, u"rose"_qs),
+        // The stored boards as they were before the first edit replaced text
+        // this version could not fully read; kept once, never read.
+        row(SettingKey::widgetBoardsUnreadable, Type::String, QString()),
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});

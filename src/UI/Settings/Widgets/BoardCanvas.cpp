@@ -7,6 +7,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/ItemHost.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -86,6 +87,20 @@ private:
     BoardCanvas *m_canvas;
 };
 
+namespace {
+
+// One widget's place on the canvas, as assistive technology sees it.
+class HitArea final : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+} // namespace
+
 BoardCanvas::BoardCanvas(const FaceView::Context &context,
                          const Defaults &defaults,
                          Clock &clock,
@@ -143,10 +158,9 @@ void BoardCanvas::setBoard(const WidgetBoard &board, const std::optional<QUuid> 
         m_host->itemChanged();
     if (changed)
         rebuildHitAreas();
-    for (QWidget *area : std::as_const(m_hitAreas)) {
-        const bool selected = picked && area->property("widgetId").toUuid() == *picked;
-        area->setProperty("selected", selected);
-    }
+    // The picked widget reads as checked, the nearest state buttons have.
+    for (QAbstractButton *area : std::as_const(m_hitAreas))
+        area->setChecked(picked && area->property("widgetId").toUuid() == *picked);
     m_overlay->update();
 }
 
@@ -179,16 +193,25 @@ void BoardCanvas::layoutLayers()
 
 void BoardCanvas::rebuildHitAreas()
 {
-    qDeleteAll(m_hitAreas);
+    for (QWidget *area : std::as_const(m_hitAreas))
+        area->deleteLater();
     m_hitAreas.clear();
-    // Invisible, for assistive technology only: the canvas takes the pointer.
+    // Invisible, for assistive technology: its press picks the widget. The
+    // canvas itself takes the pointer.
     for (const WidgetInstance &widget : std::as_const(m_board.widgets)) {
-        auto *area = new QWidget(this);
+        auto *area = new HitArea(this);
         area->setAttribute(Qt::WA_TransparentForMouseEvents);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setCheckable(true);
         area->setProperty("widgetId", widget.id);
         area->setAccessibleName(title(widget.kind));
         area->setAccessibleDescription(
             tr("Shows this widget's settings below. Move it with the Place buttons there."));
+        const QUuid id = widget.id;
+        connect(area, &QAbstractButton::clicked, this, [this, id] {
+            if (onPick)
+                onPick(id);
+        });
         area->show();
         m_hitAreas.append(area);
     }

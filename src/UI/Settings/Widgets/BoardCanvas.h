@@ -12,6 +12,7 @@
 #include <optional>
 
 class Clock;
+class QAbstractButton;
 class Defaults;
 class ItemHost;
 class WidgetBoardView;
@@ -48,6 +49,8 @@ public:
     QRectF frameOf(const WidgetInstance &widget) const;
     const std::optional<BoardEditing::Drag> &dragging() const { return m_drag; }
     const WidgetBoardView &boardView() const;
+    // The invisible buttons that stand for the widgets to assistive technology.
+    const QList<QAbstractButton *> &hitAreas() const { return m_hitAreas; }
 
     QSize sizeHint() const override;
 
@@ -73,7 +76,7 @@ private:
     ItemHost *m_host;
     BoardLayer *m_layer;
     Overlay *m_overlay;
-    QList<QWidget *> m_hitAreas;
+    QList<QAbstractButton *> m_hitAreas;
 
     std::optional<QUuid> m_pressed;
     QPointF m_pressAt;

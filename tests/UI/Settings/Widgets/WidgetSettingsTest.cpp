@@ -259,6 +259,15 @@ TEST(WidgetSettings, ADragOnTheCanvasMovesOrSwapsOnlyWhenAllowed)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, centre(c.rect));
     EXPECT_EQ(p.page->picked(), c.id);
     EXPECT_EQ(*p.defaults.storedString(Boards), before);
+
+    // Assistive technology sees one button per widget; pressing it picks.
+    ASSERT_EQ(canvas->hitAreas().size(), 3);
+    EXPECT_EQ(canvas->hitAreas().first()->accessibleName(), u"CPU"_qs);
+    EXPECT_FALSE(canvas->hitAreas().first()->isChecked());
+    canvas->hitAreas().first()->click();
+    EXPECT_EQ(p.page->picked(), a.id);
+    EXPECT_TRUE(canvas->hitAreas().first()->isChecked());
+    EXPECT_FALSE(canvas->hitAreas().last()->isChecked());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -292,6 +301,37 @@ TEST(WidgetSettings, TheGalleryAddsAtASizeAndReportsWhenTheBoardIsFull)
     gallery->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(p.page->gallery());
+}
+
+TEST(WidgetSettings, TheFirstEditKeepsWhatCouldNotBeReadAside)
+{
+    const QString aside = QString::fromLatin1(SettingKey::widgetBoardsUnreadable);
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored;
+        bool kept;
+    };
+    const QString ours = *oneBoard({widget(WidgetKind::Cpu, {0, 0, 2, 2})}).json();
+    QString lossy = ours;
+    lossy.replace(u"\"cpu\""_qs, u"\"laterKind\""_qs);
+    const Case cases[] = {
+        {"not a document", u"{not json"_qs, true},
+        {"a widget this version does not know", lossy, true},
+        {"our own text", ours, false},
+        {"nothing stored", std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        if (c.stored)
+            p.defaults.setString(Boards, *c.stored);
+        p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Ink; });
+        EXPECT_EQ(p.board().glass, WidgetGlass::Ink);
+        EXPECT_EQ(p.defaults.storedString(aside), c.kept ? c.stored : std::nullopt);
+        p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Bare; });
+        EXPECT_EQ(p.defaults.storedString(aside), c.kept ? c.stored : std::nullopt) << "kept once";
+    }
 }
 
 TEST(WidgetSettings, TheCountdownOffersTheNextFullHour)
