@@ -114,10 +114,8 @@ BoardCanvas::BoardCanvas(const FaceView::Context &context,
     m_layer = layer.get();
     m_host->setItem(std::move(layer));
     m_host->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_host->setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(MaxWidth / Aspect));
-    setMouseTracking(false);
     applyTheme();
     connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String(SettingKey::theme)

@@ -2,7 +2,6 @@
 
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
-#include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetCard.h"
 #include "Faces/Boards/WidgetView.h"
 #include "Faces/Kit/Environment.h"

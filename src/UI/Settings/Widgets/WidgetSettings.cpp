@@ -152,25 +152,20 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
         if (tint)
             write([tint](WidgetBoard &fresh) { fresh.tint = *tint; });
     });
-    auto *actions = new QWidget;
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    auto *reset = new QPushButton(tr("Reset Board\u2026"), actions);
+    auto *countRow = new QWidget;
+    auto *actionRow = new QHBoxLayout(countRow);
+    actionRow->setContentsMargins(0, 4, 0, 4);
+    m_count = FormSection::plainLabel(QString(), countRow);
+    actionRow->addWidget(m_count, 1);
+    auto *reset = new QPushButton(tr("Reset Board\u2026"), countRow);
     reset->setToolTip(tr("Back to the board a new copy of Velmarch starts with"));
     connect(reset, &QPushButton::clicked, this, &WidgetSettings::confirmReset);
-    auto *addButton = new QPushButton(tr("Add Widget\u2026"), actions);
+    auto *addButton = new QPushButton(tr("Add Widget\u2026"), countRow);
     addButton->setToolTip(tr("Choose from every widget, at each of its sizes"));
     connect(addButton, &QPushButton::clicked, this, &WidgetSettings::openGallery);
     actionRow->addWidget(reset);
     actionRow->addWidget(addButton);
-    QWidget *countRow = m_boardSection->addLabelled(QString(), actions);
-    m_count = nullptr;
-    for (QLabel *label : countRow->findChildren<QLabel *>()) {
-        if (!actions->isAncestorOf(label)) {
-            m_count = label;
-            break;
-        }
-    }
+    m_boardSection->addRow(countRow);
     m_layout->addWidget(m_boardSection);
     // Sections come and go above this; the page keeps to the top.
     m_layout->addStretch(1);
@@ -372,8 +367,7 @@ void WidgetSettings::rebuild()
     const bool tinted = board.glass == WidgetGlass::Liquid || board.glass == WidgetGlass::Frosted
                         || board.glass == WidgetGlass::Tinted;
     FormSection::rowOf(m_tint)->setVisible(tinted);
-    if (m_count)
-        m_count->setText(BoardEditing::countLabel(board.widgets.size()));
+    m_count->setText(BoardEditing::countLabel(board.widgets.size()));
     if (m_gallery)
         m_gallery->setBoard(board);
 

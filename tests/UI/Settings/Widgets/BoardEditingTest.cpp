@@ -14,12 +14,11 @@ WidgetInstance widget(WidgetKind kind, GridRect rect)
 
 const QSizeF Box(480, 300);
 
-qreal cellStep(const WidgetBoard &board)
+// The distance between two cells of the box, on a board of square cells.
+qreal cellStep()
 {
-    const bool square = true;
-    (void) board;
-    return WidgetGrid::frame({1, 0, 1, 1}, Box, square).left()
-           - WidgetGrid::frame({0, 0, 1, 1}, Box, square).left();
+    return WidgetGrid::frame({1, 0, 1, 1}, Box, true).left()
+           - WidgetGrid::frame({0, 0, 1, 1}, Box, true).left();
 }
 
 TEST(BoardEditing, ADragIsTriedOnACopyAndOnlyAnAllowedNewPlaceIsMoved)
@@ -62,7 +61,7 @@ TEST(BoardEditing, ADragIsTriedOnACopyAndOnlyAnAllowedNewPlaceIsMoved)
         board.widgets.append(moving);
         const WidgetBoard before = board;
 
-        const auto drag = BoardEditing::drag(board, moving.id, {c.cells * cellStep(board), 3}, Box);
+        const auto drag = BoardEditing::drag(board, moving.id, {c.cells * cellStep(), 3}, Box);
         ASSERT_TRUE(drag);
         EXPECT_EQ(drag->rect, c.shown);
         EXPECT_EQ(drag->fits, c.fits);
