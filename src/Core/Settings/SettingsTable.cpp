@@ -139,10 +139,8 @@ static QList<SettingRow> buildTable()
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
 
-        // Widget texts shared by every board; dates in seconds since 1970,
-        // 0 or less meaning none.
-        row(SettingKey::countdownTitle, Type::String, QString()),
-        row(SettingKey::countdownDate, Type::Double, 0.0),
+        // Widget texts shared by every board (the countdown's are above);
+        // dates in seconds since 1970, 0 or less meaning none.
         row(SettingKey::daysSinceTitle, Type::String, QString()),
         row(SettingKey::daysSinceDate, Type::Double, 0.0),
         row(SettingKey::statusText, Type::String, QString()),
