@@ -1,6 +1,8 @@
 // Every plan, sky and desk widget drawn at the board's sizes with fixed data.
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Faces/Boards/WidgetView.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Widgets/Desk/DaysSinceWidget.h"
@@ -281,6 +283,27 @@ TEST_F(Widgets, MessagesInPlaceOfContent)
         inkBounds(render(QSize(200, 200), *music, env), env.theme.background.toColor()).isEmpty());
 }
 
+TEST_F(Widgets, TheBoardDispatchBuildsThemAll)
+{
+    JobStore jobs;
+    const FaceView::Context context{jobs, false, {}};
+    for (const WidgetKind kind : kinds) {
+        SCOPED_TRACE(storedName(kind).toStdString());
+        const WidgetInstance widget{QUuid::createUuid(), kind, {0, 0, 4, 4}, {}, {}, {}};
+        const WidgetView::Choice choice = WidgetView::choose(widget, *defaults);
+        EXPECT_FALSE(choice.face);
+        const std::unique_ptr<PainterItem> item = WidgetView::makeItem(widget,
+                                                                       choice,
+                                                                       context,
+                                                                       *defaults);
+        EXPECT_FALSE(dynamic_cast<PlainWidget *>(item.get()));
+        // Without models each draws its empty state.
+        const Environment env = environment(Theme::dark());
+        EXPECT_FALSE(inkBounds(render(QSize(400, 400), *item, env), env.theme.background.toColor())
+                         .isEmpty());
+    }
+}
+
 // With VELMARCH_WIDGET_SHEET set to a folder, draws every widget at every
 // size on its card, by day and at night, for a person to look at.
 TEST_F(Widgets, ContactSheet)
@@ -292,7 +315,7 @@ TEST_F(Widgets, ContactSheet)
         const Environment env = environment(*theme);
         const int gap = 20;
         QImage sheet(3 * (400 + gap) + gap,
-                     int(std::size(kinds)) * (400 + gap) / 3 + 1400,
+                     int(std::size(kinds)) * 2 * (400 + gap),
                      QImage::Format_ARGB32_Premultiplied);
         sheet.fill(theme->background.toColor());
         QPainter painter(&sheet);
