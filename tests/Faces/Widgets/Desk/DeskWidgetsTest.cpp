@@ -1,6 +1,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Boards/Kit/DayIndex.h"
+#include "Faces/Kit/Environment.h"
 #include "Faces/Widgets/Desk/DaysSinceWidget.h"
 #include "Faces/Widgets/Desk/MusicWidget.h"
 #include "Faces/Widgets/Desk/StatusWidget.h"
@@ -197,4 +198,57 @@ TEST(MusicWidget, TheDiscFollowsTheClock)
     EXPECT_NEAR(std::fmod(b - a + 360, 360), 0.3 * MusicWidget::DegreesPerSecond, 1e-3);
     EXPECT_GE(a, 0);
     EXPECT_LT(a, 360);
+}
+
+namespace {
+
+// Records what the card sends to the player.
+class RecordingSource final : public NowPlayingSource
+{
+public:
+    void start(std::function<void(const NowPlayingState &)>) override {}
+    void stop() override {}
+    void send(NowPlayingCommand command) override { sent << command; }
+    QList<NowPlayingCommand> sent;
+};
+
+} // namespace
+
+TEST(MusicWidget, EachButtonSendsItsCommandOnce)
+{
+    RecordingSource source;
+    NowPlayingModel model(source);
+    NowPlayingInfo info;
+    info.title = u"Song"_qs;
+    info.playing = true;
+    model.setState(NowPlayingState::playing(info));
+    Environment env;
+    env.widgetUnit = 100;
+    struct Case
+    {
+        QRectF bounds;
+        int button;
+        NowPlayingCommand command;
+    };
+    const Case cases[] = {
+        {QRectF(0, 0, 200, 200), 0, NowPlayingCommand::Previous},
+        {QRectF(0, 0, 200, 200), 1, NowPlayingCommand::TogglePlayPause},
+        {QRectF(0, 0, 200, 100), 2, NowPlayingCommand::Next},
+        {QRectF(0, 0, 100, 100), 1, NowPlayingCommand::TogglePlayPause},
+    };
+    MusicWidget widget(WidgetKind::MiniPlayer, &model);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        source.sent.clear();
+        const QPointF centre
+            = MusicWidget::miniLayout(c.bounds, 100).buttons[size_t(c.button)].center();
+        EXPECT_TRUE(widget.tap(centre, c.bounds, env));
+        EXPECT_EQ(source.sent, QList<NowPlayingCommand>{c.command});
+    }
+    // Off the buttons, and on the album art, nothing is sent.
+    source.sent.clear();
+    EXPECT_FALSE(widget.tap(QPointF(5, 5), QRectF(0, 0, 200, 200), env));
+    MusicWidget art(WidgetKind::AlbumArt, &model);
+    EXPECT_FALSE(art.tap(QPointF(100, 100), QRectF(0, 0, 200, 200), env));
+    EXPECT_TRUE(source.sent.isEmpty());
 }

@@ -1,7 +1,10 @@
 // Every plan, sky and desk widget drawn at the board's sizes with fixed data.
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetView.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
@@ -13,9 +16,11 @@
 #include "Faces/Widgets/Plan/PlanWidget.h"
 #include "Faces/Widgets/Plan/RemindersWidget.h"
 #include "Faces/Widgets/Sky/SkyWidget.h"
+#include "Support/ManualClock.h"
 #include "Support/Render.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -345,4 +350,60 @@ TEST_F(Widgets, ContactSheet)
         sheet.copy(0, 0, sheet.width(), std::min(sheet.height(), y + rowHeight + gap))
             .save(folder + u"/widgets-"_qs + theme->id + u".png"_qs);
     }
+}
+
+// With VELMARCH_WIDGET_SHEET set, also a whole board built by the dispatch,
+// its calendar read from a file, at 1920 × 1080.
+TEST_F(Widgets, BoardSheet)
+{
+    const QString folder = qEnvironmentVariable("VELMARCH_WIDGET_SHEET");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VELMARCH_WIDGET_SHEET not set";
+    QFile file(this->folder.filePath(u"work.ics"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+               "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\nDTSTART:20240305T150000Z\r\n"
+               "DTEND:20240305T160000Z\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Dentist\r\nDTSTART:20240306T090000Z\r\n"
+               "DTEND:20240306T100000Z\r\nEND:VEVENT\r\n"
+               "BEGIN:VTODO\r\nUID:3\r\nSUMMARY:Water the plants\r\nDUE;VALUE=DATE:20240305\r\n"
+               "END:VTODO\r\nEND:VCALENDAR\r\n");
+    file.close();
+    ManualClock clock(Now);
+    const QString path = file.fileName();
+    CalendarModel calendar([path] { return QStringList{path}; }, {}, clock);
+    calendar.follow(true);
+    JobStore jobs;
+    FaceView::Context context{jobs, false, {}};
+    context.calendar = &calendar;
+    defaults->setString(QString::fromLatin1(SettingKey::statusText), u"Writing"_qs);
+    defaults->setDouble(QString::fromLatin1(SettingKey::daysSinceDate),
+                        at(1, 12).toSecsSinceEpoch() - 40 * 86400.0);
+    WidgetBoardView view(context, *defaults);
+    WidgetBoard board;
+    board.id = storedName(Face::Board1);
+    board.glass = WidgetGlass::Frosted;
+    const auto add = [&](WidgetKind kind, GridRect rect) {
+        board.widgets << WidgetInstance{QUuid::createUuid(), kind, rect, {}, {}, {}};
+    };
+    add(WidgetKind::UpNext, {0, 0, 4, 4});
+    add(WidgetKind::MonthDots, {4, 0, 4, 2});
+    add(WidgetKind::Agenda, {4, 2, 2, 2});
+    add(WidgetKind::Reminders, {6, 2, 2, 2});
+    add(WidgetKind::WeekAhead, {8, 0, 4, 2});
+    add(WidgetKind::Quote, {8, 2, 4, 2});
+    add(WidgetKind::DaysSince, {0, 4, 2, 2});
+    add(WidgetKind::Status, {2, 4, 2, 2});
+    add(WidgetKind::WordOfDay, {4, 4, 4, 2});
+    add(WidgetKind::Temperature, {8, 4, 2, 2});
+    add(WidgetKind::Record, {10, 4, 2, 2});
+    add(WidgetKind::DailyBrief, {0, 6, 4, 2});
+    add(WidgetKind::Forecast, {4, 6, 4, 2});
+    add(WidgetKind::MiniPlayer, {8, 6, 4, 2});
+    view.setBoard(board);
+    for (const Theme *theme : {&Theme::dark(), &Theme::night()}) {
+        const QImage image = render(QSize(1920, 1080), view, environment(*theme));
+        image.save(folder + u"/board-"_qs + theme->id + u".png"_qs);
+    }
+    calendar.unfollow(true);
 }
