@@ -266,6 +266,16 @@ TEST_F(Widgets, NightPaletteLeavesNoColourOfItsOwn)
     }
 }
 
+TEST_F(Widgets, DrawWithoutAMoment)
+{
+    Environment env = environment(Theme::dark());
+    env.now.reset();
+    for (const WidgetKind kind : kinds) {
+        SCOPED_TRACE(storedName(kind).toStdString());
+        render(QSize(400, 400), *make(kind), env);
+    }
+}
+
 TEST_F(Widgets, MessagesInPlaceOfContent)
 {
     // Each state draws something (a message) and never the content.
@@ -302,8 +312,10 @@ TEST_F(Widgets, TheBoardDispatchBuildsThemAll)
                                                                        context,
                                                                        *defaults);
         EXPECT_FALSE(dynamic_cast<PlainWidget *>(item.get()));
-        // Without models each draws its empty state.
-        const Environment env = environment(Theme::dark());
+        // Without models each draws its empty state, even before a host
+        // has told it the time.
+        Environment env = environment(Theme::dark());
+        env.now.reset();
         EXPECT_FALSE(inkBounds(render(QSize(400, 400), *item, env), env.theme.background.toColor())
                          .isEmpty());
     }
