@@ -326,45 +326,18 @@ void MusicWidget::paintRecord(QPainter &painter,
     const RecordLayout l = recordLayout(bounds, u);
     const QRectF disc = l.disc;
     const qreal d = disc.width();
-    if (d > 0) {
+    if (d >= 1) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const DiscLayers &layers = discLayers(d, ratio, info, env);
         const double turn = (env.isCurrentFace && info.playing && !env.now) ? angle(env.moment())
                                                                             : 24.0;
         painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(disc.center());
         painter.rotate(turn);
-        const QRectF local(-d / 2, -d / 2, d, d);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0.06f, 0.06f, 0.06f));
-        painter.drawEllipse(local);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(255, 255, 255, int(0.05 * 255)), 1));
-        for (int i = 1; i <= 7; ++i) {
-            const qreal inset = d * (0.04 + 0.032 * i);
-            painter.drawEllipse(local.adjusted(inset, inset, -inset, -inset));
-        }
-        const QRectF label(-0.2 * d, -0.2 * d, 0.4 * d, 0.4 * d);
-        QPainterPath circle;
-        circle.addEllipse(label);
-        cover(painter, label, circle, info, env);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0.85f, 0.85f, 0.85f));
-        painter.drawEllipse(QPointF(0, 0), 0.015 * d, 0.015 * d);
+        painter.drawImage(QRectF(-d / 2, -d / 2, d, d), layers.disc);
         painter.restore();
-        // The sheen stays still over the turning disc.
-        QConicalGradient sheen(disc.center(), 90);
-        const QColor clear(255, 255, 255, 0);
-        // Stops run clockwise from the top; Qt's run the other way.
-        sheen.setColorAt(0.0, clear);
-        sheen.setColorAt(1 - 0.2, QColor(255, 255, 255, int(0.12 * 255)));
-        sheen.setColorAt(1 - 0.4, clear);
-        sheen.setColorAt(1 - 0.6, clear);
-        sheen.setColorAt(1 - 0.8, QColor(255, 255, 255, int(0.08 * 255)));
-        sheen.setColorAt(1.0, clear);
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(sheen);
-        painter.drawEllipse(disc);
-        painter.restore();
+        painter.drawImage(disc, layers.sheen);
     }
     const Theme &theme = env.theme;
     if (l.beside) {
@@ -421,6 +394,78 @@ void MusicWidget::paintRecord(QPainter &painter,
                          theme.secondary.toColor(),
                          Qt::AlignCenter);
     }
+}
+
+const MusicWidget::DiscLayers &MusicWidget::discLayers(qreal side,
+                                                       qreal pixelRatio,
+                                                       const NowPlayingInfo &info,
+                                                       const Environment &env) const
+{
+    const int pixels = std::max(1, int(std::ceil(side * pixelRatio)));
+    const QByteArray artKey = info.artwork ? QByteArray::number(qHash(*info.artwork))
+                                           : QByteArray("-");
+    const QByteArray key = QByteArray::number(pixels) + '/' + artKey + '/' + env.theme.id.toUtf8()
+                           + (env.theme.isNight ? "/n" : "/d")
+                           + QByteArray::number(qHash(env.theme.accent.toColor().rgb()));
+    if (key == m_layers.key)
+        return m_layers;
+    m_layers.key = key;
+    const QRectF local(0, 0, pixels, pixels);
+    const qreal d = pixels;
+
+    m_layers.disc = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    m_layers.disc.fill(Qt::transparent);
+    {
+        QPainter painter(&m_layers.disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0.06f, 0.06f, 0.06f));
+        painter.drawEllipse(local);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255, int(0.05 * 255)), pixelRatio));
+        for (int i = 1; i <= 7; ++i) {
+            const qreal inset = d * (0.04 + 0.032 * i);
+            painter.drawEllipse(local.adjusted(inset, inset, -inset, -inset));
+        }
+        const QRectF label(0.3 * d, 0.3 * d, 0.4 * d, 0.4 * d);
+        QPainterPath circle;
+        circle.addEllipse(label);
+        // The placeholder's note keeps its size in points.
+        painter.save();
+        painter.translate(label.center());
+        painter.scale(pixelRatio, pixelRatio);
+        const QRectF labelPoints(-label.width() / (2 * pixelRatio),
+                                 -label.height() / (2 * pixelRatio),
+                                 label.width() / pixelRatio,
+                                 label.height() / pixelRatio);
+        QPainterPath circlePoints;
+        circlePoints.addEllipse(labelPoints);
+        cover(painter, labelPoints, circlePoints, info, env);
+        painter.restore();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0.85f, 0.85f, 0.85f));
+        painter.drawEllipse(local.center(), 0.015 * d, 0.015 * d);
+    }
+
+    m_layers.sheen = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    m_layers.sheen.fill(Qt::transparent);
+    {
+        QPainter painter(&m_layers.sheen);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Stops run clockwise from the top; Qt's run the other way.
+        QConicalGradient sheen(local.center(), 90);
+        const QColor clear(255, 255, 255, 0);
+        sheen.setColorAt(0.0, clear);
+        sheen.setColorAt(1 - 0.2, QColor(255, 255, 255, int(0.12 * 255)));
+        sheen.setColorAt(1 - 0.4, clear);
+        sheen.setColorAt(1 - 0.6, clear);
+        sheen.setColorAt(1 - 0.8, QColor(255, 255, 255, int(0.08 * 255)));
+        sheen.setColorAt(1.0, clear);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(sheen);
+        painter.drawEllipse(local);
+    }
+    return m_layers;
 }
 
 void MusicWidget::paintMiniPlayer(QPainter &painter,

@@ -4,6 +4,7 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 
@@ -71,7 +72,21 @@ private:
     void paintMiniPlayer(
         QPainter &, const QRectF &, qreal u, const NowPlayingInfo &, const Environment &) const;
 
+    // The record's layers that turn, and its still sheen, drawn once for a
+    // size, picture and palette and then only turned.
+    struct DiscLayers
+    {
+        QByteArray key;
+        QImage disc;
+        QImage sheen;
+    };
+    const DiscLayers &discLayers(qreal side,
+                                 qreal pixelRatio,
+                                 const NowPlayingInfo &info,
+                                 const Environment &env) const;
+
     WidgetKind m_kind;
     QPointer<NowPlayingModel> m_model;
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
+    mutable DiscLayers m_layers;
 };
