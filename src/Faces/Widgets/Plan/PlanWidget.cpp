@@ -526,9 +526,7 @@ void PlanWidget::paintWeek(QPainter &painter,
              k < std::min<qsizetype>(2, onDay.size()) && y + chipH <= column.bottom() + 0.5;
              ++k) {
             const qreal barW = 0.01848 * u;
-            capsule(painter,
-                    QRectF(column.left(), y + 0.15 * chipH, barW, 0.7 * chipH),
-                    barColour(i));
+            capsule(painter, QRectF(column.left(), y, barW, chipH), barColour(i));
             const qreal tx = column.left() + barW + 0.0231 * u;
             WidgetText::line(painter,
                              QRectF(tx, y, std::max<qreal>(0, column.right() - tx), chipH),
