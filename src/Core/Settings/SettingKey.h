@@ -125,6 +125,11 @@ struct SettingKey
     // A widget tint's stored name.
     static constexpr char statusTint[] = "statusTint";
 
+    // Countdown widget: the event's title and its date in seconds since
+    // 1970; 0 or less means none.
+    static constexpr char countdownTitle[] = "countdownTitle";
+    static constexpr char countdownDate[] = "countdownDate";
+
     // Sources of jobs
     static constexpr char downloadsAllowed[] = "downloadsAllowed";
     static constexpr char terminalThreshold[] = "terminalThreshold";

@@ -13,6 +13,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Widgets/Desk/StatusWidget.h"
 #include "Support/Render.h"
 
 #include <QPainter>
@@ -133,12 +134,9 @@ TEST(WidgetView, eachChoiceBuildsItsItem)
         {"break face compact",
          widget(WidgetKind::Breaks, {0, 0, 2, 2}),
          [](const PainterItem *i) { return dynamic_cast<const BreakFace *>(i) != nullptr; }},
-        {"plain card",
-         widget(WidgetKind::Moon, {0, 0, 2, 2}),
-         [](const PainterItem *i) {
-             const auto *plain = dynamic_cast<const PlainWidget *>(i);
-             return plain && plain->kind() == WidgetKind::Moon;
-         }},
+        {"status card",
+         widget(WidgetKind::Status, {0, 0, 2, 2}),
+         [](const PainterItem *i) { return dynamic_cast<const StatusWidget *>(i) != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,11 +374,12 @@ TEST(BoardFace, drawsEveryCardInsideItsFrame)
 TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
 {
     Fixture f;
-    const WidgetInstance moon = widget(WidgetKind::Moon, {0, 0, 2, 2});
+    // A card that never changes by itself.
+    const WidgetInstance still = widget(WidgetKind::Status, {0, 0, 2, 2});
     // Half a board: the clock face itself, which changes with the time.
     const WidgetInstance clock = widget(WidgetKind::DigitalClock, {4, 0, 6, 8});
     WidgetBoardView view(f.context(), f.defaults);
-    view.setBoard(boardOf({moon, clock}));
+    view.setBoard(boardOf({still, clock}));
     Environment env;
     env.now = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 10));
     const QRectF bounds(0, 0, 1200, 800);
@@ -388,6 +387,6 @@ TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
     EXPECT_NE(next, Redraw::Never);
     const QRectF dirty = view.dirtyRect(bounds, env);
     const bool square = WidgetBoardView::isSquare(view.board());
-    EXPECT_FALSE(dirty.intersects(WidgetGrid::frame(moon.rect, bounds.size(), square)));
+    EXPECT_FALSE(dirty.intersects(WidgetGrid::frame(still.rect, bounds.size(), square)));
     EXPECT_TRUE(dirty.intersects(WidgetGrid::frame(clock.rect, bounds.size(), square)));
 }
