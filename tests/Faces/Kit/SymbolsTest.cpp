@@ -1,4 +1,5 @@
 #include "Faces/Kit/Symbols.h"
+#include "Core/Faces/FaceSymbol.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
@@ -119,4 +120,28 @@ TEST(Symbols, unknownNameDrawsNothingAndIsLoggedOnce)
     drawnSymbol({64, 64}, {0, 0, 64, 64}, "another.missing.symbol", Qt::white);
     qInstallMessageHandler(previous);
     EXPECT_EQ(s_warnings, 2);
+}
+
+TEST(Symbols, everyFaceSymbolResolves)
+{
+    for (Face face : allFaces()) {
+        SCOPED_TRACE(storedName(face).toStdString());
+        EXPECT_TRUE(Symbols::contains(symbol(face)));
+    }
+}
+
+TEST(Symbols, theMessagesSymbolsDrawAShape)
+{
+    // Drawn for this project where the vendored set has nothing fitting.
+    for (const char *name :
+         {"exclamationmark.triangle", "folder.badge.questionmark", "pin.fill", "lock"}) {
+        SCOPED_TRACE(name);
+        const QImage image = drawnSymbol(QSize(48, 48), QRectF(0, 0, 48, 48), name, Qt::white);
+        int lit = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                lit += qGray(image.pixel(x, y)) > 128;
+        EXPECT_GT(lit, 48 * 48 / 10);
+        EXPECT_LT(lit, 48 * 48 * 7 / 10);
+    }
 }
