@@ -76,6 +76,12 @@ static QList<SettingRow> buildTable()
         // Calendar face
         {QString::fromLatin1(SettingKey::calendarHidesNames), Type::Bool, false},
 
+        // Desk widgets
+        row(SettingKey::daysSinceTitle, Type::String, QString()),
+        row(SettingKey::daysSinceDate, Type::Double, 0.0),
+        row(SettingKey::statusText, Type::String, QString()),
+        row(SettingKey::statusTint, Type::String, u"rose"_qs),
+
         // Clocks
         row(SettingKey::clockFont, Type::String, u"rounded"_qs),
         row(SettingKey::clockHours, Type::String, u"auto"_qs),
