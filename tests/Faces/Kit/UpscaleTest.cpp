@@ -144,3 +144,45 @@ TEST(Upscale, partOfTheSourceCoversTheTarget)
     Upscale().scale(source, extent, scaled);
     EXPECT_LE(maxChannelDifference(scaled, expected), 3);
 }
+
+TEST(Upscale, anAreaOfAPlacedPictureMatchesTheWholeAndLeavesTheRest)
+{
+    // Scaled straight into a larger image, as into a window's buffer: the
+    // picture sits at an offset, partly outside the image, and only the
+    // asked area is written.
+    const QImage source = noise({17, 11}, QImage::Format_RGB32, 8);
+    const QSizeF extent(16.5, 10.75);
+    const QSize size(130, 86);
+    QImage whole(size, QImage::Format_RGB32);
+    Upscale().scale(source, extent, whole);
+
+    struct Case
+    {
+        const char *name;
+        QPoint origin;
+        QRect area;
+    };
+    const Case cases[] = {
+        {"inside", {10, 6}, {25, 20, 40, 30}},
+        {"one row", {10, 6}, {10, 50, 130, 1}},
+        {"one column", {10, 6}, {77, 6, 1, 86}},
+        {"past the image's edges", {-20, -9}, {-50, -50, 400, 400}},
+        {"an area off the picture", {10, 6}, {0, 0, 10, 6}},
+    };
+    Upscale upscale;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage target(150, 100, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::magenta);
+        upscale.scale(source, extent, size, target, c.origin, c.area);
+        const QRect written = c.area.intersected(target.rect()).intersected(QRect(c.origin, size));
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb expected = written.contains(x, y)
+                                          ? whole.pixel(x - c.origin.x(), y - c.origin.y())
+                                          : QColor(Qt::magenta).rgba();
+                ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
