@@ -135,10 +135,11 @@ void AppController::launch()
 {
     if (std::exchange(m_launched, true))
         return;
+    // About a tenth of the launch: read while the platform is probed.
+    Fonts::startRegistering();
     m_platform = m_platformFactory();
 
     BoardDocument::migrateIfNeeded(m_defaults);
-    Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
     m_backdropReselection = std::make_unique<BackdropReselection>();
@@ -155,6 +156,8 @@ void AppController::launch()
                                                *m_weatherFetcher,
                                                m_clock);
 
+    // Before anything that may lay out text.
+    Fonts::registerAll();
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,

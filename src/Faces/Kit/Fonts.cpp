@@ -4,6 +4,10 @@
 #include <QFontDatabase>
 #include <QtDebug>
 
+#include <future>
+#include <mutex>
+#include <optional>
+
 static const char *const s_files[] = {
     ":/fonts/Inter-Regular.otf",
     ":/fonts/Inter-Bold.otf",
@@ -21,18 +25,53 @@ static const char *const s_files[] = {
     ":/fonts/DSEG7Classic-Bold.ttf",
 };
 
+namespace {
+
+int registerFiles()
+{
+    int failed = 0;
+    for (const char *file : s_files) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            qWarning("Fonts: could not load %s", file);
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+struct Registration
+{
+    std::mutex mutex;
+    std::optional<std::future<int>> pending;
+    std::optional<int> failures;
+};
+
+Registration &registration()
+{
+    static Registration instance;
+    return instance;
+}
+
+} // namespace
+
+void Fonts::startRegistering()
+{
+    Registration &r = registration();
+    const std::lock_guard lock(r.mutex);
+    if (r.pending || r.failures)
+        return;
+    // The font database takes files from any thread.
+    r.pending = std::async(std::launch::async, registerFiles);
+}
+
 int Fonts::registerAll()
 {
-    static const int failures = [] {
-        int failed = 0;
-        for (const char *file : s_files) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
-                qWarning("Fonts: could not load %s", file);
-                ++failed;
-            }
-        }
+    Registration &r = registration();
+    const std::lock_guard lock(r.mutex);
+    if (!r.failures) {
+        r.failures = r.pending ? r.pending->get() : registerFiles();
+        r.pending.reset();
         QFont::insertSubstitution(Lcd, LcdFamily);
-        return failed;
-    }();
-    return failures;
+    }
+    return *r.failures;
 }

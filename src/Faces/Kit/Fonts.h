@@ -19,6 +19,11 @@ public:
     static inline const QString LcdFamily = QStringLiteral("DSEG7 Classic");
 
     // Registers every bundled file once; later calls do nothing. Returns
-    // the number of files that failed to load (0 when all is well).
+    // the number of files that failed to load (0 when all is well). Waits
+    // for a registration started earlier.
     static int registerAll();
+    // Starts registering on a thread of its own, so the launch goes on
+    // meanwhile; registerAll() must be called before any text is drawn
+    // with a bundled family (and before the application object goes).
+    static void startRegistering();
 };

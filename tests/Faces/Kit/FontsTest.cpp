@@ -9,8 +9,12 @@
 
 TEST(Fonts, everyBundledFileLoadsAndAnswersItsFamily)
 {
+    // As at launch: started on its own thread, then waited for (run alone,
+    // as ctest runs it, this test is the first to ask).
+    Fonts::startRegistering();
     ASSERT_EQ(Fonts::registerAll(), 0);
-    // A second call registers nothing twice.
+    // A second call registers nothing twice, nor does a late start.
+    Fonts::startRegistering();
     EXPECT_EQ(Fonts::registerAll(), 0);
 
     struct Case
