@@ -95,6 +95,8 @@ QWidget *AppController::settingsWindow() const
 
 AppController::Launch AppController::start()
 {
+    // About a tenth of the launch: read on a thread of its own meanwhile.
+    Fonts::startRegistering();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCWarning(lcApp).noquote()
@@ -128,6 +130,8 @@ AppController::Launch AppController::start()
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcApp).noquote()
             << "Velmarch is already running but did not answer:" << answer.errorMessage();
+    // The registering thread ends before the application does.
+    Fonts::registerAll();
     return Launch::HandedOver;
 }
 
@@ -135,7 +139,7 @@ void AppController::launch()
 {
     if (std::exchange(m_launched, true))
         return;
-    // About a tenth of the launch: read while the platform is probed.
+    // Started here when launched without the single-instance check.
     Fonts::startRegistering();
     m_platform = m_platformFactory();
 
