@@ -1,8 +1,8 @@
-#include "Faces/Boards/WidgetKit.h"
+#include "Faces/Boards/Kit/WidgetSignal.h"
 
 #include <gtest/gtest.h>
 
-TEST(WidgetKit, jobSignalColours)
+TEST(WidgetSignal, jobSignalColours)
 {
     struct Case
     {

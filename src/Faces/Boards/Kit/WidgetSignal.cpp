@@ -1,4 +1,4 @@
-#include "Faces/Boards/WidgetKit.h"
+#include "Faces/Boards/Kit/WidgetSignal.h"
 
 RGB signal(JobState state, const Theme &theme)
 {
