@@ -27,7 +27,13 @@ AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
     , m_mediaTime(mediaTime ? std::move(mediaTime) : steadyMediaTime())
     , m_caches(m_layers.size())
     , m_composedLayers(m_layers.size())
-{}
+{
+    // Smooth layers scaled up eight times look the same with rows in pairs,
+    // at half the cost; grain and drops would not.
+    m_upscale.setRowPairs(std::all_of(m_layers.cbegin(),
+                                      m_layers.cend(),
+                                      [](const BackdropLayer &l) { return l.scale <= 0.125; }));
+}
 
 bool AmbientBackdrop::setPlaying(bool playing)
 {

@@ -223,12 +223,22 @@ void Upscale::scale(
         return scaledRow(source, row, m_cached[0] == keep ? 1 : 0, from, count);
     };
     const int bytes = count * 4;
+    const std::uint8_t *previous = nullptr;
+    int previousRow = -1;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
-        const int row = y - origin.y();
+        // Paired rows follow the picture's rows, so an area comes out as
+        // the same part of the whole.
+        const int row = m_rowPairs ? (y - origin.y()) & ~1 : y - origin.y();
+        auto *out = target.scanLine(y) + size_t(shown.left()) * 4;
+        if (row == previousRow) {
+            std::memcpy(out, previous, size_t(bytes));
+            continue;
+        }
+        previous = out;
+        previousRow = row;
         const int top = m_y.first[row];
         const int bottom = m_y.second[row];
         const std::uint16_t weight = m_y.weight[row];
-        auto *out = target.scanLine(y) + size_t(shown.left()) * 4;
         const std::uint32_t *upper = rowFor(top, bottom);
         if (weight == 0) {
             std::memcpy(out, upper, size_t(bytes));

@@ -34,6 +34,9 @@ public:
                QImage &target,
                QPoint origin,
                const QRect &area);
+    // Each pair of target rows shares the upper one's blend: half the
+    // work, for pictures so smooth the step cannot be seen.
+    void setRowPairs(bool pairs) { m_rowPairs = pairs; }
 
 private:
     // Where each target pixel samples along one axis: two neighbours and the
@@ -59,4 +62,5 @@ private:
     std::vector<std::uint32_t> m_right;
     std::vector<std::uint32_t> m_rows[2];
     int m_cached[2] = {-1, -1};
+    bool m_rowPairs = false;
 };

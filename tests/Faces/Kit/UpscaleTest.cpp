@@ -186,3 +186,28 @@ TEST(Upscale, anAreaOfAPlacedPictureMatchesTheWholeAndLeavesTheRest)
         }
     }
 }
+
+TEST(Upscale, rowsInPairsRepeatTheUpperRowOfEachPairOfThePicture)
+{
+    const QImage source = noise({12, 9}, QImage::Format_RGB32, 9);
+    const QSize size(96, 71);
+    QImage whole(size, QImage::Format_RGB32);
+    Upscale().scale(source, whole);
+
+    // Placed at an odd row, and an area that starts on the lower row of a
+    // pair: the pairs still follow the picture's rows.
+    Upscale paired;
+    paired.setRowPairs(true);
+    const QPoint origin(3, 5);
+    const QRect area(10, 8, 60, 41);
+    QImage target(110, 90, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    paired.scale(source, QSizeF(source.size()), size, target, origin, area);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int row = (y - origin.y()) & ~1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            ASSERT_EQ(target.pixel(x, y), whole.pixel(x - origin.x(), row)) << x << "," << y;
+    }
+    EXPECT_EQ(target.pixel(area.left(), area.top() - 1), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(target.pixel(area.left(), area.bottom() + 1), QColor(Qt::magenta).rgb());
+}
