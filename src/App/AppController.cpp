@@ -58,6 +58,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 
 #include <limits>
@@ -86,7 +87,12 @@ AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // The registering thread never outlives the application.
+    if (m_launched)
+        Fonts::registerAll();
+}
 
 QWidget *AppController::settingsWindow() const
 {
@@ -160,14 +166,14 @@ void AppController::launch()
                                                *m_weatherFetcher,
                                                m_clock);
 
-    // Before anything that may lay out text.
-    Fonts::registerAll();
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,
                                                 m_platform.idle.get(),
                                                 *m_platform.windowing};
     auto content = [this](DisplayController &display, QWidget *window) -> QWidget * {
+        // The bundled fonts are in before any text is laid out with them.
+        Fonts::registerAll();
         auto *root = new DisplayRootView(display.store(),
                                          *m_faceList,
                                          m_jobs,
@@ -271,6 +277,10 @@ void AppController::launch()
     m_breaks->start();
 
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
+
+    // Whatever comes first, the registering thread is waited for once the
+    // event loop runs; the display waits for it when it opens.
+    QTimer::singleShot(0, this, [] { Fonts::registerAll(); });
 
     if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
         m_defaults.setBool(SettingKey::welcomeSeen, true);
@@ -421,6 +431,7 @@ milliseconds AppController::idle() const
 
 void AppController::openSettings()
 {
+    Fonts::registerAll();
     qCDebug(lcApp).noquote() << "open settings";
     if (!m_settingsWindow) {
         SettingsContext context;
@@ -506,6 +517,7 @@ QWidget *AppController::makeMenuPanel()
 
 void AppController::showWelcome()
 {
+    Fonts::registerAll();
     if (m_welcomeWindow && m_welcomeWindow->isVisible()) {
         showAsApp(m_welcomeWindow.get());
         return;
