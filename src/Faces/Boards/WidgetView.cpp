@@ -60,8 +60,6 @@ static std::unique_ptr<PainterItem> makeCompact(WidgetKind kind,
     switch (kind) {
     case WidgetKind::Breaks:
         return FaceView::makeItem(Face::Breaks, std::nullopt, context, defaults);
-    case WidgetKind::Note:
-        return FaceView::makeItem(Face::Note, std::nullopt, context, defaults);
     case WidgetKind::Timers:
         if (context.timers)
             return FaceView::makeItem(Face::Timers, std::nullopt, context, defaults);

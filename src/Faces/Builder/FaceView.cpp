@@ -39,6 +39,7 @@
 #include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
+#include "Faces/Widgets/Time/TimeWidget.h"
 
 #include <QPainter>
 
@@ -61,6 +62,10 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         away->setReduceMotion(reduce);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         look->setReduceMotion(reduce);
+    if (auto *timers = dynamic_cast<TimersFace *>(&item))
+        timers->setReduceMotion(reduce);
+    if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(&item))
+        nowPlaying->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
@@ -101,7 +106,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+    // A board may hold the now playing widget.
+    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
     if (m_context.calendar && m_face == Face::Calendar)
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
@@ -197,6 +203,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
     if (auto *board = dynamic_cast<BoardFace *>(&item))
         return board->applySettings();
+    if (auto *widget = dynamic_cast<TimeWidget *>(&item))
+        return widget->applySettings(defaults);
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *breaks = dynamic_cast<BreakFace *>(&item))

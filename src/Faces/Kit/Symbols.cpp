@@ -18,7 +18,8 @@ struct Entry
     const char *file;
 };
 
-// System name → Material Design Icons file under :/symbols/. Keep sorted.
+// System name → file under :/symbols/: Material Design Icons, and ours
+// (velmarch-*) where the set has nothing fitting. Keep sorted.
 const Entry s_table[] = {
     {"arrow.down", "arrow-down"},
     {"arrow.left", "arrow-left"},
@@ -53,11 +54,13 @@ const Entry s_table[] = {
     {"cup.and.saucer", "coffee-outline"},
     {"deskclock", "clock-time-four-outline"},
     {"dot.radiowaves.left.and.right", "access-point"},
+    {"exclamationmark.triangle", "velmarch-exclamation-triangle"},
     {"eye", "eye-outline"},
     {"eyes", "eye-outline"},
     {"figure.walk", "walk"},
     {"flag.checkered", "flag-checkered"},
     {"flame.fill", "fire"},
+    {"folder.badge.questionmark", "velmarch-folder-question"},
     {"forward.fill", "skip-next"},
     {"gauge.with.dots.needle.67percent", "gauge"},
     {"gearshape", "cog-outline"},
@@ -88,6 +91,7 @@ const Entry s_table[] = {
     {"photo.on.rectangle", "image-multiple-outline"},
     {"play.circle", "play-circle-outline"},
     {"play.fill", "play"},
+    {"pin.fill", "velmarch-pin"},
     {"plus.circle", "plus-circle-outline"},
     {"plus.circle.fill", "plus-circle"},
     {"power", "power"},
@@ -101,12 +105,15 @@ const Entry s_table[] = {
     {"sun.horizon", "weather-sunset"},
     {"sun.horizon.fill", "weather-sunset"},
     {"sun.max.fill", "weather-sunny"},
+    {"sunrise", "weather-sunset-up"},
     {"sunrise.fill", "weather-sunset-up"},
+    {"sunset.fill", "weather-sunset"},
     {"terminal.fill", "format-list-bulleted-square"},
     {"textformat.abc", "alphabetical"},
     {"thermometer.medium", "thermometer"},
     {"timer", "timer-outline"},
     {"waveform", "waveform"},
+    {"wifi.slash", "close-octagon"},
     {"wind", "weather-windy"},
     {"xmark", "close"},
     {"xmark.octagon.fill", "close-octagon"},
