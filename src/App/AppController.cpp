@@ -14,6 +14,9 @@
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/System/ProcHostStats.h"
+#include "Core/System/SystemStatsModel.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -26,13 +29,16 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/DesktopBreakSensors.h"
+#include "Platform/DeviceBatterySource.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
+#include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakCurtain.h"
 #include "UI/Breaks/BreakPill.h"
 #include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
@@ -57,6 +63,7 @@
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 #include <QWidget>
@@ -99,8 +106,9 @@ QWidget *AppController::settingsWindow() const
     return m_settingsWindow.get();
 }
 
-AppController::Launch AppController::start()
+AppController::Launch AppController::start(const QString &packPath)
 {
+    m_packPath = packPath;
     // About a tenth of the launch: read on a thread of its own meanwhile.
     Fonts::startRegistering();
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -128,10 +136,14 @@ AppController::Launch AppController::start()
         return Launch::Running;
     }
 
-    const QDBusMessage call = QDBusMessage::createMethodCall(name,
-                                                             wireText(Wire::objectPath),
-                                                             wireText(Wire::interface),
-                                                             QStringLiteral("openSettings"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name,
+                                                       wireText(Wire::objectPath),
+                                                       wireText(Wire::interface),
+                                                       packPath.isEmpty()
+                                                           ? QStringLiteral("openSettings")
+                                                           : QStringLiteral("importPack"));
+    if (!packPath.isEmpty())
+        call << packPath;
     const QDBusMessage answer = bus.call(call, QDBus::Block, HandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcApp).noquote()
@@ -166,6 +178,21 @@ void AppController::launch()
                                                *m_weatherFetcher,
                                                m_clock);
 
+    m_hostStats = std::make_unique<ProcHostStats>();
+    m_systemStats = std::make_unique<SystemStatsModel>(*m_hostStats, m_platform.battery.get());
+    m_batteries = std::make_unique<BatteriesModel>(
+        [battery = m_platform.battery.get()](std::function<void(BatteriesModel::Devices)> done) {
+            // The bus calls block for up to their timeout: off the main thread.
+            QThreadPool::globalInstance()->start([battery, done = std::move(done)]() mutable {
+                BatteriesModel::Devices devices
+                    = DeviceBatterySource::read(*battery, QDBusConnection::systemBus());
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [done = std::move(done), devices = std::move(devices)] { done(devices); },
+                    Qt::QueuedConnection);
+            });
+        });
+
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,
@@ -186,11 +213,18 @@ void AppController::launch()
         root->setPermanent(display.isPermanent());
         root->setNowPlaying(m_nowPlaying.get());
         root->setFaceModels(m_calendar.get(), m_weather.get());
+        root->setSystemModels(m_systemStats.get(), m_batteries.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
+        root->setReduceMotion(reducesMotion(m_platform.motion.get()));
+        if (m_platform.motion)
+            connect(m_platform.motion.get(),
+                    &MotionPreference::reducedChanged,
+                    root,
+                    &DisplayRootView::setReduceMotion);
         root->setCorner(std::make_unique<MascotCorner>(
             m_jobs,
             m_defaults,
@@ -241,6 +275,7 @@ void AppController::launch()
             &CommandChannel::openSettingsRequested,
             this,
             &AppController::openSettings);
+    connect(m_channel.get(), &CommandChannel::importPackRequested, this, &AppController::importPack);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
@@ -286,6 +321,14 @@ void AppController::launch()
         m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
+    if (!m_packPath.isEmpty())
+        importPack(std::exchange(m_packPath, QString()));
+}
+
+void AppController::importPack(const QString &path)
+{
+    openSettings();
+    m_settingsWindow->importPack(path);
 }
 
 int AppController::testBreakSeconds(const QProcessEnvironment &env)
@@ -307,6 +350,9 @@ void AppController::startBreaks()
                                      QCoreApplication::applicationPid()});
     m_breakWindows = std::make_unique<BreakWindows>(m_clock);
     m_breakWindows->pill().preparePanel = m_platform.preparePanel;
+    m_breakWindows->curtain().reduceMotion = [motion = m_platform.motion.get()] {
+        return reducesMotion(motion);
+    };
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
         plan = [this, seconds] {
@@ -441,7 +487,14 @@ void AppController::openSettings()
         context.loginItem = m_loginItem.get();
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
+        context.backdropPower = m_backdropPower.get();
+        context.motion = m_platform.motion.get();
         context.sections = SettingsSections::standard();
+        context.nowPlaying = m_nowPlaying.get();
+        context.calendar = m_calendar.get();
+        context.weather = m_weather.get();
+        context.timers = m_timers.get();
+        context.breaks = m_breaks.get();
         context.sections.fill(SettingsSlot::Breaks,
                               [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
                                   auto *page = new BreaksSettingsPage(defaults, parent);
@@ -539,7 +592,26 @@ void AppController::showWelcome()
         if (self)
             self->openSettings();
     };
-    window->setContent(new WelcomeView(m_defaults, std::move(actions), LidPose::probed()));
+    WelcomeView::Services services;
+    services.faces = m_faceList.get();
+    services.loginItem = m_loginItem.get();
+    services.clock = &m_clock;
+    services.motion = m_platform.motion.get();
+    services.tryBreak = [self] {
+        if (self && self->m_breaks)
+            self->m_breaks->rest(BreakKind::Eye, BreakOrigin::Preview, self->m_clock.now());
+    };
+    services.previewSound = [self](FoleySound sound) {
+        if (Foley *sounds = self ? self->foley() : nullptr)
+            sounds->preview(sound);
+    };
+    services.askDownloads = [self] {
+        return self && DownloadsSource::requestAccess(self->m_defaults, DownloadsSource::folder());
+    };
+    services.makeLid = [] { return std::make_unique<LidPose>(); };
+    services.animates = WelcomeView::animates(QProcessEnvironment::systemEnvironment());
+    window->setContent(
+        new WelcomeView(m_defaults, std::move(actions), LidPose::probed(), std::move(services)));
     m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }

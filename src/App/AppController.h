@@ -17,6 +17,9 @@
 #include <memory>
 
 class AutoStart;
+class BatteriesModel;
+class HostStats;
+class SystemStatsModel;
 class BreakController;
 class BreakWindows;
 class DesktopBreakSensors;
@@ -59,8 +62,9 @@ public:
     ~AppController() override;
 
     // HandedOver when another instance runs: it was asked to open its
-    // settings, and this process should exit.
-    Launch start();
+    // settings, or to import the theme pack at packPath, and this process
+    // should exit.
+    Launch start(const QString &packPath = {});
     // Everything after the single-instance check, in order.
     void launch();
 
@@ -86,6 +90,9 @@ public:
     // Test-only: VELMARCH_BREAK_SECONDS_FOR_TESTS makes every eye break due
     // after that many seconds of screen time and last as long; 0 when unset.
     static int testBreakSeconds(const QProcessEnvironment &env);
+
+    // Opens the settings on Appearance and imports the theme pack there.
+    void importPack(const QString &path);
 
 private:
     void openSettings();
@@ -121,6 +128,10 @@ private:
     // Before the display, whose faces read them; the fetcher outlives its model.
     std::unique_ptr<HttpWeatherFetcher> m_weatherFetcher;
     std::unique_ptr<WeatherModel> m_weather;
+    // Read only while a system or batteries widget on the current face follows.
+    std::unique_ptr<HostStats> m_hostStats;
+    std::unique_ptr<SystemStatsModel> m_systemStats;
+    std::unique_ptr<BatteriesModel> m_batteries;
     std::unique_ptr<CalendarModel> m_calendar;
     std::unique_ptr<AwaySummaryPanel> m_summary;
     // Before the display, whose timers face reads it.
@@ -140,4 +151,5 @@ private:
     // Its panel reaches most of the above.
     std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
+    QString m_packPath;
 };

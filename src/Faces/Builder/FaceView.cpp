@@ -7,6 +7,8 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/System/SystemStatsModel.h"
 #include "Core/Time/Clock.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -40,6 +42,8 @@
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
 #include "Faces/Widgets/Time/TimeWidget.h"
+#include "Faces/Widgets/Work/AwayWidget.h"
+#include "Faces/Widgets/Work/BreaksWidget.h"
 
 #include <QPainter>
 
@@ -106,12 +110,13 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    // A board may hold the now playing widget.
-    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
+    // Boards hold widgets of the calendar, the weather and what plays.
+    const bool board = shown == FaceViewKind::Board;
+    if ((shown == FaceViewKind::NowPlaying || board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
-    if (m_context.calendar && m_face == Face::Calendar)
+    if (m_context.calendar && (m_face == Face::Calendar || board))
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
-    if (m_context.weather && m_face == Face::Weather)
+    if (m_context.weather && (m_face == Face::Weather || board))
         connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
@@ -119,6 +124,19 @@ FaceView::FaceView(Face face,
         connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
     if (auto *photos = dynamic_cast<PhotosFace *>(m_item.get()))
         connect(&photos->slideshow(), &PhotosSlideshow::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::Board) {
+        // Board widgets draw these models' figures.
+        if (m_context.system)
+            connect(m_context.system, &SystemStatsModel::changed, this, &FaceView::changed);
+        if (m_context.batteries)
+            connect(m_context.batteries, &BatteriesModel::changed, this, &FaceView::changed);
+        if (m_context.breaks) {
+            connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
+            connect(m_context.breaks, &BreakController::phaseChanged, this, &FaceView::changed);
+        }
+        if (m_context.timers)
+            connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+    }
 }
 
 void FaceView::setControlsVisible(bool visible)
@@ -220,6 +238,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
         return away->applySettings(defaults);
+    if (auto *away = dynamic_cast<AwayWidget *>(&item))
+        return away->applySettings(defaults);
+    if (auto *breaks = dynamic_cast<BreaksWidget *>(&item))
+        return breaks->applySettings(defaults);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         return look->readSettings(defaults);
     if (auto *note = dynamic_cast<NoteFace *>(&item))
@@ -348,7 +370,10 @@ void FaceView::onDefaultChanged(const QString &key)
 {
     if (key == SettingKey::style(m_face))
         refresh();
-    else if (key == SettingKey::typeScale || applySettings(*m_item, m_defaults))
+    else if (applySettings(*m_item, m_defaults) || key == SettingKey::typeScale
+             || kind() == FaceViewKind::Board)
+        // Board widgets read their settings as they draw (days since, status,
+        // hidden names), so any change redraws a board.
         emit changed();
 }
 

@@ -104,13 +104,22 @@ std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
                      m_timers,
                      m_nowPlaying,
                      m_calendar,
-                     m_weather});
+                     m_weather,
+                     m_system,
+                     m_batteries});
 }
 
 void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weather)
 {
     m_calendar = calendar;
     m_weather = weather;
+    m_host->setFaceMaker([this](Face face) { return makePage(face); });
+}
+
+void DisplayRootView::setSystemModels(SystemStatsModel *system, BatteriesModel *batteries)
+{
+    m_system = system;
+    m_batteries = batteries;
     m_host->setFaceMaker([this](Face face) { return makePage(face); });
 }
 
@@ -233,6 +242,11 @@ void DisplayRootView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 void DisplayRootView::setCorner(std::unique_ptr<MascotCorner> corner)
 {
     m_host->setCorner(std::move(corner));
+}
+
+void DisplayRootView::setReduceMotion(bool reduce)
+{
+    m_host->setReduceMotion(reduce);
 }
 
 void DisplayRootView::onJobsChanged()

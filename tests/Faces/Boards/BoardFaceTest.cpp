@@ -7,12 +7,13 @@
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetCard.h"
 #include "Faces/Boards/WidgetView.h"
-#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/FlipClockFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Widgets/Desk/StatusWidget.h"
+#include "Faces/Widgets/Work/BreaksWidget.h"
 #include "Support/Render.h"
 
 #include <QPainter>
@@ -130,15 +131,12 @@ TEST(WidgetView, eachChoiceBuildsItsItem)
         {"buddy face",
          widget(WidgetKind::Buddy, {0, 0, 2, 2}),
          [](const PainterItem *i) { return dynamic_cast<const BuddyFace *>(i) != nullptr; }},
-        {"break face compact",
+        {"breaks widget",
          widget(WidgetKind::Breaks, {0, 0, 2, 2}),
-         [](const PainterItem *i) { return dynamic_cast<const BreakFace *>(i) != nullptr; }},
-        {"plain card",
+         [](const PainterItem *i) { return dynamic_cast<const BreaksWidget *>(i) != nullptr; }},
+        {"status card",
          widget(WidgetKind::Status, {0, 0, 2, 2}),
-         [](const PainterItem *i) {
-             const auto *plain = dynamic_cast<const PlainWidget *>(i);
-             return plain && plain->kind() == WidgetKind::Status;
-         }},
+         [](const PainterItem *i) { return dynamic_cast<const StatusWidget *>(i) != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
