@@ -78,6 +78,51 @@ void faceFrame(benchmark::State &state, FaceStyle look)
     reportShare(state, interval);
 }
 
+// A frame as the display paints it: only the part the face says changed
+// (the whole when `whole`), then that part copied on to the screen as the
+// window's flush does.
+void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
+{
+    const QSize size(1920, 1080);
+    const QRectF bounds(QPointF(), QSizeF(size));
+    QImage target(size, QImage::Format_RGB32);
+    QImage screen(size, QImage::Format_RGB32);
+    StillSource source;
+    NowPlayingModel model(source);
+    NowPlayingFace face(&model, look);
+    Environment env;
+    env.now = QDateTime::fromSecsSinceEpoch(1'700'000'020);
+    env.isCurrentFace = true;
+    face.nextRedraw(env);
+    const auto hold = face.frameHold(QRectF(), 1, env);
+    const double interval = double(hold.count()) / 1000.0;
+    {
+        QPainter painter(&target);
+        face.paint(painter, bounds, env);
+    }
+    // Past the artwork's blend.
+    env.now = env.now->addSecs(2);
+    qint64 parts = 0;
+    for (auto _ : state) {
+        env.now = env.now->addMSecs(hold.count());
+        const QRectF dirty = whole ? bounds : face.frameDirtyRect(bounds, env);
+        const QRect region = dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(target.rect());
+        {
+            QPainter painter(&target);
+            if (region != target.rect()) {
+                painter.setClipRect(region);
+                ++parts;
+            }
+            face.paint(painter, bounds, env);
+        }
+        QPainter flush(&screen);
+        flush.setCompositionMode(QPainter::CompositionMode_Source);
+        flush.drawImage(region.topLeft(), target, region);
+    }
+    reportShare(state, interval);
+    state.counters["part_share"] = double(parts) / double(std::max<qint64>(1, state.iterations()));
+}
+
 void anchorFill(benchmark::State &state)
 {
     QImage target(1920, 1080, QImage::Format_RGB32);
@@ -99,5 +144,17 @@ BENCHMARK_CAPTURE(faceFrame, vinyl, FaceStyle::Vinyl)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(faceFrame, disc, FaceStyle::Disc)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(hostFrame, vinyl_whole, FaceStyle::Vinyl, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(hostFrame, vinyl_dirty, FaceStyle::Vinyl, false)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(hostFrame, disc_whole, FaceStyle::Disc, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(hostFrame, disc_dirty, FaceStyle::Disc, false)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

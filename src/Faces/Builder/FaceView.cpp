@@ -442,6 +442,13 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     return m_item->dirtyRect(bounds, faceEnvironment(env));
 }
 
+QRectF FaceView::frameDirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    if (isTransitioning())
+        return bounds;
+    return m_item->frameDirtyRect(bounds, faceEnvironment(env));
+}
+
 bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));

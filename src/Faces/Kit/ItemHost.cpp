@@ -4,6 +4,7 @@
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/RedrawTimer.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 ItemHost::ItemHost(Clock &clock, QWidget *parent)
@@ -12,7 +13,7 @@ ItemHost::ItemHost(Clock &clock, QWidget *parent)
     , m_timer(new RedrawTimer(clock, this))
 {
     connect(m_timer, &RedrawTimer::boundaryDue, this, &ItemHost::onTick);
-    connect(m_timer, &RedrawTimer::frameDue, this, &ItemHost::onTick);
+    connect(m_timer, &RedrawTimer::frameDue, this, &ItemHost::onFrame);
 }
 
 ItemHost::~ItemHost() = default;
@@ -47,9 +48,12 @@ int ItemHost::frameIntervalMs() const
     return RedrawTimer::frameIntervalMs(screen());
 }
 
-void ItemHost::paintEvent(QPaintEvent *)
+void ItemHost::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // Items see a part repainted in the painter's clip.
+    if (event->region() != QRegion(rect()))
+        painter.setClipRegion(event->region());
     if (m_item)
         m_item->paint(painter, rect(), m_env.at(m_clock.now()));
 }
@@ -70,6 +74,19 @@ void ItemHost::onTick()
 {
     update();
     // The item may have finished its animation or changed its pace.
+    schedule();
+}
+
+void ItemHost::onFrame()
+{
+    const QRectF bounds(rect());
+    const QRectF dirty = m_item ? m_item->frameDirtyRect(bounds, m_env.at(m_clock.now()))
+                                      .intersected(bounds)
+                                : bounds;
+    if (dirty == bounds)
+        update();
+    else
+        update(dirty.toAlignedRect().adjusted(-1, -1, 1, 1));
     schedule();
 }
 

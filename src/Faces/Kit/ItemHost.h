@@ -12,7 +12,8 @@ class RedrawTimer;
 
 // A widget that shows one painter item and redraws it when the item asks:
 // at the turn of the second or minute, or every display frame while it
-// animates. Timers run only while the widget is shown.
+// animates, then only the part the item's frame changes. Timers run only
+// while the widget is shown.
 class ItemHost final : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ protected:
 private:
     void schedule();
     void onTick();
+    void onFrame();
 
     Clock &m_clock;
     std::unique_ptr<PainterItem> m_item;

@@ -27,6 +27,12 @@ public:
     {
         return bounds;
     }
+    // While the item redraws every frame: the part of the bounds that the
+    // frame at env's moment changes; hosts repaint only that much.
+    virtual QRectF frameDirtyRect(const QRectF &bounds, const Environment & /*env*/) const
+    {
+        return bounds;
+    }
     // While the item redraws every frame: how long its drawing stays as it
     // is at env's moment, so hosts may wait that long for the next frame.
     // Zero: the next frame of the screen.

@@ -81,6 +81,18 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
     return lines;
 }
 
+// Whether the painter's clip leaves out some of the bounds that lie on its
+// device: a host repainting only part of the picture.
+bool isPartial(const QPainter &painter, const QRectF &bounds)
+{
+    if (!painter.hasClipping())
+        return false;
+    const QTransform &world = painter.worldTransform();
+    const QRectF device(QPointF(), QSizeF(painter.device()->width(), painter.device()->height()));
+    const QRectF seen = world.mapRect(bounds).intersected(device);
+    return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
+}
+
 } // namespace
 
 NowPlayingFace::NowPlayingFace(NowPlayingModel *model, FaceStyle look)
@@ -449,12 +461,18 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
 
     observe(moment);
-    m_backdrop.paint(painter,
-                     bounds,
-                     info.artwork,
-                     animating ? referenceSeconds(moment) : 0,
-                     theme,
-                     referenceSeconds(moment));
+    // A paint of part of the picture keeps the backdrop frame of the whole
+    // around it.
+    const bool partial = isPartial(painter, bounds);
+    double backdropT = animating ? referenceSeconds(moment) : 0;
+    if (partial && m_whole && m_whole->bounds == bounds)
+        backdropT = m_whole->backdropT;
+    m_backdrop.paint(painter, bounds, info.artwork, backdropT, theme, referenceSeconds(moment));
+    if (!partial) {
+        Environment plain = env;
+        plain.now.reset();
+        m_whole = Whole{bounds, plain, info, backdropT};
+    }
 
     const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
     const qreal B = l.basis;
@@ -591,7 +609,11 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
     painter.drawImage(l.column.topLeft(), m_column);
     qreal y = l.column.top() + m_columnTextsEnd;
-    if (const std::optional<double> position = info.position(seconds(moment))) {
+    // The bar moves with the backdrop's frames, so it stands still while
+    // only the record turns.
+    const double frameSeconds = std::floor(seconds(moment) * ArtBackdrop::FramesPerSecond)
+                                / ArtBackdrop::FramesPerSecond;
+    if (const std::optional<double> position = info.position(frameSeconds)) {
         y += 0.045 * B;
         const qreal bar = std::max(0.009 * B, 4.0);
         QColor track = inkColor;
@@ -635,6 +657,29 @@ Redraw NowPlayingFace::nextRedraw(const Environment &env) const
     if (!now.isPlaying() || !now.info.playing || !env.isCurrentFace)
         return Redraw::Never;
     return Redraw::NextFrame;
+}
+
+QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    const NowPlayingState now = state();
+    const Picture shown = picture(now, m_look);
+    const QDateTime moment = env.moment();
+    if ((shown != Picture::Vinyl && shown != Picture::Disc) || !now.info.playing
+        || !env.isCurrentFace || !moment.isValid() || !m_whole || isMoving(moment))
+        return bounds;
+    Environment plain = env;
+    plain.now.reset();
+    if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
+        return bounds;
+    const auto frame = [](double t) { return std::floor(t * ArtBackdrop::FramesPerSecond); };
+    if (frame(referenceSeconds(moment)) != frame(m_whole->backdropT))
+        return bounds;
+    // The arm creeps on at the turn of a second, which is a backdrop frame too.
+    const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
+    const qreal scale = artScale(moment);
+    const QSizeF size = l.art.size() * scale;
+    const QRectF art(l.art.center() - QPointF(size.width(), size.height()) / 2, size);
+    return art.adjusted(-2, -2, 2, 2).intersected(bounds);
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &,

@@ -2,6 +2,7 @@
 
 #include "Core/Faces/FaceStyle.h"
 #include "Core/NowPlaying/NowPlayingModel.h"
+#include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/NowPlaying/ArtBackdrop.h"
 #include "Faces/NowPlaying/RecordArt.h"
@@ -78,6 +79,9 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // Between the backdrop's frames only the record or disc turns: its
+    // square, when the last whole picture was drawn with this backdrop frame.
+    QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
@@ -132,4 +136,14 @@ private:
     mutable qreal m_scaleFrom = 1;
     mutable qreal m_armFrom = 0;
     mutable qreal m_lastArm = 0;
+    // What the last picture painted whole was drawn with; a partial paint
+    // keeps its backdrop frame so the pieces join.
+    struct Whole
+    {
+        QRectF bounds;
+        Environment env; // without its moment
+        NowPlayingInfo info;
+        double backdropT = 0;
+    };
+    mutable std::optional<Whole> m_whole;
 };

@@ -72,7 +72,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             if (turned(m_clock.now()))
                 repaintTurn();
         } else {
-            repaintWhole();
+            repaintFrame();
         }
         schedule();
     });
@@ -496,6 +496,9 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         drawCorner(painter, QRectF(rect()));
         return;
     }
+    // Faces see a part repainted in the painter's clip.
+    if (painted != QRegion(rect()))
+        painter.setClipRegion(painted);
     paint(painter, QRectF(rect()));
 }
 
@@ -519,6 +522,25 @@ std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
 {
     if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
         return std::nullopt;
+    return pageRegion(shown, now, shown, false);
+}
+
+std::optional<QRegion> FaceContainerView::frameRegion(const QDateTime &shown,
+                                                      const QDateTime &now) const
+{
+    if (!shown.isValid() || !now.isValid())
+        return std::nullopt;
+    std::optional<QRegion> region = pageRegion(shown, now, now, true);
+    if (region && m_corner && m_corner->isShown())
+        *region += cornerRect();
+    return region;
+}
+
+std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
+                                                     const QDateTime &now,
+                                                     const QDateTime &asked,
+                                                     bool frame) const
+{
     if (isAnimating() || !m_drag.isNull() || !m_lean.isNull())
         return std::nullopt;
     const Face current = m_store.currentFace();
@@ -536,7 +558,9 @@ std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
     const qsizetype position = m_store.faces().indexOf(current);
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
-    const QRectF dirty = view->dirtyRect(pageRect, pageEnvironmentAt(current, shown))
+    const Environment env = pageEnvironmentAt(current, asked);
+    const QRectF dirty = (frame ? view->frameDirtyRect(pageRect, env)
+                                : view->dirtyRect(pageRect, env))
                              .intersected(pageRect);
     if (dirty == pageRect)
         return std::nullopt;
@@ -677,6 +701,20 @@ void FaceContainerView::repaintTurn()
         m_under.reset();
     if (m_corner && m_corner->isShown())
         *region += cornerRect();
+    update(*region);
+}
+
+void FaceContainerView::repaintFrame()
+{
+    const QDateTime now = m_clock.now();
+    std::optional<QRegion> region = m_shownAt ? frameRegion(*m_shownAt, now) : std::nullopt;
+    if (!region) {
+        repaintWhole();
+        return;
+    }
+    m_shownAt = now;
+    if (m_under && region->intersects(m_under->rect))
+        m_under.reset();
     update(*region);
 }
 

@@ -96,6 +96,9 @@ public:
     // parts of the face that turn and the owl's corner, or none for the
     // whole widget when more than one second passed or anything else moves.
     std::optional<QRegion> tickRegion(const QDateTime &shown, const QDateTime &now) const;
+    // What a frame at `now` repaints when the picture shows `shown`: the
+    // part of the face that its frame changes, or none for the whole widget.
+    std::optional<QRegion> frameRegion(const QDateTime &shown, const QDateTime &now) const;
 
     // A scroll event seen by the window's swipe monitor.
     void swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean);
@@ -152,11 +155,19 @@ private:
     void repaintTurn();
     // Everything, for the present moment.
     void repaintWhole();
+    // A frame: the part the faces' frame changes, else the whole.
+    void repaintFrame();
     // Whether the picture shows an older second or minute than the faces
     // and the backdrop ask for.
     bool turned(const QDateTime &now) const;
     // The part of the faces that a tick at `now` repaints, the owl aside.
     std::optional<QRegion> turnRegion(const QDateTime &shown, const QDateTime &now) const;
+    // The current face's dirty part at `asked` for a turn or a frame, or
+    // none when anything else moves between `shown` and `now`.
+    std::optional<QRegion> pageRegion(const QDateTime &shown,
+                                      const QDateTime &now,
+                                      const QDateTime &asked,
+                                      bool frame) const;
     void schedule();
 
     // Everything but the owl.

@@ -401,3 +401,78 @@ TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
     still.paint(painter, QRectF(0, 0, 160, 90), png(Qt::blue), 0, Theme::dark(), 2);
     EXPECT_FALSE(still.isBlending(2));
 }
+
+TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
+{
+    struct Case
+    {
+        const char *name;
+        FaceStyle look;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"a record, wide", FaceStyle::Vinyl, {480, 270}},
+        {"a disc, wide", FaceStyle::Disc, {480, 270}},
+        {"a disc, tall", FaceStyle::Disc, {270, 480}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        NowPlayingFace face(&f.model, c.look);
+        f.show(face, NowPlayingState::playing(song(true, png(QColor(200, 80, 40)))));
+        const QRectF bounds(QPointF(), QSizeF(c.size));
+        const auto at = [](qint64 ms) {
+            Environment env = environment();
+            env.now = Moment.addMSecs(ms);
+            return env;
+        };
+        // Past the artwork's blend; a backdrop frame lasts 1/15 s.
+        render(c.size, face, at(0));
+        const Environment first = at(3'005), next = at(3'045), later = at(3'075);
+        EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
+        const QImage shown = render(c.size, face, first);
+
+        const QRectF dirty = face.frameDirtyRect(bounds, next);
+        ASSERT_NE(dirty, bounds);
+        EXPECT_LT(dirty.width() * dirty.height(), 0.3 * bounds.width() * bounds.height());
+        QImage part = shown.copy();
+        {
+            QPainter painter(&part);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setClipRect(dirty.toAlignedRect());
+            face.paint(painter, bounds, next);
+        }
+        const QImage whole = render(c.size, face, next);
+        EXPECT_FALSE(changedPixels(shown, whole).isEmpty()) << "the record turns";
+        EXPECT_EQ(changedPixels(part, whole), QRect())
+            << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
+
+        EXPECT_EQ(face.frameDirtyRect(bounds, later), bounds) << "the backdrop's next frame";
+        Environment night = next;
+        night.theme = Theme::night();
+        EXPECT_EQ(face.frameDirtyRect(bounds, night), bounds) << "a new palette";
+        EXPECT_EQ(face.frameDirtyRect(bounds.adjusted(0, 0, -10, 0), next),
+                  bounds.adjusted(0, 0, -10, 0))
+            << "a new size";
+    }
+}
+
+TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
+{
+    Fixture f;
+    NowPlayingFace cover(&f.model, FaceStyle::Cover);
+    f.show(cover, NowPlayingState::playing(song(true, png(Qt::red))));
+    const QSize size(480, 270);
+    const QRectF bounds(QPointF(), QSizeF(size));
+    Environment env = environment();
+    render(size, cover, env);
+    env.now = Moment.addMSecs(3'005);
+    render(size, cover, env);
+    EXPECT_EQ(cover.frameDirtyRect(bounds, env), bounds);
+
+    NowPlayingFace disc(&f.model, FaceStyle::Disc);
+    f.source.report(NowPlayingState::playing(song(false, png(Qt::red))));
+    render(size, disc, env);
+    EXPECT_EQ(disc.frameDirtyRect(bounds, env), bounds) << "paused, nothing turns";
+}

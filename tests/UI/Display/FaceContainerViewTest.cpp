@@ -1,6 +1,8 @@
 #include "UI/Display/FaceContainerView.h"
 
 #include "Core/Faces/FaceStyle.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
+#include "Core/Settings/SettingKey.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/ClockTimeline.h"
@@ -11,6 +13,7 @@
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceMaker.h"
 
+#include <QBuffer>
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -709,4 +712,81 @@ TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
     EXPECT_TRUE(rig.host.page(Face::Calendar)->reduceMotion()) << "a page built afterwards";
     rig.host.setReduceMotion(false);
     EXPECT_FALSE(rig.host.page(Face::Calendar)->reduceMotion());
+}
+
+namespace {
+
+// A song playing since long ago, with a two-colour cover.
+class PlayingSource final : public NowPlayingSource
+{
+public:
+    void start(std::function<void(const NowPlayingState &)> report) override
+    {
+        QImage art(64, 64, QImage::Format_RGB32);
+        art.fill(QColor(40, 90, 200));
+        QPainter(&art).fillRect(0, 0, 32, 64, QColor(220, 120, 40));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        art.save(&buffer, "PNG");
+        report(NowPlayingState::playing(NowPlayingInfo{
+            "A Song", "An Artist", "", true, "rhythmbox", bytes, 240.0, 10.0, 1'700'000'000.0, true}));
+    }
+    void stop() override {}
+    void send(NowPlayingCommand) override {}
+};
+
+} // namespace
+
+TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRepaint)
+{
+    DisplayRig rig({"nowPlaying"}, "nowPlaying");
+    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
+    PlayingSource source;
+    NowPlayingModel model(source);
+    FaceContainerView host(
+        *rig.faces,
+        [&](Face face) {
+            FacePageContext context{rig.jobs, rig.defaults, rig.clock};
+            context.nowPlaying = &model;
+            return makeFace(face, context);
+        },
+        &rig.foley,
+        rig.clock,
+        rig.motion);
+    host.resize(HostSize);
+    Environment env;
+    env.isCurrentFace = true;
+    host.setEnvironment(env);
+    rig.advance(3s);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
+    rig.clock.set(start);
+    host.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
+
+    // Past the cover's blend; a backdrop frame lasts 1/15 s.
+    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'045),
+                    later = start.addMSecs(3'075);
+    rig.clock.set(shown);
+    QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
+    partial.fill(Qt::black);
+    host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    rig.clock.set(next);
+    const std::optional<QRegion> region = host.frameRegion(shown, next);
+    ASSERT_TRUE(region.has_value());
+    qint64 area = 0;
+    for (const QRect &part : *region)
+        area += qint64(part.width()) * part.height();
+    EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
+    host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted square holds every change";
+
+    rig.clock.set(later);
+    EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
+    host.hide();
 }
