@@ -84,7 +84,7 @@ void faceFrame(benchmark::State &state, FaceStyle look)
 void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
 {
     const QSize size(1920, 1080);
-    const QRectF bounds(QPointF(), QSizeF(size));
+    const QRectF bounds{QPointF(), QSizeF(size)};
     QImage target(size, QImage::Format_RGB32);
     QImage screen(size, QImage::Format_RGB32);
     StillSource source;

@@ -420,7 +420,7 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         Fixture f;
         NowPlayingFace face(&f.model, c.look);
         f.show(face, NowPlayingState::playing(song(true, png(QColor(200, 80, 40)))));
-        const QRectF bounds(QPointF(), QSizeF(c.size));
+        const QRectF bounds{QPointF(), QSizeF(c.size)};
         const auto at = [](qint64 ms) {
             Environment env = environment();
             env.now = Moment.addMSecs(ms);
@@ -464,7 +464,7 @@ TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
     NowPlayingFace cover(&f.model, FaceStyle::Cover);
     f.show(cover, NowPlayingState::playing(song(true, png(Qt::red))));
     const QSize size(480, 270);
-    const QRectF bounds(QPointF(), QSizeF(size));
+    const QRectF bounds{QPointF(), QSizeF(size)};
     Environment env = environment();
     render(size, cover, env);
     env.now = Moment.addMSecs(3'005);
