@@ -145,6 +145,94 @@ TEST(ProcReader, listReadsATreeAndKeepsTheUsersProcesses)
     EXPECT_FALSE(procs[1].hasTTY);
 
     EXPECT_TRUE(TerminalSource::list(root.filePath("missing"), 1000).isEmpty());
+
+    // A copied tree's inodes say nothing of which process is which.
+    const std::optional<ProcReader::BootClock> clock = ProcReader::bootClock(root.path());
+    ASSERT_TRUE(clock);
+    ProcReader::KeptProcs kept;
+    EXPECT_EQ(ProcReader::list(root.path(), 1000, *clock, kept, [](const auto &) { return true; })
+                  .size(),
+              2);
+    EXPECT_TRUE(kept.isEmpty());
+}
+
+TEST(ProcReader, aKeptProcessIsTakenAsItWasUntilItEnds)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto find = [](const QList<TerminalSource::Proc> &procs, pid_t pid) {
+        return std::find_if(procs.cbegin(), procs.cend(), [&](const auto &p) {
+            return p.pid == pid;
+        });
+    };
+    const std::optional<ProcReader::BootClock> clock = ProcReader::bootClock(
+        QStringLiteral("/proc"));
+    ASSERT_TRUE(clock);
+    const auto onlyChild = [child](const TerminalSource::Proc &p) { return p.pid == child; };
+    ProcReader::KeptProcs kept;
+    QList<TerminalSource::Proc> procs = ProcReader::list(QStringLiteral("/proc"),
+                                                         ::geteuid(),
+                                                         *clock,
+                                                         kept,
+                                                         onlyChild);
+    ASSERT_NE(find(procs, child), procs.cend());
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(kept.contains(child));
+    EXPECT_EQ(kept[child].proc, *find(procs, child));
+
+    kept[child].proc.name = QStringLiteral("from before");
+    procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid(), *clock, kept, onlyChild);
+    ASSERT_NE(find(procs, child), procs.cend());
+    EXPECT_EQ(find(procs, child)->name, QStringLiteral("from before"))
+        << "its stat is not read again";
+    EXPECT_NE(find(procs, ::getpid()), procs.cend()) << "the others are still read";
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid(), *clock, kept, onlyChild);
+    EXPECT_EQ(find(procs, child), procs.cend()) << "an ended process drops out";
+    EXPECT_TRUE(kept.isEmpty());
+}
+
+TEST(ProcessTable, keepsOnlyProcessesNoSourceWatches)
+{
+    const qint64 now = 1797400000000LL;
+    struct Case
+    {
+        const char *name;
+        bool hasTTY;
+        bool stopped;
+        bool exited;
+        qint64 ageMs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"dbus-daemon", false, false, false, 60000, true},
+        {"dbus-daemon", false, false, false, 2000, false}, // may still exec
+        {"zsh", true, false, false, 60000, false},
+        {"bash", false, false, false, 60000, false},
+        {"docker", false, false, false, 60000, false},
+        {"velmarch", false, false, false, 60000, false},
+        {"blender", false, false, false, 60000, false},
+        {"ghb", false, false, false, 60000, false},
+        {"cron", false, true, false, 60000, false},
+        {"cron", false, false, true, 60000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " age " + std::to_string(c.ageMs));
+        TerminalSource::Proc process;
+        process.pid = 400;
+        process.name = QString::fromLatin1(c.name);
+        process.hasTTY = c.hasTTY;
+        process.stopped = c.stopped;
+        process.exited = c.exited;
+        process.started = QDateTime::fromMSecsSinceEpoch(now - c.ageMs, Qt::UTC);
+        EXPECT_EQ(ProcessTable::changesLittle(process, now), c.kept);
+    }
 }
 
 TEST(ProcReader, listKeepsOnlyTheUsersOwnProcessesFromProc)
