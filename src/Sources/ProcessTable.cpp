@@ -15,11 +15,21 @@ ProcessTable::ProcessTable(const QString &root, std::uint32_t uid)
     , m_uid(uid)
 {}
 
-bool ProcessTable::changesLittle(const TerminalSource::Proc &process, qint64 nowMs)
+bool ProcessTable::changesLittle(
+    const TerminalSource::Proc &process,
+    qint64 nowMs,
+    const std::function<std::optional<QStringList>(std::int32_t pid)> &arguments)
 {
-    return !process.hasTTY && !process.stopped && !process.exited
-           && nowMs - process.started.toMSecsSinceEpoch() >= SettledMs
-           && !TerminalSource::watchedName(process.name) && !RenderSource::appNamed(process.name);
+    if (process.hasTTY || process.stopped || process.exited
+        || nowMs - process.started.toMSecsSinceEpoch() < SettledMs
+        || RenderSource::appNamed(process.name) || process.name == QLatin1StringView("velmarch"))
+        return false;
+    if (!TerminalSource::watchedName(process.name))
+        return true;
+    // Most shells without a terminal run scripts that are no job: their
+    // arguments do not change unless they exec, which renames them.
+    const std::optional<QStringList> words = arguments(process.pid);
+    return words && !TerminalSource::title(*words, true);
 }
 
 QList<TerminalSource::Proc> ProcessTable::read()
@@ -40,14 +50,15 @@ QList<TerminalSource::Proc> ProcessTable::read()
         m_keptSince = now;
     }
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    m_recent = m_clock ? ProcReader::list(m_root,
-                                          m_uid,
-                                          *m_clock,
-                                          m_kept,
-                                          [nowMs](const TerminalSource::Proc &process) {
-                                              return changesLittle(process, nowMs);
-                                          })
-                       : QList<TerminalSource::Proc>();
+    m_recent = m_clock
+                   ? ProcReader::list(m_root,
+                                      m_uid,
+                                      *m_clock,
+                                      m_kept,
+                                      [nowMs](const TerminalSource::Proc &process) {
+                                          return changesLittle(process, nowMs, &ProcReader::argv);
+                                      })
+                   : QList<TerminalSource::Proc>();
     m_readAt = now;
     return m_recent;
 }

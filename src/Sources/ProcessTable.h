@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The user's process table, read for the sources that look at processes.
@@ -31,8 +32,12 @@ public:
     QList<TerminalSource::Proc> read();
 
     // Whether nothing the sources look at can change while the process runs
-    // as it does: no terminal, no name they watch, and past its start.
-    static bool changesLittle(const TerminalSource::Proc &process, qint64 nowMs);
+    // as it does: no terminal, past its start, and neither a name they watch
+    // nor, under a background job's name, arguments that make it a job.
+    static bool changesLittle(
+        const TerminalSource::Proc &process,
+        qint64 nowMs,
+        const std::function<std::optional<QStringList>(std::int32_t pid)> &arguments);
 
 private:
     const QString m_root;
