@@ -5,6 +5,7 @@
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Faces/FaceSymbol.h"
 #include "Core/Look/BrandColors.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/HotKeyCombo.h"
@@ -16,7 +17,6 @@
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsBinding.h"
 #include "UI/Welcome/WelcomeHero.h"
 
