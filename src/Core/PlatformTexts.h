@@ -41,6 +41,8 @@ inline const QString welcomeBreaksFootnote = QStringLiteral(
     "Every 20 minutes, look 20 feet away for 20 seconds; every hour, a 5-minute stretch. A pill "
     "counts down ten seconds first, and breaks wait for calls, full-screen video and fast "
     "typing. Change any of it in Settings › Breaks.");
+// The clock's hours follow the time format of the user's region.
+inline const QString hoursAuto = QStringLiteral("As in your region settings");
 inline const QString trackpadFootnote = QStringLiteral(
     "The tap is felt on a haptic touchpad as a swipe changes the face or its look.");
 inline const QString quietFootnote = QStringLiteral(
