@@ -432,9 +432,13 @@ TEST(WidgetBoardView, aModelRedrawsOnlyTheWidgetsThatReadIt)
                                                   WidgetBoardView::isSquare(view.board()))
                                     .adjusted(2, 2, -2, -2)
                                     .toRect();
-            const bool expected = c.redrawn.contains(w) || (w == face && faceIsFace);
+            // The away widget reads the jobs whether drawn as a face or not.
+            const bool expected = c.redrawn.contains(w)
+                                  || (w == face && (faceIsFace || c.model == WidgetModel::Jobs));
             EXPECT_EQ(changed.intersects(frame), expected) << qPrintable(storedName(w.kind));
-            EXPECT_EQ(view.dirtyRegion(bounds, env).intersects(frame) || !expected, true);
+            if (expected) {
+                EXPECT_TRUE(view.dirtyRegion(bounds, env).intersects(frame));
+            }
         }
         // Painting them settles them.
         render(bounds.size().toSize(), view, env);
