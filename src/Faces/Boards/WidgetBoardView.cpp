@@ -296,8 +296,8 @@ void WidgetBoardView::paintCard(QPainter &painter,
         return;
     }
     // Room for anti-aliased edges around the frame and the shadow below;
-    // bare cards' content may reach out as far as the corner radius.
-    const qreal side = qMax<qreal>(0, radius) + 2;
+    // bare cards' unclipped content may reach out as far as the corner radius.
+    const qreal side = glass == WidgetGlass::Bare ? qMax<qreal>(0, radius) + 2 : 2;
     const QRectF reach = frame.adjusted(-side,
                                         -side,
                                         side,
