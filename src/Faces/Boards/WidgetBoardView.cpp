@@ -72,6 +72,7 @@ void WidgetBoardView::dropLayers()
 {
     // Hosts repaint the whole board on these changes; only the copies go.
     m_layers.clear();
+    ++m_generation;
 }
 
 void WidgetBoardView::widgetChanged(const QUuid &id)
@@ -80,6 +81,7 @@ void WidgetBoardView::widgetChanged(const QUuid &id)
         return;
     m_layers.remove(id);
     m_changed.insert(id);
+    ++m_generation;
 }
 
 void WidgetBoardView::modelChanged(WidgetModel model)
@@ -315,22 +317,29 @@ void WidgetBoardView::paintCard(QPainter &painter,
 
     Environment timeless = inner;
     timeless.now.reset();
-    Layer &layer = m_layers[widget.id];
+    Layer layer;
+    if (const auto kept = m_layers.find(widget.id); kept != m_layers.end())
+        layer = std::move(*kept);
     const bool fresh = !layer.image.isNull() && layer.image.size() == pixels
                        && layer.image.devicePixelRatio() == ratio && layer.stamp == *stamp
                        && layer.frame.size() == frame.size() && layer.offset == offset
                        && layer.radius == radius && layer.glass == glass && layer.tint == tint
                        && layer.backing == m_backing && layer.env == timeless;
+    bool keep = true;
     if (!fresh) {
         if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio) {
             layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             layer.image.setDevicePixelRatio(ratio);
         }
         layer.image.fill(Qt::transparent);
+        // Content may report a change of its own while it draws (a slideshow
+        // starting): the layer is local meanwhile, and such a copy is not kept.
+        const quint64 generation = m_generation;
         QPainter p(&layer.image);
         p.translate(offset - reach.topLeft());
         draw(p);
         p.end();
+        keep = generation == m_generation;
         layer.frame = frame;
         layer.offset = offset;
         layer.radius = radius;
@@ -344,6 +353,10 @@ void WidgetBoardView::paintCard(QPainter &painter,
     painter.resetTransform();
     painter.drawImage(origin, layer.image);
     painter.restore();
+    if (keep)
+        m_layers.insert(widget.id, std::move(layer));
+    else
+        m_layers.remove(widget.id);
 }
 
 Redraw WidgetBoardView::nextRedraw(const Environment &env) const

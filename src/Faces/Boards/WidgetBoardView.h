@@ -125,4 +125,6 @@ private:
     WidgetCard::Backing m_backing = WidgetCard::Backing::Translucent;
     mutable QHash<QUuid, Layer> m_layers;
     mutable QSet<QUuid> m_changed;
+    // Counts every change a copy may have missed.
+    quint64 m_generation = 0;
 };
