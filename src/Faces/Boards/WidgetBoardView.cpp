@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/WidgetMotion.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -155,10 +156,9 @@ bool WidgetBoardView::rebuild()
         if (reusable) {
             next.insert(widget.id, std::move(*kept));
         } else {
-            next.insert(widget.id,
-                        Slot{widget.kind,
-                             choice,
-                             WidgetView::makeItem(widget, choice, m_context, m_defaults)});
+            auto item = WidgetView::makeItem(widget, choice, m_context, m_defaults);
+            WidgetMotion::setReduceMotion(*item, m_reduceMotion);
+            next.insert(widget.id, Slot{widget.kind, choice, std::move(item)});
             changed = true;
         }
     }
@@ -175,6 +175,16 @@ bool WidgetBoardView::applySettings()
     // Widgets read their settings as they draw, so no layer can be trusted.
     dropLayers();
     return changed;
+}
+
+bool WidgetBoardView::setReduceMotion(bool reduce)
+{
+    if (std::exchange(m_reduceMotion, reduce) == reduce)
+        return false;
+    for (Slot &slot : m_slots)
+        WidgetMotion::setReduceMotion(*slot.item, reduce);
+    dropLayers();
+    return true;
 }
 
 const PainterItem *WidgetBoardView::item(const QUuid &id) const

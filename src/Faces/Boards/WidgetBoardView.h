@@ -39,6 +39,8 @@ public:
     // The accent of the playing artwork, for album-tinted cards.
     void setAlbumColor(std::optional<QColor> color) { m_albumColor = color; }
     void setBacking(WidgetCard::Backing backing) { m_backing = backing; }
+    // Widgets that move hold still; new widgets take it as they are made.
+    bool setReduceMotion(bool reduce);
 
     // The item drawn inside a widget's card; none for an unknown id.
     const PainterItem *item(const QUuid &id) const;
@@ -127,4 +129,5 @@ private:
     mutable QSet<QUuid> m_changed;
     // Counts every change a copy may have missed.
     quint64 m_generation = 0;
+    bool m_reduceMotion = false;
 };
