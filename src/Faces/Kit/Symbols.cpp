@@ -55,6 +55,7 @@ const Entry s_table[] = {
     {"dot.radiowaves.left.and.right", "access-point"},
     {"eye", "eye-outline"},
     {"eyes", "eye-outline"},
+    {"figure.stand", "figure-stand"},
     {"figure.walk", "walk"},
     {"flag.checkered", "flag-checkered"},
     {"flame.fill", "fire"},
