@@ -48,12 +48,22 @@ GreyFrame greyOf(const QImage &rgb)
     return frame;
 }
 
+// The anchor, on one thread as the worker runs (Qt's own conversion may
+// spread over several).
 void BM_RgbToGrey(benchmark::State &state)
 {
     const QImage rgb = scene();
+    std::vector<std::uint8_t> grey(size_t(Width) * Height);
     for (auto _ : state) {
-        QImage grey = rgb.convertToFormat(QImage::Format_Grayscale8);
-        benchmark::DoNotOptimize(grey.constBits());
+        for (int y = 0; y < Height; ++y) {
+            const uchar *in = rgb.constScanLine(y);
+            std::uint8_t *out = grey.data() + size_t(y) * Width;
+            for (int x = 0; x < Width; ++x)
+                out[x] = std::uint8_t((77 * in[3 * x] + 150 * in[3 * x + 1] + 29 * in[3 * x + 2])
+                                      >> 8);
+        }
+        benchmark::DoNotOptimize(grey.data());
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_RgbToGrey)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <chrono>
+
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/serialize.h>
@@ -53,8 +55,15 @@ struct image_traits<FrameView>
 };
 } // namespace dlib
 
-DlibFaceDetector::DlibFaceDetector(QString modelPath)
+static double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+DlibFaceDetector::DlibFaceDetector(QString modelPath, Now now)
     : m_modelPath(std::move(modelPath))
+    , m_now(now ? now : &steadySeconds)
 {}
 
 DlibFaceDetector::~DlibFaceDetector() = default;
@@ -85,13 +94,9 @@ bool DlibFaceDetector::ready()
     return true;
 }
 
-QList<DetectedFace> DlibFaceDetector::detect(const GreyFrame &frame)
+static std::vector<dlib::rectangle> search(dlib::frontal_face_detector &faces,
+                                           const GreyFrame &frame)
 {
-    QList<DetectedFace> found;
-    if (frame.isEmpty() || frame.pixels.size() < size_t(frame.width) * size_t(frame.height)
-        || !ready())
-        return found;
-
     // Half size: a quarter of the detector's work, and faces at a desk are
     // large enough to survive it.
     const long halfWidth = frame.width / 2;
@@ -104,14 +109,46 @@ QList<DetectedFace> DlibFaceDetector::detect(const GreyFrame &frame)
         for (long x = 0; x < halfWidth; ++x)
             half[y][x] = (unsigned(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4;
     }
+    std::vector<dlib::rectangle> boxes = faces(half);
+    for (dlib::rectangle &box : boxes)
+        box = dlib::rectangle(box.left() * 2,
+                              box.top() * 2,
+                              box.right() * 2 + 1,
+                              box.bottom() * 2 + 1);
+    return boxes;
+}
 
-    const std::vector<dlib::rectangle> boxes = m_models->faces(half);
+QList<DetectedFace> DlibFaceDetector::detect(const GreyFrame &frame)
+{
+    QList<DetectedFace> found;
+    if (frame.isEmpty() || frame.pixels.size() < size_t(frame.width) * size_t(frame.height)
+        || !ready())
+        return found;
+
+    const double now = m_now();
+    const QSize size(frame.width, frame.height);
+    std::vector<dlib::rectangle> boxes;
+    if (m_lastFace && m_lastSize == size && now - m_searchedAt >= 0
+        && now - m_searchedAt < RedetectAfter) {
+        boxes.emplace_back(m_lastFace->left(),
+                           m_lastFace->top(),
+                           m_lastFace->right(),
+                           m_lastFace->bottom());
+    } else {
+        boxes = search(m_models->faces, frame);
+        m_searchedAt = now;
+        m_lastSize = size;
+        m_lastFace.reset();
+        for (const dlib::rectangle &box : boxes) {
+            const QRect rect(QPoint(int(box.left()), int(box.top())),
+                             QPoint(int(box.right()), int(box.bottom())));
+            if (!m_lastFace || rect.height() > m_lastFace->height())
+                m_lastFace = rect;
+        }
+    }
+
     const FrameView view{&frame};
-    for (const dlib::rectangle &small : boxes) {
-        const dlib::rectangle box(small.left() * 2,
-                                  small.top() * 2,
-                                  small.right() * 2 + 1,
-                                  small.bottom() * 2 + 1);
+    for (const dlib::rectangle &box : boxes) {
         const dlib::full_object_detection shape = m_models->landmarks(view, box);
         QList<QPointF> points;
         points.reserve(LandmarkCount);
