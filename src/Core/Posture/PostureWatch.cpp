@@ -3,7 +3,10 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(lcPosture, "velmarch.posture", QtInfoMsg)
 
 static const QString BaselineKey = QString::fromLatin1(SettingKey::postureBaseline);
 
@@ -160,6 +163,8 @@ void PostureWatch::setState(State state)
     if (m_state == state)
         return;
     m_state = state;
+    static const char *const names[] = {"paused", "starting", "running", "unavailable"};
+    qCDebug(lcPosture) << "posture camera:" << names[int(state)];
     emit changed();
 }
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -53,8 +55,13 @@ public:
     void present(const QRect &geometry)
     {
         setGeometry(geometry);
-        if (m_frost)
-            m_mask = EdgeFog::edgeMask(geometry.size());
+        if (m_frost) {
+            m_frostImage = QImage(geometry.size(), QImage::Format_ARGB32_Premultiplied);
+            m_frostImage.fill(QColor::fromRgbF(0.92f, 0.93f, 0.95f, float(EdgeFog::FrostAlpha)));
+            QPainter masking(&m_frostImage);
+            masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            masking.drawImage(0, 0, EdgeFog::edgeMask(geometry.size()));
+        }
         if (m_windowing)
             m_windowing->prepare(PanelWindowing::WindowID(winId()));
         setWindowOpacity(0);
@@ -71,19 +78,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QRect hint = rect();
         if (m_frost) {
-            QImage frost(size(), QImage::Format_ARGB32_Premultiplied);
-            frost.fill(QColor::fromRgbF(0.92f, 0.93f, 0.95f, float(EdgeFog::FrostAlpha)));
-            QPainter masking(&frost);
-            masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            masking.drawImage(0, 0, m_mask);
-            masking.end();
-            painter.drawImage(0, 0, frost);
+            painter.drawImage(0, 0, m_frostImage);
             hint = EdgeFog::hintRect(size(), EdgeFog::hintSize(m_reason, hintFont()));
         }
-        const QRectF capsule = QRectF(hint).adjusted(EdgeFog::HintMargin,
-                                                     EdgeFog::HintMargin,
-                                                     -EdgeFog::HintMargin,
-                                                     -EdgeFog::HintMargin);
+        // The window is the capsule itself when there is no frost.
+        const QRectF capsule = m_frost ? QRectF(hint).adjusted(EdgeFog::HintMargin,
+                                                               EdgeFog::HintMargin,
+                                                               -EdgeFog::HintMargin,
+                                                               -EdgeFog::HintMargin)
+                                       : QRectF(rect());
         QPainterPath path;
         path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         Glass::paint(painter, path, m_frost ? Glass::Backing::Translucent : Glass::Backing::Opaque);
@@ -105,11 +108,22 @@ protected:
                          text);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Nothing would blend the corners: cut the window to the capsule.
+        if (!m_frost) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+            setMask(QRegion(path.toFillPolygon().toPolygon()));
+        }
+    }
+
 private:
     PanelWindowing *m_windowing;
     FogReason m_reason;
     bool m_frost;
-    QImage m_mask;
+    QImage m_frostImage;
 };
 
 void fade(QWidget *panel, double to, int ms)
@@ -131,6 +145,8 @@ EdgeFog::EdgeFog(PanelWindowing *windowing, ScreenList screens, QObject *parent)
 EdgeFog::~EdgeFog()
 {
     for (const QPointer<QWidget> &panel : std::as_const(m_panels))
+        delete panel.data();
+    for (const QPointer<QWidget> &panel : std::as_const(m_closing))
         delete panel.data();
 }
 
@@ -224,8 +240,10 @@ void EdgeFog::hide()
             running->stop();
         fade(panel, 0, FadeOutMs);
     }
-    QTimer::singleShot(FadeOutMs, this, [taken] {
+    m_closing.append(taken);
+    QTimer::singleShot(FadeOutMs, this, [this, taken] {
         for (const QPointer<QWidget> &panel : taken) {
+            m_closing.removeAll(panel);
             if (panel)
                 panel->close();
         }

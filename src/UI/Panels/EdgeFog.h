@@ -57,4 +57,6 @@ private:
     PanelWindowing *m_windowing;
     ScreenList m_screens;
     QList<QPointer<QWidget>> m_panels;
+    // Faded out, waiting to close.
+    QList<QPointer<QWidget>> m_closing;
 };

@@ -81,7 +81,8 @@ TEST(EdgeFog, panelsCoverEveryScreenLetClicksThroughAndCloseAfterTheFade)
             if (c.compositor) {
                 EXPECT_EQ(panel->geometry(), screen);
             } else {
-                const QRect hint = panel->geometry();
+                // The capsule alone, without the margin around it.
+                const QRect hint = panel->geometry().adjusted(-8, -8, 8, 8);
                 EXPECT_EQ(hint,
                           EdgeFog::hintRect(screen.size(), hint.size()).translated(screen.topLeft()));
             }

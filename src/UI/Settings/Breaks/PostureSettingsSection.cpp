@@ -32,6 +32,7 @@ PostureSettingsSection::PostureSettingsSection(Defaults &defaults,
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { setWatching(on); });
 
     m_status = FormSection::plainLabel(QString(), nullptr);
+    m_status->setWordWrap(false);
     m_statusRow = section->addLabelled(tr("Status"), m_status);
     m_cameraRow = section->addLabelled(tr("Camera"),
                                        FormSection::secondaryLabel(PlatformTexts::CameraDenied,
