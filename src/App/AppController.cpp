@@ -15,6 +15,9 @@
 #include "Core/Posture/PostureWatch.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/System/ProcHostStats.h"
+#include "Core/System/SystemStatsModel.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -27,6 +30,7 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/DesktopBreakSensors.h"
+#include "Platform/DeviceBatterySource.h"
 #include "Platform/FaceCamera.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
@@ -64,6 +68,7 @@
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -162,6 +167,21 @@ void AppController::launch()
                                                *m_weatherFetcher,
                                                m_clock);
 
+    m_hostStats = std::make_unique<ProcHostStats>();
+    m_systemStats = std::make_unique<SystemStatsModel>(*m_hostStats, m_platform.battery.get());
+    m_batteries = std::make_unique<BatteriesModel>(
+        [battery = m_platform.battery.get()](std::function<void(BatteriesModel::Devices)> done) {
+            // The bus calls block for up to their timeout: off the main thread.
+            QThreadPool::globalInstance()->start([battery, done = std::move(done)]() mutable {
+                BatteriesModel::Devices devices
+                    = DeviceBatterySource::read(*battery, QDBusConnection::systemBus());
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [done = std::move(done), devices = std::move(devices)] { done(devices); },
+                    Qt::QueuedConnection);
+            });
+        });
+
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,
@@ -180,6 +200,7 @@ void AppController::launch()
         root->setPermanent(display.isPermanent());
         root->setNowPlaying(m_nowPlaying.get());
         root->setFaceModels(m_calendar.get(), m_weather.get());
+        root->setSystemModels(m_systemStats.get(), m_batteries.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class BatteriesModel;
 class BreakController;
 class CalendarModel;
 class Clock;
@@ -22,6 +23,7 @@ class Defaults;
 class JobStore;
 class TimerStore;
 class NowPlayingModel;
+class SystemStatsModel;
 class WeatherModel;
 
 // The one place where a face and a look become a painter item. It follows
@@ -61,6 +63,10 @@ public:
         // without data.
         CalendarModel *calendar = nullptr;
         WeatherModel *weather = nullptr;
+        // The system figures and the device batteries; not owned. None shows
+        // the system and battery widgets without figures.
+        SystemStatsModel *system = nullptr;
+        BatteriesModel *batteries = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

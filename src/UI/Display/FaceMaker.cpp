@@ -20,6 +20,8 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.nowPlaying = context.nowPlaying;
     faceContext.calendar = context.calendar;
     faceContext.weather = context.weather;
+    faceContext.system = context.system;
+    faceContext.batteries = context.batteries;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

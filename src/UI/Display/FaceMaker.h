@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+class BatteriesModel;
 class BreakController;
+class SystemStatsModel;
 class NowPlayingModel;
 class CalendarModel;
 class Clock;
@@ -30,6 +32,8 @@ struct FacePageContext
     NowPlayingModel *nowPlaying = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
+    SystemStatsModel *system = nullptr;
+    BatteriesModel *batteries = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks
