@@ -220,6 +220,7 @@ void EdgeFog::show(FogReason reason)
         QRect geometry = frame;
         if (!frost)
             geometry = hintRect(frame.size(), hintSize(reason, hintFont()))
+                           .adjusted(HintMargin, HintMargin, -HintMargin, -HintMargin)
                            .translated(frame.topLeft());
         panel->present(geometry);
         fade(panel, 1, FadeInMs);
