@@ -76,6 +76,12 @@ static QList<SettingRow> buildTable()
         // Calendar face
         {QString::fromLatin1(SettingKey::calendarHidesNames), Type::Bool, false},
 
+        // Desk widgets
+        row(SettingKey::daysSinceTitle, Type::String, QString()),
+        row(SettingKey::daysSinceDate, Type::Double, 0.0),
+        row(SettingKey::statusText, Type::String, QString()),
+        row(SettingKey::statusTint, Type::String, u"rose"_qs),
+
         // Clocks
         row(SettingKey::clockFont, Type::String, u"rounded"_qs),
         row(SettingKey::clockHours, Type::String, u"auto"_qs),
@@ -142,6 +148,10 @@ static QList<SettingRow> buildTable()
         // Sources of jobs
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
+
+        // The stored boards as they were before the first edit replaced text
+        // this version could not fully read; kept once, never read.
+        row(SettingKey::widgetBoardsUnreadable, Type::String, QString()),
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});

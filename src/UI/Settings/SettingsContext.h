@@ -13,14 +13,21 @@
 #include <functional>
 #include <memory>
 
+class BackdropPower;
 class BackdropReselection;
+class BreakController;
+class CalendarModel;
 class Defaults;
 class FaceListModel;
 class HotKey;
 class JobStore;
 class LidPose;
 class LoginItem;
+class MotionPreference;
+class NowPlayingModel;
+class TimerStore;
 class UpdateManager;
+class WeatherModel;
 
 // What the application hands the settings window: its shared models and the
 // few actions that reach the rest of it. Pointers may be null in tests; the
@@ -33,8 +40,19 @@ struct SettingsContext
     LoginItem *loginItem = nullptr;
     FaceListModel *faces = nullptr;
     BackdropReselection *reselection = nullptr;
+    // What the preview's backdrop asks before it moves; null: no backdrop there.
+    BackdropPower *backdropPower = nullptr;
+    // The desktop's wish for less motion; null: motion on.
+    MotionPreference *motion = nullptr;
     UpdateManager *updates = nullptr;
     SettingsSections sections;
+    // What the live boards of the Widgets page draw from; null shows those
+    // widgets without their data.
+    NowPlayingModel *nowPlaying = nullptr;
+    CalendarModel *calendar = nullptr;
+    WeatherModel *weather = nullptr;
+    TimerStore *timers = nullptr;
+    const BreakController *breaks = nullptr;
 
     std::function<void()> showNow;
     std::function<void()> showWelcome;
