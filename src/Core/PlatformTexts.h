@@ -13,6 +13,15 @@ inline const QString calendarAccessOff = QStringLiteral("No calendar files found
 inline const QString locationOff = QStringLiteral(
     "Location is off for Velmarch. Turn it on in Settings › Privacy › Location Services, or type a "
     "city.");
+// Native programs are refused the camera only by the device's permissions.
+inline const QString CameraDenied = QStringLiteral(
+    "Your account may not open the camera; the video group grants it.");
+inline const QString PostureFooter = QStringLiteral(
+    "Off unless you turn it on. The camera is read twice a second on this computer and each "
+    "picture is dropped as soon as it has been looked at: nothing is saved, and nothing is sent "
+    "anywhere. When you slouch for a while or blink too little, the edges of the screen frost "
+    "over; they clear with a crisp chime as you sit up or blink. It rests while you're away, on a "
+    "call or on a break.");
 
 inline const QString hotKeyHint = QStringLiteral(
     "Hold ⌘, ⌃ or ⌥ and press a key. If nothing happens, your desktop or another app already "
