@@ -11,6 +11,8 @@ namespace {
 
 constexpr int NoticeGapMs = 1000;
 
+ItemHostAccessible::Tell s_tell = QAccessible::updateAccessibility;
+
 Environment hostEnvironment(const ItemHost &host)
 {
     return host.environment().at(host.clock().now());
@@ -126,7 +128,7 @@ private:
         m_last = name;
         m_since.restart();
         QAccessibleEvent event(&m_host, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+        s_tell(&event);
     }
 
     ItemHost &m_host;
@@ -160,10 +162,15 @@ void ItemHostAccessible::install()
     QAccessible::installFactory(factory);
 }
 
+void ItemHostAccessible::setTell(Tell tell)
+{
+    s_tell = tell ? tell : QAccessible::updateAccessibility;
+}
+
 void ItemHostAccessible::painted(ItemHost &host)
 {
-    if (!QAccessible::isActive())
-        return;
+    // Not gated on QAccessible::isActive(): platforms without a bridge say
+    // false even with a listener, and the check costs one name a second.
     QObject *found = host.findChild<QObject *>(QStringLiteral("velmarch-name-notice"),
                                                Qt::FindDirectChildrenOnly);
     if (!found) {

@@ -23,6 +23,11 @@ public:
     // Called by the host after each repaint: tells a listening screen reader
     // when the item's name changed, at most about once a second.
     static void painted(ItemHost &host);
+    // Where change events go: Qt's bridge, or a test's recorder (none
+    // restores the bridge). Qt hands events on only while a screen reader
+    // listens, which no offscreen test can arrange.
+    using Tell = void (*)(QAccessibleEvent *event);
+    static void setTell(Tell tell);
     // The name the item gives at the host's moment.
     static QString itemName(const ItemHost &host);
 

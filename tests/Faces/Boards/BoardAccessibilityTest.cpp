@@ -1,5 +1,6 @@
 #include "Core/Boards/WidgetKind.h"
 #include "Core/Breaks/BreakController.h"
+#include "Core/Breaks/BreakSettings.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
@@ -8,6 +9,7 @@
 #include "Core/Timers/TimerStore.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/Work/NextBreakWidget.h"
 #include "Support/Fakes/FakeBatterySource.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
@@ -44,6 +46,7 @@ struct Board
     Board()
     {
         registerAll(defaults);
+        defaults.setBool(BreakSettings::On, true);
         battery.set(BatterySource::Reading{82, false, true, -1});
         system = std::make_unique<SystemStatsModel>(host, &battery);
         breaks = std::make_unique<BreakController>(BreakController::Services{defaults, clock});
@@ -110,7 +113,6 @@ TEST(BoardAccessibility, everyKindHasItsLabel)
     };
     const QList<Case> known{
         {WidgetKind::MacBattery, QStringLiteral("Battery 82 percent, On power")},
-        {WidgetKind::NextBreak, QStringLiteral("Eye break in 20 min")},
         {WidgetKind::YearProgress, QStringLiteral("95% of 2026, 15 days left")},
         {WidgetKind::Moon, {}, QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+)?, \\d{1,3}% lit$")},
         {WidgetKind::DigitalClock, {}, QStringLiteral("^0?3:00|15:00")},
@@ -126,13 +128,24 @@ TEST(BoardAccessibility, everyKindHasItsLabel)
         for (const Case &c : known) {
             if (c.kind != kind)
                 continue;
-            if (!c.exact.isEmpty())
+            if (!c.exact.isEmpty()) {
                 EXPECT_EQ(label, c.exact);
-            if (!c.pattern.isEmpty())
+            }
+            if (!c.pattern.isEmpty()) {
                 EXPECT_TRUE(label.contains(QRegularExpression(c.pattern))) << label.toStdString();
+            }
         }
     }
     QLocale::setDefault(QLocale::system());
+
+    // The next-break card reads what its ring shows.
+    const std::optional<BreakClock::Next> next = NextBreakWidget(board.breaks.get()).next(Moment);
+    EXPECT_EQ(board.view->cardLabel(board.ids.value(WidgetKind::NextBreak), env),
+              next ? NextBreakWidget::accessibleLabel(*next) : title(WidgetKind::NextBreak));
+    EXPECT_EQ(NextBreakWidget::accessibleLabel({BreakKind::Eye, 12 * 60 - 30}),
+              QStringLiteral("Eye break in 12 min"));
+    EXPECT_EQ(NextBreakWidget::accessibleLabel({BreakKind::Eye, 0}),
+              QStringLiteral("Eye break in Now"));
 }
 
 TEST(BoardAccessibility, cardsAreChildrenNamedByTheirKind)

@@ -88,8 +88,7 @@ TEST(ItemHostAccessible, tellsNameChangesAfterRepaintsAtMostOnceASecond)
 {
     ItemHostAccessible::install();
     s_names.clear();
-    QAccessible::installUpdateHandler(recordNames);
-    QAccessible::setActive(true);
+    ItemHostAccessible::setTell(recordNames);
     ManualClock clock(QDateTime(QDate(2026, 12, 16), QTime(15, 4)));
     ItemHost host(clock);
     auto owned = std::make_unique<NamedItem>();
@@ -98,19 +97,18 @@ TEST(ItemHostAccessible, tellsNameChangesAfterRepaintsAtMostOnceASecond)
     host.setItem(std::move(owned));
     host.resize(100, 40);
     host.show();
-    host.repaint();
+    host.grab();
 
     // A repaint with the same name says nothing; a new name is told once,
     // after the quiet second, however many repaints come before.
-    host.repaint();
+    host.grab();
     clock.advance(60'000);
     item->name = QStringLiteral("Eye break in 11 min");
-    host.repaint();
-    host.repaint();
+    host.grab();
+    host.grab();
     EXPECT_TRUE(s_names.isEmpty());
     QTest::qWait(1300);
     EXPECT_EQ(s_names, QList<QString>{QStringLiteral("Eye break in 11 min 15:05")});
 
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
+    ItemHostAccessible::setTell(nullptr);
 }
