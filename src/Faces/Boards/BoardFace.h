@@ -43,6 +43,11 @@ public:
         return m_view.frameHold(bounds, pixelRatio, env);
     }
     bool coversBackdrop() const override { return false; }
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override
+    {
+        return m_view.accessibleParts(bounds, env);
+    }
 
 private:
     bool readBoard();

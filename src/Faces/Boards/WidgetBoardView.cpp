@@ -424,3 +424,27 @@ std::chrono::milliseconds WidgetBoardView::frameHold(const QRectF &bounds,
     }
     return hold.value_or(std::chrono::milliseconds{});
 }
+
+QString WidgetBoardView::cardLabel(const QUuid &id, const Environment &env) const
+{
+    const auto slot = m_slots.constFind(id);
+    if (slot == m_slots.constEnd())
+        return {};
+    const QString own = slot->item->accessibleName(env);
+    return own.isEmpty() ? title(slot->kind) : own;
+}
+
+std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bounds,
+                                                             const Environment &env) const
+{
+    const Environment inner = widgetEnvironment(bounds, env);
+    std::vector<AccessiblePart> parts;
+    for (const WidgetInstance &widget : m_board.widgets) {
+        if (!m_slots.contains(widget.id))
+            continue;
+        const QString name = title(widget.kind);
+        const QString label = cardLabel(widget.id, inner);
+        parts.push_back({frameOf(widget, bounds), name, label == name ? QString() : label});
+    }
+    return parts;
+}

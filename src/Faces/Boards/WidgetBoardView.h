@@ -78,6 +78,13 @@ public:
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
+    // What a screen reader hears of a widget: its view's label, else its
+    // kind's title; empty for a widget not on the board.
+    QString cardLabel(const QUuid &id, const Environment &env) const;
+    // One piece per card in board order, named by the kind's title and
+    // described by the card's label when that says more.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
     // A face inside a widget never lets the backdrop pause.
     bool coversBackdrop() const override { return false; }
 

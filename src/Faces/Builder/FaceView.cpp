@@ -489,6 +489,20 @@ bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));
 }
 
+QString FaceView::accessibleName(const Environment &env) const
+{
+    const QString own = m_item->accessibleName(faceEnvironment(env));
+    if (!own.isEmpty())
+        return own;
+    return m_look ? title(*m_look) : title(m_face);
+}
+
+std::vector<AccessiblePart> FaceView::accessibleParts(const QRectF &bounds,
+                                                      const Environment &env) const
+{
+    return m_item->accessibleParts(bounds, faceEnvironment(env));
+}
+
 std::optional<QColor> FaceView::ink(const Environment &env) const
 {
     return m_item->ink(faceEnvironment(env));

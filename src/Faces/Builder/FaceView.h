@@ -128,6 +128,10 @@ public:
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // The face's own label, else its look's title, else its title.
+    QString accessibleName(const Environment &env) const override;
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 signals:
     void changed();

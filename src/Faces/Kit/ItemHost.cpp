@@ -1,6 +1,7 @@
 #include "Faces/Kit/ItemHost.h"
 
 #include "Core/Time/Clock.h"
+#include "Faces/Kit/ItemHostAccessible.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/RedrawTimer.h"
 
@@ -52,6 +53,7 @@ void ItemHost::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_item)
         m_item->paint(painter, rect(), m_env.at(m_clock.now()));
+    ItemHostAccessible::painted(*this);
 }
 
 void ItemHost::showEvent(QShowEvent *event)

@@ -30,6 +30,12 @@ Redraw AnalogClockWidget::nextRedraw(const Environment &env) const
     return ClockTimeline::handsTimeline(false, env.isCurrentFace).redraw();
 }
 
+QString AnalogClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? QLocale().toString(date.time(), QLocale::ShortFormat) : QString();
+}
+
 void AnalogClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

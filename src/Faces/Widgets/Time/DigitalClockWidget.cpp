@@ -45,6 +45,12 @@ QString DigitalClockWidget::time(const QDateTime &date) const
         .text(false);
 }
 
+QString DigitalClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? time(date) : QString();
+}
+
 void DigitalClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

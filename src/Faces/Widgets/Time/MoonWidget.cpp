@@ -69,6 +69,15 @@ void MoonWidget::drawDisc(QPainter &painter,
     painter.restore();
 }
 
+QString MoonWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const MoonPhase phase = MoonPhase::at(date);
+    return phase.name() + QStringLiteral(", %1% lit").arg(phase.litPercent());
+}
+
 void MoonWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

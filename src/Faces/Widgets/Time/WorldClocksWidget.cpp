@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -38,6 +39,21 @@ QString WorldClocksWidget::offsetText(const QTimeZone &zone,
                                                       : locale.toString(tenths / 10, 'f', 1);
     return amount + QStringLiteral(" h ")
            + (seconds > 0 ? QStringLiteral("ahead") : QStringLiteral("behind"));
+}
+
+QString WorldClocksWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const bool twentyFourHours = twentyFour(m_options.hours, QLocale());
+    QStringList cells;
+    for (const WorldClocksFace::City &city :
+         WorldClocksFace::cities(WorldClocksFace::ids(m_saved), date.timeZone())) {
+        const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
+        cells.append(city.name + u' ' + reading.hour + u':' + reading.minute);
+    }
+    return cells.join(QStringLiteral("; "));
 }
 
 void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const

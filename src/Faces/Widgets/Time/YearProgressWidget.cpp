@@ -39,6 +39,17 @@ YearProgressWidget::DotGrid YearProgressWidget::dotGrid(int days, const QSizeF &
     return grid;
 }
 
+QString YearProgressWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const Figures shown = figures(date);
+    return shown.percent + QStringLiteral(" of ")
+           + DateText::date(date.date(), QLocale(), QStringLiteral("y")) + QStringLiteral(", ")
+           + QString::number(shown.left) + QStringLiteral(" days left");
+}
+
 void YearProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
