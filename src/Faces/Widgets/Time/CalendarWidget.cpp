@@ -112,12 +112,10 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
         message(board.access).draw(painter, bounds, env);
         return;
     }
-    const WidgetFrame frame(bounds, env);
-    const CardSize size = TimeText::size(frame.layout());
-    const QDateTime now = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!now.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, now, area] = *card;
     const QLocale locale;
     const Theme &theme = env.theme;
     const qreal u = size.u;
