@@ -12,6 +12,7 @@
 #include "Core/Jobs/CommandChannel.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
+#include "Core/Posture/PostureWatch.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
 #include "Core/System/BatteriesModel.h"
@@ -30,11 +31,15 @@
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/DesktopBreakSensors.h"
 #include "Platform/DeviceBatterySource.h"
+#include "Platform/FaceCamera.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
+#include "Platform/Linux/DlibFaceDetector.h"
+#include "Platform/Linux/QtCameraFeed.h"
+#include "Platform/Linux/V4lCameraAccess.h"
 #include "Shared/Wire.h"
 #include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
@@ -48,8 +53,10 @@
 #include "UI/Display/DisplayRootView.h"
 #include "UI/Display/DisplayRules.h"
 #include "UI/Panels/AwaySummaryPanel.h"
+#include "UI/Panels/EdgeFog.h"
 #include "UI/Settings/Breaks/BreaksSettingsPage.h"
 #include "UI/Settings/Breaks/LockSettingsSection.h"
+#include "UI/Settings/Breaks/PostureSettingsSection.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
@@ -387,6 +394,7 @@ void AppController::startBreaks()
                                  nightHours(m_defaults),
                                  QTimeZone::systemTimeZone()));
     };
+    startPosture();
     if (m_platform.sleep) {
         connect(m_platform.sleep.get(),
                 &SleepEvents::willSleep,
@@ -398,6 +406,32 @@ void AppController::startBreaks()
                 &BreakController::woke);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, m_breaks.get(), &BreakController::saveStats);
+}
+
+void AppController::startPosture()
+{
+    m_edgeFog = std::make_unique<EdgeFog>(m_platform.panels.get());
+    // One detector for every camera: its model is read once, on first use.
+    auto detector = std::make_shared<DlibFaceDetector>();
+    m_posture = std::make_unique<PostureWatch>(PostureWatch::Services{
+        m_defaults,
+        [] { return V4lCameraAccess::status(); },
+        [detector]() -> std::unique_ptr<PostureCamera> {
+            return std::make_unique<FaceCamera>([] { return std::make_unique<QtCameraFeed>(); },
+                                                detector);
+        },
+        m_edgeFog.get(),
+        [this] {
+            if (Foley *sounds = foley())
+                sounds->play(FoleySound::clear,
+                             isNight(nightMode(m_defaults),
+                                     m_clock.now(),
+                                     weatherPlace(m_defaults),
+                                     nightHours(m_defaults),
+                                     QTimeZone::systemTimeZone()));
+        },
+    });
+    m_breaks->setPosture(m_posture.get());
 }
 
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
@@ -495,12 +529,17 @@ void AppController::openSettings()
         context.weather = m_weather.get();
         context.timers = m_timers.get();
         context.breaks = m_breaks.get();
-        context.sections.fill(SettingsSlot::Breaks,
-                              [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
-                                  auto *page = new BreaksSettingsPage(defaults, parent);
-                                  page->setController(breaks);
-                                  return page;
-                              });
+        context.sections
+            .fill(SettingsSlot::Breaks,
+                  [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
+                      auto *page = new BreaksSettingsPage(defaults, parent);
+                      page->setController(breaks);
+                      page->addPostureSection(
+                          new PostureSettingsSection(defaults,
+                                                     breaks ? breaks->posture() : nullptr,
+                                                     [] { return V4lCameraAccess::status(); }));
+                      return page;
+                  });
         context.sections.fill(SettingsSlot::Locking,
                               [lockNow = m_platform.lock != nullptr](Defaults &defaults,
                                                                      QWidget *parent) {

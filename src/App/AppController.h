@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class EdgeFog;
+class PostureWatch;
 class AutoStart;
 class BatteriesModel;
 class HostStats;
@@ -107,6 +109,7 @@ private:
     Foley *foley();
     CallDetector *calls();
     void startBreaks();
+    void startPosture();
 
     Platform m_platformFactory;
     SystemClock m_systemClock;
@@ -124,6 +127,8 @@ private:
     // The break scheduler outlives the display, whose faces read it.
     std::unique_ptr<DesktopBreakSensors> m_breakSensors;
     std::unique_ptr<BreakWindows> m_breakWindows;
+    std::unique_ptr<EdgeFog> m_edgeFog;
+    std::unique_ptr<PostureWatch> m_posture;
     std::unique_ptr<BreakController> m_breaks;
     // Before the display, whose faces read them; the fetcher outlives its model.
     std::unique_ptr<HttpWeatherFetcher> m_weatherFetcher;

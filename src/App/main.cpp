@@ -1,6 +1,7 @@
 #include "App/AppController.h"
 #include "App/QuitOnSignals.h"
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/ItemHostAccessible.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
+    ItemHostAccessible::install();
 
     QuitOnSignals quitOnSignals;
     AppController controller;

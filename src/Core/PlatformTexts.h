@@ -13,6 +13,15 @@ inline const QString calendarAccessOff = QStringLiteral("No calendar files found
 inline const QString locationOff = QStringLiteral(
     "Location is off for Velmarch. Turn it on in Settings › Privacy › Location Services, or type a "
     "city.");
+// Native programs are refused the camera only by the device's permissions.
+inline const QString CameraDenied = QStringLiteral(
+    "Your account may not open the camera; the video group grants it.");
+inline const QString PostureFooter = QStringLiteral(
+    "Off unless you turn it on. The camera is read twice a second on this computer and each "
+    "picture is dropped as soon as it has been looked at: nothing is saved, and nothing is sent "
+    "anywhere. When you slouch for a while or blink too little, the edges of the screen frost "
+    "over; they clear with a crisp chime as you sit up or blink. It rests while you're away, on a "
+    "call or on a break.");
 
 inline const QString hotKeyHint = QStringLiteral(
     "Hold ⌘, ⌃ or ⌥ and press a key. If nothing happens, your desktop or another app already "
@@ -30,6 +39,19 @@ inline const QString downloadsFootnote = QStringLiteral(
     "folder alone, so the check never runs while you're away.");
 inline const QString downloadsRefused = QStringLiteral(
     "Not allowed. Make your Downloads folder readable for your user, then click Check Again.");
+// The welcome's extras: the button is gone once answered, so a refusal points to Settings.
+inline const QString welcomeDownloadsNote = QStringLiteral(
+    "Velmarch checks once that it may read your Downloads folder. Checking now means the check "
+    "never runs while you're away.");
+inline const QString welcomeDownloadsRefused = QStringLiteral(
+    "Make your Downloads folder readable, then check again in Settings › Integrations.");
+// Nothing here tells when the screen is shared, so breaks cannot wait for it.
+inline const QString welcomeBreaksFootnote = QStringLiteral(
+    "Every 20 minutes, look 20 feet away for 20 seconds; every hour, a 5-minute stretch. A pill "
+    "counts down ten seconds first, and breaks wait for calls, full-screen video and fast "
+    "typing. Change any of it in Settings › Breaks.");
+// The clock's hours follow the time format of the user's region.
+inline const QString hoursAuto = QStringLiteral("As in your region settings");
 inline const QString trackpadFootnote = QStringLiteral(
     "The tap is felt on a haptic touchpad as a swipe changes the face or its look.");
 inline const QString quietFootnote = QStringLiteral(

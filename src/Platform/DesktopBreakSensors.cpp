@@ -51,3 +51,8 @@ SmartPauseSignals DesktopBreakSensors::smartPause(double keysPerSecond)
     s.keysPerSecond = keysPerSecond;
     return s;
 }
+
+bool DesktopBreakSensors::audioInputRunning()
+{
+    return m_sources.calls && m_sources.calls->callInProgress();
+}

@@ -32,6 +32,7 @@ public:
     quint32 keyCount() override;
     bool screenLocked() override;
     SmartPauseSignals smartPause(double keysPerSecond) override;
+    bool audioInputRunning() override;
 
 private:
     bool fullscreenMedia();

@@ -1,4 +1,5 @@
 #include "App/AppController.h"
+#include "Support/FakePlatform.h"
 
 #include "Core/Boards/BoardDocument.h"
 #include "Faces/Boards/BoardFace.h"
@@ -38,16 +39,7 @@ constexpr int WaitMs = 30000;
 
 PlatformServices fakes()
 {
-    PlatformServices services;
-    services.idle = std::make_unique<FakeIdleTime>();
-    services.awake = std::make_unique<FakeAwakeState>();
-    services.lock = std::make_unique<FakeScreenLock>();
-    services.battery = std::make_unique<FakeBatterySource>();
-    services.power = std::make_unique<FakePowerState>();
-    services.windowing = std::make_unique<FakeDeskWindowing>();
-    services.makeAudio = [] { return std::make_unique<FakeAudioOutput>(); };
-    services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
-    return services;
+    return fakePlatform();
 }
 
 // The board the first board face of the open display shows, if it shows one.

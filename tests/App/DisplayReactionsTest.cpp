@@ -1,5 +1,6 @@
 #include "App/AppController.h"
 #include "Core/Boards/BoardDocument.h"
+#include "Support/FakePlatform.h"
 
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
@@ -38,16 +39,7 @@ using Start = DisplayController::Start;
 
 PlatformServices fakes()
 {
-    PlatformServices services;
-    services.idle = std::make_unique<FakeIdleTime>();
-    services.awake = std::make_unique<FakeAwakeState>();
-    services.lock = std::make_unique<FakeScreenLock>();
-    services.battery = std::make_unique<FakeBatterySource>();
-    services.power = std::make_unique<FakePowerState>();
-    services.windowing = std::make_unique<FakeDeskWindowing>();
-    services.makeAudio = [] { return std::make_unique<FakeAudioOutput>(); };
-    services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
-    return services;
+    return fakePlatform();
 }
 
 Job job(const QString &id, JobState state, std::optional<QDateTime> ended = {})

@@ -1,4 +1,5 @@
 #include "App/AppController.h"
+#include "Support/FakePlatform.h"
 
 #include "Core/Look/Theme.h"
 #include "Core/Settings/Defaults.h"
@@ -42,16 +43,7 @@ constexpr int WaitMs = 30000;
 
 PlatformServices fakes()
 {
-    PlatformServices services;
-    services.idle = std::make_unique<FakeIdleTime>();
-    services.awake = std::make_unique<FakeAwakeState>();
-    services.lock = std::make_unique<FakeScreenLock>();
-    services.battery = std::make_unique<FakeBatterySource>();
-    services.power = std::make_unique<FakePowerState>();
-    services.windowing = std::make_unique<FakeDeskWindowing>();
-    services.makeAudio = [] { return std::make_unique<FakeAudioOutput>(); };
-    services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
-    return services;
+    return fakePlatform();
 }
 
 QColor cornerOf(QWidget *window)

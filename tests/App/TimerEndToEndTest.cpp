@@ -1,4 +1,5 @@
 #include "App/AppController.h"
+#include "Support/FakePlatform.h"
 
 #include "Core/Timers/TimerRun.h"
 #include "Core/Timers/TimerStore.h"
@@ -39,19 +40,12 @@ TEST(TimerEndToEnd, AStoredCountdownFinishesWhileTheDisplayShows)
     const QString address = bus.address();
     {
         AppController app([&audio, address] {
-            PlatformServices services;
-            services.idle = std::make_unique<FakeIdleTime>();
-            services.awake = std::make_unique<FakeAwakeState>();
-            services.lock = std::make_unique<FakeScreenLock>();
-            services.battery = std::make_unique<FakeBatterySource>();
-            services.power = std::make_unique<FakePowerState>();
-            services.windowing = std::make_unique<FakeDeskWindowing>();
+            PlatformServices services = fakePlatform();
             services.makeAudio = [&audio] {
                 auto output = std::make_unique<FakeAudioOutput>();
                 audio = output.get();
                 return output;
             };
-            services.makeCalls = [] { return std::make_unique<FakeCallDetector>(); };
             services.notifications = std::make_unique<FreedesktopNotifications>(
                 QDBusConnection::connectToBus(address, u"e2e-client"_qs));
             return services;

@@ -5,6 +5,7 @@
 #include "Core/Breaks/BreakSensors.h"
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Breaks/OfficeHours.h"
+#include "Core/Posture/PostureWatch.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
 
@@ -71,6 +72,18 @@ bool BreakController::breaksOn() const
     return m_defaults.boolValue(BreakSettings::On);
 }
 
+// Cheapest first: the sound server is asked only when all else allows.
+bool BreakController::postureMayRun(bool inOffice, double idle, bool locked) const
+{
+    if (m_phase.is(State::Warning) || m_phase.is(State::Resting))
+        return false;
+    if (!m_defaults.boolValue(BreakSettings::PostureOn))
+        return false;
+    if (!inOffice || m_awaySince || locked || idle >= PostureIdleSeconds)
+        return false;
+    return !(m_sensors && m_sensors->audioInputRunning());
+}
+
 void BreakController::start()
 {
     if (m_timer)
@@ -123,6 +136,9 @@ void BreakController::tick(const QDateTime &now,
     const bool inOffice = !m_defaults.boolValue(BreakSettings::OfficeHours)
                           || OfficeHours::read(m_defaults).contains(now);
     const double away = m_awaySince ? secondsBetween(*m_awaySince, now) : idle;
+
+    if (m_posture)
+        m_posture->update(postureMayRun(inOffice, idle, locked));
 
     if (m_phase.isPreview())
         return;
@@ -240,6 +256,8 @@ void BreakController::warn(BreakKind kind, const QDateTime &now)
 {
     cancelCountdown();
     setPhase(BreakPhase::warning(kind, now.addMSecs(qint64(WarningSeconds * 1000))));
+    if (m_posture)
+        m_posture->stop();
     if (m_screens)
         m_screens->showPill(*this);
     startCountdown(Countdown::Warning, WarningSeconds);
@@ -252,6 +270,8 @@ void BreakController::rest(BreakKind kind, BreakOrigin origin, const QDateTime &
     cancelCountdown();
     if (m_screens)
         m_screens->closePill();
+    if (m_posture)
+        m_posture->stop();
     const double length = plan().lengthOf(kind == BreakKind::Stretch);
     const QDateTime ends = now.addMSecs(qint64(length * 1000));
     setPhase(BreakPhase::resting(kind, ends, origin));

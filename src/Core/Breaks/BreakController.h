@@ -17,6 +17,7 @@ class BreakScreens;
 class BreakSensors;
 class Clock;
 class Defaults;
+class PostureWatch;
 class QScreen;
 class QTimer;
 
@@ -37,6 +38,8 @@ public:
     static constexpr double IdleSeconds = 60;
     static constexpr double SmartPauseWindowSeconds = 60;
     static constexpr double SaveEverySeconds = 60;
+    // The posture watch rests once the user has given no input this long.
+    static constexpr double PostureIdleSeconds = 30;
 
     using PlanSource = std::function<BreakPlan()>;
 
@@ -65,6 +68,10 @@ public:
     void setJobs(JobStore &jobs) { m_jobs = &jobs; }
     // The screen a permanent desk display occupies; the curtain leaves it.
     std::function<QScreen *()> deskScreen;
+    // The camera posture watch; it runs only while nothing else needs the
+    // user. Not owned; none when this build or machine has no camera.
+    void setPosture(PostureWatch *posture) { m_posture = posture; }
+    PostureWatch *posture() const { return m_posture; }
     // True when a rest begins, false when it ends.
     std::function<void(bool)> onRestingChanged;
     // The end-of-rest sound, when the user's rules allow it.
@@ -118,6 +125,7 @@ private:
     void startCountdown(Countdown what, double seconds);
     void cancelCountdown();
     bool breaksOn() const;
+    bool postureMayRun(bool inOffice, double idle, bool locked) const;
 
     struct Interruption
     {
@@ -129,6 +137,7 @@ private:
     const Clock &m_clockSource;
     BreakSensors *m_sensors;
     BreakScreens *m_screens;
+    PostureWatch *m_posture = nullptr;
     PlanSource m_plan;
     JobStore m_ownJobs;
     JobStore *m_jobs = &m_ownJobs;

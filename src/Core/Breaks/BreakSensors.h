@@ -18,4 +18,6 @@ public:
     // Read only when a break is close: they ask the sound server, the
     // window list and the session.
     virtual SmartPauseSignals smartPause(double keysPerSecond) = 0;
+    // Whether a call holds the microphone; asked last by the posture gate.
+    virtual bool audioInputRunning() { return false; }
 };

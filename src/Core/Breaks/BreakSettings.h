@@ -24,5 +24,6 @@ inline const QString EyeDot = QString::fromLatin1(SettingKey::breakEyeDot);
 inline const QString Owl = QString::fromLatin1(SettingKey::breakOwl);
 inline const QString Stats = QString::fromLatin1(SettingKey::breakStats);
 inline const QString StatsUnreadable = QString::fromLatin1(SettingKey::breakStatsUnreadable);
+inline const QString PostureOn = QString::fromLatin1(SettingKey::postureOn);
 
 } // namespace BreakSettings

@@ -104,6 +104,10 @@ struct SettingKey
     static constexpr char breakStats[] = "breakStats";
     static constexpr char breakStatsUnreadable[] = "breakStats.unreadable";
 
+    // Posture and blink watch
+    static constexpr char postureOn[] = "postureOn";
+    static constexpr char postureBaseline[] = "postureBaseline";
+
     // Note, timers and photos
     static constexpr char note[] = "note";
     static constexpr char timer[] = "timer";

@@ -120,6 +120,10 @@ static QList<SettingRow> buildTable()
         row(SettingKey::breakStats, Type::Data, QByteArray()),
         row(SettingKey::breakStatsUnreadable, Type::Data, QByteArray()),
 
+        // Posture and blink watch
+        row(SettingKey::postureOn, Type::Bool, false),
+        row(SettingKey::postureBaseline, Type::Data, QByteArray()),
+
         // Note, timers and photos
         row(SettingKey::note, Type::String, QString()),
         row(SettingKey::timer, Type::Data, QByteArray()),

@@ -20,6 +20,7 @@ public:
 
     Face face() const { return m_face; }
     const WidgetBoardView &view() const { return m_view; }
+    WidgetBoardView &view() { return m_view; }
 
     // Follows the stored boards and every widget's settings; false when
     // nothing changed.
@@ -42,6 +43,11 @@ public:
         return m_view.frameHold(bounds, pixelRatio, env);
     }
     bool coversBackdrop() const override { return false; }
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override
+    {
+        return m_view.accessibleParts(bounds, env);
+    }
 
 private:
     bool readBoard();

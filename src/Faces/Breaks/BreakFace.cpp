@@ -66,6 +66,17 @@ static void drawLine(QPainter &painter, const QRectF &box, const QString &text, 
     painter.drawText(box, align | Qt::AlignVCenter | Qt::TextDontClip, shown);
 }
 
+QString BreakFace::accessibleName(const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    if (!now.isValid())
+        return {};
+    const BreakStats empty;
+    const BreakStats &stats = m_breaks ? m_breaks->stats() : empty;
+    const BalanceRing ring{stats.day(now).balance(double(m_every) * 60)};
+    return streakText(stats.streak(now)) + QStringLiteral(", ") + ring.accessibleLabel();
+}
+
 void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     painter.save();

@@ -27,6 +27,8 @@ public:
     static QString breaksTakenText(int taken, int skipped);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The streak, then the balance.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

@@ -9,6 +9,7 @@
 #include "Faces/Kit/PainterItem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -128,6 +129,10 @@ public:
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // The face's own label, else its look's title, else its title.
+    QString accessibleName(const Environment &env) const override;
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 signals:
     void changed();
@@ -138,6 +143,8 @@ private:
                                                      const Context &context);
     void refresh();
     void onDefaultChanged(const QString &key);
+    void connectBoard();
+    void connectBoardWidgets();
 
     Face m_face;
     std::optional<FaceStyle> m_given;
@@ -150,4 +157,6 @@ private:
     mutable std::unique_ptr<PainterItem> m_outgoing;
     std::optional<QDateTime> m_transitionStart;
     bool m_reduceMotion = false;
+    // To the slideshows of a board's photos widgets, which come and go with edits.
+    QList<QMetaObject::Connection> m_widgetConnections;
 };

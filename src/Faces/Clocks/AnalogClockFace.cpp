@@ -5,6 +5,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
@@ -156,6 +157,12 @@ AnalogClockFace::Layout AnalogClockFace::layout(const QRectF &bounds,
     result.dateBaselineStart = QPointF(bounds.center().x() - result.date.width / 2,
                                        top + s + StackSpacing * s + result.date.ascent);
     return result;
+}
+
+QString AnalogClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    return moment.isValid() ? QLocale().toString(moment.time(), QLocale::ShortFormat) : QString();
 }
 
 void AnalogClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

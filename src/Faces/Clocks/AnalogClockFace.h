@@ -54,6 +54,8 @@ public:
     Layout layout(const QRectF &bounds, qreal typeScale, const QString &date) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time: hour and minute in the user's locale.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
     // A sweeping hand needs no more frames than its timeline's.

@@ -108,6 +108,16 @@ BedsideClockFace::Layout BedsideClockFace::layout(const QRectF &bounds,
     return result;
 }
 
+QString BedsideClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (!moment.isValid())
+        return {};
+    const QLocale locale;
+    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
+           + locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
 void BedsideClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const Texts shown = texts(env);

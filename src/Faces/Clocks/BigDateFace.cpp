@@ -101,6 +101,12 @@ BigDateFace::Layout BigDateFace::layout(const QRectF &bounds,
     return result;
 }
 
+QString BigDateFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    return moment.isValid() ? QLocale().toString(moment.date(), QLocale::LongFormat) : QString();
+}
+
 void BigDateFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const Texts shown = texts(env);

@@ -40,6 +40,8 @@ public:
     Layout layout(const QRectF &bounds, qreal typeScale, const Texts &texts) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The complete date.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

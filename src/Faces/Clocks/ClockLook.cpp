@@ -1,11 +1,19 @@
 #include "Faces/Clocks/ClockLook.h"
 
+#include "Faces/Kit/Environment.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
 
 #include <cmath>
 #include <numbers>
+
+QString ClockLook::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    return moment.isValid() ? QLocale().toString(moment.time(), QLocale::ShortFormat) : QString();
+}
 
 QColor ClockLook::colour(const RGB &rgb, qreal opacity)
 {

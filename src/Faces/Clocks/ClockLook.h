@@ -31,6 +31,8 @@ public:
     virtual bool readSettings(const Defaults &defaults) = 0;
     // Looks that move show their end state instead while this is on.
     virtual void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+    // The time shown: hour and minute in the user's locale.
+    QString accessibleName(const Environment &env) const override;
     bool reduceMotion() const { return m_reduceMotion; }
     void setSoundPlayer(SoundPlayer player) { m_sound = std::move(player); }
 

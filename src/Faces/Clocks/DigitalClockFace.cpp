@@ -105,6 +105,12 @@ QRectF DigitalClockFace::dirtyRect(const QRectF &bounds, const Environment &env)
     return seconds.adjusted(-slack, -slack, slack, slack).intersected(bounds);
 }
 
+QString DigitalClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    return moment.isValid() ? QLocale().toString(moment.time(), QLocale::ShortFormat) : QString();
+}
+
 void DigitalClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const Texts shown = texts(env);

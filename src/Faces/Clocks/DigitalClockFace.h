@@ -41,6 +41,8 @@ public:
     Texts texts(const Environment &env) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time: hour and minute in the user's locale.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
 

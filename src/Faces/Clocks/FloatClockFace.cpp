@@ -5,6 +5,7 @@
 #include "Faces/Kit/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 
 #include <cmath>
@@ -149,6 +150,21 @@ void FloatClockFace::drawGlyph(
     painter.setOpacity(painter.opacity() * opacity * Opacity);
     painter.drawImage(glyph.baseline + ink.topLeft() + QPointF(0, dy), *found);
     painter.restore();
+}
+
+QString FloatClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (!moment.isValid())
+        return {};
+    const QLocale locale;
+    if (!options().seconds)
+        return locale.toString(moment.time(), QLocale::ShortFormat);
+    // The short format with its seconds put back.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s')))
+        format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return locale.toString(moment.time(), format);
 }
 
 void FloatClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

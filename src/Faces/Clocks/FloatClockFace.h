@@ -38,6 +38,8 @@ public:
     std::optional<double> rollTime(const Environment &env) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time, with its seconds when they show.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

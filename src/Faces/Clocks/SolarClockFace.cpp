@@ -241,6 +241,12 @@ void SolarClockFace::drawSky(QPainter &painter, const QSizeF &size, const Enviro
     painter.restore();
 }
 
+QString SolarClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    return moment.isValid() ? timeText(moment) + QStringLiteral(". ") + caption(moment) : QString();
+}
+
 void SolarClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const QDateTime moment = env.moment();

@@ -44,6 +44,8 @@ public:
     bool moonTurned() const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time as shown, then the caption line.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     bool coversBackdrop() const override { return false; }
 

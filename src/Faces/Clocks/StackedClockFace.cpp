@@ -126,6 +126,16 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
     return result;
 }
 
+QString StackedClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (!moment.isValid())
+        return {};
+    const QLocale locale;
+    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
+           + locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
 void StackedClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const Texts shown = texts(env);

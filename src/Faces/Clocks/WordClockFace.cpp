@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 
@@ -126,6 +127,18 @@ WordClockFace::Layout WordClockFace::layout(const QRectF &bounds, qreal typeScal
                          height + 2 * glow)
                       .intersected(bounds);
     return result;
+}
+
+QString WordClockFace::accessibleName(const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (!moment.isValid())
+        return {};
+    QStringList words = WordClock::sentence(moment.time().hour(), moment.time().minute())
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &word : words)
+        word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
 }
 
 void WordClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

@@ -42,6 +42,8 @@ public:
     Layout layout(const QRectF &bounds, qreal typeScale) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The lit sentence, each word capitalised: "It Is Ten Minutes Past Three".
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

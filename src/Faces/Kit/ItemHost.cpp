@@ -1,6 +1,7 @@
 #include "Faces/Kit/ItemHost.h"
 
 #include "Core/Time/Clock.h"
+#include "Faces/Kit/ItemHostAccessible.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/RedrawTimer.h"
 
@@ -56,6 +57,7 @@ void ItemHost::paintEvent(QPaintEvent *event)
         painter.setClipRegion(event->region());
     if (m_item)
         m_item->paint(painter, rect(), m_env.at(m_clock.now()));
+    ItemHostAccessible::painted(*this);
 }
 
 void ItemHost::showEvent(QShowEvent *event)

@@ -28,6 +28,7 @@ public:
 
     void setEnvironment(const Environment &env);
     const Environment &environment() const { return m_env; }
+    const Clock &clock() const { return m_clock; }
 
     // Call after changing the item's state: repaints and asks it again when
     // it next needs a redraw.

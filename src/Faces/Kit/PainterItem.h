@@ -2,15 +2,27 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QString>
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 class QPainter;
 struct Environment;
 
 // When an item next needs painting: hosts turn this into their timers.
 enum class Redraw { Never, NextFrame, NextSecond, NextMinute };
+
+// A piece of an item that a screen reader reads on its own, such as one card
+// of a board: where it sits in the item's bounds, its name and, when the
+// piece shows more than its name, what it shows.
+struct AccessiblePart
+{
+    QRectF rect;
+    QString name;
+    QString description;
+};
 
 // Anything that draws itself into a rectangle: faces, widgets, panels and
 // previews. Hosts own the timers and the widget; items only paint.
@@ -55,4 +67,13 @@ public:
     // The colour for controls drawn over the item, when the item's own
     // colours would hide the palette's.
     virtual std::optional<QColor> ink(const Environment &) const { return std::nullopt; }
+    // What a screen reader reads for the item at env's moment, as plain
+    // text; empty when the item has nothing to say.
+    virtual QString accessibleName(const Environment & /*env*/) const { return {}; }
+    // The pieces read on their own, in reading order; none for most items.
+    virtual std::vector<AccessiblePart> accessibleParts(const QRectF & /*bounds*/,
+                                                        const Environment & /*env*/) const
+    {
+        return {};
+    }
 };

@@ -66,6 +66,7 @@ const Entry s_table[] = {
     {"eye.fill", "eye-outline"},
     {"eye.slash", "eye-slash"},
     {"eyes", "eye-outline"},
+    {"figure.stand", "figure-stand"},
     {"figure.walk", "walk"},
     {"flag.checkered", "flag-checkered"},
     {"flame.fill", "fire"},

@@ -80,6 +80,13 @@ MascotStatus BuddyFace::status(const Environment &env) const
     return MascotStatus::status(m_jobs.jobs(), env.theme.isNight, resting, env.moment());
 }
 
+QString BuddyFace::accessibleName(const Environment &env) const
+{
+    const MascotStatus now = status(env);
+    const QString owl = accessibilityLabel(now.mood);
+    return now.caption.isEmpty() ? owl : owl + QStringLiteral(". ") + now.caption;
+}
+
 void BuddyFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const MascotStatus now = status(env);

@@ -45,6 +45,8 @@ public:
     bool setReduceMotion(bool reduce) { return m_change.setReduceMotion(reduce); }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The owl in its mood, then what it says.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,

@@ -105,6 +105,11 @@ Redraw MascotView::nextRedraw(const Environment &env) const
     return isMoving(env) || transition(env) ? Redraw::NextFrame : Redraw::Never;
 }
 
+QString MascotView::accessibleName(const Environment &) const
+{
+    return accessibilityLabel(m_mood);
+}
+
 void MascotView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const qreal side = qMin(bounds.width(), bounds.height());

@@ -46,6 +46,8 @@ public:
     int pictureBuilds() const { return m_pictureBuilds; }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The owl and its mood.
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

@@ -274,6 +274,15 @@ bool TimersFace::tap(const QPointF &at, const QRectF &bounds, const Environment 
     return false;
 }
 
+QString TimersFace::accessibleName(const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    if (!now.isValid())
+        return {};
+    const TimerRun &run = m_store.run();
+    return run.label(now, m_store.plan()) + QStringLiteral(", ") + run.time(now, m_store.plan());
+}
+
 void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const TimerRun &run = m_store.run();

@@ -84,6 +84,8 @@ public:
     qreal controlsLevel(const QDateTime &at) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The timer's label and time: "25 min timer, 12:04".
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,

@@ -1,9 +1,11 @@
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
+#include "Core/Posture/PostureWatch.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Support/Fakes/FakeBreakScreens.h"
 #include "Support/Fakes/FakeBreakSensors.h"
+#include "Support/Fakes/FakePostureCamera.h"
 #include "Support/ManualClock.h"
 
 #include <QTemporaryDir>
@@ -343,4 +345,84 @@ TEST_F(BreakTimeline, statusTextCountsWholeMinutesUp)
     tick(56); // 59 s left
     EXPECT_EQ(breaks->statusText(), "Eye break in 1 min");
     EXPECT_EQ(BreakController(BreakController::Services{defaults, clock}).statusText(), "Starting");
+}
+
+// The scheduler's tick lets the posture watch run only while nothing else
+// needs the user, and asks the sound server only when all else allows.
+class PostureGate : public BreakTimeline
+{
+protected:
+    PostureGate()
+    {
+        watch = std::make_unique<PostureWatch>(PostureWatch::Services{
+            defaults,
+            [] { return CameraAccess::Authorized; },
+            [this] { return std::make_unique<FakePostureCamera>(cameras); },
+            nullptr,
+        });
+        breaks->setPosture(watch.get());
+        defaults.setBool(BreakSettings::PostureOn, true);
+    }
+
+    std::shared_ptr<FakePostureCamera::Log> cameras = std::make_shared<FakePostureCamera::Log>();
+    std::unique_ptr<PostureWatch> watch;
+};
+
+TEST_F(PostureGate, runsOnlyWhileNothingElseNeedsTheUser)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool runs;
+        bool asksAudio;
+    };
+    const Case cases[] = {
+        {"all clear", [] {}, true, true},
+        {"switched off", [this] { defaults.setBool(BreakSettings::PostureOn, false); }, false, false},
+        {"breaks off does not matter",
+         [this] { defaults.setBool(BreakSettings::On, false); },
+         true,
+         true},
+        {"locked", [this] { sensors.locked = true; }, false, false},
+        {"idle 30 s", [this] { sensors.idle = 30; }, false, false},
+        {"idle 29 s", [this] { sensors.idle = 29; }, true, true},
+        {"on a call", [this] { sensors.audioInput = true; }, false, true},
+        {"outside office hours",
+         [this] {
+             defaults.setBool(BreakSettings::OfficeHours, true);
+             defaults.setInteger(BreakSettings::OfficeStart, 0);
+             defaults.setInteger(BreakSettings::OfficeEnd, 1);
+         },
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setBool(BreakSettings::PostureOn, true);
+        defaults.setBool(BreakSettings::On, true);
+        defaults.setBool(BreakSettings::OfficeHours, false);
+        sensors = FakeBreakSensors();
+        watch->stop();
+        c.arrange();
+        tick();
+        EXPECT_EQ(watch->hasCamera(), c.runs);
+        EXPECT_EQ(sensors.audioReads > 0, c.asksAudio);
+    }
+}
+
+TEST_F(PostureGate, aWarningStopsTheWatchUntilTheBreakIsOver)
+{
+    tick();
+    EXPECT_TRUE(watch->hasCamera());
+    countUntilWarning();
+    EXPECT_FALSE(watch->hasCamera());
+    EXPECT_EQ(cameras->stopped, 1);
+    pass(10);
+    ASSERT_TRUE(breaks->phase().is(State::Resting));
+    tick();
+    EXPECT_FALSE(watch->hasCamera());
+    pass(20);
+    tick();
+    EXPECT_TRUE(watch->hasCamera());
 }

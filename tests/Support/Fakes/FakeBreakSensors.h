@@ -11,6 +11,8 @@ public:
     bool locked = false;
     SmartPauseSignals pauseSignals;
     int smartPauseReads = 0;
+    bool audioInput = false;
+    int audioReads = 0;
 
     double idleSeconds() override { return idle; }
     quint32 keyCount() override { return keys; }
@@ -21,5 +23,10 @@ public:
         SmartPauseSignals s = pauseSignals;
         s.keysPerSecond = keysPerSecond;
         return s;
+    }
+    bool audioInputRunning() override
+    {
+        ++audioReads;
+        return audioInput;
     }
 };

@@ -58,23 +58,6 @@ QString upNextRowTime(const CalEvent &event, const QDateTime &now, const QLocale
     return Agenda::clock(inZoneOf(event.start, now), locale);
 }
 
-QList<QList<int>> monthWeeks(const QDate &date, int firstWeekday)
-{
-    QList<QList<int>> weeks;
-    if (!date.isValid())
-        return weeks;
-    const QDate first(date.year(), date.month(), 1);
-    const int lead = (DateText::weekday(first) - firstWeekday + 7) % 7;
-    QList<int> cells(lead, 0);
-    for (int day = 1; day <= first.daysInMonth(); ++day)
-        cells.append(day);
-    while (cells.size() % 7 != 0)
-        cells.append(0);
-    for (qsizetype i = 0; i < cells.size(); i += 7)
-        weeks.append(cells.mid(i, 7));
-    return weeks;
-}
-
 Dot dot(int day, int today, const QSet<int> &busy)
 {
     if (day <= 0)

@@ -36,8 +36,7 @@ int upNextRows(qreal h, qreal u);
 // "Now" for a started event, else its start's time of day.
 QString upNextRowTime(const CalEvent &event, const QDateTime &now, const QLocale &locale);
 
-// Month dots: the month of `now` as week rows of seven, 0 for a blank.
-QList<QList<int>> monthWeeks(const QDate &date, int firstWeekday);
+// Month dots: the weeks come from MonthGrid::weeks.
 enum class Dot { Blank, Today, Busy, Past, Ahead };
 Dot dot(int day, int today, const QSet<int> &busy);
 // Wide and low cards put the busy count beside the grid.

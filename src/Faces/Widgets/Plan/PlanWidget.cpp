@@ -12,6 +12,8 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Widgets/Desk/TextBlock.h"
 #include "Faces/Widgets/Plan/PlanLayouts.h"
+#include "Faces/Widgets/Time/MonthGrid.h"
+#include "Faces/Widgets/WidgetPaint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,31 +22,11 @@
 
 using namespace PlanLayouts;
 
+using WidgetPaint::capsule;
+using WidgetPaint::faded;
+using WidgetText::rounded;
+
 namespace {
-
-QFont rounded(qreal size, QFont::Weight weight)
-{
-    return WidgetText::rounded(size, weight);
-}
-
-QColor faded(const RGB &rgb, qreal opacity)
-{
-    QColor colour = rgb.toColor();
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
-void capsule(QPainter &painter, const QRectF &rect, const QColor &colour)
-{
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    const qreal radius = std::min(rect.width(), rect.height()) / 2;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawRoundedRect(rect, radius, radius);
-    painter.restore();
-}
 
 void divider(QPainter &painter, qreal left, qreal right, qreal y, const Theme &theme)
 {
@@ -273,7 +255,7 @@ void PlanWidget::paintMonth(QPainter &painter,
     const Theme &theme = env.theme;
     const QDateTime now = env.moment();
     const QDate today = inZoneOf(now, now).date();
-    const QList<QList<int>> weeks = monthWeeks(today, DateText::firstWeekday(m_locale));
+    const QList<MonthGrid::Week> weeks = MonthGrid::weeks(today, DateText::firstWeekday(m_locale));
     const QSet<int> busy = Agenda::busyDays(now, events);
     const bool beside = monthBeside(l.size.width(), l.size.height(), u);
 
@@ -309,7 +291,7 @@ void PlanWidget::paintMonth(QPainter &painter,
         painter.setPen(Qt::NoPen);
         for (int row = 0; row < weeks.size(); ++row) {
             for (int column = 0; column < 7; ++column) {
-                const Dot kind = dot(weeks[row].value(column), today.day(), busy);
+                const Dot kind = dot(weeks[row][column], today.day(), busy);
                 QColor colour;
                 switch (kind) {
                 case Dot::Blank:

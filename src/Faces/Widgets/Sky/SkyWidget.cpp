@@ -3,6 +3,7 @@
 #include "Faces/Boards/Kit/WidgetKit.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Weather/WeatherSymbols.h"
+#include "Faces/Widgets/WidgetPaint.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,31 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
+using WidgetPaint::capsule;
+using WidgetPaint::faded;
+using WidgetText::rounded;
+
 namespace {
-
-QFont rounded(qreal size, QFont::Weight weight)
-{
-    return WidgetText::rounded(size, weight);
-}
-
-QColor faded(const RGB &rgb, qreal opacity)
-{
-    QColor colour = rgb.toColor();
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
-void capsule(QPainter &painter, const QRectF &rect, const QBrush &brush)
-{
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    const qreal radius = std::min(rect.width(), rect.height()) / 2;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.drawRoundedRect(rect, radius, radius);
-    painter.restore();
-}
 
 void icon(QPainter &painter,
           const QRectF &rect,

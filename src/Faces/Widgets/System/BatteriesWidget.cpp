@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -122,6 +123,14 @@ void BatteriesWidget::follow(const Environment &env) const
         m_follow = m_model->follow();
     else if (!env.isCurrentFace)
         m_follow.reset();
+}
+
+QString BatteriesWidget::accessibleName(const Environment &) const
+{
+    QStringList labels;
+    for (const Device &device : shown())
+        labels.append(accessibleLabel(device));
+    return labels.join(QStringLiteral("; "));
 }
 
 BatteriesWidget::Devices BatteriesWidget::shown() const

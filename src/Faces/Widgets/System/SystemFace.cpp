@@ -82,6 +82,14 @@ static QList<QRect> inkTiles(const QImage &image)
     return tiles;
 }
 
+QString SystemFace::accessibleName(const Environment &) const
+{
+    if (m_kind != WidgetKind::MacBattery || !m_model)
+        return {};
+    const std::optional<BatterySource::Reading> &reading = m_model->snapshot().battery;
+    return reading ? MacBatteryWidget::accessibleLabel(*reading) : QString();
+}
+
 void SystemFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     follow(env);

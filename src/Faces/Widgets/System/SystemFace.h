@@ -31,6 +31,8 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // The battery reads its charge; the other kinds leave their title.
+    QString accessibleName(const Environment &env) const override;
 
 private:
     void follow(const Environment &env) const;

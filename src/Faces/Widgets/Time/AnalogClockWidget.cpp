@@ -30,6 +30,12 @@ Redraw AnalogClockWidget::nextRedraw(const Environment &env) const
     return ClockTimeline::handsTimeline(false, env.isCurrentFace).redraw();
 }
 
+QString AnalogClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? QLocale().toString(date.time(), QLocale::ShortFormat) : QString();
+}
+
 void AnalogClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
@@ -83,15 +89,7 @@ void AnalogClockWidget::draw(QPainter &painter, const QRectF &bounds, const Envi
         break;
     }
     case Layout::Wide: {
-        const DateColumn column{day, u};
-        const QSizeF ideal = column.size(locale);
-        const QSizeF room(std::min(ideal.width(), area.width() / 2),
-                          std::min(ideal.height(), area.height()));
-        column.paint(painter,
-                     QPointF(area.right() - room.width(), area.center().y() - room.height() / 2),
-                     room,
-                     env.theme,
-                     locale);
+        const QSizeF room = DateColumn{day, u}.paintAtRight(painter, area, env.theme, locale);
         const qreal side = std::min(area.height(),
                                     std::max<qreal>(0, area.width() - room.width() - 0.105 * u));
         dial.paint(painter,

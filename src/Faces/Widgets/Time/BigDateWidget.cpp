@@ -44,12 +44,10 @@ qreal BigDateWidget::cell(const CardSize &size)
 
 void BigDateWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const CardSize size = TimeText::size(frame.layout());
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
     const QLocale locale;
     const qreal u = size.u;
     const QDate day = date.date();

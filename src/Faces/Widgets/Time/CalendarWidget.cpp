@@ -112,12 +112,10 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
         message(board.access).draw(painter, bounds, env);
         return;
     }
-    const WidgetFrame frame(bounds, env);
-    const CardSize size = TimeText::size(frame.layout());
-    const QDateTime now = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!now.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, now, area] = *card;
     const QLocale locale;
     const Theme &theme = env.theme;
     const qreal u = size.u;
@@ -261,6 +259,17 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     auto divider = [&](const QRectF &rect) {
         painter.fillRect(rect, TimeText::withAlpha(theme.secondary, 0.22));
     };
+    // The month in the top right corner; returns its size.
+    auto monthAtRight = [&](qreal cell) {
+        const QSizeF grid = MonthGrid::size(today, locale, cell);
+        MonthGrid::paint(painter,
+                         QPointF(area.right() - grid.width(), area.top()),
+                         today,
+                         cell,
+                         theme,
+                         locale);
+        return grid;
+    };
 
     switch (layout(size)) {
     case Layout::Small: {
@@ -317,13 +326,7 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
         qreal right = area.right();
         if (size.extraWide()) {
             const qreal cell = size.innerHeight() / 7;
-            const QSizeF grid = MonthGrid::size(today, locale, cell);
-            MonthGrid::paint(painter,
-                             QPointF(area.right() - grid.width(), area.top()),
-                             today,
-                             cell,
-                             theme,
-                             locale);
+            const QSizeF grid = monthAtRight(cell);
             right = area.right() - grid.width() - 0.105 * u;
             divider(QRectF(right, area.top(), 1, area.height()));
             right -= 0.105 * u;
@@ -335,13 +338,7 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     case Layout::Large: {
         dateBlock(area.topLeft(), std::min(blockWidth, area.width() / 2));
         const qreal cell = std::min(size.innerHeight() * 0.52 / 7, size.innerWidth() * 0.6 / 7);
-        const QSizeF grid = MonthGrid::size(today, locale, cell);
-        MonthGrid::paint(painter,
-                         QPointF(area.right() - grid.width(), area.top()),
-                         today,
-                         cell,
-                         theme,
-                         locale);
+        const QSizeF grid = monthAtRight(cell);
         const qreal y = area.top() + std::max(blockHeight, grid.height()) + 0.105 * 0.7 * u;
         divider(QRectF(area.left(), y, area.width(), 1));
         const qreal top = y + 1 + 0.105 * 0.7 * u;

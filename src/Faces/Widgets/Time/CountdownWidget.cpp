@@ -81,13 +81,11 @@ void CountdownWidget::draw(QPainter &painter, const QRectF &bounds, const Enviro
             .draw(painter, bounds, env);
         return;
     }
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime now = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!now.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, now, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const qreal u = size.u;
     const Theme &theme = env.theme;
     const Countdown left = Countdown::left(*goal, now);

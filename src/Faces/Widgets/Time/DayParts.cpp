@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 struct ColumnTexts
@@ -40,6 +42,22 @@ QSizeF DateColumn::size(const QLocale &locale) const
                                   TimeText::width(month, texts.month)});
     return {std::ceil(width) + 2,
             TimeText::height(caps) + TimeText::height(day) + TimeText::height(month)};
+}
+
+QSizeF DateColumn::paintAtRight(QPainter &painter,
+                                const QRectF &area,
+                                const Theme &theme,
+                                const QLocale &locale) const
+{
+    const QSizeF ideal = size(locale);
+    const QSizeF room(std::min(ideal.width(), area.width() / 2),
+                      std::min(ideal.height(), area.height()));
+    paint(painter,
+          QPointF(area.right() - room.width(), area.center().y() - room.height() / 2),
+          room,
+          theme,
+          locale);
+    return room;
 }
 
 void DateColumn::paint(QPainter &painter,

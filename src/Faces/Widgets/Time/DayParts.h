@@ -4,6 +4,7 @@
 #include <QList>
 #include <QLocale>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -22,6 +23,12 @@ struct DateColumn
                const QSizeF &room,
                const Theme &theme,
                const QLocale &locale = QLocale()) const;
+    // Drawn against the right edge of an area, centred down it, in at most
+    // half its width; returns the room it took.
+    QSizeF paintAtRight(QPainter &painter,
+                        const QRectF &area,
+                        const Theme &theme,
+                        const QLocale &locale = QLocale()) const;
 };
 
 // The seven days of a date's week from the locale's first weekday, the date

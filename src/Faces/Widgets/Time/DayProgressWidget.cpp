@@ -59,13 +59,11 @@ double DayProgressWidget::cellFill(double dayPart, int k)
 
 void DayProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const QLocale locale;
     const int firstWeekday = DateText::firstWeekday(locale);
     const qreal u = size.u;

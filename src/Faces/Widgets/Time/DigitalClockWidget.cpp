@@ -45,14 +45,18 @@ QString DigitalClockWidget::time(const QDateTime &date) const
         .text(false);
 }
 
+QString DigitalClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? time(date) : QString();
+}
+
 void DigitalClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const CardSize size = TimeText::size(frame.layout());
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
     const QLocale locale;
     const qreal u = size.u;
     const Theme &theme = env.theme;
@@ -146,15 +150,7 @@ void DigitalClockWidget::draw(QPainter &painter, const QRectF &bounds, const Env
         break;
     }
     case Layout::ShortWide: {
-        const DateColumn column{day, u};
-        const QSizeF ideal = column.size(locale);
-        const QSizeF room(std::min(ideal.width(), area.width() / 2),
-                          std::min(ideal.height(), area.height()));
-        column.paint(painter,
-                     QPointF(area.right() - room.width(), area.center().y() - room.height() / 2),
-                     room,
-                     theme,
-                     locale);
+        const QSizeF room = DateColumn{day, u}.paintAtRight(painter, area, theme, locale);
         const qreal figureWidth = std::max<qreal>(0, area.width() - room.width() - 0.105 * u);
         digits(QRectF(area.left(), area.top(), figureWidth, area.height()),
                time,

@@ -26,6 +26,8 @@ public:
     QString time(const QDateTime &date) const;
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time as shown.
+    QString accessibleName(const Environment &env) const override;
 
 private:
     ClockOptions m_options;

@@ -69,15 +69,22 @@ void MoonWidget::drawDisc(QPainter &painter,
     painter.restore();
 }
 
+QString MoonWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const MoonPhase phase = MoonPhase::at(date);
+    return phase.name() + QStringLiteral(", %1% lit").arg(phase.litPercent());
+}
+
 void MoonWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const QLocale locale;
     const qreal u = size.u;
     const Theme &theme = env.theme;

@@ -16,6 +16,8 @@ public:
     static QDateTime nextNew(const QDateTime &date);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // "Waxing Gibbous, 76% lit".
+    QString accessibleName(const Environment &env) const override;
 
 private:
     void drawDisc(QPainter &painter,

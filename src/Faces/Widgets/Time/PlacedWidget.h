@@ -28,6 +28,10 @@ public:
     {
         m_inner->draw(painter, bounds, env);
     }
+    QString accessibleName(const Environment &env) const override
+    {
+        return m_inner->accessibleName(env);
+    }
 
 protected:
     bool readSettings(const Defaults &defaults) override;

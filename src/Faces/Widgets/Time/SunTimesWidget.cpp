@@ -140,13 +140,11 @@ void SunTimesWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
             .draw(painter, bounds, env);
         return;
     }
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const qreal u = size.u;
     const qreal gap = 0.05 * u;
     const Theme &theme = env.theme;

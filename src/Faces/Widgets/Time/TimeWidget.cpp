@@ -18,6 +18,17 @@ bool TimeWidget::applySettings(const Defaults &defaults)
     return changed;
 }
 
+std::optional<TimeCard> TimeWidget::card(const QRectF &bounds, const Environment &env) const
+{
+    WidgetFrame frame(bounds, env);
+    const CardSize size = TimeText::size(frame.layout());
+    QDateTime date = m_clock.date(env);
+    const QRectF area = frame.content();
+    if (!date.isValid() || area.isEmpty())
+        return std::nullopt;
+    return TimeCard{std::move(frame), size, std::move(date), area};
+}
+
 void TimeWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     if (!keepsPixels() || bounds.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetLayout.h"
 #include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/Environment.h"
@@ -30,6 +31,32 @@ struct MinuteClock
     Redraw redraw() const { return fixed ? Redraw::Never : Redraw::NextMinute; }
 };
 
+// The size classes every widget chooses its layout by. A size exactly on a
+// threshold takes the smaller class.
+struct CardSize
+{
+    qreal w = 0;
+    qreal h = 0;
+    qreal u = 0;
+
+    bool tall() const { return h > 1.5 * u; }
+    bool wide() const { return w > 1.9 * u; }
+    bool extraWide() const { return w > 3.2 * u; }
+    // The room inside the frame's padding, never negative.
+    qreal innerWidth() const { return std::max<qreal>(0, w - 0.21 * u); }
+    qreal innerHeight() const { return std::max<qreal>(0, h - 0.21 * u); }
+};
+
+// What a time widget draws with: its padded frame, its size class, the date
+// it shows and the room inside the padding.
+struct TimeCard
+{
+    WidgetFrame frame;
+    CardSize size;
+    QDateTime date;
+    QRectF area;
+};
+
 // A widget of the time and the day on a board. It draws inside the card's
 // padded frame and redraws at the turn of each minute unless its date is
 // fixed. What it draws is kept until the moment it shows, its size, palette
@@ -54,6 +81,8 @@ public:
 
 protected:
     virtual bool readSettings(const Defaults &) { return false; }
+    // The card to draw in; none while the date is unknown or there is no room.
+    std::optional<TimeCard> card(const QRectF &bounds, const Environment &env) const;
     // The moment the drawing shows; the kept pixels last while it stays.
     virtual QDateTime shownMoment(const Environment &env) const { return m_clock.date(env); }
     // Widgets whose data change between minutes draw afresh every time.
@@ -74,22 +103,6 @@ private:
         Environment env;
     };
     mutable std::optional<Kept> m_kept;
-};
-
-// The size classes every widget chooses its layout by. A size exactly on a
-// threshold takes the smaller class.
-struct CardSize
-{
-    qreal w = 0;
-    qreal h = 0;
-    qreal u = 0;
-
-    bool tall() const { return h > 1.5 * u; }
-    bool wide() const { return w > 1.9 * u; }
-    bool extraWide() const { return w > 3.2 * u; }
-    // The room inside the frame's padding, never negative.
-    qreal innerWidth() const { return std::max<qreal>(0, w - 0.21 * u); }
-    qreal innerHeight() const { return std::max<qreal>(0, h - 0.21 * u); }
 };
 
 namespace TimeText {

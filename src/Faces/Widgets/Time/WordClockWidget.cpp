@@ -15,12 +15,10 @@ qreal WordClockWidget::wordSize(const CardSize &size)
 
 void WordClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const CardSize size = TimeText::size(frame.layout());
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
     const WordTime words = WordTime::phrase(date);
     const qreal u = size.u;
     const QFont capsFont = WidgetCaps::font(0.078 * u);

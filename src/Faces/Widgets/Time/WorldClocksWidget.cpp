@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -40,15 +41,28 @@ QString WorldClocksWidget::offsetText(const QTimeZone &zone,
            + (seconds > 0 ? QStringLiteral("ahead") : QStringLiteral("behind"));
 }
 
+QString WorldClocksWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const bool twentyFourHours = twentyFour(m_options.hours, QLocale());
+    QStringList cells;
+    for (const WorldClocksFace::City &city :
+         WorldClocksFace::cities(WorldClocksFace::ids(m_saved), date.timeZone())) {
+        const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
+        cells.append(city.name + u' ' + reading.hour + u':' + reading.minute);
+    }
+    return cells.join(QStringLiteral("; "));
+}
+
 void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const QLocale locale;
     const Theme &theme = env.theme;
     const qreal u = size.u;

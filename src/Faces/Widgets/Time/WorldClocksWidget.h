@@ -24,6 +24,8 @@ public:
                               const QLocale &locale);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // Every city with its time: "Tokyo 21:05; London 13:05".
+    QString accessibleName(const Environment &env) const override;
 
 private:
     ClockOptions m_options;

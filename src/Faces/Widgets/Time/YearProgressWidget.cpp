@@ -39,15 +39,24 @@ YearProgressWidget::DotGrid YearProgressWidget::dotGrid(int days, const QSizeF &
     return grid;
 }
 
+QString YearProgressWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const Figures shown = figures(date);
+    return shown.percent + QStringLiteral(" of ")
+           + DateText::date(date.date(), QLocale(), QStringLiteral("y")) + QStringLiteral(", ")
+           + QString::number(shown.left) + QStringLiteral(" days left");
+}
+
 void YearProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    const WidgetFrame frame(bounds, env);
-    const WidgetLayout &l = frame.layout();
-    const CardSize size = TimeText::size(l);
-    const QDateTime date = m_clock.date(env);
-    const QRectF area = frame.content();
-    if (!date.isValid() || area.isEmpty())
+    const std::optional<TimeCard> card = this->card(bounds, env);
+    if (!card)
         return;
+    const auto &[frame, size, date, area] = *card;
+    const WidgetLayout &l = frame.layout();
     const Theme &theme = env.theme;
     const qreal u = size.u;
     const Figures shown = figures(date);

@@ -32,4 +32,6 @@ public:
     static DotGrid dotGrid(int days, const QSizeF &canvas);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // "37% of 2026, 230 days left".
+    QString accessibleName(const Environment &env) const override;
 };

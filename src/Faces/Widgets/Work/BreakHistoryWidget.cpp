@@ -55,6 +55,13 @@ std::optional<QColor> BreakHistoryWidget::fill(const QDate &day,
     return colour;
 }
 
+QString BreakHistoryWidget::accessibleName(const Environment &env) const
+{
+    static const BreakStats none;
+    const BreakStats &stats = m_breaks ? m_breaks->stats() : none;
+    return env.moment().isValid() ? streakTitle(stats.streak(env.moment())) : QString();
+}
+
 void BreakHistoryWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

@@ -38,6 +38,7 @@ public:
                                       const Theme &theme);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &) const override { return Redraw::NextMinute; }
 
 private:

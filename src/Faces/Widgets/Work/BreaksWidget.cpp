@@ -28,6 +28,17 @@ bool BreaksWidget::applySettings(const Defaults &defaults)
     return setEvery(int(std::clamp<qint64>(defaults.integer(BreakSettings::Every), 0, 10000)));
 }
 
+QString BreaksWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    if (!now.isValid())
+        return {};
+    static const BreakStats none;
+    const BreakStats &stats = m_breaks ? m_breaks->stats() : none;
+    const BalanceRing ring{stats.day(now).balance(double(m_every) * 60)};
+    return BreakFace::streakText(stats.streak(now)) + QStringLiteral(", ") + ring.accessibleLabel();
+}
+
 void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

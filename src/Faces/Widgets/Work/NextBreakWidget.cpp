@@ -82,6 +82,12 @@ static void drawRing(QPainter &painter,
                   accent);
 }
 
+QString NextBreakWidget::accessibleName(const Environment &env) const
+{
+    const std::optional<BreakClock::Next> coming = next(env.moment());
+    return coming ? accessibleLabel(*coming) : QString();
+}
+
 void NextBreakWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const std::optional<BreakClock::Next> coming = next(env.moment());

@@ -31,6 +31,7 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &) const override { return Redraw::NextMinute; }
+    QString accessibleName(const Environment &env) const override;
 
 private:
     const BreakController *m_breaks;

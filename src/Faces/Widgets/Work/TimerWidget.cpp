@@ -174,6 +174,12 @@ void TimerWidget::drawButtons(QPainter &painter,
     }
 }
 
+QString TimerWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    return now.isValid() ? accessibleLabel(m_store.run(), m_store.plan(), now) : QString();
+}
+
 void TimerWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);

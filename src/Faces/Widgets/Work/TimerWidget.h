@@ -38,6 +38,7 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    QString accessibleName(const Environment &env) const override;
 
 private:
     // The controls as last seen and when they last changed.

@@ -145,6 +145,14 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
     refreshOverview();
 }
 
+void BreaksSettingsPage::addPostureSection(QWidget *section)
+{
+    auto *pageLayout = static_cast<QVBoxLayout *>(layout());
+    // Before the closing stretch.
+    pageLayout->insertWidget(pageLayout->count() - 1, section);
+    m_sections.append(section);
+}
+
 FormSection *BreaksSettingsPage::addSection(const QString &title, const QString &footer)
 {
     auto *section = new FormSection(title, this);

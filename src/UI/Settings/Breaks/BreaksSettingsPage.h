@@ -30,6 +30,9 @@ public:
 
     // The scheduler behind the Today card and Try a Break; may stay unset.
     void setController(BreakController *breaks);
+    // The posture section, placed below the break's own sections; owned by
+    // the page from then on. Its title is its object name.
+    void addPostureSection(QWidget *section);
 
     // "1 h", "1 h 30 min", "45 min".
     static QString stretchEveryLabel(int minutes);

@@ -1,4 +1,5 @@
 #include "Faces/Widgets/Plan/PlanLayouts.h"
+#include "Faces/Widgets/Time/MonthGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -116,16 +117,16 @@ TEST(PlanLayouts, RowBudgets)
 TEST(PlanLayouts, MonthGridAndDots)
 {
     // March 2024 starts on a Friday; February 2026 on a Sunday with 28 days.
-    const QList<QList<int>> sundays = monthWeeks(QDate(2024, 3, 5), 1);
+    const QList<MonthGrid::Week> sundays = MonthGrid::weeks(QDate(2024, 3, 5), 1);
     ASSERT_EQ(sundays.size(), 6);
-    EXPECT_EQ(sundays.first(), (QList<int>{0, 0, 0, 0, 0, 1, 2}));
-    EXPECT_EQ(sundays.last(), (QList<int>{31, 0, 0, 0, 0, 0, 0}));
-    const QList<QList<int>> mondays = monthWeeks(QDate(2024, 3, 5), 2);
-    EXPECT_EQ(mondays.first(), (QList<int>{0, 0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(sundays.first(), (MonthGrid::Week{0, 0, 0, 0, 0, 1, 2}));
+    EXPECT_EQ(sundays.last(), (MonthGrid::Week{31, 0, 0, 0, 0, 0, 0}));
+    const QList<MonthGrid::Week> mondays = MonthGrid::weeks(QDate(2024, 3, 5), 2);
+    EXPECT_EQ(mondays.first(), (MonthGrid::Week{0, 0, 0, 0, 1, 2, 3}));
     EXPECT_EQ(mondays.size(), 5);
-    const QList<QList<int>> february = monthWeeks(QDate(2026, 2, 1), 1);
+    const QList<MonthGrid::Week> february = MonthGrid::weeks(QDate(2026, 2, 1), 1);
     ASSERT_EQ(february.size(), 4);
-    EXPECT_EQ(february.first().first(), 1);
+    EXPECT_EQ(february.first()[0], 1);
 
     const QSet<int> busy = {5, 6, 20};
     EXPECT_EQ(dot(0, 5, busy), Dot::Blank);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QVideoSink;
+
+// The camera hardware as the face camera sees it: frames go to a sink. It
+// lives on the face camera's worker thread and is used only there.
+class CameraFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Begins capture into the sink; answers once with running().
+    virtual void start(QVideoSink *sink) = 0;
+    // Releases the camera so its light goes off.
+    virtual void stop() = 0;
+
+signals:
+    void running(bool on);
+    // Runtime error, interruption or the device gone, after a good start.
+    void lost();
+};
