@@ -1,5 +1,7 @@
 #include "Core/Lyrics/LyricScore.h"
 
+#include "Core/Lyrics/LyricStardust.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -313,6 +315,82 @@ std::optional<double> Score::anticipation(double at) const
             return clamp01(1 - d / AnticipationSpan);
     }
     return std::nullopt;
+}
+
+QList<TimeRange> Score::moving(bool spotlight, bool stardust, bool still) const
+{
+    if (words.isEmpty())
+        return {};
+    const bool stillDust = stardust && still;
+    QList<TimeRange> spans;
+
+    if (stillDust) {
+        spans = Stardust::textSpans(*this);
+    } else {
+        for (const double exit : exits)
+            spans.append({exit, exit + 0.56 + 0.25});
+    }
+
+    if (stardust && !still) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const double gather = Stardust::gather(*this, i);
+            double leave = exits.at(i);
+            if (i + 1 < lines.size()) {
+                const double next = Stardust::gather(*this, i + 1);
+                if (exits.at(i) + 1.05 + 0.54 >= next)
+                    leave = next;
+            }
+            spans.append({gather, leave + 1.05 + 0.54 + 0.2});
+        }
+    }
+
+    if (!stardust) {
+        for (const Word &word : words) {
+            const double onset = word.start - 0.06;
+            double duration;
+            if (spotlight) {
+                duration = word.weight <= 0.2 ? 0.83
+                                              : std::max(0.83,
+                                                         std::min(exits.at(word.line) - onset,
+                                                                  word.end - onset + 0.35));
+            } else {
+                duration = word.weight <= 0.2
+                               ? 0.81
+                               : std::max(0.81, std::min(1.8, word.end - onset + 0.35));
+            }
+            spans.append({onset, onset + duration});
+        }
+    }
+
+    const double extra = stillDust ? 0 : 0.1;
+    for (const TimeRange &range : quiet) {
+        if (std::isfinite(range.lower))
+            spans.append({range.lower, range.lower + PresenceFade + extra});
+        if (!std::isfinite(range.upper))
+            continue;
+        if (stillDust) {
+            const double a = std::max(range.lower, range.upper - AnticipationSpan);
+            const double b = range.upper - AnticipationSpan + 0.525;
+            if (b > a)
+                spans.append({a, b});
+            spans.append({range.upper - PresenceFade, range.upper});
+        } else {
+            spans.append({std::max(range.lower, range.upper - 3.6), range.upper + 0.1});
+        }
+    }
+
+    std::stable_sort(spans.begin(), spans.end(), [](const TimeRange &a, const TimeRange &b) {
+        return a.lower < b.lower;
+    });
+    const double gap = stillDust ? 0 : 1.0;
+    QList<TimeRange> merged;
+    for (const TimeRange &span : std::as_const(spans)) {
+        if (!merged.isEmpty() && span.lower <= merged.last().upper + gap)
+            merged.last().upper = std::max(merged.last().upper, span.upper);
+        else
+            merged.append(span);
+    }
+    return merged;
 }
 
 } // namespace LyricStage

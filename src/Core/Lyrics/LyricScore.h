@@ -76,6 +76,9 @@ struct Score
     double presence(double at) const;
     // Grows from 0 to 1 over the 3.5 s before a quiet stretch ends.
     std::optional<double> anticipation(double at) const;
+    // The spans of song time in which something on the stage moves, for the
+    // look (spotlight, stardust, else captions) and reduced motion.
+    QList<TimeRange> moving(bool spotlight, bool stardust, bool still) const;
 
     bool operator==(const Score &) const = default;
 };
