@@ -217,6 +217,8 @@ void draw(QPainter &painter, const LyricFrame &frame)
         return;
     }
 
+    // The stage's own opacity (presence, pause) carries through.
+    const double base = painter.opacity();
     for (qsizetype i = 0; i < layout.wordSlots.size(); ++i) {
         const Slot &slot = layout.wordSlots.at(i);
         const WordMotion &m = motions.at(i);
@@ -244,15 +246,15 @@ void draw(QPainter &painter, const LyricFrame &frame)
                                        Y + slot.y * size + 0.58 * slot.emphasis * size),
                                 Qt::IntersectClip);
         if (m.hold > 0.2 && !frame.theme.isNight) {
-            painter.setOpacity(0.34 * opacity);
+            painter.setOpacity(base * 0.34 * opacity);
             painter.setBrush(Qt::black);
             fillWord(painter, outline.path, {gx, cy + 0.04 * s}, s);
         }
-        painter.setOpacity(opacity);
+        painter.setOpacity(base * opacity);
         painter.setBrush(frame.ink);
         fillWord(painter, outline.path, {gx, cy}, s);
         if (word.symbol && sweep > Invisible && opacity * sweep > Invisible) {
-            painter.setOpacity(opacity * sweep);
+            painter.setOpacity(base * opacity * sweep);
             symbol(painter,
                    *word.symbol,
                    {cx + boxW / 2 - 0.3 * s, cy - 0.01 * s},

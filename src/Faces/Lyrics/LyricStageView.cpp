@@ -2,8 +2,10 @@
 
 #include "Faces/Kit/Environment.h"
 #include "Faces/Lyrics/CaptionsLook.h"
+#include "Faces/Lyrics/SpotlightLook.h"
 #include "Faces/Lyrics/StageCache.h"
 #include "Faces/Lyrics/StageCredit.h"
+#include "Faces/Lyrics/StardustLook.h"
 
 #include <QPainter>
 
@@ -136,9 +138,17 @@ QString LyricStageView::accessibleText(const Environment &env) const
 
 void LyricStageView::drawLook(QPainter &painter, const LyricFrame &frame) const
 {
-    // Spotlight and stardust draw through the captions until their own
-    // drawing lands.
-    CaptionsLook::draw(painter, frame);
+    switch (m_look) {
+    case FaceStyle::Spotlight:
+        SpotlightLook::draw(painter, frame);
+        break;
+    case FaceStyle::Stardust:
+        StardustLook::draw(painter, frame);
+        break;
+    default:
+        CaptionsLook::draw(painter, frame);
+        break;
+    }
 }
 
 void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

@@ -37,6 +37,13 @@ std::optional<LyricStage::Score> s_lastLayoutScore;
 // The score last asked about, so a frame of the same stage skips comparing.
 const LyricStage::Score *s_lastLayoutAddress = nullptr;
 QHash<QString, LyricStage::Captions::LineLayout> s_layouts;
+QHash<QString, LyricStage::Captions::LineLayout> s_dust;
+
+QString layoutKey(int line, ClockFont font, bool narrow)
+{
+    return QString::number(line) + u' ' + storedName(font) + u' '
+           + (narrow ? QStringLiteral("narrow") : QStringLiteral("wide"));
+}
 
 } // namespace
 
@@ -95,6 +102,7 @@ void forget(const LyricStage::Score &unless)
     if (s_lastLayoutScore && *s_lastLayoutScore == unless)
         return;
     s_layouts.clear();
+    s_dust.clear();
     s_lastLayoutScore = unless;
 }
 
@@ -105,8 +113,7 @@ LyricStage::Captions::LineLayout captionLayout(const LyricStage::Score &score,
 {
     forget(score);
     const bool narrow = aspect < 1.25;
-    const QString key = QString::number(line) + u' ' + storedName(font) + u' '
-                        + (narrow ? QStringLiteral("narrow") : QStringLiteral("wide"));
+    const QString key = layoutKey(line, font, narrow);
     if (const auto cached = s_layouts.constFind(key); cached != s_layouts.cend())
         return *cached;
     if (s_layouts.size() >= CaptionLayoutLimit)
@@ -118,6 +125,35 @@ LyricStage::Captions::LineLayout captionLayout(const LyricStage::Score &score,
     const LyricStage::Captions::LineLayout layout
         = LyricStage::Captions::layout(range, score.words, widths, narrow ? 7.4 : 10.6);
     s_layouts.insert(key, layout);
+    return layout;
+}
+
+LyricStage::Captions::LineLayout stardustLayout(const LyricStage::Score &score,
+                                                int line,
+                                                ClockFont font,
+                                                double aspect)
+{
+    forget(score);
+    const bool narrow = aspect < 1.25;
+    const QString key = layoutKey(line, font, narrow);
+    if (const auto cached = s_dust.constFind(key); cached != s_dust.cend())
+        return *cached;
+    if (s_dust.size() >= DustLimit)
+        s_dust.clear();
+    const LyricStage::WordRange range = score.lines.at(line);
+    QList<LyricStage::Word> words = score.words.mid(range.begin, range.end - range.begin);
+    QList<double> widths;
+    for (LyricStage::Word &word : words) {
+        word.symbol.reset();
+        widths.append(Glyphs::width(word.text, font, false));
+    }
+    LyricStage::Captions::LineLayout layout = LyricStage::Captions::layout({0, int(words.size())},
+                                                                           words,
+                                                                           widths,
+                                                                           narrow ? 7.4 : 10.6);
+    for (LyricStage::Captions::Slot &slot : layout.wordSlots)
+        slot.wordIndex += range.begin;
+    s_dust.insert(key, layout);
     return layout;
 }
 

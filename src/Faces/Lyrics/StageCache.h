@@ -35,4 +35,11 @@ LyricStage::Captions::LineLayout captionLayout(const LyricStage::Score &score,
                                                ClockFont font,
                                                double aspect);
 
+inline constexpr int DustLimit = 64;
+// A stardust line's layout: the caption layout without symbols.
+LyricStage::Captions::LineLayout stardustLayout(const LyricStage::Score &score,
+                                                int line,
+                                                ClockFont font,
+                                                double aspect);
+
 } // namespace StageCache

@@ -52,7 +52,9 @@ QImage render(const LyricStageView &stage, const Environment &env, QSize size = 
     stage.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
     painter.end();
     if (qEnvironmentVariableIsSet("VELMARCH_SAVE_RENDERS"))
-        image.save(QStringLiteral("/tmp/lyric-stage-%1.png").arg(int(stage.look())));
+        image.save(QStringLiteral("/tmp/lyric-stage-%1-%2.png")
+                       .arg(int(stage.look()))
+                       .arg(stage.inputs().info.playing));
     return image;
 }
 
@@ -95,6 +97,23 @@ TEST_F(LyricStageViewTest, showsTheSungLineAndSleepsBetweenSpans)
     early.setInputs(playing(0));
     EXPECT_EQ(early.nextRedraw(env()), Redraw::NextFrame);
     EXPECT_GT(early.frameHold({}, 1, env()), std::chrono::milliseconds(4000));
+}
+
+TEST_F(LyricStageViewTest, everyLookDrawsTheLineInTheMiddle)
+{
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
+        for (const bool still : {false, true}) {
+            SCOPED_TRACE(int(look) * 10 + int(still));
+            LyricStageView stage(look);
+            stage.setReduceMotion(still);
+            LyricStageView::Inputs inputs = playing(12.5);
+            // Still and moving renders saved apart when asked.
+            inputs.info.playing = !still;
+            stage.setInputs(inputs);
+            const QImage frame = render(stage, env());
+            EXPECT_GT(brightest(frame, 300, 640), still ? 140 : 200);
+        }
+    }
 }
 
 TEST_F(LyricStageViewTest, withoutLyricsTheCoverCardCarriesTheNote)
