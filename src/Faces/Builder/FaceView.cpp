@@ -39,6 +39,7 @@
 #include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
+#include "Sources/LyricsModel.h"
 
 #include <QPainter>
 
@@ -96,6 +97,14 @@ FaceView::FaceView(Face face,
     , m_defaults(defaults)
     , m_clock(clock)
 {
+    if (m_face == Face::NowPlaying && m_context.lyricsFetch && !m_context.lyrics) {
+        m_context.lyrics = new LyricsModel(*m_context.lyricsFetch,
+                                           LyricsSource::defaultBaseUrl(),
+                                           {},
+                                           {},
+                                           this);
+        connect(m_context.lyrics, &LyricsModel::stateChanged, this, &FaceView::changed);
+    }
     refresh();
     connect(&m_defaults, &Defaults::changed, this, &FaceView::onDefaultChanged);
     const FaceViewKind shown = kind();
@@ -303,8 +312,12 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         if (context.timers)
             return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);
         return std::make_unique<StandInFace>(face);
-    case FaceViewKind::NowPlaying:
-        return std::make_unique<NowPlayingFace>(context.nowPlaying, nowPlayingStyle(look));
+    case FaceViewKind::NowPlaying: {
+        auto nowPlaying = std::make_unique<NowPlayingFace>(context.nowPlaying,
+                                                           nowPlayingStyle(look));
+        nowPlaying->setLyrics(context.lyrics, context.defaults);
+        return nowPlaying;
+    }
     default:
         return std::make_unique<StandInFace>(face);
     }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class LyricsFetch;
+class LyricsModel;
 class BreakController;
 class CalendarModel;
 class Clock;
@@ -61,6 +63,10 @@ public:
         // without data.
         CalendarModel *calendar = nullptr;
         WeatherModel *weather = nullptr;
+        // Where lyrics are looked up; none keeps the lyric looks on the cover.
+        LyricsFetch *lyricsFetch = nullptr;
+        // The lyrics of the song a Now Playing face shows; the view makes it.
+        LyricsModel *lyrics = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

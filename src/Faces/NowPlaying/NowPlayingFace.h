@@ -6,6 +6,10 @@
 #include "Faces/NowPlaying/ArtBackdrop.h"
 #include "Faces/NowPlaying/RecordArt.h"
 
+class Defaults;
+class LyricsModel;
+class LyricStageView;
+
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -32,6 +36,10 @@ public:
 
     FaceStyle look() const { return m_look; }
     bool setLook(FaceStyle look); // false when nothing changed
+
+    // The lyrics of the playing song and the settings the lyric looks read;
+    // without them the lyric looks show the cover. Neither is owned.
+    void setLyrics(LyricsModel *lyrics, const Defaults *defaults);
 
     // Where everything of the playing picture goes in the bounds.
     struct Layout
@@ -72,6 +80,7 @@ public:
     bool coversBackdrop() const override;
     // A click on a shown transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    std::optional<QColor> ink(const Environment &env) const override;
 
     // Draws the square artwork, or the placeholder, clipped to a rounded
     // square or a circle.
@@ -83,6 +92,8 @@ public:
 
 private:
     void follow(const Environment &env) const;
+    // The lyric stage, brought up to date, when it takes the screen.
+    LyricStageView *stage(const Environment &env) const;
     NowPlayingState state() const;
     void paintMessage(QPainter &painter,
                       const QRectF &bounds,
@@ -93,6 +104,9 @@ private:
     void paintPlaying(QPainter &painter, const QRectF &bounds, const Environment &env) const;
 
     QPointer<NowPlayingModel> m_model;
+    QPointer<LyricsModel> m_lyrics;
+    const Defaults *m_defaults = nullptr;
+    mutable std::unique_ptr<LyricStageView> m_stage;
     FaceStyle m_look;
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     mutable ArtBackdrop m_backdrop;

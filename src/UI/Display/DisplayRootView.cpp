@@ -104,7 +104,8 @@ std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
                      m_timers,
                      m_nowPlaying,
                      m_calendar,
-                     m_weather});
+                     m_weather,
+                     m_lyricsFetch});
 }
 
 void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weather)

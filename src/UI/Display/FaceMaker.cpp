@@ -20,6 +20,7 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.nowPlaying = context.nowPlaying;
     faceContext.calendar = context.calendar;
     faceContext.weather = context.weather;
+    faceContext.lyricsFetch = context.lyricsFetch;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

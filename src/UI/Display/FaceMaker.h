@@ -17,6 +17,8 @@ class TimerStore;
 class WeatherModel;
 
 // What a page of the desk display needs to build its face.
+class LyricsFetch;
+
 struct FacePageContext
 {
     const JobStore &jobs;
@@ -30,6 +32,8 @@ struct FacePageContext
     NowPlayingModel *nowPlaying = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
+    // Where the lyric looks look songs up; none keeps them on the cover.
+    LyricsFetch *lyricsFetch = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks
