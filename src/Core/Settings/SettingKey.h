@@ -117,6 +117,11 @@ struct SettingKey
     // Seconds the lyrics run later than the player's position.
     static constexpr char lyricsDelay[] = "lyricsDelay";
 
+    // Countdown widget: the event's title and its date in seconds since
+    // 1970; 0 or less means none.
+    static constexpr char countdownTitle[] = "countdownTitle";
+    static constexpr char countdownDate[] = "countdownDate";
+
     // Sources of jobs
     static constexpr char downloadsAllowed[] = "downloadsAllowed";
     static constexpr char terminalThreshold[] = "terminalThreshold";

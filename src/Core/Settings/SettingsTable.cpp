@@ -131,6 +131,10 @@ static QList<SettingRow> buildTable()
         row(SettingKey::muteDuringCalls, Type::Bool, FoleyRule::muteDuringCallsDefault),
         row(SettingKey::swipeHaptics, Type::Bool, FoleyRule::swipeHapticsDefault),
 
+        // Countdown widget
+        row(SettingKey::countdownTitle, Type::String, QString()),
+        row(SettingKey::countdownDate, Type::Double, 0.0),
+
         // Sources of jobs
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),

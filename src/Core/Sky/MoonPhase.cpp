@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,4 +39,37 @@ QPainterPath MoonPhase::litShape(const QRectF &rect) const
     }
     path.closeSubpath();
     return path;
+}
+
+QString MoonPhase::name() const
+{
+    static const char *const Names[] = {"New Moon",
+                                        "Waxing Crescent",
+                                        "First Quarter",
+                                        "Waxing Gibbous",
+                                        "Full Moon",
+                                        "Waning Gibbous",
+                                        "Last Quarter",
+                                        "Waning Crescent"};
+    for (int i = 0; i < 8; ++i) {
+        if (age < (2 * i + 1) * SynodicMonth / 16)
+            return QString::fromLatin1(Names[i]);
+    }
+    return QString::fromLatin1(Names[0]);
+}
+
+int MoonPhase::litPercent() const
+{
+    const double lit = (1 - std::cos(2 * std::numbers::pi * age / SynodicMonth)) / 2 * 100;
+    return int(std::round(std::clamp(lit, 0.0, 100.0)));
+}
+
+double MoonPhase::daysToFull() const
+{
+    return age < SynodicMonth / 2 ? SynodicMonth / 2 - age : 1.5 * SynodicMonth - age;
+}
+
+double MoonPhase::daysToNew() const
+{
+    return SynodicMonth - age;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QDateTime;
 class QPainterPath;
 class QRectF;
@@ -17,6 +19,15 @@ struct MoonPhase
     // The sunlit part of the disc inscribed in the rect: the limb on the lit
     // side and the terminator as a half ellipse.
     QPainterPath litShape(const QRectF &rect) const;
+
+    // "New Moon", "Waxing Crescent" … by the odd sixteenths of the month.
+    QString name() const;
+    // The lit share of the disc in whole percent, halves away from zero.
+    int litPercent() const;
+    // Days to the next full moon (a whole month at full moon itself) and to
+    // the next new moon.
+    double daysToFull() const;
+    double daysToNew() const;
 
     friend bool operator==(const MoonPhase &, const MoonPhase &) = default;
 };

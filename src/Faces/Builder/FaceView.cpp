@@ -39,6 +39,7 @@
 #include "Faces/Photos/PhotosSlideshow.h"
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
+#include "Faces/Widgets/Time/TimeWidget.h"
 #include "Sources/LyricsModel.h"
 
 #include <QPainter>
@@ -206,6 +207,8 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
 {
     if (auto *board = dynamic_cast<BoardFace *>(&item))
         return board->applySettings();
+    if (auto *widget = dynamic_cast<TimeWidget *>(&item))
+        return widget->applySettings(defaults);
     if (auto *digital = dynamic_cast<DigitalClockFace *>(&item))
         return digital->setOptions(ClockOptions::read(defaults));
     if (auto *breaks = dynamic_cast<BreakFace *>(&item))

@@ -134,10 +134,10 @@ TEST(WidgetView, eachChoiceBuildsItsItem)
          widget(WidgetKind::Breaks, {0, 0, 2, 2}),
          [](const PainterItem *i) { return dynamic_cast<const BreakFace *>(i) != nullptr; }},
         {"plain card",
-         widget(WidgetKind::Moon, {0, 0, 2, 2}),
+         widget(WidgetKind::Status, {0, 0, 2, 2}),
          [](const PainterItem *i) {
              const auto *plain = dynamic_cast<const PlainWidget *>(i);
-             return plain && plain->kind() == WidgetKind::Moon;
+             return plain && plain->kind() == WidgetKind::Status;
          }},
     };
     for (const Case &c : cases) {
@@ -376,11 +376,12 @@ TEST(BoardFace, drawsEveryCardInsideItsFrame)
 TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
 {
     Fixture f;
-    const WidgetInstance moon = widget(WidgetKind::Moon, {0, 0, 2, 2});
+    // A card that never changes by itself.
+    const WidgetInstance still = widget(WidgetKind::Status, {0, 0, 2, 2});
     // Half a board: the clock face itself, which changes with the time.
     const WidgetInstance clock = widget(WidgetKind::DigitalClock, {4, 0, 6, 8});
     WidgetBoardView view(f.context(), f.defaults);
-    view.setBoard(boardOf({moon, clock}));
+    view.setBoard(boardOf({still, clock}));
     Environment env;
     env.now = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 10));
     const QRectF bounds(0, 0, 1200, 800);
@@ -388,6 +389,6 @@ TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
     EXPECT_NE(next, Redraw::Never);
     const QRectF dirty = view.dirtyRect(bounds, env);
     const bool square = WidgetBoardView::isSquare(view.board());
-    EXPECT_FALSE(dirty.intersects(WidgetGrid::frame(moon.rect, bounds.size(), square)));
+    EXPECT_FALSE(dirty.intersects(WidgetGrid::frame(still.rect, bounds.size(), square)));
     EXPECT_TRUE(dirty.intersects(WidgetGrid::frame(clock.rect, bounds.size(), square)));
 }
