@@ -65,6 +65,11 @@ void faceFrame(benchmark::State &state, FaceStyle look)
     face.nextRedraw(env);
     const auto hold = face.frameHold(QRectF(), 1, env);
     const double interval = double(hold.count()) / 1000.0;
+    // The layers made once per artwork and size are not part of a frame.
+    {
+        QPainter painter(&target);
+        face.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+    }
     for (auto _ : state) {
         env.now = env.now->addMSecs(hold.count());
         QPainter painter(&target);

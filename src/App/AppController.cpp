@@ -16,6 +16,9 @@
 #include "Core/Look/Theme.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sound/FoleyRule.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/System/ProcHostStats.h"
+#include "Core/System/SystemStatsModel.h"
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -28,6 +31,7 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/DesktopBreakSensors.h"
+#include "Platform/DeviceBatterySource.h"
 #include "Platform/Foley.h"
 #include "Platform/HotKey.h"
 #include "Platform/IdleTime.h"
@@ -59,6 +63,7 @@
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -159,6 +164,21 @@ void AppController::launch()
                                                *m_weatherFetcher,
                                                m_clock);
 
+    m_hostStats = std::make_unique<ProcHostStats>();
+    m_systemStats = std::make_unique<SystemStatsModel>(*m_hostStats, m_platform.battery.get());
+    m_batteries = std::make_unique<BatteriesModel>(
+        [battery = m_platform.battery.get()](std::function<void(BatteriesModel::Devices)> done) {
+            // The bus calls block for up to their timeout: off the main thread.
+            QThreadPool::globalInstance()->start([battery, done = std::move(done)]() mutable {
+                BatteriesModel::Devices devices
+                    = DeviceBatterySource::read(*battery, QDBusConnection::systemBus());
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [done = std::move(done), devices = std::move(devices)] { done(devices); },
+                    Qt::QueuedConnection);
+            });
+        });
+
     DisplayController::Services displayServices{*m_platform.awake,
                                                 *m_platform.lock,
                                                 *m_platform.battery,
@@ -178,6 +198,7 @@ void AppController::launch()
         root->setLyricsFetch(m_lyricsFetch.get());
         root->setNowPlaying(m_nowPlaying.get());
         root->setFaceModels(m_calendar.get(), m_weather.get());
+        root->setSystemModels(m_systemStats.get(), m_batteries.get());
         root->setBreaks(m_breaks.get());
         root->setTimers(m_timers.get());
         root->setBackdrop(

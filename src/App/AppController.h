@@ -17,6 +17,9 @@
 #include <memory>
 
 class AutoStart;
+class BatteriesModel;
+class HostStats;
+class SystemStatsModel;
 class BreakController;
 class BreakWindows;
 class DesktopBreakSensors;
@@ -122,6 +125,10 @@ private:
     // Before the display, whose faces read them; the fetcher outlives its model.
     std::unique_ptr<HttpWeatherFetcher> m_weatherFetcher;
     std::unique_ptr<WeatherModel> m_weather;
+    // Read only while a system or batteries widget on the current face follows.
+    std::unique_ptr<HostStats> m_hostStats;
+    std::unique_ptr<SystemStatsModel> m_systemStats;
+    std::unique_ptr<BatteriesModel> m_batteries;
     std::unique_ptr<CalendarModel> m_calendar;
     std::unique_ptr<AwaySummaryPanel> m_summary;
     // Before the display, whose timers face reads it.

@@ -47,8 +47,7 @@ Choice choose(const WidgetInstance &widget, const Defaults &defaults)
     return {itsFace, look};
 }
 
-// The compact view of each kind: its family's view, else the face that stands
-// for it, else a plain card.
+// The compact view of each kind: its family's view, else a plain card.
 static std::unique_ptr<PainterItem> makeCompact(WidgetKind kind,
                                                 const FaceView::Context &context,
                                                 const Defaults &defaults)
@@ -57,18 +56,7 @@ static std::unique_ptr<PainterItem> makeCompact(WidgetKind kind,
         if (std::unique_ptr<PainterItem> item = make(kind, context, defaults))
             return item;
     }
-    switch (kind) {
-    case WidgetKind::Breaks:
-        return FaceView::makeItem(Face::Breaks, std::nullopt, context, defaults);
-    case WidgetKind::Note:
-        return FaceView::makeItem(Face::Note, std::nullopt, context, defaults);
-    case WidgetKind::Timers:
-        if (context.timers)
-            return FaceView::makeItem(Face::Timers, std::nullopt, context, defaults);
-        return std::make_unique<PlainWidget>(kind);
-    default:
-        return std::make_unique<PlainWidget>(kind);
-    }
+    return std::make_unique<PlainWidget>(kind);
 }
 
 std::unique_ptr<PainterItem> makeItem(const WidgetInstance &widget,

@@ -7,6 +7,8 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/System/SystemStatsModel.h"
 #include "Core/Time/Clock.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
@@ -40,6 +42,8 @@
 #include "Faces/Timers/TimersFace.h"
 #include "Faces/Weather/WeatherFace.h"
 #include "Faces/Widgets/Time/TimeWidget.h"
+#include "Faces/Widgets/Work/AwayWidget.h"
+#include "Faces/Widgets/Work/BreaksWidget.h"
 #include "Sources/LyricsModel.h"
 
 #include <QPainter>
@@ -63,6 +67,10 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         away->setReduceMotion(reduce);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         look->setReduceMotion(reduce);
+    if (auto *timers = dynamic_cast<TimersFace *>(&item))
+        timers->setReduceMotion(reduce);
+    if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(&item))
+        nowPlaying->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)
@@ -111,7 +119,8 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
+    // A board may hold the now playing widget.
+    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
     if (m_context.calendar && m_face == Face::Calendar)
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
@@ -123,6 +132,19 @@ FaceView::FaceView(Face face,
         connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
     if (auto *photos = dynamic_cast<PhotosFace *>(m_item.get()))
         connect(&photos->slideshow(), &PhotosSlideshow::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::Board) {
+        // Board widgets draw these models' figures.
+        if (m_context.system)
+            connect(m_context.system, &SystemStatsModel::changed, this, &FaceView::changed);
+        if (m_context.batteries)
+            connect(m_context.batteries, &BatteriesModel::changed, this, &FaceView::changed);
+        if (m_context.breaks) {
+            connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
+            connect(m_context.breaks, &BreakController::phaseChanged, this, &FaceView::changed);
+        }
+        if (m_context.timers)
+            connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+    }
 }
 
 void FaceView::setControlsVisible(bool visible)
@@ -224,6 +246,10 @@ bool FaceView::applySettings(PainterItem &item, const Defaults &defaults)
         return weather->setPlace(WeatherFace::Place::read(defaults));
     if (auto *away = dynamic_cast<AwayFace *>(&item))
         return away->applySettings(defaults);
+    if (auto *away = dynamic_cast<AwayWidget *>(&item))
+        return away->applySettings(defaults);
+    if (auto *breaks = dynamic_cast<BreaksWidget *>(&item))
+        return breaks->applySettings(defaults);
     if (auto *look = dynamic_cast<ClockLook *>(&item))
         return look->readSettings(defaults);
     if (auto *note = dynamic_cast<NoteFace *>(&item))

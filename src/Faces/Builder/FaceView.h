@@ -17,6 +17,7 @@
 
 class LyricsFetch;
 class LyricsModel;
+class BatteriesModel;
 class BreakController;
 class CalendarModel;
 class Clock;
@@ -24,6 +25,7 @@ class Defaults;
 class JobStore;
 class TimerStore;
 class NowPlayingModel;
+class SystemStatsModel;
 class WeatherModel;
 
 // The one place where a face and a look become a painter item. It follows
@@ -67,6 +69,10 @@ public:
         LyricsFetch *lyricsFetch = nullptr;
         // The lyrics of the song a Now Playing face shows; the view makes it.
         LyricsModel *lyrics = nullptr;
+        // The system figures and the device batteries; not owned. None shows
+        // the system and battery widgets without figures.
+        SystemStatsModel *system = nullptr;
+        BatteriesModel *batteries = nullptr;
     };
 
     // `look` none follows the face's stored look. Settings and clock are not

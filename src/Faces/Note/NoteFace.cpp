@@ -19,7 +19,8 @@ static QRectF textArea(const QRectF &bounds)
                            -0.1 * bounds.height());
 }
 
-NoteFace::NoteFace()
+NoteFace::NoteFace(bool compact)
+    : m_compact(compact)
 {
     Fonts::registerAll();
 }
@@ -29,6 +30,7 @@ bool NoteFace::setNote(const QString &note)
     if (m_note == note)
         return false;
     m_note = note;
+    m_widget.setText(note);
     return true;
 }
 
@@ -65,6 +67,10 @@ qreal NoteFace::fittedSize(const QString &text, const QSizeF &size, qreal typeSc
 
 void NoteFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
+    if (m_compact) {
+        m_widget.paint(painter, bounds, env);
+        return;
+    }
     const QString text = trimmed(m_note);
     if (text.isEmpty()) {
         const FaceMessage empty{QStringLiteral("note.text"),

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Widgets/Media/NoteWidget.h"
 
 #include <QSizeF>
 #include <QString>
@@ -9,7 +10,8 @@
 class QFont;
 
 // The note face: the user's short message in large type filling the
-// screen, or a hint where to write one while it is empty.
+// screen, or a hint where to write one while it is empty. Compact, on a
+// board, it shows the note widget.
 class NoteFace final : public PainterItem
 {
 public:
@@ -17,7 +19,9 @@ public:
     static constexpr int MaximumLines = 4;
     static constexpr qreal MinimumScale = 0.15;
 
-    NoteFace();
+    explicit NoteFace(bool compact = false);
+
+    bool compact() const { return m_compact; }
 
     bool setNote(const QString &note); // false when nothing changed
     const QString &note() const { return m_note; }
@@ -34,5 +38,7 @@ public:
     Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
 
 private:
+    bool m_compact;
     QString m_note;
+    NoteWidget m_widget;
 };

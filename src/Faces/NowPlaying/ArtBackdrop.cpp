@@ -1,14 +1,18 @@
 #include "Faces/NowPlaying/ArtBackdrop.h"
 
 #include "Core/Look/NightDimmed.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/OpaqueBlur.h"
 #include "Faces/NowPlaying/ArtImage.h"
 
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,17 +53,71 @@ RGB fromOklab(const Lab &c)
             toSrgb(-0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s)};
 }
 
-QColor color(const RGB &c)
-{
-    return c.toColor();
-}
-
 RGB lerp(const RGB &a, const RGB &b, double f)
 {
     return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
 }
 
+double cross(const QPointF &a, const QPointF &b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// Where a point lies in the quad a (0, 0), b (1, 0), c (1, 1), d (0, 1)
+// whose sides are straight: the inverse of placing by the bilinear blend,
+// clamped to the quad.
+QPointF placeIn(
+    const QPointF &p, const QPointF &a, const QPointF &b, const QPointF &c, const QPointF &d)
+{
+    const QPointF e = b - a, f = d - a, g = a - b + c - d, h = p - a;
+    const double k2 = cross(g, f);
+    const double k1 = cross(e, f) + cross(h, g);
+    const double k0 = cross(h, e);
+    const auto uFor = [&](double v) {
+        const double x = e.x() + g.x() * v;
+        const double y = e.y() + g.y() * v;
+        return std::abs(x) > std::abs(y) ? (h.x() - f.x() * v) / x : (h.y() - f.y() * v) / y;
+    };
+    double v;
+    if (std::abs(k2) < 1e-9) {
+        v = std::abs(k1) < 1e-12 ? 0 : -k0 / k1;
+    } else {
+        const double root = std::sqrt(std::max(0.0, k1 * k1 - 4 * k0 * k2));
+        v = (-k1 - root) / (2 * k2);
+        if (v < -1e-6 || v > 1 + 1e-6)
+            v = (-k1 + root) / (2 * k2);
+    }
+    return {std::clamp(uFor(v), 0.0, 1.0), std::clamp(v, 0.0, 1.0)};
+}
+
 } // namespace
+
+// The colour of a point of the unit square under the drifting mesh: found
+// in whichever of the four patches holds it.
+static RGB meshColor(const ArtBackdrop::Mesh &mesh, const QPointF &p)
+{
+    double best = std::numeric_limits<double>::max();
+    RGB color{0, 0, 0};
+    for (int patch = 0; patch < 4; ++patch) {
+        const int row = patch / 2, col = patch % 2;
+        const int i00 = row * 3 + col, i01 = i00 + 1, i10 = i00 + 3, i11 = i00 + 4;
+        const auto &pt = mesh.points;
+        const QPointF uv = placeIn(p, pt[i00], pt[i01], pt[i11], pt[i10]);
+        const double u = uv.x(), v = uv.y();
+        const QPointF at = (1 - u) * (1 - v) * pt[i00] + u * (1 - v) * pt[i01]
+                           + (1 - u) * v * pt[i10] + u * v * pt[i11];
+        const double miss = QLineF(at, p).length();
+        if (miss < best) {
+            best = miss;
+            color = lerp(lerp(mesh.colors[i00], mesh.colors[i01], u),
+                         lerp(mesh.colors[i10], mesh.colors[i11], u),
+                         v);
+            if (miss < 1e-6)
+                break;
+        }
+    }
+    return color;
+}
 
 RGB ArtBackdrop::mix(const RGB &a, const RGB &b, double fraction)
 {
@@ -123,33 +181,19 @@ void ArtBackdrop::compose(const QSize &small,
     const Mesh mesh = ArtBackdrop::mesh(m_palette.value_or(fallback(theme)), t);
     const qreal w = small.width();
     const qreal h = small.height();
-    QPainter painter(&m_small);
-    // Each of the four patches as a grid of flat quads; the scale-up smooths them.
-    constexpr int steps = 12;
-    for (int patch = 0; patch < 4; ++patch) {
-        const int row = patch / 2, col = patch % 2;
-        const int i00 = row * 3 + col, i01 = i00 + 1, i10 = i00 + 3, i11 = i00 + 4;
-        auto point = [&](double u, double v) {
-            const QPointF p = (1 - u) * (1 - v) * mesh.points[i00] + u * (1 - v) * mesh.points[i01]
-                              + (1 - u) * v * mesh.points[i10] + u * v * mesh.points[i11];
-            return QPointF(p.x() * w, p.y() * h);
-        };
-        for (int a = 0; a < steps; ++a) {
-            for (int b = 0; b < steps; ++b) {
-                const double u0 = double(b) / steps, u1 = double(b + 1) / steps;
-                const double v0 = double(a) / steps, v1 = double(a + 1) / steps;
-                const double uc = (u0 + u1) / 2, vc = (v0 + v1) / 2;
-                const RGB top = lerp(mesh.colors[i00], mesh.colors[i01], uc);
-                const RGB bottom = lerp(mesh.colors[i10], mesh.colors[i11], uc);
-                const QColor fill = color(lerp(top, bottom, vc));
-                // Outlined in its own colour so no seams show between quads.
-                painter.setBrush(fill);
-                painter.setPen(QPen(fill, 0.8));
-                painter.drawPolygon(
-                    QPolygonF{point(u0, v0), point(u1, v0), point(u1, v1), point(u0, v1)});
-            }
+    // Each pixel takes the colour of the point of its patch it lies on: the
+    // patch's corners blended as they are placed.
+    for (int y = 0; y < small.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_small.scanLine(y));
+        for (int x = 0; x < small.width(); ++x) {
+            const QPointF p((x + 0.5) / w, (y + 0.5) / h);
+            const RGB c = meshColor(mesh, p);
+            line[x] = qRgb(int(std::lround(std::clamp(c.r, 0.0, 1.0) * 255)),
+                           int(std::lround(std::clamp(c.g, 0.0, 1.0) * 255)),
+                           int(std::lround(std::clamp(c.b, 0.0, 1.0) * 255)));
         }
     }
+    QPainter painter(&m_small);
     if (!m_soft.isNull()) {
         const qreal side = std::max(w, h) * 1.5;
         painter.setOpacity(0.35);
@@ -168,20 +212,52 @@ void ArtBackdrop::compose(const QSize &small,
         m_small = nightDimmed(m_small, theme).convertToFormat(QImage::Format_RGB32);
 }
 
+bool ArtBackdrop::isBlending(double now) const
+{
+    return m_changedAt && !m_reduceMotion && now - *m_changedAt < BlendSeconds
+           && now >= *m_changedAt;
+}
+
+// The two small pictures mixed, `share` of the second.
+static QImage blended(const QImage &from, const QImage &to, double share)
+{
+    QImage out(to.size(), QImage::Format_RGB32);
+    const int f = std::clamp(int(std::lround(share * 256)), 0, 256);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(from.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(to.constScanLine(y));
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const auto mix = [f](int p, int q) { return p + (((q - p) * f) >> 8); };
+            o[x] = qRgb(mix(qRed(a[x]), qRed(b[x])),
+                        mix(qGreen(a[x]), qGreen(b[x])),
+                        mix(qBlue(a[x]), qBlue(b[x])));
+        }
+    }
+    return out;
+}
+
 void ArtBackdrop::paint(QPainter &painter,
                         const QRectF &bounds,
                         const std::optional<QByteArray> &art,
                         double t,
-                        const Theme &theme)
+                        const Theme &theme,
+                        double now)
 {
     if (bounds.isEmpty())
         return;
+    if (art != m_art && !m_small.isNull()) {
+        // Shared until the new composition paints over m_small.
+        m_before = m_small;
+        m_changedAt = now;
+    }
+    const bool blending = isBlending(now);
     // Turning looks draw twice as often as the backdrop moves: between its
     // own frames the last picture stands.
     t = std::floor(t * FramesPerSecond) / FramesPerSecond;
     const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
-    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme
-                      && m_frame.size() == target && art == m_art;
+    const bool same = m_shown && m_shown->t == t && m_shown->theme == theme && !m_shown->blended
+                      && !blending && m_frame.size() == target && art == m_art;
     if (same) {
         painter.save();
         if (theme.isNight)
@@ -197,8 +273,15 @@ void ArtBackdrop::paint(QPainter &painter,
     compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
     if (m_frame.size() != target)
         m_frame = QImage(target, QImage::Format_RGB32);
-    m_upscale.scale(m_small, m_frame);
-    m_shown = Shown{t, theme};
+    if (blending && m_before.size() == m_small.size()) {
+        const double share = Easing::easeInOut((now - *m_changedAt) / BlendSeconds);
+        m_upscale.scale(blended(m_before.convertToFormat(QImage::Format_RGB32), m_small, share),
+                        m_frame);
+    } else {
+        m_before = QImage();
+        m_upscale.scale(m_small, m_frame);
+    }
+    m_shown = Shown{t, theme, blending};
     painter.save();
     if (theme.isNight)
         painter.setOpacity(painter.opacity() * 0.35);

@@ -18,13 +18,21 @@ class ArtBackdrop final
 {
 public:
     static constexpr int FramesPerSecond = 15;
+    static constexpr double BlendSeconds = 1.5;
 
-    // t in seconds; 0 draws the resting shape.
+    // t in seconds; 0 draws the resting shape. `now` in seconds, moving or
+    // not: a new artwork's colours blend in over 1.5 s from when it is first
+    // drawn.
     void paint(QPainter &painter,
                const QRectF &bounds,
                const std::optional<QByteArray> &art,
                double t,
-               const Theme &theme);
+               const Theme &theme,
+               double now = 0);
+    // Whether a new artwork is still blending in at `now`.
+    bool isBlending(double now) const;
+    // New artwork then shows at once.
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
 
     // The mesh's nine colours and points for the palette at t (row order).
     struct Mesh
@@ -54,6 +62,11 @@ private:
     {
         double t;
         Theme theme;
+        bool blended;
     };
     std::optional<Shown> m_shown;
+    // The last picture of the artwork before, while the new one blends in.
+    QImage m_before;
+    std::optional<double> m_changedAt;
+    bool m_reduceMotion = false;
 };

@@ -9,6 +9,8 @@
 
 #include "Core/LogText.h"
 #include "Core/Look/NightDimmed.h"
+#include "Core/Time/Spring.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/Fonts.h"
@@ -131,8 +133,10 @@ LyricStageView *NowPlayingFace::stage(const Environment &env) const
         m_lyrics->stop();
     if (!shows)
         return nullptr;
-    if (!m_stage)
+    if (!m_stage) {
         m_stage = std::make_unique<LyricStageView>(m_look);
+        m_stage->setReduceMotion(m_reduceMotion);
+    }
     LyricStageView::Inputs inputs;
     inputs.info = now.info;
     inputs.lyrics = m_lyrics->state();
@@ -149,11 +153,79 @@ LyricStageView *NowPlayingFace::stage(const Environment &env) const
     return m_stage.get();
 }
 
+void NowPlayingFace::setReduceMotion(bool reduce)
+{
+    m_reduceMotion = reduce;
+    m_backdrop.setReduceMotion(reduce);
+    if (m_stage)
+        m_stage->setReduceMotion(reduce);
+}
+
+static const Spring s_scaleSpring{0.5, 0.8};
+
+void NowPlayingFace::observe(const QDateTime &at) const
+{
+    const NowPlayingState now = state();
+    if (!now.isPlaying() || !at.isValid())
+        return;
+    const bool playing = now.info.playing;
+    if (m_wasPlaying && *m_wasPlaying != playing) {
+        m_scaleFrom = artScale(at);
+        m_armFrom = m_lastArm;
+        m_changedAt = at;
+    }
+    m_wasPlaying = playing;
+}
+
+qreal NowPlayingFace::artScale(const QDateTime &at) const
+{
+    const qreal target = m_wasPlaying.value_or(true) ? 1.0 : PausedScale;
+    if (m_reduceMotion || !m_changedAt || !at.isValid())
+        return target;
+    const double seconds = double(m_changedAt->msecsTo(at)) / 1000.0;
+    if (seconds >= s_scaleSpring.settlingSeconds())
+        return target;
+    return m_scaleFrom + (target - m_scaleFrom) * s_scaleSpring.progress(std::max(0.0, seconds));
+}
+
+qreal NowPlayingFace::armAngle(const NowPlayingInfo &info, const QDateTime &at) const
+{
+    // The arm creeps on once a second.
+    const qreal target = tonearmAngle(info, std::floor(seconds(at)));
+    qreal angle = target;
+    if (!m_reduceMotion && m_changedAt && at.isValid()) {
+        const double share = double(m_changedAt->msecsTo(at)) / 1000.0 / ArmSwingSeconds;
+        if (share < 1)
+            angle = m_armFrom + (target - m_armFrom) * Easing::easeInOut(std::max(0.0, share));
+    }
+    m_lastArm = angle;
+    return angle;
+}
+
+bool NowPlayingFace::isMoving(const QDateTime &at) const
+{
+    if (!at.isValid())
+        return false;
+    if (m_backdrop.isBlending(referenceSeconds(at)))
+        return true;
+    if (m_reduceMotion || !m_changedAt)
+        return false;
+    const double seconds = double(m_changedAt->msecsTo(at)) / 1000.0;
+    return seconds < std::max(ArmSwingSeconds, s_scaleSpring.settlingSeconds());
+}
+
 std::optional<QColor> NowPlayingFace::ink(const Environment &env) const
 {
     if (LyricStageView *lyrics = stage(env))
         return lyrics->ink(env);
-    return std::nullopt;
+    switch (picture(state(), m_look)) {
+    case Picture::Cover:
+    case Picture::Vinyl:
+    case Picture::Disc:
+        return inkOf(env.theme);
+    default:
+        return std::nullopt;
+    }
 }
 
 NowPlayingState NowPlayingFace::state() const
@@ -316,6 +388,20 @@ void NowPlayingFace::drawArtwork(QPainter &painter,
     else
         clip.addRoundedRect(rect, 0.06 * side, 0.06 * side);
     painter.setClipPath(clip, Qt::IntersectClip);
+    drawArtworkFill(painter, rect, art, circle, env);
+    painter.restore();
+}
+
+void NowPlayingFace::drawArtworkFill(QPainter &painter,
+                                     const QRectF &rect,
+                                     const std::optional<QByteArray> &art,
+                                     bool circle,
+                                     const Environment &env)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal side = rect.width();
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (const std::optional<QImage> image = ArtImage::decoded(art)) {
         // Cropped to fill the square.
@@ -428,7 +514,13 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
             << "now playing shows" << logQuoted(info.title) << "by" << logQuoted(info.artist);
     }
 
-    m_backdrop.paint(painter, bounds, info.artwork, animating ? referenceSeconds(moment) : 0, theme);
+    observe(moment);
+    m_backdrop.paint(painter,
+                     bounds,
+                     info.artwork,
+                     animating ? referenceSeconds(moment) : 0,
+                     theme,
+                     referenceSeconds(moment));
 
     const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
     const qreal B = l.basis;
@@ -437,7 +529,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
 
     // The art slot, a little smaller while paused.
     painter.save();
-    const qreal scale = info.playing ? 1.0 : 0.9;
+    const qreal scale = artScale(moment);
     painter.translate(l.art.center());
     painter.scale(scale, scale);
     painter.translate(-l.art.center());
@@ -445,8 +537,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
     switch (picture(state(), m_look)) {
     case Picture::Vinyl:
-        m_layers
-            .drawVinyl(painter, l.art, info, angleRecord, tonearmAngle(info, seconds(moment)), env);
+        m_layers.drawVinyl(painter, l.art, info, angleRecord, armAngle(info, moment), env);
         break;
     case Picture::Disc:
         m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);
@@ -605,7 +696,10 @@ Redraw NowPlayingFace::nextRedraw(const Environment &env) const
     follow(env);
     if (LyricStageView *lyrics = stage(env))
         return lyrics->nextRedraw(env);
+    observe(env.moment());
     const NowPlayingState now = state();
+    if (now.isPlaying() && env.isCurrentFace && isMoving(env.moment()))
+        return Redraw::NextFrame;
     if (!now.isPlaying() || !now.info.playing || !env.isCurrentFace)
         return Redraw::Never;
     return Redraw::NextFrame;
@@ -617,6 +711,9 @@ std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
 {
     if (LyricStageView *lyrics = stage(env))
         return lyrics->frameHold(bounds, pixelRatio, env);
+    // Springs and swings are drawn on every frame of the screen.
+    if (isMoving(env.moment()))
+        return std::chrono::milliseconds(0);
     const Picture shown = picture(state(), m_look);
     const int rate = (shown == Picture::Vinyl || shown == Picture::Disc)
                          ? TurningFramesPerSecond

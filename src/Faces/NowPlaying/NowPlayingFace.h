@@ -10,6 +10,7 @@ class Defaults;
 class LyricsModel;
 class LyricStageView;
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -34,13 +35,24 @@ public:
     NowPlayingFace(NowPlayingModel *model, FaceStyle look);
     ~NowPlayingFace() override;
 
+    static constexpr double ArmSwingSeconds = 0.8;
+    static constexpr double PausedScale = 0.9;
+
     FaceStyle look() const { return m_look; }
     bool setLook(FaceStyle look); // false when nothing changed
+    // Pausing and playing then change the picture at once.
+    void setReduceMotion(bool reduce);
 
     // The lyrics of the playing song and the settings the lyric looks read;
     // without them the lyric looks show the cover. Neither is owned.
     void setLyrics(LyricsModel *lyrics, const Defaults *defaults);
 
+    // The art slot's scale at a moment: 1 playing, 0.9 paused, springing
+    // between them from the moment a change is first drawn.
+    qreal artScale(const QDateTime &at) const;
+    // The tonearm at a moment: it creeps on once a second and swings over
+    // 0.8 s when the item pauses or plays.
+    qreal armAngle(const NowPlayingInfo &info, const QDateTime &at) const;
     // Where everything of the playing picture goes in the bounds.
     struct Layout
     {
@@ -78,9 +90,10 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     bool coversBackdrop() const override;
+    // White by day, the palette's ink at night, over the playing picture.
+    std::optional<QColor> ink(const Environment &env) const override;
     // A click on a shown transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
-    std::optional<QColor> ink(const Environment &env) const override;
 
     // Draws the square artwork, or the placeholder, clipped to a rounded
     // square or a circle.
@@ -89,11 +102,21 @@ public:
                             const std::optional<QByteArray> &art,
                             bool circle,
                             const Environment &env);
+    // The same, unclipped: the picture cropped to fill the square, or the
+    // placeholder's fill and note.
+    static void drawArtworkFill(QPainter &painter,
+                                const QRectF &rect,
+                                const std::optional<QByteArray> &art,
+                                bool circle,
+                                const Environment &env);
 
 private:
     void follow(const Environment &env) const;
     // The lyric stage, brought up to date, when it takes the screen.
     LyricStageView *stage(const Environment &env) const;
+    // Notices the item pausing or playing, and starts the changes that follow.
+    void observe(const QDateTime &at) const;
+    bool isMoving(const QDateTime &at) const;
     NowPlayingState state() const;
     void paintMessage(QPainter &painter,
                       const QRectF &bounds,
@@ -116,4 +139,10 @@ private:
     mutable QByteArray m_columnKey;
     mutable QImage m_column;
     mutable qreal m_columnTextsEnd = 0;
+    bool m_reduceMotion = false;
+    mutable std::optional<bool> m_wasPlaying;
+    mutable std::optional<QDateTime> m_changedAt;
+    mutable qreal m_scaleFrom = 1;
+    mutable qreal m_armFrom = 0;
+    mutable qreal m_lastArm = 0;
 };

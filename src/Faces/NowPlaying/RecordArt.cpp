@@ -3,6 +3,7 @@
 #include "Core/Look/NightDimmed.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
+#include "Faces/NowPlaying/TurningLayer.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -171,10 +172,11 @@ void eraseHole(QPainter &painter, const QRectF &square, qreal hole)
 
 bool Layers::prepare(const QByteArray &key)
 {
-    if (key == m_key && !m_images.empty())
+    if (key == m_key)
         return false;
     m_key = key;
     m_images.clear();
+    m_turning.clear();
     return true;
 }
 
@@ -195,6 +197,63 @@ static QByteArray layerKey(char kind,
     return key;
 }
 
+namespace {
+
+using Paint = std::function<void(QPainter &, const QRectF &)>;
+
+QColor probeGrey(int level)
+{
+    return QColor(level, level, level);
+}
+
+// The three probes and the content of a turning picture, made into its layer.
+void buildTurning(TurningLayer &turning,
+                  qreal side,
+                  qreal ratio,
+                  const std::function<QImage(const Paint &)> &still,
+                  const Paint &content)
+{
+    const auto flat = [](int level) -> Paint {
+        return [level](QPainter &p, const QRectF &r) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(probeGrey(level));
+            p.drawEllipse(r);
+        };
+    };
+    const qreal half = ShadowReach * side + 1;
+    turning.build(still(flat(0)),
+                  still(flat(TurningLayer::Grey)),
+                  still(flat(255)),
+                  layer(side, ratio, ShadowReach, content),
+                  QPointF(half * ratio, half * ratio));
+}
+
+void putTurning(QPainter &painter, TurningLayer &turning, const QRectF &square, qreal angle)
+{
+    const QImage &image = turning.frame(angle);
+    if (image.isNull())
+        return;
+    QRectF target = reachRect(square, ShadowReach);
+    painter.save();
+    // On whole device pixels while only moved, so the picture is copied,
+    // not resampled.
+    if (painter.transform().type() <= QTransform::TxTranslate) {
+        const qreal ratio = image.devicePixelRatio();
+        const QPointF device = painter.transform().map(target.topLeft());
+        const QPointF snapped(std::round(device.x() * ratio) / ratio,
+                              std::round(device.y() * ratio) / ratio);
+        target.translate(snapped - device);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    painter.drawImage(target.topLeft(), image);
+    painter.restore();
+}
+
+} // namespace
+
 void Layers::drawVinyl(QPainter &painter,
                        const QRectF &frame,
                        const NowPlayingInfo &info,
@@ -207,47 +266,78 @@ void Layers::drawVinyl(QPainter &painter,
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QRectF record(frame.center().x() - side / 2, frame.top(), side, side);
+    const QColor black = dimmed(QColor::fromRgbF(0.0549f, 0.0549f, 0.0627f), env);
+    const auto labelOf = [side](const QRectF &r) {
+        const qreal label = 0.36 * side;
+        return QRectF(r.center().x() - label / 2, r.center().y() - label / 2, label, label);
+    };
     if (prepare(layerKey('v', side, ratio, info.artwork, env))) {
-        m_images.push_back(layer(side, ratio, ShadowReach, [&](QPainter &p, const QRectF &r) {
-            softShadow(p, r, 0.04 * side, 0.02 * side, 0.4);
-        }));
-        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
-            const QPointF c = r.center();
-            p.setPen(Qt::NoPen);
-            p.setBrush(dimmed(QColor::fromRgbF(0.0549f, 0.0549f, 0.0627f), env));
-            p.drawEllipse(r);
-            p.setBrush(Qt::NoBrush);
-            for (qreal share : grooveRadii()) {
-                const qreal rr = share * side / 2;
-                const bool bright = std::fmod(share, 0.09) < 0.02;
-                p.setPen(QPen(white(bright ? 0.07 : 0.03), 0.6));
-                p.drawEllipse(c, rr, rr);
-            }
-            const qreal label = 0.36 * side;
-            NowPlayingFace::drawArtwork(p,
-                                        QRectF(c.x() - label / 2, c.y() - label / 2, label, label),
-                                        info.artwork,
-                                        true,
-                                        env);
-            p.setPen(Qt::NoPen);
-            p.setBrush(env.theme.background.toColor());
-            p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
-        }));
-        m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(angular(r.center(),
-                               0,
-                               {white(0), white(0.1), white(0), white(0), white(0.07), white(0)}));
-            p.drawEllipse(r);
-        }));
+        // Shadow, record, label and sheen in one picture; the grooves are
+        // round and the sheen and shadow stand still, so only the label turns.
+        const auto still = [&](const Paint &label) {
+            return layer(side, ratio, ShadowReach, [&](QPainter &p, const QRectF &r) {
+                softShadow(p, r, 0.04 * side, 0.02 * side, 0.4);
+                const QPointF c = r.center();
+                p.setPen(Qt::NoPen);
+                p.setBrush(black);
+                p.drawEllipse(r);
+                p.setBrush(Qt::NoBrush);
+                for (qreal share : grooveRadii()) {
+                    const qreal rr = share * side / 2;
+                    const bool bright = std::fmod(share, 0.09) < 0.02;
+                    p.setPen(QPen(white(bright ? 0.07 : 0.03), 0.6));
+                    p.drawEllipse(c, rr, rr);
+                }
+                label(p, labelOf(r));
+                p.setPen(Qt::NoPen);
+                p.setBrush(env.theme.background.toColor());
+                p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
+                p.setBrush(
+                    angular(c,
+                            0,
+                            {white(0), white(0.1), white(0), white(0), white(0.07), white(0)}));
+                p.drawEllipse(r);
+            });
+        };
+        buildTurning(m_turning, side, ratio, still, [&](QPainter &p, const QRectF &r) {
+            const QRectF label = labelOf(r);
+            p.fillRect(label.adjusted(-2, -2, 2, 2), black);
+            NowPlayingFace::drawArtworkFill(p, label, info.artwork, true, env);
+        });
     }
-    put(painter, m_images[0], ShadowReach, record);
-    put(painter, m_images[1], DiscReach, record, recordAngle);
-    put(painter, m_images[2], DiscReach, record);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawTonearm(painter, frame, armAngle, env);
-    painter.restore();
+    putTurning(painter, m_turning, record, recordAngle);
+    drawArm(painter, frame, armAngle, env);
+}
+
+void Layers::drawArm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env)
+{
+    // The arm moves once a second, or while it swings: drawn once per angle.
+    const qreal side = frame.height();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QPointF pivot(frame.left() + 1.05 * side, frame.top() + 0.14 * side);
+    QByteArray key = QByteArray::number(armAngle, 'f', 3) + ' ' + QByteArray::number(side, 'f', 2)
+                     + ' ' + QByteArray::number(ratio) + ' '
+                     + (env.theme.isNight ? env.theme.secondary.toColor().name().toLatin1() : "-");
+    QTransform turn;
+    turn.rotate(armAngle);
+    // The arm and its shadow, as laid out around the pivot before turning.
+    const QRectF reach = turn.mapRect(QRectF(-0.06 * side, -0.15 * side, 0.12 * side, 0.82 * side))
+                             .adjusted(-1, -1, 1, 1);
+    if (key != m_armKey) {
+        m_armKey = key;
+        const QSize pixels = (reach.size() * ratio).toSize() + QSize(2, 2);
+        m_arm = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_arm.setDevicePixelRatio(ratio);
+        m_arm.fill(Qt::transparent);
+        QPainter p(&m_arm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF origin = -reach.topLeft();
+        drawTonearm(p,
+                    QRectF(origin.x() - 1.05 * side, origin.y() - 0.14 * side, 1.1 * side, side),
+                    armAngle,
+                    env);
+    }
+    painter.drawImage(pivot + reach.topLeft(), m_arm);
 }
 
 void Layers::drawDisc(QPainter &painter,
@@ -265,81 +355,92 @@ void Layers::drawDisc(QPainter &painter,
     const qreal band = 46.0 / 240.0 * side;
     const qreal bandWidth = band - hub;
     if (prepare(layerKey('d', side, ratio, art, env))) {
-        auto add = [&](qreal reach, const std::function<void(QPainter &, const QRectF &)> &draw) {
-            m_images.push_back(layer(side, ratio, reach, [&](QPainter &p, const QRectF &r) {
-                draw(p, r);
+        // The disc is composed as one group over its shadow; only the printed
+        // face turns, and the light over it is folded into the probes.
+        const auto still = [&](const Paint &face) {
+            QImage disc = layer(side, ratio, ShadowReach, [&](QPainter &p, const QRectF &r) {
+                const QPointF c = r.center();
+                using Mode = QPainter::CompositionMode;
+                p.save();
+                QPainterPath ring;
+                ring.setFillRule(Qt::OddEvenFill);
+                ring.addEllipse(r);
+                ring.addEllipse(c, hub, hub);
+                p.setClipPath(ring);
+                face(p, r);
+                p.restore();
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(white(0.035), 0.5));
+                for (qreal share : discRingRadii())
+                    p.drawEllipse(c, share * side / 2, share * side / 2);
+                p.setPen(Qt::NoPen);
+                p.setCompositionMode(Mode::CompositionMode_Overlay);
+                p.setOpacity(0.22);
+                p.setBrush(angular(c, -20, rainbow(2)));
+                p.drawEllipse(r);
+                p.setOpacity(1);
+                p.setCompositionMode(Mode::CompositionMode_Screen);
+                p.setBrush(angular(c,
+                                   -60,
+                                   {white(0),
+                                    white(0.4),
+                                    white(0),
+                                    white(0),
+                                    white(0),
+                                    white(0.3),
+                                    white(0),
+                                    white(0)}));
+                p.drawEllipse(r);
+                p.setCompositionMode(Mode::CompositionMode_SourceOver);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(
+                    QPen(QBrush(angular(c, 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))), bandWidth));
+                p.drawEllipse(c, band - bandWidth / 2, band - bandWidth / 2);
+                p.setCompositionMode(Mode::CompositionMode_Overlay);
+                p.setOpacity(0.3);
+                p.setPen(QPen(QBrush(angular(c, 100, rainbow(1))), bandWidth));
+                p.drawEllipse(c, band - bandWidth / 2, band - bandWidth / 2);
+                p.setOpacity(1);
+                p.setCompositionMode(Mode::CompositionMode_SourceOver);
+                p.setBrush(white(0.22));
+                p.setPen(Qt::NoPen);
+                p.drawEllipse(c, hub, hub);
+                p.setBrush(Qt::NoBrush);
+                const qreal inner = std::max(1.0, 0.004 * side);
+                p.setPen(QPen(white(0.45), inner));
+                p.drawEllipse(c, 0.72 * hub - inner / 2, 0.72 * hub - inner / 2);
+                const qreal edge = std::max(1.0, 0.003 * side);
+                p.setPen(QPen(white(0.6), edge));
+                p.drawEllipse(c, hub - edge / 2, hub - edge / 2);
+                p.setOpacity(0.8);
+                p.setPen(QPen(QBrush(angular(c, 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))),
+                              0.012 * side));
+                p.drawEllipse(c, side / 2 - 0.006 * side, side / 2 - 0.006 * side);
+                p.setOpacity(1);
+                // The clear hub lets 70 % through and the hole all of it.
+                p.setCompositionMode(Mode::CompositionMode_DestinationOut);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgbF(0, 0, 0, 0.3f));
+                p.drawEllipse(c, hub, hub);
+                p.setBrush(Qt::black);
+                p.drawEllipse(c, hole, hole);
+            });
+            QImage picture = layer(side, ratio, ShadowReach, [&](QPainter &p, const QRectF &r) {
+                softShadow(p, r, 0.04 * side, 0.02 * side, 0.35);
                 eraseHole(p, r, hole);
-            }));
+            });
+            QPainter over(&picture);
+            over.drawImage(QPointF(0, 0), disc);
+            over.end();
+            return picture;
         };
-        add(ShadowReach, [&](QPainter &p, const QRectF &r) {
-            softShadow(p, r, 0.04 * side, 0.02 * side, 0.35);
-        });
-        // The rings are round, so they turn with the artwork in one layer.
-        add(DiscReach, [&](QPainter &p, const QRectF &r) {
-            NowPlayingFace::drawArtwork(p, r, art, true, env);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(white(0.035), 0.5));
-            for (qreal share : discRingRadii())
-                p.drawEllipse(r.center(), share * side / 2, share * side / 2);
-        });
-        add(DiscReach, [&](QPainter &p, const QRectF &r) {
-            p.setPen(Qt::NoPen);
-            p.setOpacity(0.22);
-            p.setBrush(angular(r.center(), -20, rainbow(2)));
-            p.drawEllipse(r);
-        });
-        add(DiscReach, [&](QPainter &p, const QRectF &r) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(angular(r.center(),
-                               -60,
-                               {white(0),
-                                white(0.4),
-                                white(0),
-                                white(0),
-                                white(0),
-                                white(0.3),
-                                white(0),
-                                white(0)}));
-            p.drawEllipse(r);
-        });
-        add(BandReach, [&](QPainter &p, const QRectF &r) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QBrush(angular(r.center(), 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))),
-                          bandWidth));
-            p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
-        });
-        add(BandReach, [&](QPainter &p, const QRectF &r) {
-            p.setBrush(Qt::NoBrush);
-            p.setOpacity(0.3);
-            p.setPen(QPen(QBrush(angular(r.center(), 100, rainbow(1))), bandWidth));
-            p.drawEllipse(r.center(), band - bandWidth / 2, band - bandWidth / 2);
-        });
-        add(DiscReach, [&](QPainter &p, const QRectF &r) {
-            const QPointF c = r.center();
-            p.setBrush(white(0.22));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(c, hub, hub);
-            p.setBrush(Qt::NoBrush);
-            const qreal inner = std::max(1.0, 0.004 * side);
-            p.setPen(QPen(white(0.45), inner));
-            p.drawEllipse(c, 0.72 * hub - inner / 2, 0.72 * hub - inner / 2);
-            const qreal edge = std::max(1.0, 0.003 * side);
-            p.setPen(QPen(white(0.6), edge));
-            p.drawEllipse(c, hub - edge / 2, hub - edge / 2);
-            p.setOpacity(0.8);
-            p.setPen(
-                QPen(QBrush(angular(c, 35, greys({0.92, 0.55, 0.85, 0.45, 0.92}))), 0.012 * side));
-            p.drawEllipse(c, side / 2 - 0.006 * side, side / 2 - 0.006 * side);
+        buildTurning(m_turning, side, ratio, still, [&](QPainter &p, const QRectF &r) {
+            // A see-through cover turns over the theme's background.
+            p.fillRect(r.adjusted(-2, -2, 2, 2), env.theme.background.toColor());
+            NowPlayingFace::drawArtworkFill(p, r, art, true, env);
         });
     }
-    using Mode = QPainter::CompositionMode;
-    put(painter, m_images[0], ShadowReach, square);
-    put(painter, m_images[1], DiscReach, square, angle);
-    put(painter, m_images[2], DiscReach, square, 0, Mode::CompositionMode_Overlay);
-    put(painter, m_images[3], DiscReach, square, 0, Mode::CompositionMode_Screen);
-    put(painter, m_images[4], BandReach, square);
-    put(painter, m_images[5], BandReach, square, 0, Mode::CompositionMode_Overlay);
-    put(painter, m_images[6], DiscReach, square);
+    putTurning(painter, m_turning, square, angle);
 }
 
 void Layers::drawCover(QPainter &painter,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/NowPlaying/NowPlayingInfo.h"
+#include "Faces/NowPlaying/TurningLayer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,7 +26,7 @@ QList<qreal> discRingRadii();
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
 // The pictures drawn from layers made once per artwork, size and palette,
-// so a turning frame only turns and blends images.
+// so a turning frame only turns its label or printed face.
 class Layers final
 {
 public:
@@ -51,9 +52,13 @@ public:
 private:
     // True when the layers must be made again for this key.
     bool prepare(const QByteArray &key);
+    void drawArm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
     QByteArray m_key;
     std::vector<QImage> m_images;
+    TurningLayer m_turning;
+    QByteArray m_armKey;
+    QImage m_arm;
 };
 
 } // namespace RecordArt

@@ -1,5 +1,6 @@
 #include "Faces/Photos/PhotosFace.h"
 
+#include "Faces/Boards/Kit/WidgetMessage.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FaceMessage.h"
@@ -10,12 +11,13 @@
 
 #include <cmath>
 
-PhotosFace::PhotosFace(const Defaults &defaults)
-    : PhotosFace(std::make_unique<PhotosSlideshow>(defaults))
+PhotosFace::PhotosFace(const Defaults &defaults, bool compact)
+    : PhotosFace(std::make_unique<PhotosSlideshow>(defaults), compact)
 {}
 
-PhotosFace::PhotosFace(std::unique_ptr<PhotosSlideshow> slideshow)
+PhotosFace::PhotosFace(std::unique_ptr<PhotosSlideshow> slideshow, bool compact)
     : m_slideshow(std::move(slideshow))
+    , m_compact(compact)
 {}
 
 PhotosFace::~PhotosFace() = default;
@@ -28,13 +30,14 @@ bool PhotosFace::fills(const QSizeF &picture, const QSizeF &space)
     return ratio >= 0.6 && ratio <= 1 / 0.6;
 }
 
-static void drawPicture(QPainter &painter, const QRectF &bounds, const QImage &image, qreal opacity)
+static void drawPicture(
+    QPainter &painter, const QRectF &bounds, const QImage &image, qreal opacity, bool compact)
 {
     if (image.isNull() || opacity <= 0)
         return;
     const QSizeF size = image.size();
     const QSizeF shown = size.scaled(bounds.size(),
-                                     PhotosFace::fills(size, bounds.size())
+                                     compact || PhotosFace::fills(size, bounds.size())
                                          ? Qt::KeepAspectRatioByExpanding
                                          : Qt::KeepAspectRatio);
     const QRectF target(bounds.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
@@ -53,12 +56,22 @@ void PhotosFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     m_lastRatio = ratio;
     m_slideshow->follow(env.isCurrentFace, int(ratio * qMax(bounds.width(), bounds.height())));
 
-    painter.fillRect(bounds, env.theme.background.toColor());
+    if (!m_compact)
+        painter.fillRect(bounds, env.theme.background.toColor());
     const PhotosSlideshow &show = *m_slideshow;
     switch (show.state()) {
     case PhotosSlideshow::State::Loading:
         return;
     case PhotosSlideshow::State::NotChosen: {
+        if (m_compact) {
+            WidgetMessage{QStringLiteral("photo.on.rectangle"),
+                          QStringLiteral("No pictures chosen"),
+                          QStringLiteral(
+                              "Choose a folder or an album in Settings › Faces › Photos."),
+                          {}}
+                .draw(painter, bounds, env);
+            return;
+        }
         const FaceMessage
             message{QStringLiteral("photo.on.rectangle"),
                     QStringLiteral("No pictures chosen"),
@@ -70,6 +83,10 @@ void PhotosFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     case PhotosSlideshow::State::Problem: {
         const PhotosLibrary::Message text = PhotosLibrary::message(*show.problem(),
                                                                    show.folderName());
+        if (m_compact) {
+            WidgetMessage{text.symbol, text.title, text.detail, {}}.draw(painter, bounds, env);
+            return;
+        }
         FaceMessage{text.symbol, text.title, text.detail}.paint(painter,
                                                                 bounds,
                                                                 env,
@@ -79,8 +96,8 @@ void PhotosFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     case PhotosSlideshow::State::Picture: {
         const double t = qBound(0.0, show.pictureAge() / FadeSeconds, 1.0);
         const double eased = Easing::easeInOut(t);
-        drawPicture(painter, bounds, show.previous(), 1 - eased);
-        drawPicture(painter, bounds, show.picture(), eased);
+        drawPicture(painter, bounds, show.previous(), 1 - eased, m_compact);
+        drawPicture(painter, bounds, show.picture(), eased, m_compact);
         return;
     }
     }

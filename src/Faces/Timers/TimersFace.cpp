@@ -1,6 +1,7 @@
 #include "Faces/Timers/TimersFace.h"
 
 #include "Core/Timers/TimerStore.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/Fonts.h"
@@ -15,6 +16,20 @@ static QFont rounded(qreal pixels, QFont::Weight weight)
     font.setWeight(weight);
     font.setPixelSize(qMax(1, qRound(pixels)));
     return font;
+}
+
+static double secondsFrom(const QDateTime &from, const QDateTime &to)
+{
+    return double(from.msecsTo(to)) / 1000.0;
+}
+
+static QColor blend(const QColor &from, const QColor &to, qreal share)
+{
+    const auto mix = [share](float a, float b) { return float(a + (b - a) * share); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()),
+                            mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
 }
 
 static qreal buttonHeight(qreal size)
@@ -41,8 +56,111 @@ static void placeRow(QList<TimersFace::Button> &row, qreal centreX, qreal y, qre
 TimersFace::TimersFace(TimerStore &store, bool controlsVisible)
     : m_store(store)
     , m_controlsVisible(controlsVisible)
+    , m_controlsFrom(controlsVisible ? 1 : 0)
+    , m_lastControlsLevel(controlsVisible ? 1 : 0)
 {
     Fonts::registerAll();
+}
+
+void TimersFace::setControlsVisible(bool visible)
+{
+    if (visible == m_controlsVisible)
+        return;
+    // The fade starts from where the last one stood when last drawn, at the
+    // next moment drawn.
+    m_controlsFrom = m_lastControlsLevel;
+    m_controlsVisible = visible;
+    m_controlsPending = true;
+}
+
+qreal TimersFace::controlsLevel(const QDateTime &at) const
+{
+    const qreal target = m_controlsVisible ? 1 : 0;
+    if (m_controlsPending && at.isValid()) {
+        m_controlsPending = false;
+        m_controlsSince = at;
+    }
+    if (m_reduceMotion || !m_controlsSince || !at.isValid())
+        return m_lastControlsLevel = target;
+    const double share = secondsFrom(*m_controlsSince, at) / ControlsSeconds;
+    if (share >= 1)
+        return m_lastControlsLevel = target;
+    return m_lastControlsLevel = m_controlsFrom
+                                 + (target - m_controlsFrom)
+                                       * Easing::easeInOut(std::max(0.0, share));
+}
+
+// When the shout going on at `at` began: a countdown's end, or the start
+// of the pomodoro phase.
+static QDateTime shoutStart(const TimerRun &run, const TimerRun::Pomodoro &plan, const QDateTime &at)
+{
+    if (const std::optional<QDateTime> end = run.end())
+        return *end;
+    const TimerRun::Phase phase = TimerRun::pomodoro(run.elapsed(at), plan);
+    return at.addMSecs(-qint64(std::llround(phase.elapsed * 1000)));
+}
+
+qreal TimersFace::flashLevel(const QDateTime &at) const
+{
+    const TimerRun &run = m_store.run();
+    const TimerRun::Pomodoro &plan = m_store.plan();
+    const auto eased = [](double share) { return Easing::easeInOut(std::clamp(share, 0.0, 1.0)); };
+    if (run.shouts(at, plan)) {
+        m_stoppedAt.reset();
+        m_lastLevel = m_reduceMotion
+                          ? 1.0
+                          : eased(secondsFrom(shoutStart(run, plan, at), at) / FlashSeconds);
+        return m_lastLevel;
+    }
+    // A pomodoro's ten seconds run out on their own.
+    if (run.mode == TimerRun::Mode::Pomodoro && run.isRunning() && run.elapsed(at) >= 10) {
+        const double into = TimerRun::pomodoro(run.elapsed(at), plan).elapsed - 10;
+        if (!m_reduceMotion && into >= 0 && into < FlashSeconds) {
+            m_lastLevel = 0;
+            return 1 - eased(into / FlashSeconds);
+        }
+    }
+    // Anything else that ends a shout (a reset) is seen when it is drawn.
+    if (m_lastLevel > 0) {
+        m_stoppedAt = at;
+        m_stoppedFrom = m_lastLevel;
+        m_lastLevel = 0;
+    }
+    if (m_reduceMotion || !m_stoppedAt)
+        return 0;
+    const double share = secondsFrom(*m_stoppedAt, at) / FlashSeconds;
+    if (share >= 1) {
+        m_stoppedAt.reset();
+        return 0;
+    }
+    return m_stoppedFrom * (1 - eased(share));
+}
+
+std::chrono::milliseconds TimersFace::untilNextTick(const TimerRun &run, const QDateTime &at)
+{
+    if (!run.since || !at.isValid())
+        return std::chrono::milliseconds(1000);
+    const qint64 counted = run.since->msecsTo(at) + qint64(std::llround(run.banked * 1000));
+    const qint64 into = ((counted % 1000) + 1000) % 1000;
+    return std::chrono::milliseconds(1000 - into);
+}
+
+bool TimersFace::isMoving(const QDateTime &at) const
+{
+    const qreal flash = flashLevel(at);
+    const bool flashing = m_store.run().shouts(at, m_store.plan()) ? flash < 1 : flash > 0;
+    const qreal controls = controlsLevel(at);
+    const bool fading = controls != (m_controlsVisible ? 1 : 0);
+    const bool pressed = m_pressed && at.isValid()
+                         && secondsFrom(m_pressed->second, at) < PressedSeconds;
+    return flashing || fading || pressed;
+}
+
+std::optional<QColor> TimersFace::ink(const Environment &env) const
+{
+    if (!m_store.run().shouts(env.moment(), m_store.plan()))
+        return std::nullopt;
+    return flash(env.theme.isNight).ink;
 }
 
 TimersFace::Flash TimersFace::flash(bool night)
@@ -56,7 +174,8 @@ TimersFace::Layout TimersFace::layout(const TimerRun &run,
                                       const QDateTime &at,
                                       const QRectF &bounds,
                                       qreal typeScale,
-                                      bool controlsVisible)
+                                      bool controlsVisible,
+                                      std::optional<qreal> controlsShown)
 {
     Layout out;
     const qreal w = bounds.width();
@@ -69,7 +188,7 @@ TimersFace::Layout TimersFace::layout(const TimerRun &run,
     const qreal cx = bounds.center().x();
 
     // The rows keep their places while hidden; they only turn transparent.
-    const qreal shown = controlsVisible ? 1 : 0;
+    const qreal shown = controlsShown.value_or(controlsVisible ? 1 : 0);
     QList<Button> modes;
     const std::pair<TimerRun::Mode, QString> modeTitles[] = {
         {TimerRun::Mode::Timer, QStringLiteral("Timer")},
@@ -142,11 +261,13 @@ bool TimersFace::tap(const QPointF &at, const QRectF &bounds, const Environment 
                                bounds,
                                env.faceTypeScale,
                                m_controlsVisible);
-    for (const Button &button : laid.buttons) {
+    for (qsizetype i = 0; i < laid.buttons.size(); ++i) {
+        const Button &button = laid.buttons[i];
         QPainterPath capsule;
         capsule.addRoundedRect(button.rect, button.rect.height() / 2, button.rect.height() / 2);
         if (button.enabled && capsule.contains(at)) {
             button.act(m_store);
+            m_pressed = std::make_pair(i, env.moment());
             return true;
         }
     }
@@ -158,22 +279,26 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const TimerRun &run = m_store.run();
     const TimerRun::Pomodoro &plan = m_store.plan();
     const QDateTime at = env.moment();
-    const bool shout = run.shouts(at, plan);
-    m_shouting = shout;
+    m_shouting = run.shouts(at, plan);
+    const qreal level = flashLevel(at);
 
     QColor ink = env.theme.primary.toColor();
     QColor secondary = env.theme.secondary.toColor();
     painter.save();
-    if (shout) {
+    if (level > 0) {
         const Flash colours = flash(env.theme.isNight);
-        ink = colours.ink;
-        secondary = ink;
-        secondary.setAlphaF(0.75f);
+        QColor shoutSecondary = colours.ink;
+        shoutSecondary.setAlphaF(0.75f);
+        ink = blend(ink, colours.ink, level);
+        secondary = blend(secondary, shoutSecondary, level);
+        QColor background = colours.background;
+        background.setAlphaF(float(level));
         // Past every edge, so a drifting picture never shows a seam.
-        painter.fillRect(bounds.adjusted(-64, -64, 64, 64), colours.background);
+        painter.fillRect(bounds.adjusted(-64, -64, 64, 64), background);
     }
 
-    const Layout laid = layout(run, at, bounds, env.faceTypeScale, m_controlsVisible);
+    const Layout laid
+        = layout(run, at, bounds, env.faceTypeScale, m_controlsVisible, controlsLevel(at));
 
     const QFont clockFont = rounded(laid.clock.height() / 1.2, QFont::DemiBold);
     painter.setPen(ink);
@@ -189,17 +314,24 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
     FitText::draw(painter, laid.line, Qt::AlignCenter, run.label(at, plan), 0.5);
 
+    const bool recentlyPressed = m_pressed && at.isValid()
+                                 && secondsFrom(m_pressed->second, at) < PressedSeconds;
     painter.setFont(rounded(laid.unit, QFont::DemiBold));
-    for (const Button &button : laid.buttons) {
+    for (qsizetype i = 0; i < laid.buttons.size(); ++i) {
+        const Button &button = laid.buttons[i];
         if (button.opacity <= 0)
             continue;
         painter.save();
         painter.setOpacity(painter.opacity() * button.opacity);
+        QPainterPath capsule;
+        capsule.addRoundedRect(button.rect, button.rect.height() / 2, button.rect.height() / 2);
+        // The button in the clicked one's place: Start becomes Pause under the finger.
+        const bool pressed = recentlyPressed && m_pressed->first == i;
         QColor fill = ink;
-        fill.setAlphaF(button.selected ? 0.3f : 0.12f);
+        fill.setAlphaF(pressed ? 0.45f : button.selected ? 0.3f : 0.12f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(button.rect, button.rect.height() / 2, button.rect.height() / 2);
+        painter.drawPath(capsule);
         painter.setPen(ink);
         painter.drawText(button.rect, Qt::AlignCenter, button.title);
         painter.restore();
@@ -209,7 +341,19 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
 
 Redraw TimersFace::nextRedraw(const Environment &env) const
 {
+    const QDateTime at = env.moment();
+    if (isMoving(at))
+        return Redraw::NextFrame;
     if (!m_store.run().isRunning())
         return Redraw::Never;
-    return env.isCurrentFace ? Redraw::NextSecond : Redraw::NextMinute;
+    // On the run's own seconds, which are not the wall clock's.
+    return env.isCurrentFace ? Redraw::NextFrame : Redraw::NextMinute;
+}
+
+std::chrono::milliseconds TimersFace::frameHold(const QRectF &, qreal, const Environment &env) const
+{
+    const QDateTime at = env.moment();
+    if (isMoving(at))
+        return std::chrono::milliseconds(0);
+    return untilNextTick(m_store.run(), at);
 }

@@ -105,13 +105,22 @@ std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
                      m_nowPlaying,
                      m_calendar,
                      m_weather,
-                     m_lyricsFetch});
+                     m_lyricsFetch,
+                     m_system,
+                     m_batteries});
 }
 
 void DisplayRootView::setFaceModels(CalendarModel *calendar, WeatherModel *weather)
 {
     m_calendar = calendar;
     m_weather = weather;
+    m_host->setFaceMaker([this](Face face) { return makePage(face); });
+}
+
+void DisplayRootView::setSystemModels(SystemStatsModel *system, BatteriesModel *batteries)
+{
+    m_system = system;
+    m_batteries = batteries;
     m_host->setFaceMaker([this](Face face) { return makePage(face); });
 }
 

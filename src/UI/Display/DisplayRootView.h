@@ -15,7 +15,9 @@
 
 class LyricsFetch;
 class BackdropView;
+class BatteriesModel;
 class CalendarModel;
+class SystemStatsModel;
 class WeatherModel;
 class BoundaryTimer;
 class BreakController;
@@ -77,6 +79,8 @@ public:
     void setTimers(TimerStore *timers);
     // The shared models the calendar and weather faces show; not owned.
     void setFaceModels(CalendarModel *calendar, WeatherModel *weather);
+    // The sampler and the device batteries the system widgets show; not owned.
+    void setSystemModels(SystemStatsModel *system, BatteriesModel *batteries);
 
     // Recomputes the palette and the drift for the present minute; the
     // minute timer and every settings change call it.
@@ -130,6 +134,8 @@ private:
     NowPlayingModel *m_nowPlaying = nullptr;
     LyricsFetch *m_lyricsFetch = nullptr;
     CalendarModel *m_calendar = nullptr;
+    SystemStatsModel *m_system = nullptr;
+    BatteriesModel *m_batteries = nullptr;
     WeatherModel *m_weather = nullptr;
     bool m_permanent = false;
     const BreakController *m_breaks = nullptr;

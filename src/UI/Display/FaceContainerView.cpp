@@ -311,6 +311,10 @@ void FaceContainerView::syncPages()
         connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
         m_pages.emplace(face, std::move(view));
     }
+    // Faces that follow a live model stop following once they leave the
+    // screen; only the current face is asked again later.
+    for (const auto &[face, item] : m_pages)
+        item->nextRedraw(pageEnvironment(face));
 }
 
 void FaceContainerView::onStoreChanged()

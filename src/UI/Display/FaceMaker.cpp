@@ -21,6 +21,8 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.calendar = context.calendar;
     faceContext.weather = context.weather;
     faceContext.lyricsFetch = context.lyricsFetch;
+    faceContext.system = context.system;
+    faceContext.batteries = context.batteries;
     if (Foley *foley = context.foley) {
         faceContext.sound = [foley](FoleySound sound, bool night) { foley->play(sound, night); };
     }

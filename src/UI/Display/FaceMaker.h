@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+class BatteriesModel;
 class BreakController;
+class SystemStatsModel;
 class NowPlayingModel;
 class CalendarModel;
 class Clock;
@@ -34,6 +36,8 @@ struct FacePageContext
     WeatherModel *weather = nullptr;
     // Where the lyric looks look songs up; none keeps them on the cover.
     LyricsFetch *lyricsFetch = nullptr;
+    SystemStatsModel *system = nullptr;
+    BatteriesModel *batteries = nullptr;
 };
 
 // Builds one face in its stored look; the one place the face host asks

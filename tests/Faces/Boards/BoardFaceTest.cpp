@@ -7,12 +7,12 @@
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetCard.h"
 #include "Faces/Boards/WidgetView.h"
-#include "Faces/Breaks/BreakFace.h"
 #include "Faces/Clocks/DigitalClockFace.h"
 #include "Faces/Clocks/FlipClockFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Widgets/Work/BreaksWidget.h"
 #include "Support/Render.h"
 
 #include <QPainter>
@@ -130,9 +130,9 @@ TEST(WidgetView, eachChoiceBuildsItsItem)
         {"buddy face",
          widget(WidgetKind::Buddy, {0, 0, 2, 2}),
          [](const PainterItem *i) { return dynamic_cast<const BuddyFace *>(i) != nullptr; }},
-        {"break face compact",
+        {"breaks widget",
          widget(WidgetKind::Breaks, {0, 0, 2, 2}),
-         [](const PainterItem *i) { return dynamic_cast<const BreakFace *>(i) != nullptr; }},
+         [](const PainterItem *i) { return dynamic_cast<const BreaksWidget *>(i) != nullptr; }},
         {"plain card",
          widget(WidgetKind::Status, {0, 0, 2, 2}),
          [](const PainterItem *i) {

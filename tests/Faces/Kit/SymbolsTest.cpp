@@ -120,3 +120,19 @@ TEST(Symbols, unknownNameDrawsNothingAndIsLoggedOnce)
     qInstallMessageHandler(previous);
     EXPECT_EQ(s_warnings, 2);
 }
+
+TEST(Symbols, theMessagesSymbolsDrawAShape)
+{
+    // Drawn for this project where the vendored set has nothing fitting.
+    for (const char *name :
+         {"exclamationmark.triangle", "folder.badge.questionmark", "pin.fill", "lock"}) {
+        SCOPED_TRACE(name);
+        const QImage image = drawnSymbol(QSize(48, 48), QRectF(0, 0, 48, 48), name, Qt::white);
+        int lit = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                lit += qGray(image.pixel(x, y)) > 128;
+        EXPECT_GT(lit, 48 * 48 / 10);
+        EXPECT_LT(lit, 48 * 48 * 7 / 10);
+    }
+}

@@ -265,7 +265,11 @@ TEST(NowPlayingFaceTest, FollowsOnlyWhileCurrentAndRedrawsOnlyWhilePlaying)
     EXPECT_EQ(cover.frameHold({}, 1, environment()), std::chrono::milliseconds(1000 / 15));
 
     f.source.report(NowPlayingState::playing(song(false)));
-    EXPECT_EQ(vinyl.nextRedraw(environment()), Redraw::Never);
+    // Pausing swings the arm and shrinks the record, then all holds still.
+    EXPECT_EQ(vinyl.nextRedraw(environment()), Redraw::NextFrame);
+    Environment later = environment();
+    later.now = Moment.addSecs(2);
+    EXPECT_EQ(vinyl.nextRedraw(later), Redraw::Never);
     f.source.report(NowPlayingState::playing(song(true)));
     EXPECT_EQ(vinyl.nextRedraw(environment(false)), Redraw::Never);
     EXPECT_EQ(f.model.followers(), 0) << "a face off screen still follows";
@@ -303,4 +307,97 @@ TEST(NowPlayingFaceTest, NamesAndStatus)
     for (const Case &c : cases)
         EXPECT_EQ(NowPlayingFace::appName(c.id), QString::fromUtf8(c.name));
     EXPECT_EQ(NowPlayingFace::statusText(song(false)), "Paused · Rhythmbox3");
+}
+
+TEST(NowPlayingFaceTest, PausingSpringsTheArtAndSwingsTheArm)
+{
+    struct Case
+    {
+        qint64 ms; // after the pause is first drawn
+        qreal scale;
+        qreal arm;
+    };
+    // Paused at the very start: the arm swings from 14° to its rest at -6°.
+    NowPlayingInfo playing = song(true);
+    playing.elapsed = 0;
+    playing.elapsedAt = Moment.toSecsSinceEpoch();
+    NowPlayingInfo paused = playing;
+    paused.playing = false;
+    const Case cases[] = {
+        {0, 1.0, 14},
+        {400, -1, 4},
+        {800, -1, -6},
+        {2000, 0.9, -6},
+    };
+    Fixture f;
+    NowPlayingFace face(&f.model, FaceStyle::Vinyl);
+    f.show(face, NowPlayingState::playing(playing));
+    EXPECT_EQ(face.nextRedraw(environment()), Redraw::NextFrame);
+    EXPECT_EQ(face.artScale(Moment), 1.0);
+    EXPECT_NEAR(face.armAngle(playing, Moment), 14, 1e-9);
+    f.source.report(NowPlayingState::playing(paused));
+    face.nextRedraw(environment());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ms);
+        const QDateTime at = Moment.addMSecs(c.ms);
+        if (c.scale > 0)
+            EXPECT_NEAR(face.artScale(at), c.scale, 1e-3);
+        else
+            EXPECT_TRUE(face.artScale(at) < 1.0 && face.artScale(at) > 0.85);
+        EXPECT_NEAR(face.armAngle(paused, at), c.arm, 0.05);
+    }
+
+    // With reduced motion the change is at once.
+    NowPlayingFace still(&f.model, FaceStyle::Vinyl);
+    still.setReduceMotion(true);
+    f.source.report(NowPlayingState::playing(playing));
+    still.nextRedraw(environment());
+    f.source.report(NowPlayingState::playing(paused));
+    EXPECT_EQ(still.nextRedraw(environment()), Redraw::Never);
+    EXPECT_EQ(still.artScale(Moment), 0.9);
+    EXPECT_EQ(still.armAngle(paused, Moment), -6);
+}
+
+TEST(NowPlayingFaceTest, ReportsItsInkOverThePlayingPicture)
+{
+    Fixture f;
+    NowPlayingFace face(&f.model, FaceStyle::Cover);
+    f.show(face, NowPlayingState::nothing());
+    Environment env = environment();
+    EXPECT_FALSE(face.ink(env));
+    f.source.report(NowPlayingState::playing(song()));
+    EXPECT_EQ(face.ink(env), QColor(Qt::white));
+    env.theme = Theme::night();
+    EXPECT_EQ(face.ink(env), env.theme.primary.toColor());
+}
+
+TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
+{
+    ArtBackdrop backdrop;
+    QImage target(160, 90, QImage::Format_RGB32);
+    const auto draw = [&](const QByteArray &art, double now) {
+        QPainter painter(&target);
+        backdrop.paint(painter, QRectF(0, 0, 160, 90), art, 0, Theme::dark(), now);
+    };
+    draw(png(QColor(220, 30, 30)), 100);
+    EXPECT_FALSE(backdrop.isBlending(100));
+    const QImage red = target.copy();
+    draw(png(QColor(30, 30, 220)), 200);
+    EXPECT_TRUE(backdrop.isBlending(200.5));
+    EXPECT_EQ(target, red) << "the new colours start from the old picture";
+    draw(png(QColor(30, 30, 220)), 200.75);
+    const QImage halfway = target.copy();
+    draw(png(QColor(30, 30, 220)), 202);
+    EXPECT_FALSE(backdrop.isBlending(202));
+    const QColor a = red.pixelColor(80, 45), b = halfway.pixelColor(80, 45),
+                 c = target.pixelColor(80, 45);
+    EXPECT_GT(b.blue(), a.blue());
+    EXPECT_LT(b.blue(), c.blue());
+
+    ArtBackdrop still;
+    still.setReduceMotion(true);
+    QPainter painter(&target);
+    still.paint(painter, QRectF(0, 0, 160, 90), png(Qt::red), 0, Theme::dark(), 1);
+    still.paint(painter, QRectF(0, 0, 160, 90), png(Qt::blue), 0, Theme::dark(), 2);
+    EXPECT_FALSE(still.isBlending(2));
 }

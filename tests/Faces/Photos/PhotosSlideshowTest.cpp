@@ -6,6 +6,7 @@
 #include "Faces/Photos/PhotosFace.h"
 #include "Support/Render.h"
 
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,3 +168,25 @@ TEST(PhotosFaceTest, FillsNearShapesAndFitsFarOnes)
 }
 
 } // namespace
+
+TEST_F(Slideshow, CompactFormShowsTheCardThrough)
+{
+    const auto paint = [](const PhotosFace &face) {
+        QImage image(100, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        face.paint(painter, QRectF(0, 0, 100, 300), Environment());
+        return image;
+    };
+    make({u"/pictures/Trips/a.jpg"_qs});
+    defaults.setString(PhotosSlideshow::FolderKey, QString());
+    PhotosFace compact(std::move(show), true);
+    const QImage card = paint(compact);
+    EXPECT_EQ(card.pixelColor(1, 1), QColor(Qt::magenta));
+    EXPECT_FALSE(inkBounds(card, Qt::magenta).isEmpty()) << "its message shows";
+
+    make({u"/pictures/Trips/a.jpg"_qs});
+    defaults.setString(PhotosSlideshow::FolderKey, QString());
+    PhotosFace full(std::move(show));
+    EXPECT_EQ(paint(full).pixelColor(1, 1), Environment().theme.background.toColor());
+}

@@ -121,17 +121,150 @@ TEST_F(TimersFaceStore, FinishedCountdownTurnsTheFaceGreen)
     store.start();
     const QImage before = render(screen.size().toSize(), face, at(10));
     EXPECT_FALSE(face.coversBackdrop());
+    EXPECT_FALSE(face.ink(at(10)));
     EXPECT_FALSE(containsColor(before, TimersFace::flash(false).background));
 
-    const QImage day = render(screen.size().toSize(), face, at(300));
+    const QImage day = render(screen.size().toSize(), face, at(301));
     EXPECT_TRUE(face.coversBackdrop());
     EXPECT_EQ(day.pixelColor(2, 2).rgb(), TimersFace::flash(false).background.rgb());
-    const QImage night = render(screen.size().toSize(), face, at(300, Theme::night()));
+    EXPECT_EQ(face.ink(at(301)), TimersFace::flash(false).ink);
+    const QImage night = render(screen.size().toSize(), face, at(301, Theme::night()));
     EXPECT_EQ(night.pixelColor(2, 2).rgb(), TimersFace::flash(true).background.rgb());
 
     store.reset();
-    render(screen.size().toSize(), face, at(300));
+    render(screen.size().toSize(), face, at(310));
     EXPECT_FALSE(face.coversBackdrop());
+    EXPECT_FALSE(face.ink(at(310)));
+}
+
+TEST_F(TimersFaceStore, FlashFadesInAtTheEndAndOutAfterAReset)
+{
+    TimersFace face(store, false);
+    store.start();
+    struct Case
+    {
+        qint64 ms; // from the start
+        qreal level;
+        Redraw redraw;
+    };
+    // The countdown of five minutes ends at 300 s; the green comes in over
+    // 0.8 s from that moment, whenever the face is drawn.
+    const Case cases[] = {
+        {299'000, 0, Redraw::NextFrame},
+        {300'000, 0, Redraw::NextFrame},
+        {300'400, 0.5, Redraw::NextFrame},
+        {300'800, 1, Redraw::NextFrame},
+        {305'000, 1, Redraw::NextFrame},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ms);
+        Environment env;
+        env.now = t0.addMSecs(c.ms);
+        EXPECT_NEAR(face.flashLevel(*env.now), c.level, 0.01);
+        EXPECT_EQ(face.nextRedraw(env), c.redraw);
+    }
+    // Still running at its end: drawn again on the run's seconds only.
+    Environment done;
+    done.now = t0.addMSecs(305'000);
+    EXPECT_EQ(face.frameHold(screen, 1, done), std::chrono::milliseconds(1000));
+
+    store.reset();
+    EXPECT_NEAR(face.flashLevel(t0.addMSecs(306'000)), 1, 0.01);
+    EXPECT_NEAR(face.flashLevel(t0.addMSecs(306'400)), 0.5, 0.01);
+    Environment fading;
+    fading.now = t0.addMSecs(306'400);
+    EXPECT_EQ(face.nextRedraw(fading), Redraw::NextFrame);
+    EXPECT_EQ(face.flashLevel(t0.addMSecs(306'800)), 0);
+    fading.now = t0.addMSecs(307'000);
+    EXPECT_EQ(face.nextRedraw(fading), Redraw::Never);
+}
+
+TEST_F(TimersFaceStore, PomodoroFlashEndsOnItsOwnAndReducedMotionSkipsTheFades)
+{
+    store.choose(TimerRun::Mode::Pomodoro);
+    store.start();
+    TimersFace face(store, false);
+    struct Case
+    {
+        double seconds;
+        qreal level;
+        qreal reduced;
+    };
+    const Case cases[] = {
+        {5, 0, 0},
+        {1500, 0, 1},
+        {1500.4, 0.5, 1},
+        {1505, 1, 1},
+        {1510, 1, 0},
+        {1510.4, 0.5, 0},
+        {1511, 0, 0},
+    };
+    TimersFace still(store, false);
+    still.setReduceMotion(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const QDateTime moment = t0.addMSecs(qint64(c.seconds * 1000));
+        EXPECT_NEAR(face.flashLevel(moment), c.level, 0.01);
+        EXPECT_EQ(still.flashLevel(moment), c.reduced);
+    }
+}
+
+TEST(TimersFaceTicks, RedrawsOnTheRunsOwnSeconds)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 startMs; // when it last started, from t0
+        double banked;  // seconds counted before that
+        qint64 atMs;    // from t0
+        qint64 untilMs; // to the next redraw
+    };
+    const Case cases[] = {
+        {"started on a whole second", 0, 0, 10'000, 1000},
+        {"started mid-second", 250, 0, 10'000, 250},
+        {"just after a tick", 250, 0, 10'251, 999},
+        {"banked a fraction", 0, 2.6, 10'000, 400},
+        {"banked and started mid-second", 700, 1.5, 3'000, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TimerRun run;
+        run.mode = TimerRun::Mode::Stopwatch;
+        run.banked = c.banked;
+        run.since = t0.addMSecs(c.startMs);
+        const QDateTime at = t0.addMSecs(c.atMs);
+        const auto until = TimersFace::untilNextTick(run, at);
+        EXPECT_EQ(until.count(), c.untilMs);
+        // At the tick the clock's text has just turned.
+        const double counted = run.elapsed(at.addMSecs(until.count()));
+        EXPECT_NEAR(counted, std::round(counted), 1e-3);
+    }
+}
+
+TEST_F(TimersFaceStore, ButtonsFadeWithTheControls)
+{
+    TimersFace face(store, false);
+    EXPECT_EQ(face.controlsLevel(t0), 0);
+    face.setControlsVisible(true);
+    EXPECT_NEAR(face.controlsLevel(t0.addMSecs(1000)), 0, 1e-9)
+        << "the fade starts when next drawn";
+    EXPECT_NEAR(face.controlsLevel(t0.addMSecs(1150)), 0.5, 0.01);
+    EXPECT_EQ(face.controlsLevel(t0.addMSecs(1300)), 1);
+    // The buttons take clicks at once, however far the fade has come.
+    const TimersFace::Layout laid = TimersFace::layout(store.run(),
+                                                       t0,
+                                                       screen,
+                                                       1.0,
+                                                       true,
+                                                       face.controlsLevel(t0.addMSecs(1300)));
+    EXPECT_TRUE(laid.buttons.last().enabled);
+
+    face.setControlsVisible(false);
+    EXPECT_NEAR(face.controlsLevel(t0.addMSecs(2000)), 1, 1e-9);
+    EXPECT_NEAR(face.controlsLevel(t0.addMSecs(2150)), 0.5, 0.01);
+    face.setReduceMotion(true);
+    face.setControlsVisible(true);
+    EXPECT_EQ(face.controlsLevel(t0.addMSecs(2200)), 1);
 }
 
 TEST_F(TimersFaceStore, ButtonsTakeClicksOnlyWithTheControls)
@@ -144,14 +277,23 @@ TEST_F(TimersFaceStore, ButtonsTakeClicksOnlyWithTheControls)
     EXPECT_FALSE(store.run().isRunning());
 
     face.setControlsVisible(true);
+    face.controlsLevel(t0.addSecs(-1)); // shown for a second already
     EXPECT_TRUE(face.tap(stopwatch, screen, at(0)));
     EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
     EXPECT_TRUE(face.tap(start, screen, at(0)));
     EXPECT_TRUE(store.run().isRunning());
-    EXPECT_EQ(face.nextRedraw(at(0)), Redraw::NextSecond);
-    Environment away = at(0);
+    // The clicked button looks pressed for a moment, then the run's seconds tick.
+    TimersFace unpressed(store, true);
+    const QImage pressed = render(screen.size().toSize(), face, at(0));
+    EXPECT_FALSE(changedPixels(pressed, render(screen.size().toSize(), unpressed, at(0))).isEmpty());
+    EXPECT_TRUE(changedPixels(render(screen.size().toSize(), face, at(1)),
+                              render(screen.size().toSize(), unpressed, at(1)))
+                    .isEmpty());
+    EXPECT_EQ(face.nextRedraw(at(1)), Redraw::NextFrame);
+    EXPECT_EQ(face.frameHold(screen, 1, at(1)), std::chrono::milliseconds(1000));
+    Environment away = at(1);
     away.isCurrentFace = false;
-    EXPECT_NE(face.nextRedraw(away), Redraw::NextSecond);
+    EXPECT_EQ(face.nextRedraw(away), Redraw::NextMinute);
     // Mode buttons are disabled while running.
     EXPECT_FALSE(face.tap(laid.buttons[0].rect.center(), screen, at(1)));
     EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
