@@ -1,10 +1,12 @@
 # The installed layout, mirrored under build/stage/: bin/velmarch-app,
 # libexec/velmarch/velmarch (the application finds the tool beside itself),
-# a desktop entry and an icon.
+# a desktop entry, an icon and the file type of theme packs, whose files the
+# entry opens.
 set(VELMARCH_APP_ID com.velmarch.Velmarch)
 set(VELMARCH_DESKTOP_DIR ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(VELMARCH_ICON_PATH share/icons/hicolor/scalable/apps/${VELMARCH_APP_ID}.svg)
 set(VELMARCH_ENTRY_PATH share/applications/${VELMARCH_APP_ID}.desktop)
+set(VELMARCH_MIME_DIR share/mime/packages)
 
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
 
@@ -13,11 +15,16 @@ velmarch_write_desktop_entry(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.desktop.
     ${VELMARCH_STAGE_DIR}/bin/velmarch-app)
 configure_file(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     ${VELMARCH_STAGE_DIR}/${VELMARCH_ICON_PATH} COPYONLY)
+configure_file(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.xml
+    ${VELMARCH_STAGE_DIR}/${VELMARCH_MIME_DIR}/${VELMARCH_APP_ID}.xml COPYONLY)
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
 install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps)
+# Packaging runs update-mime-database and update-desktop-database on the
+# installed tree, as it does for every application's file types.
+install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.xml DESTINATION ${VELMARCH_MIME_DIR})
 # The entry names the installed application by its full path, so it starts
 # from a prefix that is not on PATH; the prefix is known only at install time.
 install(CODE "

@@ -38,7 +38,9 @@
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
 #include "Shared/Wire.h"
+#include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
+#include "UI/Breaks/BreakCurtain.h"
 #include "UI/Breaks/BreakPill.h"
 #include "UI/Breaks/BreakWindows.h"
 #include "UI/Display/AutoStart.h"
@@ -100,8 +102,9 @@ QWidget *AppController::settingsWindow() const
     return m_settingsWindow.get();
 }
 
-AppController::Launch AppController::start()
+AppController::Launch AppController::start(const QString &packPath)
 {
+    m_packPath = packPath;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCWarning(lcApp).noquote()
@@ -127,10 +130,14 @@ AppController::Launch AppController::start()
         return Launch::Running;
     }
 
-    const QDBusMessage call = QDBusMessage::createMethodCall(name,
-                                                             wireText(Wire::objectPath),
-                                                             wireText(Wire::interface),
-                                                             QStringLiteral("openSettings"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name,
+                                                       wireText(Wire::objectPath),
+                                                       wireText(Wire::interface),
+                                                       packPath.isEmpty()
+                                                           ? QStringLiteral("openSettings")
+                                                           : QStringLiteral("importPack"));
+    if (!packPath.isEmpty())
+        call << packPath;
     const QDBusMessage answer = bus.call(call, QDBus::Block, HandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcApp).noquote()
@@ -204,6 +211,12 @@ void AppController::launch()
         root->setBackdrop(
             std::make_unique<BackdropView>(m_defaults, *m_backdropPower, *m_backdropReselection));
         // No widget boards exist yet, so none holds the owl.
+        root->setReduceMotion(reducesMotion(m_platform.motion.get()));
+        if (m_platform.motion)
+            connect(m_platform.motion.get(),
+                    &MotionPreference::reducedChanged,
+                    root,
+                    &DisplayRootView::setReduceMotion);
         root->setCorner(std::make_unique<MascotCorner>(
             m_jobs,
             m_defaults,
@@ -254,6 +267,7 @@ void AppController::launch()
             &CommandChannel::openSettingsRequested,
             this,
             &AppController::openSettings);
+    connect(m_channel.get(), &CommandChannel::importPackRequested, this, &AppController::importPack);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
@@ -295,6 +309,14 @@ void AppController::launch()
         m_defaults.setBool(SettingKey::welcomeSeen, true);
         showWelcome();
     }
+    if (!m_packPath.isEmpty())
+        importPack(std::exchange(m_packPath, QString()));
+}
+
+void AppController::importPack(const QString &path)
+{
+    openSettings();
+    m_settingsWindow->importPack(path);
 }
 
 int AppController::testBreakSeconds(const QProcessEnvironment &env)
@@ -316,6 +338,9 @@ void AppController::startBreaks()
                                      QCoreApplication::applicationPid()});
     m_breakWindows = std::make_unique<BreakWindows>(m_clock);
     m_breakWindows->pill().preparePanel = m_platform.preparePanel;
+    m_breakWindows->curtain().reduceMotion = [motion = m_platform.motion.get()] {
+        return reducesMotion(motion);
+    };
     BreakController::PlanSource plan;
     if (const int seconds = testBreakSeconds(QProcessEnvironment::systemEnvironment())) {
         plan = [this, seconds] {
@@ -449,6 +474,8 @@ void AppController::openSettings()
         context.loginItem = m_loginItem.get();
         context.faces = m_faceList.get();
         context.reselection = m_backdropReselection.get();
+        context.backdropPower = m_backdropPower.get();
+        context.motion = m_platform.motion.get();
         context.sections = SettingsSections::standard();
         context.sections.fill(SettingsSlot::Breaks,
                               [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
@@ -546,7 +573,26 @@ void AppController::showWelcome()
         if (self)
             self->openSettings();
     };
-    window->setContent(new WelcomeView(m_defaults, std::move(actions), LidPose::probed()));
+    WelcomeView::Services services;
+    services.faces = m_faceList.get();
+    services.loginItem = m_loginItem.get();
+    services.clock = &m_clock;
+    services.motion = m_platform.motion.get();
+    services.tryBreak = [self] {
+        if (self && self->m_breaks)
+            self->m_breaks->rest(BreakKind::Eye, BreakOrigin::Preview, self->m_clock.now());
+    };
+    services.previewSound = [self](FoleySound sound) {
+        if (Foley *sounds = self ? self->foley() : nullptr)
+            sounds->preview(sound);
+    };
+    services.askDownloads = [self] {
+        return self && DownloadsSource::requestAccess(self->m_defaults, DownloadsSource::folder());
+    };
+    services.makeLid = [] { return std::make_unique<LidPose>(); };
+    services.animates = WelcomeView::animates(QProcessEnvironment::systemEnvironment());
+    window->setContent(
+        new WelcomeView(m_defaults, std::move(actions), LidPose::probed(), std::move(services)));
     m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }

@@ -63,8 +63,9 @@ public:
     ~AppController() override;
 
     // HandedOver when another instance runs: it was asked to open its
-    // settings, and this process should exit.
-    Launch start();
+    // settings, or to import the theme pack at packPath, and this process
+    // should exit.
+    Launch start(const QString &packPath = {});
     // Everything after the single-instance check, in order.
     void launch();
 
@@ -90,6 +91,9 @@ public:
     // Test-only: VELMARCH_BREAK_SECONDS_FOR_TESTS makes every eye break due
     // after that many seconds of screen time and last as long; 0 when unset.
     static int testBreakSeconds(const QProcessEnvironment &env);
+
+    // Opens the settings on Appearance and imports the theme pack there.
+    void importPack(const QString &path);
 
 private:
     void openSettings();
@@ -150,4 +154,5 @@ private:
     // Its panel reaches most of the above.
     std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
+    QString m_packPath;
 };

@@ -13,6 +13,7 @@
 #include "Platform/Linux/MprisNowPlaying.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
+#include "Platform/Linux/PortalMotionPreference.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
 #include "Platform/Linux/PulseCallDetector.h"
 #include "Platform/Linux/QtAudioOutput.h"
@@ -124,6 +125,7 @@ PlatformServices PlatformServices::probe()
     }
     if (session.isConnected()) {
         services.notifications = std::make_unique<FreedesktopNotifications>(session);
+        services.motion = std::make_unique<PortalMotionPreference>(session);
         const bool displayConfig = session.interface()->isServiceRegistered(
             DBusNames::mutterDisplayConfig);
         if (MutterScreenPower::isPreferred(isWaylandSession(),

@@ -10,6 +10,7 @@
 #include "Platform/FrontWindow.h"
 #include "Platform/IdleTime.h"
 #include "Platform/InputActivity.h"
+#include "Platform/MotionPreference.h"
 #include "Platform/Notifications.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/PowerState.h"
@@ -39,6 +40,7 @@ struct PlatformServices
     std::unique_ptr<AppWindows> appWindows;       // null: no job is brought forward
     std::unique_ptr<ScreenPower> screenPower;     // null: screens count as awake
     std::unique_ptr<Notifications> notifications; // null: timers tell no one
+    std::unique_ptr<MotionPreference> motion;     // null: motion stays on
     // Made when the first sound may play: opening audio can take a while.
     std::function<std::unique_ptr<AudioOutput>()> makeAudio;
     std::function<std::unique_ptr<CallDetector>()> makeCalls;

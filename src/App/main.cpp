@@ -2,6 +2,7 @@
 #include "App/QuitOnSignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <xcb/xcb.h>
 
@@ -11,11 +12,12 @@
 namespace {
 
 constexpr char s_usage[]
-    = "Usage: velmarch-app [--help] [--version]\n"
+    = "Usage: velmarch-app [--help] [--version] [PACK.velmarch]\n"
       "\n"
       "Starts Velmarch, the desk display, in this desktop session. It runs in the\n"
       "background and opens its full-screen display when you step away. Starting it\n"
-      "again while it runs opens its settings.\n";
+      "again while it runs opens its settings; given a theme pack, it opens the\n"
+      "Appearance settings and imports the pack.\n";
 
 // Without a display Qt aborts and suggests reinstalling; say what is missing.
 bool reachesXDisplay()
@@ -66,7 +68,16 @@ int main(int argc, char *argv[])
 
     QuitOnSignals quitOnSignals;
     AppController controller;
-    if (controller.start() == AppController::Launch::HandedOver)
+    // The first argument Qt left that is not an option names a theme pack;
+    // the running instance may have another working folder.
+    QString packPath;
+    for (const QString &argument : QApplication::arguments().mid(1)) {
+        if (!argument.startsWith(u'-')) {
+            packPath = QFileInfo(argument).absoluteFilePath();
+            break;
+        }
+    }
+    if (controller.start(packPath) == AppController::Launch::HandedOver)
         return 0;
     return QApplication::exec();
 }

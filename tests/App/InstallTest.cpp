@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,33 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
         root.filePath(QStringLiteral("share/applications/com.velmarch.Velmarch.desktop")));
     ASSERT_FALSE(entry.isEmpty());
     EXPECT_EQ(entry.first(), QStringLiteral("[Desktop Entry]"));
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + exec)) << entry.join('\n').toStdString();
+    // Opening a theme pack hands its path to the application.
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + exec + QStringLiteral(" %f")))
+        << entry.join('\n').toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("Icon=com.velmarch.Velmarch")));
     EXPECT_TRUE(entry.contains(QStringLiteral("Type=Application")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=application/x-velmarch-pack;")));
+
+    QFile types(root.filePath(QStringLiteral("share/mime/packages/com.velmarch.Velmarch.xml")));
+    ASSERT_TRUE(types.open(QIODevice::ReadOnly)) << types.fileName().toStdString();
+    QXmlStreamReader xml(&types);
+    QStringList globs;
+    QString type;
+    QString parent;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("mime-type"))
+            type = xml.attributes().value(QLatin1String("type")).toString();
+        else if (xml.name() == QLatin1String("glob"))
+            globs.append(xml.attributes().value(QLatin1String("pattern")).toString());
+        else if (xml.name() == QLatin1String("sub-class-of"))
+            parent = xml.attributes().value(QLatin1String("type")).toString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(type, "application/x-velmarch-pack");
+    EXPECT_EQ(globs, QStringList{"*.velmarch"});
+    EXPECT_EQ(parent, "application/json");
 }
 
 // The Exec= line the installer writes for a program at this path.

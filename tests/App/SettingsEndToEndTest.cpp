@@ -1,6 +1,9 @@
 #include "App/AppController.h"
 
 #include "Core/Look/Theme.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingsTable.h"
+#include "Faces/LookPacks/DeskPack.h"
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeAwakeState.h"
 #include "Support/Fakes/FakeBatterySource.h"
@@ -15,6 +18,7 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/SettingsWindow.h"
+#include "UI/Welcome/WelcomeView.h"
 
 #include <QAbstractButton>
 #include <QDBusAbstractAdaptor>
@@ -22,7 +26,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +132,89 @@ TEST(SettingsEndToEnd, aSecondLaunchOpensSettingsWhereThePaletteRepaintsTheDispl
     settings->close();
     EXPECT_FALSE(settings->view());
     app->display()->dismiss(DisplayController::Lock::No);
+    app.reset();
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+// A first launch welcomes the user once; finishing the walkthrough leaves
+// the application running with nothing on screen.
+TEST(WelcomeEndToEnd, aFirstLaunchWelcomesOnceAndDoneLeavesTheApplicationRunning)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    QTemporaryDir config;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(11, 0), QTimeZone::utc()));
+    auto app = std::make_unique<AppController>(fakes, &clock);
+    ASSERT_EQ(app->start(), AppController::Launch::Running);
+
+    EXPECT_TRUE(app->defaults().boolValue("welcomeSeen")) << "stored before the window shows";
+    auto *window = qobject_cast<WelcomeWindow *>(app->welcomeWindow());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    WelcomeView *view = window->content();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->flow().step, 0);
+    for (int step = 1; step < WelcomeFlow::StepCount; ++step)
+        view->button(WelcomeButton::Continue)->click();
+    ASSERT_EQ(view->flow().step, WelcomeFlow::StepCount - 1);
+    view->button(WelcomeButton::Done)->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->content(), nullptr);
+    EXPECT_FALSE(app->display()->window()) << "finishing shows nothing";
+    EXPECT_FALSE(AppController::welcomeShowsAtLaunch(app->defaults(), QProcessEnvironment()));
+
+    app.reset();
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
+// Opening a theme pack from the file manager starts the application with its
+// path; the running instance imports it on the Appearance page.
+TEST(SettingsEndToEnd, aLaunchWithAThemePackImportsItIntoTheRunningInstance)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    QTemporaryDir config;
+    QTemporaryDir files;
+    {
+        Defaults elsewhere(files.filePath(QStringLiteral("elsewhere")));
+        registerAll(elsewhere);
+        elsewhere.setString("theme", Theme::nord().id);
+        QFile pack(files.filePath(QStringLiteral("mine.velmarch")));
+        ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+        pack.write(DeskPack::gathered(elsewhere).data());
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(11, 0), QTimeZone::utc()));
+    auto app = std::make_unique<AppController>(fakes, &clock);
+    app->defaults().setBool("welcomeSeen", true);
+    ASSERT_EQ(app->start(), AppController::Launch::Running);
+    EXPECT_NE(app->defaults().string("theme"), Theme::nord().id);
+
+    // A name relative to the second launch's folder still finds the file.
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment(bus.address(), config.path(), "offscreen"));
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setWorkingDirectory(files.path());
+    second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {"mine.velmarch"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, WaitMs));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+
+    auto *settings = qobject_cast<SettingsWindow *>(app->settingsWindow());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings->view());
+    EXPECT_EQ(settings->view()->page(), SettingsPage::Appearance);
+    auto *appearance = settings->view()->pageAs<AppearanceSettings>();
+    ASSERT_TRUE(appearance);
+    EXPECT_TRUE(appearance->packMessage()->text().startsWith("Imported: "))
+        << appearance->packMessage()->text().toStdString();
+    EXPECT_EQ(app->defaults().string("theme"), Theme::nord().id);
+
+    settings->close();
     app.reset();
     qunsetenv("VELMARCH_CONFIG_DIR");
 }

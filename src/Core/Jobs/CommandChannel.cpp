@@ -171,3 +171,19 @@ void CommandChannel::openSettings()
 {
     checkCaller([this] { emit openSettingsRequested(); });
 }
+
+bool CommandChannel::isPackPath(const QString &path)
+{
+    return !path.isEmpty() && path.size() <= MaxPathLength && path.startsWith(u'/')
+           && !path.contains(QChar(0));
+}
+
+void CommandChannel::importPack(const QString &path)
+{
+    if (!isPackPath(path)) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("not an absolute path"));
+        return;
+    }
+    checkCaller([this, path] { emit importPackRequested(path); });
+}

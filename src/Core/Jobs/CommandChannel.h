@@ -50,14 +50,20 @@ public:
     // also when the caller had already left.
     static bool accepts(std::optional<uid_t> callerUid, uid_t ownUid);
     static bool isOversized(const QMap<QString, QString> &message);
+    static constexpr qsizetype MaxPathLength = 4096;
+    static bool isPackPath(const QString &path);
 
 public slots:
     void command(const QMap<QString, QString> &message);
     // A second launch asks the running instance to open its settings.
     void openSettings();
+    // A second launch with a theme pack asks the running instance to import
+    // it; only an absolute path of a sane length is passed on.
+    void importPack(const QString &path);
 
 signals:
     void openSettingsRequested();
+    void importPackRequested(const QString &path);
 
 private:
     struct Waiting

@@ -165,6 +165,7 @@ void BreakCurtain::show(BreakController &controller,
         options.eyeDot = defaults.boolValue(BreakSettings::EyeDot);
         options.owl = defaults.boolValue(BreakSettings::Owl);
         options.jobs = &controller.jobs();
+        options.reduceMotion = reduceMotion && reduceMotion();
         auto *panel = new CurtainPanel(std::make_unique<BreakScene>(options), m_clock);
         panel->onEscape = [weak] {
             if (weak)

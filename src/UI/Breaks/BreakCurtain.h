@@ -44,6 +44,10 @@ public:
     // The panels shown, the primary first.
     QList<QWidget *> panels() const;
 
+    // Whether the desktop asks for less motion, read as each rest starts;
+    // none means motion on.
+    std::function<bool()> reduceMotion;
+
 private:
     void holdKeys();
 

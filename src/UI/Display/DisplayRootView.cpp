@@ -245,6 +245,11 @@ void DisplayRootView::setCorner(std::unique_ptr<MascotCorner> corner)
     m_host->setCorner(std::move(corner));
 }
 
+void DisplayRootView::setReduceMotion(bool reduce)
+{
+    m_host->setReduceMotion(reduce);
+}
+
 void DisplayRootView::onJobsChanged()
 {
     QStringList news = JobNews::of(m_jobs.jobs());

@@ -75,6 +75,7 @@ public:
     void setBackdrop(std::unique_ptr<BackdropView> backdrop);
     // The owl in its corner over the faces.
     void setCorner(std::unique_ptr<MascotCorner> corner);
+    void setReduceMotion(bool reduce);
     // The one timer for the timers face; not owned, outlives the view.
     void setTimers(TimerStore *timers);
     // The shared models the calendar and weather faces show; not owned.

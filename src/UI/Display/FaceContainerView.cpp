@@ -130,8 +130,24 @@ void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
     BackdropView *view = backdrop.get();
     m_backdrop = std::move(backdrop);
     m_backdropView = view;
-    if (view)
+    if (view) {
+        view->setReduceMotion(m_reduceMotion);
         connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
+    }
+    changed();
+}
+
+void FaceContainerView::setReduceMotion(bool reduce)
+{
+    if (m_reduceMotion == reduce)
+        return;
+    m_reduceMotion = reduce;
+    for (const auto &[face, view] : m_pages)
+        view->setReduceMotion(reduce);
+    if (m_backdropView)
+        m_backdropView->setReduceMotion(reduce);
+    if (m_corner)
+        m_corner->setReduceMotion(reduce);
     changed();
 }
 
@@ -149,8 +165,10 @@ void FaceContainerView::syncBackdrop()
 void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
 {
     m_corner = std::move(corner);
-    if (m_corner)
+    if (m_corner) {
         m_corner->setFace(m_store.currentFace());
+        m_corner->setReduceMotion(m_reduceMotion);
+    }
     changed();
 }
 
@@ -307,6 +325,7 @@ void FaceContainerView::syncPages()
         std::unique_ptr<FaceView> view = m_makeFace(face);
         if (!view)
             continue;
+        view->setReduceMotion(m_reduceMotion);
         // A look sliding in, or a face that changed its content.
         connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
         m_pages.emplace(face, std::move(view));

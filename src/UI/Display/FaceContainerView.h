@@ -75,6 +75,9 @@ public:
 
     // The owl over the faces, drifting with them; follows the face on screen.
     void setCorner(std::unique_ptr<MascotCorner> corner);
+    // The desktop asks for less motion: every page, the backdrop and the owl.
+    void setReduceMotion(bool reduce);
+    bool reduceMotion() const { return m_reduceMotion; }
     MascotCorner *corner() const { return m_corner.get(); }
 
     // What a page is told, and what is shown now.
@@ -173,6 +176,7 @@ private:
     MotionClock m_motion;
     Environment m_env;
     bool m_controlsVisible = false;
+    bool m_reduceMotion = false;
     std::unique_ptr<PainterItem> m_backdrop;
     BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
     std::unique_ptr<MascotCorner> m_corner;

@@ -51,7 +51,7 @@ QColor NightStage::skyTop()
     return QColor::fromRgbF(0.02f, 0.05f, 0.16f);
 }
 
-void NightStage::paint(QPainter &painter, const QRectF &bounds) const
+void NightStage::paint(QPainter &painter, const QRectF &bounds)
 {
     drawSky(painter, bounds);
     drawStars(painter, bounds);

@@ -28,7 +28,7 @@ public:
     static QList<Star> stars(const QSizeF &size);
     static QColor skyTop();
 
-    void paint(QPainter &painter, const QRectF &bounds) const;
+    static void paint(QPainter &painter, const QRectF &bounds);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -574,6 +574,16 @@ void AppearanceSettings::importPack()
     const QString path = m_panels.open ? m_panels.open() : QString();
     if (path.isEmpty())
         return;
+    importPackFrom(path);
+}
+
+void AppearanceSettings::importPackFrom(const QString &path)
+{
+    // A pipe or a device would never end; only a regular file is read.
+    if (!QFileInfo(path).isFile()) {
+        showPackMessage(DeskPack::Problem{}.description());
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         showPackMessage(file.errorString());

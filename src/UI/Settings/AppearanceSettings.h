@@ -54,6 +54,8 @@ public:
     void setFaceList(FaceListModel *faces) { m_faces = faces; }
     void exportPack();
     void importPack();
+    // Reads, checks and applies the pack at a path, as the Import… button does.
+    void importPackFrom(const QString &path);
 
     QAbstractButton *swatch(const QString &themeID) const;
     QLabel *paletteName() const { return m_paletteName; }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class BackdropPower;
 class BackdropReselection;
 class Defaults;
 class FaceListModel;
@@ -20,6 +21,7 @@ class HotKey;
 class JobStore;
 class LidPose;
 class LoginItem;
+class MotionPreference;
 class UpdateManager;
 
 // What the application hands the settings window: its shared models and the
@@ -33,6 +35,10 @@ struct SettingsContext
     LoginItem *loginItem = nullptr;
     FaceListModel *faces = nullptr;
     BackdropReselection *reselection = nullptr;
+    // What the preview's backdrop asks before it moves; null: no backdrop there.
+    BackdropPower *backdropPower = nullptr;
+    // The desktop's wish for less motion; null: motion on.
+    MotionPreference *motion = nullptr;
     UpdateManager *updates = nullptr;
     SettingsSections sections;
 

@@ -5,11 +5,13 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Updates/UpdateManager.h"
+#include "Platform/MotionPreference.h"
 #include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/CapsuleButton.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/WindowMaterial.h"
+#include "UI/Preview/StudioPreview.h"
 #include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/FacesPage.h"
 #include "UI/Settings/FormSection.h"
@@ -20,6 +22,7 @@
 #include "UI/Settings/SoundSettings.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -195,7 +198,18 @@ SettingsView::SettingsView(SettingsContext &context, SettingsPage page, QWidget 
     connect(m_context.defaults, &Defaults::changed, this, [this](const QString &key) {
         if (s_statusKeys.contains(key))
             showStatus();
+        // A new night mode shows at once, whatever the preview was flipped to.
+        if (key == QLatin1String(SettingKey::nightMode)) {
+            m_previewSelection.forcedNight.reset();
+            if (m_preview)
+                m_preview->sync();
+        }
     });
+    if (m_context.motion)
+        connect(m_context.motion, &MotionPreference::reducedChanged, this, [this](bool reduced) {
+            if (m_preview)
+                m_preview->setReduceMotion(reduced);
+        });
     m_rows.value(m_page)->setChecked(true);
     setPage(m_page);
     showStatus();
@@ -302,12 +316,33 @@ QWidget *SettingsView::buildCard()
     headerLayout->addLayout(texts, 1);
     layout->addWidget(header);
 
+    m_above = new QWidget(card);
+    m_above->setLayout(new QVBoxLayout);
+    m_above->hide();
+    layout->addWidget(m_above);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
     m_scroll = new QScrollArea(card);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll, 1);
+    row->addWidget(m_scroll, 1);
+    m_beside = new QWidget(card);
+    auto *column = new QVBoxLayout(m_beside);
+    column->setSpacing(8);
+    m_caption = FormSection::secondaryLabel(tr("Live: every change shows here at once."), m_beside);
+    QFont captionFont = m_caption->font();
+    captionFont.setPixelSize(11);
+    m_caption->setFont(captionFont);
+    m_caption->setContentsMargins(4, 0, 0, 0);
+    column->addWidget(m_caption);
+    column->addStretch(1);
+    m_beside->hide();
+    row->addWidget(m_beside, 0, Qt::AlignTop);
+    layout->addLayout(row, 1);
+    m_detail = card;
     return card;
 }
 
@@ -316,8 +351,9 @@ void SettingsView::setPage(SettingsPage page)
     if (m_pageWidget && page == m_page)
         return;
     m_page = page;
+    const bool firstPage = !m_pageWidget;
     m_rows.value(page)->setChecked(true);
-    placeMarker(true);
+    placeMarker(!reducesMotion());
     delete m_badgeHolder->findChild<IconBadge *>();
     auto *badge = new IconBadge(symbol(page), HeaderBadgeSize, m_badgeHolder);
     badge->show();
@@ -337,6 +373,84 @@ void SettingsView::setPage(SettingsPage page)
     if (auto *showing = pageAs<ShowingPage>())
         showing->setWindowVisible(m_windowVisible);
     applyMargins();
+    if (!firstPage && !reducesMotion())
+        fadeIn();
+}
+
+bool SettingsView::reducesMotion() const
+{
+    return ::reducesMotion(m_context.motion);
+}
+
+bool SettingsView::isFading() const
+{
+    return m_fade && m_fade->state() == QAbstractAnimation::Running;
+}
+
+// The new page's header, preview and form come in over 0.15 s, easing out.
+void SettingsView::fadeIn()
+{
+    if (!m_fade) {
+        m_fade = new QVariantAnimation(this);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setDuration(150);
+        m_fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_detail->graphicsEffect()))
+                effect->setOpacity(value.toDouble());
+        });
+        // The effect renders offscreen; drop it once the page stands.
+        connect(m_fade, &QVariantAnimation::finished, this, [this] {
+            m_detail->setGraphicsEffect(nullptr);
+        });
+    }
+    m_fade->stop();
+    auto *effect = new QGraphicsOpacityEffect(m_detail);
+    effect->setOpacity(0);
+    m_detail->setGraphicsEffect(effect);
+    m_fade->start();
+}
+
+SettingsView::PreviewPlace SettingsView::previewPlace(int cardWidth, SettingsPage page)
+{
+    if (!showsPreview(page))
+        return PreviewPlace::None;
+    return cardWidth >= 800 ? PreviewPlace::Beside : PreviewPlace::Above;
+}
+
+void SettingsView::placePreview()
+{
+    const int cardWidth = width() - SidebarWidth - CardMargin;
+    const DetailLayout layout = detailLayout(cardWidth, m_page);
+    PreviewPlace place = previewPlace(cardWidth, m_page);
+    if (!m_context.faces || !m_context.jobs || !m_context.clock || !m_context.defaults)
+        place = PreviewPlace::None;
+    m_above->layout()->setContentsMargins(20 + layout.inset, 10, 20 + layout.inset, 0);
+    m_beside->layout()->setContentsMargins(0, 20, 20 + layout.inset, 0);
+    m_beside->setFixedWidth(330 + 20 + layout.inset);
+    if (place == m_previewPlace)
+        return;
+    m_previewPlace = place;
+    delete m_preview;
+    m_preview = nullptr;
+    m_above->setVisible(place == PreviewPlace::Above);
+    m_beside->setVisible(place == PreviewPlace::Beside);
+    if (place == PreviewPlace::None)
+        return;
+    QWidget *holder = place == PreviewPlace::Beside ? m_beside : m_above;
+    m_preview = new StudioPreview(place == PreviewPlace::Beside ? LaptopBeside : LaptopAbove,
+                                  {*m_context.defaults,
+                                   *m_context.faces,
+                                   *m_context.jobs,
+                                   *m_context.clock,
+                                   m_context.backdropPower,
+                                   m_context.reselection},
+                                  m_previewSelection,
+                                  holder);
+    m_preview->setReduceMotion(reducesMotion());
+    m_preview->setWindowVisible(m_windowVisible);
+    static_cast<QVBoxLayout *>(holder->layout())->insertWidget(0, m_preview);
 }
 
 SettingsView::DetailLayout SettingsView::detailLayout(int cardWidth, SettingsPage page)
@@ -375,8 +489,13 @@ void SettingsView::applyMargins()
     m_header->layout()->setContentsMargins(20 + layout.inset, 26, 20 + layout.inset, 4);
     if (QWidget *holder = m_scroll->widget()) {
         const int side = 20 + layout.inset + layout.extra;
-        holder->layout()->setContentsMargins(side, 10, side, 20);
+        // Beside the preview the form runs up to the preview's column.
+        const bool beside = previewPlace(width() - SidebarWidth - CardMargin, m_page)
+                            == PreviewPlace::Beside;
+        const int trailing = beside ? 0 : side;
+        holder->layout()->setContentsMargins(side, 10, trailing, 20);
     }
+    placePreview();
 }
 
 QWidget *SettingsView::makePage(SettingsPage page)
@@ -428,6 +547,8 @@ void SettingsView::setWindowVisible(bool visible)
     }
     if (auto *showing = pageAs<ShowingPage>())
         showing->setWindowVisible(visible);
+    if (m_preview)
+        m_preview->setWindowVisible(visible);
 }
 
 void SettingsView::refreshScreens()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Preview/StudioSelection.h"
 #include "UI/Settings/SettingsPage.h"
 
 #include <QHash>
@@ -9,6 +10,8 @@ class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QTimer;
+class QVariantAnimation;
+class StudioPreview;
 struct SettingsContext;
 
 // The content of the settings window: a sidebar of pages with the idle-start
@@ -35,6 +38,13 @@ public:
     };
     static DetailLayout detailLayout(int cardWidth, SettingsPage page);
 
+    // Where the live preview stands: beside the form on a wide card, above
+    // it on a narrow one, nowhere on pages without it.
+    enum class PreviewPlace { None, Beside, Above };
+    static PreviewPlace previewPlace(int cardWidth, SettingsPage page);
+    static constexpr qreal LaptopBeside = 290;
+    static constexpr qreal LaptopAbove = 250;
+
     SettingsPage page() const { return m_page; }
     void setPage(SettingsPage page);
     // The form of the page showing.
@@ -50,6 +60,12 @@ public:
     QLabel *pageSubtitle() const { return m_subtitle; }
     QLabel *status() const { return m_status; }
     QAbstractButton *showNow() const { return m_showNow; }
+    StudioPreview *preview() const { return m_preview; }
+    QLabel *previewCaption() const { return m_caption; }
+    const StudioSelection &previewSelection() const { return m_previewSelection; }
+    // The page change is still fading in.
+    bool isFading() const;
+    bool reducesMotion() const;
 
     // The window is on screen; pages that poll do so only then.
     void setWindowVisible(bool visible);
@@ -68,6 +84,8 @@ private:
     void showStatus();
     void applyMargins();
     void placeMarker(bool animated);
+    void placePreview();
+    void fadeIn();
 
     SettingsContext &m_context;
     SettingsPage m_page;
@@ -85,4 +103,13 @@ private:
     QLabel *m_status = nullptr;
     QAbstractButton *m_showNow = nullptr;
     QTimer *m_pauseEnds = nullptr;
+    // Kept across page changes so the same face stays in the miniature.
+    StudioSelection m_previewSelection;
+    PreviewPlace m_previewPlace = PreviewPlace::None;
+    StudioPreview *m_preview = nullptr;
+    QWidget *m_above = nullptr;
+    QWidget *m_beside = nullptr;
+    QLabel *m_caption = nullptr;
+    QWidget *m_detail = nullptr;
+    QVariantAnimation *m_fade = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Updates/UpdateManager.h"
 #include "Platform/HotKey.h"
+#include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/SettingsView.h"
 
 #include <QCloseEvent>
@@ -37,6 +38,14 @@ SettingsWindow::~SettingsWindow()
 {
     if (m_context.hotKey)
         m_context.hotKey->stopRecording();
+}
+
+void SettingsWindow::importPack(const QString &path)
+{
+    showPage(SettingsPage::Appearance);
+    m_view->setPage(SettingsPage::Appearance);
+    if (auto *appearance = m_view->pageAs<AppearanceSettings>())
+        appearance->importPackFrom(path);
 }
 
 void SettingsWindow::showPage(SettingsPage page)

@@ -24,6 +24,8 @@ public:
     // Builds the content on the page when there is none; keeps the page
     // showing otherwise. Then brings the window forward.
     void showPage(SettingsPage page);
+    // Opens the Appearance page and imports the theme pack there.
+    void importPack(const QString &path);
     SettingsView *view() const { return m_view; }
     SettingsContext &context() { return m_context; }
 

@@ -1,6 +1,7 @@
 #include "Core/Faces/Face.h"
 #include "Core/Faces/BoardWidgets.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Faces/FaceSymbol.h"
 #include "Core/Settings/Defaults.h"
 #include "FacePrinters.h"
 #include "Support/QtPrinters.h"
@@ -118,4 +119,35 @@ TEST(FaceStyle, catalogue)
     EXPECT_EQ(offered, 24) << "each look belongs to exactly one face";
     EXPECT_EQ(storedName(FaceStyle::DotMatrix), "dotMatrix");
     EXPECT_EQ(title(FaceStyle::Map), "World Map");
+}
+
+TEST(Face, symbolsStandForEachFaceAndTheBoardsShareOne)
+{
+    struct Case
+    {
+        Face face;
+        const char *symbol;
+    };
+    const Case cases[] = {
+        {Face::Away, "figure.walk"},
+        {Face::DigitalClock, "clock"},
+        {Face::AnalogClock, "deskclock"},
+        {Face::WorldClocks, "globe"},
+        {Face::Calendar, "calendar"},
+        {Face::Weather, "cloud.sun"},
+        {Face::NowPlaying, "music.note"},
+        {Face::Timers, "timer"},
+        {Face::Photos, "photo.on.rectangle"},
+        {Face::Note, "note.text"},
+        {Face::Buddy, "bird.fill"},
+        {Face::Breaks, "flame.fill"},
+        {Face::Board1, "square.grid.2x2"},
+        {Face::Board2, "square.grid.2x2"},
+        {Face::Board3, "square.grid.2x2"},
+    };
+    ASSERT_EQ(std::size(cases), size_t(allFaces().size())) << "every face has a row";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(storedName(c.face).toStdString());
+        EXPECT_EQ(symbol(c.face), QString::fromLatin1(c.symbol));
+    }
 }

@@ -181,3 +181,38 @@ TEST(CommandChannel, receiveAppliesTheChangeToTheExistingJob)
     ASSERT_EQ(store.jobs().size(), 1);
     EXPECT_EQ(store.jobs().first().id, QStringLiteral("cmd:a"));
 }
+
+TEST_F(CommandChannelBus, aThemePackPathIsPassedOnOnlyWhenAbsoluteAndFromOurUser)
+{
+    struct Case
+    {
+        const char *name;
+        QString path;
+        uid_t uid;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"absolute", "/home/me/Mine.velmarch", ::getuid(), true},
+        {"relative", "Mine.velmarch", ::getuid(), false},
+        {"empty", "", ::getuid(), false},
+        {"huge", "/" + QString(CommandChannel::MaxPathLength, u'a'), ::getuid(), false},
+        {"another user", "/home/me/Mine.velmarch", ::getuid() + 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JobStore store;
+        CommandChannel channel(store, QDBusConnection::sessionBus(), c.uid);
+        ASSERT_TRUE(channel.start());
+        QSignalSpy imports(&channel, &CommandChannel::importPackRequested);
+        const QDBusMessage reply = m_sender.call(call(QStringLiteral("importPack")) << c.path,
+                                                 QDBus::BlockWithGui,
+                                                 BusWaitMs);
+        EXPECT_EQ(reply.type() == QDBusMessage::ReplyMessage, c.passed)
+            << reply.errorMessage().toStdString();
+        ASSERT_EQ(imports.count(), c.passed ? 1 : 0);
+        if (c.passed) {
+            EXPECT_EQ(imports.first().first().toString(), c.path);
+        }
+        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/velmarch/Velmarch"));
+    }
+}

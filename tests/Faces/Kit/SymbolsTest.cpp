@@ -1,4 +1,5 @@
 #include "Faces/Kit/Symbols.h"
+#include "Core/Faces/FaceSymbol.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
@@ -119,6 +120,14 @@ TEST(Symbols, unknownNameDrawsNothingAndIsLoggedOnce)
     drawnSymbol({64, 64}, {0, 0, 64, 64}, "another.missing.symbol", Qt::white);
     qInstallMessageHandler(previous);
     EXPECT_EQ(s_warnings, 2);
+}
+
+TEST(Symbols, everyFaceSymbolResolves)
+{
+    for (Face face : allFaces()) {
+        SCOPED_TRACE(storedName(face).toStdString());
+        EXPECT_TRUE(Symbols::contains(symbol(face)));
+    }
 }
 
 TEST(Symbols, theMessagesSymbolsDrawAShape)

@@ -692,3 +692,21 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     EXPECT_GT(counter->paints, painted + 1);
     rig.host.hide();
 }
+
+TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
+{
+    HostRig rig({"away", "digitalClock", "analogClock", "weather", "calendar"}, "away");
+    rig.addOwl();
+    const QList<Face> before = rig.host.builtPages();
+    ASSERT_FALSE(before.isEmpty());
+    rig.host.setReduceMotion(true);
+    for (Face face : before) {
+        SCOPED_TRACE(storedName(face).toStdString());
+        EXPECT_TRUE(rig.host.page(face)->reduceMotion());
+    }
+    rig.faces->show(Face::Calendar);
+    ASSERT_TRUE(rig.host.page(Face::Calendar));
+    EXPECT_TRUE(rig.host.page(Face::Calendar)->reduceMotion()) << "a page built afterwards";
+    rig.host.setReduceMotion(false);
+    EXPECT_FALSE(rig.host.page(Face::Calendar)->reduceMotion());
+}

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Stands in for the file panel and the media check; each answers when told.
@@ -383,6 +385,21 @@ TEST(AppearanceSettings, aRefusedPackChangesNothingAndSaysWhy)
         rig.page->importPack();
         EXPECT_EQ(rig.page->packMessage()->text(), c.message);
         EXPECT_EQ(rig.defaults.string("theme"), "dark");
+    }
+
+    // A path handed in from outside that is no regular file is never opened:
+    // a pipe would never end.
+    {
+        Appearance rig;
+        const QString pipe = rig.dir.path() + "/pipe.velmarch";
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        for (const QString &path :
+             QStringList{pipe, rig.dir.path(), rig.dir.path() + "/missing.velmarch"}) {
+            SCOPED_TRACE(path.toStdString());
+            rig.page->importPackFrom(path);
+            EXPECT_EQ(rig.page->packMessage()->text(), "This file isn't a Velmarch theme pack.");
+            EXPECT_EQ(rig.defaults.string("theme"), "dark");
+        }
     }
 
     // A cancelled panel keeps the message as it was.

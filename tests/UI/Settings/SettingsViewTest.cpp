@@ -1,10 +1,15 @@
+#include "Faces/Builder/FaceView.h"
+#include "Support/Fakes/FakeMotionPreference.h"
 #include "Support/QtPrinters.h"
+#include "UI/Kit/LaptopView.h"
+#include "UI/Preview/StudioPreview.h"
 #include "UI/Settings/FacesPage.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsRig.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SoundSettings.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -125,4 +130,88 @@ TEST(SettingsWindow, keepsThePageWhileOpenAndStartsAfreshAfterAClose)
     window.showPage(SettingsPage::Integrations);
     ASSERT_TRUE(window.view());
     EXPECT_EQ(window.view()->page(), SettingsPage::Integrations);
+}
+
+TEST(SettingsView, theLivePreviewStandsBesideOrAboveOnItsTwoPagesOnly)
+{
+    struct Case
+    {
+        int windowWidth;
+        SettingsPage page;
+        SettingsView::PreviewPlace place;
+    };
+    using P = SettingsView::PreviewPlace;
+    const Case cases[] = {
+        {1080, SettingsPage::Appearance, P::Beside},
+        {1080, SettingsPage::Faces, P::Beside},
+        {1028, SettingsPage::Faces, P::Beside},
+        {1027, SettingsPage::Faces, P::Above},
+        {820, SettingsPage::Appearance, P::Above},
+        {1080, SettingsPage::General, P::None},
+        {1080, SettingsPage::Sound, P::None},
+        {820, SettingsPage::Integrations, P::None},
+    };
+    SettingsRig rig;
+    SettingsView &view = rig.open(SettingsPage::General);
+    view.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(rawValue(c.page).toStdString() + " at " + std::to_string(c.windowWidth));
+        view.resize(c.windowWidth, 700);
+        view.setPage(c.page);
+        EXPECT_EQ(SettingsView::previewPlace(c.windowWidth - 228, c.page), c.place);
+        ASSERT_EQ(view.preview() != nullptr, c.place != P::None);
+        if (!view.preview())
+            continue;
+        EXPECT_EQ(view.preview()->laptop()->laptopWidth(),
+                  c.place == P::Beside ? SettingsView::LaptopBeside : SettingsView::LaptopAbove);
+        EXPECT_EQ(view.previewCaption()->isVisible(), c.place == P::Beside);
+        EXPECT_EQ(view.previewCaption()->text(), "Live: every change shows here at once.");
+    }
+}
+
+TEST(SettingsView, thePreviewKeepsItsFaceAcrossPagesAndANewNightModeDropsTheFlip)
+{
+    SettingsRig rig;
+    SettingsView &view = rig.open(SettingsPage::Appearance);
+    view.resize(1080, 700);
+    view.show();
+    ASSERT_TRUE(view.preview());
+    view.preview()->nextButton()->click();
+    view.preview()->nightButton()->click();
+    const StudioSelection chosen = view.previewSelection();
+    ASSERT_TRUE(chosen.picked);
+    ASSERT_TRUE(chosen.forcedNight);
+
+    view.setPage(SettingsPage::Sound);
+    view.setPage(SettingsPage::Faces);
+    EXPECT_EQ(view.previewSelection(), chosen);
+    EXPECT_EQ(view.preview()->shownFace(), *chosen.picked);
+
+    rig.defaults.setString("nightMode", "always");
+    EXPECT_EQ(view.previewSelection().forcedNight, std::nullopt);
+    EXPECT_EQ(view.previewSelection().picked, chosen.picked);
+    EXPECT_TRUE(view.preview()->showsNight());
+}
+
+TEST(SettingsView, lessMotionChangesPagesWithoutAFade)
+{
+    FakeMotionPreference motion;
+    SettingsRig rig;
+    rig.context.motion = &motion;
+    SettingsView &view = rig.open(SettingsPage::General);
+    view.resize(1080, 700);
+    view.show();
+    EXPECT_FALSE(view.isFading()) << "the first page is simply there";
+    view.setPage(SettingsPage::Appearance);
+    EXPECT_TRUE(view.isFading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isFading(); }, 2000));
+    EXPECT_FALSE(view.preview()->faceView()->reduceMotion());
+
+    motion.setReduced(true);
+    EXPECT_TRUE(view.preview()->faceView()->reduceMotion()) << "the miniature follows at once";
+    view.setPage(SettingsPage::Sound);
+    EXPECT_FALSE(view.isFading());
+    view.setPage(SettingsPage::Faces);
+    EXPECT_FALSE(view.isFading());
+    EXPECT_TRUE(view.preview()->faceView()->reduceMotion());
 }
