@@ -477,6 +477,11 @@ void AppController::openSettings()
         context.backdropPower = m_backdropPower.get();
         context.motion = m_platform.motion.get();
         context.sections = SettingsSections::standard();
+        context.nowPlaying = m_nowPlaying.get();
+        context.calendar = m_calendar.get();
+        context.weather = m_weather.get();
+        context.timers = m_timers.get();
+        context.breaks = m_breaks.get();
         context.sections.fill(SettingsSlot::Breaks,
                               [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {
                                   auto *page = new BreaksSettingsPage(defaults, parent);

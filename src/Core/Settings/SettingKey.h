@@ -127,4 +127,11 @@ struct SettingKey
     static constexpr char terminalThreshold[] = "terminalThreshold";
     // "watch." followed by the source's raw value: whether it is watched.
     static QString watch(WatchedSource source);
+
+    // Widget texts shared by every board (the countdown's are above)
+    static constexpr char daysSinceTitle[] = "daysSinceTitle";
+    static constexpr char daysSinceDate[] = "daysSinceDate";
+    static constexpr char statusText[] = "statusText";
+    static constexpr char statusTint[] = "statusTint";
+    static constexpr char widgetBoardsUnreadable[] = "widgetBoards.unreadable";
 };

@@ -138,6 +138,16 @@ static QList<SettingRow> buildTable()
         // Sources of jobs
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
+
+        // Widget texts shared by every board (the countdown's are above);
+        // dates in seconds since 1970, 0 or less meaning none.
+        row(SettingKey::daysSinceTitle, Type::String, QString()),
+        row(SettingKey::daysSinceDate, Type::Double, 0.0),
+        row(SettingKey::statusText, Type::String, QString()),
+        row(SettingKey::statusTint, Type::String, u"rose"_qs),
+        // The stored boards as they were before the first edit replaced text
+        // this version could not fully read; kept once, never read.
+        row(SettingKey::widgetBoardsUnreadable, Type::String, QString()),
     };
     for (FoleySound sound : allFoleySounds)
         rows.append({SettingKey::sound(sound), Type::Bool, onByDefault(sound)});

@@ -15,6 +15,8 @@
 
 class BackdropPower;
 class BackdropReselection;
+class BreakController;
+class CalendarModel;
 class Defaults;
 class FaceListModel;
 class HotKey;
@@ -22,7 +24,10 @@ class JobStore;
 class LidPose;
 class LoginItem;
 class MotionPreference;
+class NowPlayingModel;
+class TimerStore;
 class UpdateManager;
+class WeatherModel;
 
 // What the application hands the settings window: its shared models and the
 // few actions that reach the rest of it. Pointers may be null in tests; the
@@ -41,6 +46,13 @@ struct SettingsContext
     MotionPreference *motion = nullptr;
     UpdateManager *updates = nullptr;
     SettingsSections sections;
+    // What the live boards of the Widgets page draw from; null shows those
+    // widgets without their data.
+    NowPlayingModel *nowPlaying = nullptr;
+    CalendarModel *calendar = nullptr;
+    WeatherModel *weather = nullptr;
+    TimerStore *timers = nullptr;
+    const BreakController *breaks = nullptr;
 
     std::function<void()> showNow;
     std::function<void()> showWelcome;

@@ -20,6 +20,7 @@
 #include "UI/Settings/SettingsContext.h"
 #include "UI/Settings/ShowingPage.h"
 #include "UI/Settings/SoundSettings.h"
+#include "UI/Settings/Widgets/WidgetSettings.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -522,7 +523,7 @@ QWidget *SettingsView::makePage(SettingsPage page)
     case SettingsPage::Widgets:
         if (QWidget *widgets = m_context.sections.make(SettingsSlot::Widgets, defaults, nullptr))
             return widgets;
-        return pageNote(tr("Widget boards are not part of this build yet."), nullptr);
+        return new WidgetSettings(m_context);
     case SettingsPage::Sound:
         return new SoundSettings(defaults, m_context.previewSound);
     case SettingsPage::Integrations:
