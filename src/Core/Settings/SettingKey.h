@@ -117,6 +117,14 @@ struct SettingKey
     // Seconds the lyrics run later than the player's position.
     static constexpr char lyricsDelay[] = "lyricsDelay";
 
+    // Desk widgets: days since a date and the status card
+    static constexpr char daysSinceTitle[] = "daysSinceTitle";
+    // Seconds since 1970; 0 or less: no date set.
+    static constexpr char daysSinceDate[] = "daysSinceDate";
+    static constexpr char statusText[] = "statusText";
+    // A widget tint's stored name.
+    static constexpr char statusTint[] = "statusTint";
+
     // Countdown widget: the event's title and its date in seconds since
     // 1970; 0 or less means none.
     static constexpr char countdownTitle[] = "countdownTitle";
@@ -128,10 +136,5 @@ struct SettingKey
     // "watch." followed by the source's raw value: whether it is watched.
     static QString watch(WatchedSource source);
 
-    // Widget texts shared by every board (the countdown's are above)
-    static constexpr char daysSinceTitle[] = "daysSinceTitle";
-    static constexpr char daysSinceDate[] = "daysSinceDate";
-    static constexpr char statusText[] = "statusText";
-    static constexpr char statusTint[] = "statusTint";
     static constexpr char widgetBoardsUnreadable[] = "widgetBoards.unreadable";
 };

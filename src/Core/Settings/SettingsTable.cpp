@@ -76,6 +76,12 @@ static QList<SettingRow> buildTable()
         // Calendar face
         {QString::fromLatin1(SettingKey::calendarHidesNames), Type::Bool, false},
 
+        // Desk widgets
+        row(SettingKey::daysSinceTitle, Type::String, QString()),
+        row(SettingKey::daysSinceDate, Type::Double, 0.0),
+        row(SettingKey::statusText, Type::String, QString()),
+        row(SettingKey::statusTint, Type::String, u"rose"_qs),
+
         // Clocks
         row(SettingKey::clockFont, Type::String, u"rounded"_qs),
         row(SettingKey::clockHours, Type::String, u"auto"_qs),
@@ -139,12 +145,6 @@ static QList<SettingRow> buildTable()
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
 
-        // Widget texts shared by every board (the countdown's are above);
-        // dates in seconds since 1970, 0 or less meaning none.
-        row(SettingKey::daysSinceTitle, Type::String, QString()),
-        row(SettingKey::daysSinceDate, Type::Double, 0.0),
-        row(SettingKey::statusText, Type::String, QString()),
-        row(SettingKey::statusTint, Type::String, u"rose"_qs),
         // The stored boards as they were before the first edit replaced text
         // this version could not fully read; kept once, never read.
         row(SettingKey::widgetBoardsUnreadable, Type::String, QString()),

@@ -119,12 +119,13 @@ FaceView::FaceView(Face face,
     const FaceViewKind shown = kind();
     if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
         connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    // A board may hold the now playing widget.
-    if ((shown == FaceViewKind::NowPlaying || shown == FaceViewKind::Board) && m_context.nowPlaying)
+    // Boards hold widgets of the calendar, the weather and what plays.
+    const bool board = shown == FaceViewKind::Board;
+    if ((shown == FaceViewKind::NowPlaying || board) && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
-    if (m_context.calendar && m_face == Face::Calendar)
+    if (m_context.calendar && (m_face == Face::Calendar || board))
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
-    if (m_context.weather && m_face == Face::Weather)
+    if (m_context.weather && (m_face == Face::Weather || board))
         connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
@@ -382,7 +383,10 @@ void FaceView::onDefaultChanged(const QString &key)
 {
     if (key == SettingKey::style(m_face))
         refresh();
-    else if (key == SettingKey::typeScale || applySettings(*m_item, m_defaults))
+    else if (applySettings(*m_item, m_defaults) || key == SettingKey::typeScale
+             || kind() == FaceViewKind::Board)
+        // Board widgets read their settings as they draw (days since, status,
+        // hidden names), so any change redraws a board.
         emit changed();
 }
 

@@ -12,6 +12,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
+#include "Faces/Widgets/Desk/StatusWidget.h"
 #include "Faces/Widgets/Work/BreaksWidget.h"
 #include "Support/Render.h"
 
@@ -133,12 +134,9 @@ TEST(WidgetView, eachChoiceBuildsItsItem)
         {"breaks widget",
          widget(WidgetKind::Breaks, {0, 0, 2, 2}),
          [](const PainterItem *i) { return dynamic_cast<const BreaksWidget *>(i) != nullptr; }},
-        {"plain card",
+        {"status card",
          widget(WidgetKind::Status, {0, 0, 2, 2}),
-         [](const PainterItem *i) {
-             const auto *plain = dynamic_cast<const PlainWidget *>(i);
-             return plain && plain->kind() == WidgetKind::Status;
-         }},
+         [](const PainterItem *i) { return dynamic_cast<const StatusWidget *>(i) != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "Faces/Builder/FaceView.h"
 
+#include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
@@ -421,4 +422,19 @@ TEST(FaceView, itsHostAnimatesOnlyWhileASlideRuns)
     f.clock.advance(2000);
     host.itemChanged();
     EXPECT_EQ(host.scheduled(), Redraw::NextMinute) << "back to the big date's own pace";
+}
+
+TEST(FaceView, aBoardRedrawsWhenTheCalendarOrASettingChanges)
+{
+    Fixture f;
+    CalendarModel calendar([] { return QStringList(); }, {}, f.clock);
+    FaceView::Context context = f.context();
+    context.calendar = &calendar;
+    FaceView board(Face::Board1, std::nullopt, context, f.defaults, f.clock);
+    QSignalSpy changed(&board, &FaceView::changed);
+    emit calendar.changed();
+    EXPECT_EQ(changed.count(), 1);
+    // Widgets such as the status card read their settings as they draw.
+    f.defaults.setString(QString::fromLatin1(SettingKey::statusText), u"Out for lunch"_qs);
+    EXPECT_EQ(changed.count(), 2);
 }
