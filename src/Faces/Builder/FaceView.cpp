@@ -107,8 +107,9 @@ FaceView::FaceView(Face face,
     , m_clock(clock)
 {
     if (m_face == Face::NowPlaying && m_context.lyricsFetch && !m_context.lyrics) {
+        const QUrl base = m_context.lyricsFetch->base();
         m_context.lyrics = new LyricsModel(*m_context.lyricsFetch,
-                                           LyricsSource::defaultBaseUrl(),
+                                           base.isEmpty() ? LyricsSource::defaultBaseUrl() : base,
                                            {},
                                            {},
                                            this);

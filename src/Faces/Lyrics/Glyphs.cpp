@@ -56,6 +56,7 @@ QFont lyricFace(ClockFont font, double pixelSize, bool italic)
         face.setFamily(Fonts::Serif);
         face.setWeight(QFont::DemiBold);
         face.setItalic(true);
+        face.setFamilies(QStringList{face.family()} + Fonts::Indic);
         return face;
     }
     switch (font) {
@@ -78,6 +79,7 @@ QFont lyricFace(ClockFont font, double pixelSize, bool italic)
         face.setFamily(Fonts::Grotesk);
         break;
     }
+    face.setFamilies(QStringList{face.family()} + Fonts::Indic);
     return face;
 }
 

@@ -1,17 +1,23 @@
 #include "Faces/Lyrics/LyricStageView.h"
 
+#include "Core/LogText.h"
+#include "Core/Lyrics/LyricStardust.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Lyrics/CaptionsLook.h"
 #include "Faces/Lyrics/SpotlightLook.h"
 #include "Faces/Lyrics/StageCache.h"
 #include "Faces/Lyrics/StageCredit.h"
 #include "Faces/Lyrics/StardustLook.h"
+#include "Faces/Lyrics/StardustMotes.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLyricStage, "velmarch.lyrics.stage", QtInfoMsg)
 
 constexpr double SpokenPresence = 0.001;
 constexpr std::chrono::milliseconds StillFrame{33};
@@ -231,6 +237,13 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
                      opaque(accent),
                      opaque(glow)};
     const bool drawsWords = score && at && presence > SpokenPresence;
+    if (drawsWords) {
+        const QString line = LyricStage::spoken(score.get(), at->time, info);
+        if (line != m_loggedLine) {
+            m_loggedLine = line;
+            qCDebug(lcLyricStage).noquote() << "lyrics show" << logQuoted(line);
+        }
+    }
 
     // The soft layer at a quarter of the size, then scaled up.
     const QSize softSize(std::max(1, int(std::ceil(size.width() / 4))),
@@ -250,6 +263,25 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         StageCredit::credit(soft, frame, credit);
     }
     painter.drawImage(QRectF(QPointF(), QSizeF(softSize) * 4), m_soft);
+
+    // The stardust motes at half the size.
+    const std::optional<int> dustLine = m_look == FaceStyle::Stardust && !isStill && score && at
+                                            ? LyricStage::Stardust::line(shown, at->time)
+                                            : std::nullopt;
+    if (dustLine) {
+        const QSize moteSize(std::max(1, int(std::ceil(size.width() / 2))),
+                             std::max(1, int(std::ceil(size.height() / 2))));
+        if (m_motes.size() != moteSize)
+            m_motes = QImage(moteSize, QImage::Format_ARGB32_Premultiplied);
+        m_motes.fill(Qt::transparent);
+        {
+            QPainter motes(&m_motes);
+            motes.setRenderHint(QPainter::Antialiasing);
+            motes.scale(0.5, 0.5);
+            StardustMotes::draw(motes, frame, *dustLine);
+        }
+        painter.drawImage(QRectF(QPointF(), QSizeF(moteSize) * 2), m_motes);
+    }
 
     frame.soft = false;
     if (drawsWords) {

@@ -62,4 +62,5 @@ private:
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
     mutable QImage m_motes;
+    mutable QString m_loggedLine;
 };

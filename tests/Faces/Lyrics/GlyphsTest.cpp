@@ -2,6 +2,8 @@
 
 #include "Faces/Kit/Fonts.h"
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,33 @@ TEST_F(GlyphsTest, theCacheEmptiesWholeAtItsBoundAndRebuildsTheSame)
     Glyphs::word(QStringLiteral("one more"), ClockFont::Mono, false);
     EXPECT_EQ(Glyphs::cacheSize(), 1);
     EXPECT_EQ(Glyphs::word(QStringLiteral("first"), ClockFont::Serif, false).path, first.path);
+}
+
+TEST_F(GlyphsTest, indicWordsHaveOutlinesUnderEverySetting)
+{
+    // The Latin faces have no Indic glyphs; the bundled Noto faces fill in.
+    const QStringList bundled = QFontDatabase::families();
+    for (const QString &family : Fonts::Indic)
+        EXPECT_TRUE(bundled.contains(family)) << family.toStdString();
+    const QString words[] = {QStringLiteral("नमस्ते"), QStringLiteral("ਸਤਿ"), QStringLiteral("નમસ્તે")};
+    for (const ClockFont font : {ClockFont::Rounded,
+                                 ClockFont::Standard,
+                                 ClockFont::Compressed,
+                                 ClockFont::Serif,
+                                 ClockFont::Mono,
+                                 ClockFont::Lcd,
+                                 ClockFont::Grotesk}) {
+        for (const QString &text : words) {
+            for (const bool italic : {false, true}) {
+                SCOPED_TRACE(storedName(font).toStdString() + " " + text.toStdString()
+                             + (italic ? " italic" : ""));
+                const Glyphs::Word word = Glyphs::word(text, font, italic);
+                EXPECT_FALSE(word.path.isEmpty());
+                EXPECT_GT(word.path.boundingRect().width(), 0.5);
+                EXPECT_GT(word.width, 0.5);
+            }
+        }
+    }
 }
 
 } // namespace
