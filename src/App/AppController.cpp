@@ -161,6 +161,8 @@ void AppController::launch()
         m_nowPlaying = std::make_unique<NowPlayingModel>(*m_nowPlayingSource);
         m_lyricsFetch = std::make_unique<HttpLyricsFetch>(
             HttpWeatherFetcher::standardUserAgent().toUtf8());
+        if (!m_platform.lyricsBase.isEmpty())
+            m_lyricsFetch->setBase(QUrl(m_platform.lyricsBase));
     }
     m_calendar.reset(CalendarModel::standard(m_clock, nullptr));
     m_weatherFetcher = std::make_unique<HttpWeatherFetcher>(m_platform.weatherBase.isEmpty()
