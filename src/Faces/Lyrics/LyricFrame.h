@@ -5,7 +5,9 @@
 #include "Core/Lyrics/LyricScore.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
+#include <QRect>
 #include <QSizeF>
 
 #include <functional>
@@ -47,6 +49,10 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
 // A symbol centred on a point, `size` high, tinted.
 void symbol(
     QPainter &painter, const QString &name, QPointF centre, double size, const QColor &colour);
+
+// The smallest rectangle of a premultiplied image holding every pixel that is
+// not fully transparent; empty when none is.
+QRect drawnBounds(const QImage &layer);
 
 double clamp01(double x);
 double smoothstep(double x);
