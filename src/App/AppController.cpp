@@ -67,6 +67,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 
 #include <limits>
@@ -95,7 +96,12 @@ AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // The registering thread never outlives the application.
+    if (m_launched)
+        Fonts::registerAll();
+}
 
 QWidget *AppController::settingsWindow() const
 {
@@ -105,6 +111,8 @@ QWidget *AppController::settingsWindow() const
 AppController::Launch AppController::start(const QString &packPath)
 {
     m_packPath = packPath;
+    // About a tenth of the launch: read on a thread of its own meanwhile.
+    Fonts::startRegistering();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCWarning(lcApp).noquote()
@@ -142,6 +150,8 @@ AppController::Launch AppController::start(const QString &packPath)
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcApp).noquote()
             << "Velmarch is already running but did not answer:" << answer.errorMessage();
+    // The registering thread ends before the application does.
+    Fonts::registerAll();
     return Launch::HandedOver;
 }
 
@@ -149,10 +159,11 @@ void AppController::launch()
 {
     if (std::exchange(m_launched, true))
         return;
+    // Started here when launched without the single-instance check.
+    Fonts::startRegistering();
     m_platform = m_platformFactory();
 
     BoardDocument::migrateIfNeeded(m_defaults);
-    Fonts::registerAll();
     m_faceList = std::make_unique<FaceListModel>(m_defaults);
     m_backdropPower = std::make_unique<BackdropPower>(*m_platform.battery, *m_platform.power);
     m_backdropReselection = std::make_unique<BackdropReselection>();
@@ -194,6 +205,8 @@ void AppController::launch()
                                                 m_platform.idle.get(),
                                                 *m_platform.windowing};
     auto content = [this](DisplayController &display, QWidget *window) -> QWidget * {
+        // The bundled fonts are in before any text is laid out with them.
+        Fonts::registerAll();
         auto *root = new DisplayRootView(display.store(),
                                          *m_faceList,
                                          m_jobs,
@@ -306,6 +319,10 @@ void AppController::launch()
     m_breaks->start();
 
     m_display->syncPermanent(DisplayController::permanentScreen(m_defaults));
+
+    // Whatever comes first, the registering thread is waited for once the
+    // event loop runs; the display waits for it when it opens.
+    QTimer::singleShot(0, this, [] { Fonts::registerAll(); });
 
     if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
         m_defaults.setBool(SettingKey::welcomeSeen, true);
@@ -467,6 +484,7 @@ milliseconds AppController::idle() const
 
 void AppController::openSettings()
 {
+    Fonts::registerAll();
     qCDebug(lcApp).noquote() << "open settings";
     if (!m_settingsWindow) {
         SettingsContext context;
@@ -559,6 +577,7 @@ QWidget *AppController::makeMenuPanel()
 
 void AppController::showWelcome()
 {
+    Fonts::registerAll();
     if (m_welcomeWindow && m_welcomeWindow->isVisible()) {
         showAsApp(m_welcomeWindow.get());
         return;

@@ -126,11 +126,13 @@ PlatformServices PlatformServices::probe()
     if (session.isConnected()) {
         services.notifications = std::make_unique<FreedesktopNotifications>(session);
         services.motion = std::make_unique<PortalMotionPreference>(session);
-        const bool displayConfig = session.interface()->isServiceRegistered(
-            DBusNames::mutterDisplayConfig);
-        if (MutterScreenPower::isPreferred(isWaylandSession(),
-                                           hasDpms(display.connection),
-                                           displayConfig))
+        const bool wayland = isWaylandSession();
+        const bool dpms = hasDpms(display.connection);
+        // The bus is asked only when its answer decides.
+        const bool displayConfig = !wayland && !dpms
+                                   && session.interface()->isServiceRegistered(
+                                       DBusNames::mutterDisplayConfig);
+        if (MutterScreenPower::isPreferred(wayland, dpms, displayConfig))
             services.screenPower = std::make_unique<MutterScreenPower>(session);
     }
     if (!services.idle)

@@ -1,5 +1,6 @@
 #include "App/AppController.h"
 #include "App/QuitOnSignals.h"
+#include "Faces/Kit/Fonts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Read from the font configuration's own cache after the first launch,
+    // instead of parsed anew each time (a tenth of the launch).
+    Fonts::useFolder(Fonts::cacheFolder());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarch"));
     QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));

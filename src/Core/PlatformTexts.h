@@ -2,15 +2,55 @@
 
 #include <QString>
 
-// Sentences that send the user to a place of the desktop, worded for this
-// platform in one place so they can be reviewed together.
+// Sentences that send the user to a place of the desktop or describe what
+// this platform does, worded here in one place so they can be reviewed
+// together.
 namespace PlatformTexts {
 
-inline const QString CalendarsOff = QStringLiteral(
+inline const QString calendarsOff = QStringLiteral(
     "Add calendar files to ~/.local/share/com.velmarch.Velmarch/calendars.");
-inline const QString CalendarAccessOff = QStringLiteral("No calendar files found");
-inline const QString LocationOff = QStringLiteral(
+inline const QString calendarAccessOff = QStringLiteral("No calendar files found");
+inline const QString locationOff = QStringLiteral(
     "Location is off for Velmarch. Turn it on in Settings › Privacy › Location Services, or type a "
     "city.");
+
+inline const QString hotKeyHint = QStringLiteral(
+    "Hold ⌘, ⌃ or ⌥ and press a key. If nothing happens, your desktop or another app already "
+    "uses that shortcut: try another. Escape cancels.");
+// %1 is the shortcut kept.
+inline const QString hotKeyRefused = QStringLiteral(
+    "Your desktop or another app uses that shortcut (see your desktop's keyboard settings), so "
+    "Velmarch kept %1. Pick a different one.");
+inline const QString automaticStartFootnote = QStringLiteral(
+    "Waits while another app keeps the screen on, such as a video or a call. It can't start once "
+    "the desktop has turned the screen off, so keep this shorter than your display-off time in "
+    "the desktop's power settings.");
+inline const QString downloadsFootnote = QStringLiteral(
+    "Shows browser downloads on the Away face. Velmarch checks once; until then it leaves the "
+    "folder alone, so the check never runs while you're away.");
+inline const QString downloadsRefused = QStringLiteral(
+    "Not allowed. Make your Downloads folder readable for your user, then click Check Again.");
+inline const QString trackpadFootnote = QStringLiteral(
+    "The tap is felt on a haptic touchpad as a swipe changes the face or its look.");
+inline const QString quietFootnote = QStringLiteral(
+    "Quiet while any app uses the microphone, and always while night mode is on.");
+inline const QString ambientFootnote = QStringLiteral(
+    "Drawn live on the graphics card, as smooth as the screen refreshes. It holds still with "
+    "animations turned off, in power-saver mode, below 20% battery and at night.");
+inline const QString screenCareFootnote = QStringLiteral(
+    "The shift moves everything a few points over the minutes, so nothing stays on the same "
+    "pixels. When the display turns off, the screen sleeps as set in the desktop's power "
+    "settings.");
+inline const QString updatesUnavailable = QStringLiteral(
+    "Your distribution updates Velmarch with the rest of the system.");
+inline const QString nowPlayingFootnote = QStringLiteral(
+    "Shows what any app is playing through the desktop's media controls, and its play, pause, "
+    "next and previous buttons work from the display. While a look with lyrics is on screen, "
+    "Velmarch finds the words of songs from music apps on LRCLIB (https://lrclib.net), sending "
+    "only the title and artist. If the words come before the singing, as they can through "
+    "Bluetooth speakers, make them later.");
+
+// Albums are the folders of the Pictures folder here.
+inline const QString photosAlbumSource = QStringLiteral("An album of Pictures");
 
 } // namespace PlatformTexts

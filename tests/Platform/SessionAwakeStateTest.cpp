@@ -1,11 +1,70 @@
 #include "Platform/Linux/SessionAwakeState.h"
 #include "Support/DBusMock.h"
+#include "Support/PrivateBus.h"
 
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include <unistd.h>
+
+namespace {
+
+const QString s_saver = QStringLiteral("org.freedesktop.ScreenSaver");
+
+// A screen saver on the test's private bus. It answers on a thread of its
+// own, so the blocking calls of the code under test reach it.
+class FakeScreenSaver final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    std::atomic<bool> active = false;
+    std::atomic<int> inhibits = 0;
+    std::atomic<int> getActives = 0;
+
+    QList<uint> released() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_released;
+    }
+
+public slots:
+    uint Inhibit(const QString &, const QString &) { return uint(100 + ++inhibits); }
+    void UnInhibit(uint cookie)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_released.append(cookie);
+    }
+    bool GetActive()
+    {
+        ++getActives;
+        return active;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<uint> m_released;
+};
+
+bool eventually(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+} // namespace
 
 TEST(SessionAwakeState, onlyOthersBlockingIdleKeepTheDisplayAwake)
 {
@@ -59,3 +118,57 @@ TEST(SessionAwakeState, readsLogindsInhibitorsAndFallsBackQuietly)
     ASSERT_EQ(held.type(), QDBusMessage::ReplyMessage) << held.errorMessage().toStdString();
     EXPECT_TRUE(nothing.displayKeptAwakeByOthers());
 }
+
+TEST(SessionAwakeState, asksOnlyServicesOnTheBusAndHoldsWithoutWaiting)
+{
+    PrivateBus daemon;
+    if (daemon.address().isEmpty())
+        GTEST_SKIP() << "needs dbus-daemon";
+    QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), "awake-client");
+    QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), "awake-saver");
+    ASSERT_TRUE(bus.isConnected() && peer.isConnected());
+    {
+        SessionAwakeState state(bus, bus);
+        // Once the bus said what runs, a missing screen saver is not asked.
+        ASSERT_TRUE(eventually([&] { return !state.mayAnswer(s_saver); }));
+        EXPECT_FALSE(state.screenSaverActive());
+        EXPECT_FALSE(state.displayKeptAwakeByOthers());
+        state.holdDisplayAwake("Desk display is showing");
+        state.releaseDisplayAwake();
+
+        // One that comes later is.
+        FakeScreenSaver saver;
+        QThread thread;
+        saver.moveToThread(&thread);
+        thread.start();
+        ASSERT_TRUE(peer.registerObject("/org/freedesktop/ScreenSaver",
+                                        &saver,
+                                        QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(peer.registerService(s_saver));
+        ASSERT_TRUE(eventually([&] { return state.mayAnswer(s_saver); }));
+        saver.active = true;
+        EXPECT_TRUE(state.screenSaverActive());
+        EXPECT_EQ(saver.getActives, 1);
+
+        // Holding returns at once; the cookie that comes back is released,
+        // also when the release came before the answer.
+        state.holdDisplayAwake("Desk display is showing");
+        EXPECT_TRUE(eventually([&] { return saver.inhibits == 1; }));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        state.releaseDisplayAwake();
+        EXPECT_TRUE(eventually([&] { return saver.released() == QList<uint>{101}; }));
+        state.holdDisplayAwake("Desk display is showing");
+        state.releaseDisplayAwake();
+        EXPECT_TRUE(eventually([&] { return saver.released() == QList<uint>({101, 102}); }));
+
+        peer.unregisterService(s_saver);
+        EXPECT_TRUE(eventually([&] { return !state.mayAnswer(s_saver); }));
+        EXPECT_FALSE(state.screenSaverActive());
+        thread.quit();
+        thread.wait();
+    }
+    QDBusConnection::disconnectFromBus("awake-client");
+    QDBusConnection::disconnectFromBus("awake-saver");
+}
+
+#include "SessionAwakeStateTest.moc"

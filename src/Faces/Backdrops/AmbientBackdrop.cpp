@@ -5,7 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +27,13 @@ AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
     , m_mediaTime(mediaTime ? std::move(mediaTime) : steadyMediaTime())
     , m_caches(m_layers.size())
     , m_composedLayers(m_layers.size())
-{}
+{
+    // Smooth layers scaled up eight times look the same with rows in pairs,
+    // at half the cost; grain and drops would not.
+    m_upscale.setRowPairs(std::all_of(m_layers.cbegin(),
+                                      m_layers.cend(),
+                                      [](const BackdropLayer &l) { return l.scale <= 0.125; }));
+}
 
 bool AmbientBackdrop::setPlaying(bool playing)
 {
@@ -75,27 +84,73 @@ void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Envir
         shown = &m_composite;
     }
 
-    // Scaled up once per new frame: a host repainting faster than the
-    // interval (a face animating in front) only copies it.
+    // The whole kept image maps onto the reduced frame grown by the same
+    // share as the view's last partial pixel.
     const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
                            qCeil(bounds.height() * pixelsPerPoint));
-    if (rendered || m_scaled.size() != viewPixels) {
+    const QSizeF extent(reduced.width() * viewPixels.width() / (bounds.width() * pixelsPerPoint),
+                        reduced.height() * viewPixels.height() / (bounds.height() * pixelsPerPoint));
+    if (shown->format() == QImage::Format_RGB32
+        && scaleIntoDevice(painter, bounds, *shown, extent, viewPixels))
+        return;
+
+    // Scaled up once per new frame: a host repainting faster than the
+    // interval (a face animating in front) only copies it.
+    if (rendered || m_scaled.size() != viewPixels || m_scaledStale) {
         if (m_scaled.size() != viewPixels)
             m_scaled = QImage(viewPixels, QImage::Format_RGB32);
-        // The whole kept image maps onto the reduced frame grown by the same
-        // share as the view's last partial pixel.
-        m_upscale.scale(*shown,
-                        QSizeF(reduced.width() * viewPixels.width()
-                                   / (bounds.width() * pixelsPerPoint),
-                               reduced.height() * viewPixels.height()
-                                   / (bounds.height() * pixelsPerPoint)),
-                        m_scaled);
+        m_upscale.scale(*shown, extent, m_scaled);
         m_scaled.setDevicePixelRatio(pixelsPerPoint);
+        m_scaledStale = false;
     }
     painter
         .drawImage(bounds,
                    m_scaled,
                    QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
+}
+
+bool AmbientBackdrop::scaleIntoDevice(QPainter &painter,
+                                      const QRectF &bounds,
+                                      const QImage &shown,
+                                      QSizeF extent,
+                                      QSize viewPixels) const
+{
+    // An opaque frame scaled straight into the image the painter draws on
+    // (a window's buffer) is one pass over the screen instead of two; only
+    // a plain move and the pixel ratio may lie between.
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_ARGB32)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() <= 0
+        || transform.m11() != transform.m22())
+        return false;
+    const QRectF target = transform.mapRect(bounds);
+    const QPoint origin(qRound(target.left()), qRound(target.top()));
+    const QSize size(qCeil(target.width()), qCeil(target.height()));
+    if (size != viewPixels)
+        return false;
+    // What may be painted: the painter's clip and the paint event's region.
+    QRegion allowed(QRect(origin, size));
+    if (painter.hasClipping())
+        allowed &= transform.map(painter.clipRegion());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        allowed &= system;
+    for (const QRect &area : allowed)
+        m_upscale.scale(shown, extent, size, *image, origin, area);
+    // The kept scaled copy no longer follows the frames.
+    m_scaledStale = true;
+    return true;
 }
 
 void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const

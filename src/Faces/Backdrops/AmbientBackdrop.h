@@ -59,6 +59,13 @@ private:
                      double time) const;
     QRectF layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const;
     void compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const;
+    // Scales an opaque frame straight into the painter's own image; false
+    // when the painter draws on anything else.
+    bool scaleIntoDevice(QPainter &painter,
+                         const QRectF &bounds,
+                         const QImage &shown,
+                         QSizeF extent,
+                         QSize viewPixels) const;
 
     Backdrop m_kind;
     QList<BackdropLayer> m_layers;
@@ -71,5 +78,6 @@ private:
     mutable QList<QImage> m_composedLayers;
     mutable Upscale m_composeUpscale;
     mutable QImage m_scaled;
+    mutable bool m_scaledStale = false;
     mutable Upscale m_upscale;
 };

@@ -24,6 +24,7 @@ public:
     // Follows the stored boards and every widget's settings; false when
     // nothing changed.
     bool applySettings();
+    bool setReduceMotion(bool reduce) { return m_view.setReduceMotion(reduce); }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override
     {

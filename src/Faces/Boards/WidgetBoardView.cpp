@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/WidgetMotion.h"
 
 #include <QPainter>
 
@@ -57,10 +58,9 @@ bool WidgetBoardView::rebuild()
         if (reusable) {
             next.insert(widget.id, std::move(*kept));
         } else {
-            next.insert(widget.id,
-                        Slot{widget.kind,
-                             choice,
-                             WidgetView::makeItem(widget, choice, m_context, m_defaults)});
+            auto item = WidgetView::makeItem(widget, choice, m_context, m_defaults);
+            WidgetMotion::setReduceMotion(*item, m_reduceMotion);
+            next.insert(widget.id, Slot{widget.kind, choice, std::move(item)});
             changed = true;
         }
     }
@@ -75,6 +75,15 @@ bool WidgetBoardView::applySettings()
     for (Slot &slot : m_slots)
         changed = FaceView::applySettings(*slot.item, m_defaults) || changed;
     return changed;
+}
+
+bool WidgetBoardView::setReduceMotion(bool reduce)
+{
+    if (std::exchange(m_reduceMotion, reduce) == reduce)
+        return false;
+    for (Slot &slot : m_slots)
+        WidgetMotion::setReduceMotion(*slot.item, reduce);
+    return true;
 }
 
 const PainterItem *WidgetBoardView::item(const QUuid &id) const

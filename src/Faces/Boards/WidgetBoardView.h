@@ -34,6 +34,8 @@ public:
     // The accent of the playing artwork, for album-tinted cards.
     void setAlbumColor(std::optional<QColor> color) { m_albumColor = color; }
     void setBacking(WidgetCard::Backing backing) { m_backing = backing; }
+    // Widgets that move hold still; new widgets take it as they are made.
+    bool setReduceMotion(bool reduce);
 
     // The item drawn inside a widget's card; none for an unknown id.
     const PainterItem *item(const QUuid &id) const;
@@ -80,4 +82,5 @@ private:
     QHash<QUuid, Slot> m_slots;
     std::optional<QColor> m_albumColor;
     WidgetCard::Backing m_backing = WidgetCard::Backing::Translucent;
+    bool m_reduceMotion = false;
 };

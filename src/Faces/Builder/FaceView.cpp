@@ -71,6 +71,8 @@ static void passReduceMotion(PainterItem &item, bool reduce)
         timers->setReduceMotion(reduce);
     if (auto *nowPlaying = dynamic_cast<NowPlayingFace *>(&item))
         nowPlaying->setReduceMotion(reduce);
+    if (auto *board = dynamic_cast<BoardFace *>(&item))
+        board->setReduceMotion(reduce);
 }
 
 static FaceStyle nowPlayingStyle(std::optional<FaceStyle> look)

@@ -132,7 +132,7 @@ void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environm
                      bounds,
                      env,
                      u"Calendar access is off"_qs,
-                     PlatformTexts::CalendarsOff,
+                     PlatformTexts::calendarsOff,
                      false);
         return;
     case CalendarAccess::Allowed:

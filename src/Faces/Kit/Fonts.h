@@ -24,6 +24,19 @@ public:
     static inline const QString LcdFamily = QStringLiteral("DSEG7 Classic");
 
     // Registers every bundled file once; later calls do nothing. Returns
-    // the number of files that failed to load (0 when all is well).
+    // the number of files that failed to load (0 when all is well). Waits
+    // for a registration started earlier.
     static int registerAll();
+    // Where the bundled files are kept on disk for the font configuration,
+    // which remembers what it read of them from one launch to the next.
+    static QString cacheFolder();
+    // Puts the bundled files into the folder (only those missing or of
+    // another size) and hands it to the font configuration. Call it before
+    // the application object exists; registerAll() then reads nothing. False
+    // when that failed: registerAll() reads the files as before.
+    static bool useFolder(const QString &folder);
+    // Starts registering on a thread of its own, so the launch goes on
+    // meanwhile; registerAll() must be called before any text is drawn
+    // with a bundled family (and before the application object goes).
+    static void startRegistering();
 };

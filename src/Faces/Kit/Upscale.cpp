@@ -159,9 +159,9 @@ void Upscale::Axis::prepare(int length, double newExtent, int targetLength)
         byteWeight[i] = weight[i / 4];
 }
 
-const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot)
+const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot, int from, int count)
 {
-    const size_t width = m_x.first.size();
+    const size_t width = size_t(count);
     std::vector<std::uint32_t> &out = m_rows[slot];
     out.resize(width);
     m_left.resize(width);
@@ -170,14 +170,14 @@ const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot)
     // vectorises.
     spread(reinterpret_cast<const std::uint32_t *>(source.constScanLine(row)),
            source.width(),
-           m_x.first.data(),
-           m_x.second.data(),
+           m_x.first.data() + from,
+           m_x.second.data() + from,
            m_left.data(),
            m_right.data(),
-           int(width));
+           count);
     blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
                reinterpret_cast<const std::uint8_t *>(m_right.data()),
-               m_x.byteWeight.data(),
+               m_x.byteWeight.data() + size_t(from) * 4,
                reinterpret_cast<std::uint8_t *>(out.data()),
                int(width * 4));
     m_cached[slot] = row;
@@ -189,20 +189,30 @@ void Upscale::scale(const QImage &source, QImage &target)
     scale(source, QSizeF(source.size()), target);
 }
 
-void Upscale::scale(const QImage &given, QSizeF extent, QImage &target)
+void Upscale::scale(const QImage &source, QSizeF extent, QImage &target)
 {
-    if (given.isNull() || target.isNull() || extent.isEmpty())
+    scale(source, extent, target.size(), target, QPoint(), target.rect());
+}
+
+void Upscale::scale(
+    const QImage &given, QSizeF extent, QSize size, QImage &target, QPoint origin, const QRect &area)
+{
+    if (given.isNull() || target.isNull() || extent.isEmpty() || size.isEmpty()
+        || target.depth() != 32)
+        return;
+    const QRect shown = area.intersected(target.rect()).intersected(QRect(origin, size));
+    if (shown.isEmpty())
         return;
     const QImage source = given.format() == QImage::Format_RGB32
                                   || given.format() == QImage::Format_ARGB32_Premultiplied
                               ? given
                               : given.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = target.width();
-    const int height = target.height();
-    m_x.prepare(source.width(), extent.width(), width);
-    m_y.prepare(source.height(), extent.height(), height);
+    m_x.prepare(source.width(), extent.width(), size.width());
+    m_y.prepare(source.height(), extent.height(), size.height());
     m_cached[0] = m_cached[1] = -1;
 
+    const int from = shown.left() - origin.x();
+    const int count = shown.width();
     // Rows come in order, so two cached rows serve every target row; a row
     // is only scaled across when a target row first needs it.
     auto rowFor = [&](int row, int keep) -> const std::uint32_t * {
@@ -210,14 +220,25 @@ void Upscale::scale(const QImage &given, QSizeF extent, QImage &target)
             if (m_cached[slot] == row)
                 return m_rows[slot].data();
         }
-        return scaledRow(source, row, m_cached[0] == keep ? 1 : 0);
+        return scaledRow(source, row, m_cached[0] == keep ? 1 : 0, from, count);
     };
-    const int bytes = width * 4;
-    for (int y = 0; y < height; ++y) {
-        const int top = m_y.first[y];
-        const int bottom = m_y.second[y];
-        const std::uint16_t weight = m_y.weight[y];
-        auto *out = target.scanLine(y);
+    const int bytes = count * 4;
+    const std::uint8_t *previous = nullptr;
+    int previousRow = -1;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        // Paired rows follow the picture's rows, so an area comes out as
+        // the same part of the whole.
+        const int row = m_rowPairs ? (y - origin.y()) & ~1 : y - origin.y();
+        auto *out = target.scanLine(y) + size_t(shown.left()) * 4;
+        if (row == previousRow) {
+            std::memcpy(out, previous, size_t(bytes));
+            continue;
+        }
+        previous = out;
+        previousRow = row;
+        const int top = m_y.first[row];
+        const int bottom = m_y.second[row];
+        const std::uint16_t weight = m_y.weight[row];
         const std::uint32_t *upper = rowFor(top, bottom);
         if (weight == 0) {
             std::memcpy(out, upper, size_t(bytes));

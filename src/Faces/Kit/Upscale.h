@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSizeF>
 
 #include <cstdint>
@@ -22,6 +24,19 @@ public:
     // premultiplied stays premultiplied.
     void scale(const QImage &source, QSizeF extent, QImage &target);
     void scale(const QImage &source, QImage &target);
+    // Only the pixels of area (target coordinates) of a scaled picture that
+    // is size pixels large with its top-left corner at origin; the rest of
+    // target is left as it is. Lets a caller scale straight into a window's
+    // buffer, clipped to what it repaints.
+    void scale(const QImage &source,
+               QSizeF extent,
+               QSize size,
+               QImage &target,
+               QPoint origin,
+               const QRect &area);
+    // Each pair of target rows shares the upper one's blend: half the
+    // work, for pictures so smooth the step cannot be seen.
+    void setRowPairs(bool pairs) { m_rowPairs = pairs; }
 
 private:
     // Where each target pixel samples along one axis: two neighbours and the
@@ -38,7 +53,8 @@ private:
         void prepare(int sourceLength, double extent, int targetLength);
     };
 
-    const std::uint32_t *scaledRow(const QImage &source, int row, int slot);
+    // Columns from..from+count of a source row scaled across.
+    const std::uint32_t *scaledRow(const QImage &source, int row, int slot, int from, int count);
 
     Axis m_x;
     Axis m_y;
@@ -46,4 +62,5 @@ private:
     std::vector<std::uint32_t> m_right;
     std::vector<std::uint32_t> m_rows[2];
     int m_cached[2] = {-1, -1};
+    bool m_rowPairs = false;
 };

@@ -1,10 +1,15 @@
 #include "Platform/Linux/SessionAwakeState.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QLoggingCategory>
+#include <QObject>
 
 #include <unistd.h>
 
@@ -13,6 +18,11 @@ Q_LOGGING_CATEGORY(lcAwake, "velmarch.awake")
 static constexpr int s_timeoutMs = 1000;
 static constexpr quint32 s_idleFlag = 8;
 static const QString s_appID = QStringLiteral("com.velmarch.Velmarch");
+static const QString s_portal = QStringLiteral("org.freedesktop.portal.Desktop");
+static const QString s_saver = QStringLiteral("org.freedesktop.ScreenSaver");
+static const QString s_gnomeSaver = QStringLiteral("org.gnome.ScreenSaver");
+static const QString s_gnomeSession = QStringLiteral("org.gnome.SessionManager");
+static const QStringList s_sessionServices{s_portal, s_saver, s_gnomeSaver, s_gnomeSession};
 
 bool displayKeptAwake(const QList<Inhibitor> &inhibitors, quint32 ownPid)
 {
@@ -49,57 +59,170 @@ static QDBusMessage call(const QDBusConnection &bus,
 SessionAwakeState::SessionAwakeState(QDBusConnection system, QDBusConnection session)
     : m_system(std::move(system))
     , m_session(std::move(session))
-{}
+    , m_context(std::make_unique<QObject>())
+{
+    if (m_session.isConnected())
+        watchNames();
+}
 
 SessionAwakeState::~SessionAwakeState()
 {
     releaseDisplayAwake();
 }
 
+void SessionAwakeState::watchNames()
+{
+    // Watching first: a service that comes or goes after the lists were
+    // made is still seen.
+    auto *watcher = new QDBusServiceWatcher(m_context.get());
+    watcher->setConnection(m_session);
+    watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    watcher->setWatchedServices(s_sessionServices);
+    QObject::connect(watcher,
+                     &QDBusServiceWatcher::serviceOwnerChanged,
+                     m_context.get(),
+                     [this](const QString &name, const QString &, const QString &owner) {
+                         if (owner.isEmpty())
+                             m_running.remove(name);
+                         else
+                             m_running.insert(name);
+                     });
+    auto ask = [this](const QString &method, std::optional<QSet<QString>> &into) {
+        const QDBusMessage list
+            = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                             QStringLiteral("/org/freedesktop/DBus"),
+                                             QStringLiteral("org.freedesktop.DBus"),
+                                             method);
+        auto *pending = new QDBusPendingCallWatcher(m_session.asyncCall(list, s_timeoutMs),
+                                                    m_context.get());
+        QObject::connect(pending,
+                         &QDBusPendingCallWatcher::finished,
+                         m_context.get(),
+                         [this, pending, &into, running = &into == &m_listed] {
+                             pending->deleteLater();
+                             const QDBusPendingReply<QStringList> reply = *pending;
+                             // Unreadable lists leave every service to be asked.
+                             if (reply.isError())
+                                 return;
+                             QSet<QString> names;
+                             for (const QString &name : reply.value()) {
+                                 if (s_sessionServices.contains(name))
+                                     names.insert(name);
+                             }
+                             if (running)
+                                 m_running.unite(names);
+                             into = names;
+                         });
+    };
+    ask(QStringLiteral("ListNames"), m_listed);
+    ask(QStringLiteral("ListActivatableNames"), m_startable);
+}
+
+bool SessionAwakeState::mayAnswer(const QString &service) const
+{
+    if (!m_listed || !m_startable)
+        return true;
+    return m_running.contains(service) || m_startable->contains(service);
+}
+
+QDBusMessage SessionAwakeState::sessionCall(const QString &service,
+                                            const QString &path,
+                                            const QString &interface,
+                                            const QString &method,
+                                            const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    if (!mayAnswer(service))
+        return message.createErrorReply(QDBusError::ServiceUnknown,
+                                        QStringLiteral("%1 is not on the session bus").arg(service));
+    message.setArguments(arguments);
+    return m_session.call(message, QDBus::Block, s_timeoutMs);
+}
+
 void SessionAwakeState::holdDisplayAwake(const QString &reason)
 {
     releaseDisplayAwake();
-    const QVariantMap options{{QStringLiteral("reason"), reason}};
-    const QDBusMessage portal = call(m_session,
-                                     QStringLiteral("org.freedesktop.portal.Desktop"),
-                                     QStringLiteral("/org/freedesktop/portal/desktop"),
-                                     QStringLiteral("org.freedesktop.portal.Inhibit"),
-                                     QStringLiteral("Inhibit"),
-                                     {QString(), s_idleFlag, options});
-    if (portal.type() == QDBusMessage::ReplyMessage && !portal.arguments().isEmpty()) {
-        m_portalRequest = portal.arguments().constFirst().value<QDBusObjectPath>().path();
+    const int hold = m_hold;
+    if (!m_session.isConnected())
+        return;
+    if (!mayAnswer(s_portal)) {
+        holdWithScreenSaver(reason, hold);
         return;
     }
-    const QDBusMessage saver = call(m_session,
-                                    QStringLiteral("org.freedesktop.ScreenSaver"),
-                                    QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                    QStringLiteral("org.freedesktop.ScreenSaver"),
-                                    QStringLiteral("Inhibit"),
-                                    {s_appID, reason});
-    if (saver.type() == QDBusMessage::ReplyMessage && !saver.arguments().isEmpty()) {
-        m_saverCookie = saver.arguments().constFirst().toUInt();
+    QDBusMessage portal
+        = QDBusMessage::createMethodCall(s_portal,
+                                         QStringLiteral("/org/freedesktop/portal/desktop"),
+                                         QStringLiteral("org.freedesktop.portal.Inhibit"),
+                                         QStringLiteral("Inhibit"));
+    portal.setArguments({QString(), s_idleFlag, QVariantMap{{QStringLiteral("reason"), reason}}});
+    // The display opens meanwhile; the answer is kept when it comes.
+    auto *pending = new QDBusPendingCallWatcher(m_session.asyncCall(portal, s_timeoutMs),
+                                                m_context.get());
+    QObject::connect(pending,
+                     &QDBusPendingCallWatcher::finished,
+                     m_context.get(),
+                     [this, pending, hold, reason] {
+                         pending->deleteLater();
+                         const QDBusPendingReply<QDBusObjectPath> reply = *pending;
+                         if (reply.isError()) {
+                             if (hold == m_hold)
+                                 holdWithScreenSaver(reason, hold);
+                             return;
+                         }
+                         m_portalRequest = reply.value().path();
+                         // Released before the answer came.
+                         if (hold != m_hold)
+                             releaseDisplayAwake();
+                     });
+}
+
+void SessionAwakeState::holdWithScreenSaver(const QString &reason, int hold)
+{
+    if (!mayAnswer(s_saver)) {
+        qCDebug(lcAwake) << "nothing keeps the display awake: no portal or screen saver";
         return;
     }
-    qCDebug(lcAwake) << "nothing keeps the display awake:" << saver.errorMessage();
+    QDBusMessage saver = QDBusMessage::createMethodCall(s_saver,
+                                                        QStringLiteral(
+                                                            "/org/freedesktop/ScreenSaver"),
+                                                        s_saver,
+                                                        QStringLiteral("Inhibit"));
+    saver.setArguments({s_appID, reason});
+    auto *pending = new QDBusPendingCallWatcher(m_session.asyncCall(saver, s_timeoutMs),
+                                                m_context.get());
+    QObject::connect(pending,
+                     &QDBusPendingCallWatcher::finished,
+                     m_context.get(),
+                     [this, pending, hold] {
+                         pending->deleteLater();
+                         const QDBusPendingReply<quint32> reply = *pending;
+                         if (reply.isError()) {
+                             qCDebug(lcAwake)
+                                 << "nothing keeps the display awake:" << reply.error().message();
+                             return;
+                         }
+                         m_saverCookie = reply.value();
+                         if (hold != m_hold)
+                             releaseDisplayAwake();
+                     });
 }
 
 void SessionAwakeState::releaseDisplayAwake()
 {
+    ++m_hold;
     if (m_portalRequest) {
-        call(m_session,
-             QStringLiteral("org.freedesktop.portal.Desktop"),
-             *m_portalRequest,
-             QStringLiteral("org.freedesktop.portal.Request"),
-             QStringLiteral("Close"));
+        sessionCall(s_portal,
+                    *m_portalRequest,
+                    QStringLiteral("org.freedesktop.portal.Request"),
+                    QStringLiteral("Close"));
         m_portalRequest.reset();
     }
     if (m_saverCookie) {
-        call(m_session,
-             QStringLiteral("org.freedesktop.ScreenSaver"),
-             QStringLiteral("/org/freedesktop/ScreenSaver"),
-             QStringLiteral("org.freedesktop.ScreenSaver"),
-             QStringLiteral("UnInhibit"),
-             {*m_saverCookie});
+        sessionCall(s_saver,
+                    QStringLiteral("/org/freedesktop/ScreenSaver"),
+                    s_saver,
+                    QStringLiteral("UnInhibit"),
+                    {*m_saverCookie});
         m_saverCookie.reset();
     }
 }
@@ -138,11 +261,10 @@ QList<SessionInhibitor> SessionAwakeState::gnomeInhibitors()
 {
     QList<SessionInhibitor> inhibitors;
     const QDBusReply<QList<QDBusObjectPath>> paths
-        = call(m_session,
-               QStringLiteral("org.gnome.SessionManager"),
-               QStringLiteral("/org/gnome/SessionManager"),
-               QStringLiteral("org.gnome.SessionManager"),
-               QStringLiteral("GetInhibitors"));
+        = sessionCall(s_gnomeSession,
+                      QStringLiteral("/org/gnome/SessionManager"),
+                      QStringLiteral("org.gnome.SessionManager"),
+                      QStringLiteral("GetInhibitors"));
     if (!paths.isValid())
         return inhibitors;
     for (const QDBusObjectPath &path : paths.value()) {
@@ -171,17 +293,15 @@ bool SessionAwakeState::displayKeptAwakeByOthers()
 
 bool SessionAwakeState::screenSaverActive()
 {
-    const QDBusReply<bool> freedesktop = call(m_session,
-                                              QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                              QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("GetActive"));
+    const QDBusReply<bool> freedesktop = sessionCall(s_saver,
+                                                     QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                     s_saver,
+                                                     QStringLiteral("GetActive"));
     if (freedesktop.isValid())
         return freedesktop.value();
-    const QDBusReply<bool> gnome = call(m_session,
-                                        QStringLiteral("org.gnome.ScreenSaver"),
-                                        QStringLiteral("/org/gnome/ScreenSaver"),
-                                        QStringLiteral("org.gnome.ScreenSaver"),
-                                        QStringLiteral("GetActive"));
+    const QDBusReply<bool> gnome = sessionCall(s_gnomeSaver,
+                                               QStringLiteral("/org/gnome/ScreenSaver"),
+                                               QStringLiteral("org.gnome.ScreenSaver"),
+                                               QStringLiteral("GetActive"));
     return gnome.isValid() && gnome.value();
 }

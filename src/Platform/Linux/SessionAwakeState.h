@@ -3,10 +3,15 @@
 #include "Platform/AwakeState.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QObject;
 
 // One row of logind's ListInhibitors.
 struct Inhibitor
@@ -36,7 +41,9 @@ bool displayKeptAwake(const QList<SessionInhibitor> &inhibitors, const QString &
 
 // The portal's Inhibit (fallback: the screen saver's Inhibit) for our own hold;
 // logind and GNOME's session manager for others' holds; the screen saver's
-// GetActive for its state.
+// GetActive for its state. Holding does not wait for the answer, and services
+// the session bus neither runs nor can start are not asked, so the idle check
+// and the display's opening make no blocking calls that can only fail.
 class SessionAwakeState final : public AwakeState
 {
 public:
@@ -48,12 +55,32 @@ public:
     bool displayKeptAwakeByOthers() override;
     bool screenSaverActive() override;
 
+    // Whether the session bus may answer for the service: true until its
+    // names are known, then while it is running or can be started.
+    bool mayAnswer(const QString &service) const;
+
 private:
     QList<Inhibitor> logindInhibitors();
     QList<SessionInhibitor> gnomeInhibitors();
+    QDBusMessage sessionCall(const QString &service,
+                             const QString &path,
+                             const QString &interface,
+                             const QString &method,
+                             const QVariantList &arguments = {});
+    void watchNames();
+    void holdWithScreenSaver(const QString &reason, int hold);
 
     QDBusConnection m_system;
     QDBusConnection m_session;
     std::optional<QString> m_portalRequest; // object path of the portal's request
     std::optional<quint32> m_saverCookie;
+    // Counts holds and releases, so a late answer to an old hold is undone.
+    int m_hold = 0;
+    // The services of interest that run, and those the bus can start; known
+    // once both lists came.
+    QSet<QString> m_running;
+    std::optional<QSet<QString>> m_startable;
+    std::optional<QSet<QString>> m_listed;
+    // Parent of the name watcher and the pending calls: none outlives us.
+    std::unique_ptr<QObject> m_context;
 };

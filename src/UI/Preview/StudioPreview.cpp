@@ -321,6 +321,8 @@ void StudioPreview::rebuildFace(Face face)
 {
     FaceView::Context context{m_services.jobs};
     context.defaults = &m_services.defaults;
+    context.calendar = m_services.calendar;
+    context.weather = m_services.weather;
     auto view = std::make_unique<FaceView>(face,
                                            std::nullopt,
                                            context,

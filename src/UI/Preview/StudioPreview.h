@@ -14,6 +14,7 @@
 class BackdropPower;
 class BackdropReselection;
 class BackdropView;
+class CalendarModel;
 class Clock;
 class Defaults;
 class FaceListModel;
@@ -21,6 +22,7 @@ class FaceView;
 class JobStore;
 class LaptopView;
 class MascotCorner;
+class WeatherModel;
 class QAbstractButton;
 class QLabel;
 class RedrawTimer;
@@ -49,6 +51,10 @@ public:
         BackdropPower *power = nullptr;
         BackdropReselection *reselection = nullptr;
         MotionClock motion = steadyMotionClock();
+        // The shared models the calendar and weather faces draw from; none
+        // shows those faces without data.
+        CalendarModel *calendar = nullptr;
+        WeatherModel *weather = nullptr;
     };
 
     // The selection is not owned and outlives the preview.

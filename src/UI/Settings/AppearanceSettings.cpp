@@ -5,6 +5,7 @@
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Owl/MascotPlace.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Sky/Sun.h"
@@ -14,7 +15,6 @@
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/BackdropChooser.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #include "UI/Settings/GeneralPage.h"
 
 #include "Core/Display/LoginItem.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Updates/UpdateManager.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/HotKeyRecorder.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsContext.h"
 
 #include <QDesktopServices>

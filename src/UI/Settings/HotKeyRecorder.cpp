@@ -1,8 +1,8 @@
 #include "UI/Settings/HotKeyRecorder.h"
 
+#include "Core/PlatformTexts.h"
 #include "Platform/HotKey.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

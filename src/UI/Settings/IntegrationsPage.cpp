@@ -1,10 +1,10 @@
 #include "UI/Settings/IntegrationsPage.h"
 
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Sources/DownloadsSource.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsContext.h"
 #include "UI/Settings/WatchSettings.h"
 

@@ -446,7 +446,10 @@ void SettingsView::placePreview()
                                    *m_context.jobs,
                                    *m_context.clock,
                                    m_context.backdropPower,
-                                   m_context.reselection},
+                                   m_context.reselection,
+                                   steadyMotionClock(),
+                                   m_context.calendar,
+                                   m_context.weather},
                                   m_previewSelection,
                                   holder);
     m_preview->setReduceMotion(reducesMotion());

@@ -2,12 +2,12 @@
 
 #include "Core/Display/DisplaySelection.h"
 #include "Core/Display/IdleStatus.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Platform/LidPose.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsBinding.h"
 #include "UI/Settings/SettingsContext.h"
 

@@ -1,10 +1,10 @@
 #include "UI/Settings/SoundSettings.h"
 
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QHBoxLayout>

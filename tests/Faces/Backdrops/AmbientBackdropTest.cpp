@@ -73,6 +73,46 @@ TEST(AmbientBackdrop, everyKindFillsItsRectAndNothingElse)
     }
 }
 
+TEST(AmbientBackdrop, paintsOnlyInsideTheClipAndTheMove)
+{
+    // A window repaints part of itself, through a moved painter: the frame
+    // lands where a whole painting puts it, and nothing outside the clip.
+    Environment env;
+    ManualMediaTime time;
+    AmbientBackdrop backdrop(Backdrop::Aurora, time.function());
+    const QRect inner(20, 10, 320, 180);
+    const QImage whole = renderInset(backdrop, env, {360, 200}, inner);
+
+    struct Case
+    {
+        const char *name;
+        QRect clip;
+        QPoint move;
+    };
+    const Case cases[] = {
+        {"a clipped corner", {200, 100, 90, 60}, {}},
+        {"moved", {0, 0, 360, 200}, {15, 7}},
+        {"moved and clipped", {40, 30, 50, 50}, {-6, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(360, 200, QImage::Format_RGB32);
+        image.fill(QColor(1, 254, 3));
+        QPainter painter(&image);
+        painter.translate(c.move);
+        painter.setClipRect(QRectF(c.clip.translated(-c.move)));
+        backdrop.paint(painter, QRectF(inner.translated(-c.move)), env);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor expected = c.clip.contains(x, y) ? whole.pixelColor(x, y)
+                                                              : QColor(1, 254, 3);
+                ASSERT_EQ(image.pixelColor(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(AmbientBackdrop, pausedFramesHoldStillAndPlayingFramesMove)
 {
     Environment env;

@@ -13,6 +13,7 @@
 #include "Faces/Note/NoteFace.h"
 #include "Faces/Owl/BuddyFace.h"
 #include "Faces/Widgets/Desk/StatusWidget.h"
+#include "Faces/Widgets/Work/AwayWidget.h"
 #include "Faces/Widgets/Work/BreaksWidget.h"
 #include "Support/Render.h"
 
@@ -389,4 +390,39 @@ TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
     const bool square = WidgetBoardView::isSquare(view.board());
     EXPECT_FALSE(dirty.intersects(WidgetGrid::frame(still.rect, bounds.size(), square)));
     EXPECT_TRUE(dirty.intersects(WidgetGrid::frame(clock.rect, bounds.size(), square)));
+}
+
+TEST(BoardFace, handsLessMotionToItsWidgets)
+{
+    Fixture f;
+    f.defaults.setString(QString::fromLatin1(SettingKey::signal), QStringLiteral("halo"));
+    Job waiting;
+    waiting.id = QStringLiteral("a");
+    waiting.state = JobState::NeedsYou;
+    f.jobs.update(waiting);
+    const WidgetInstance first = widget(WidgetKind::Away, {0, 0, 2, 2});
+    BoardDocument document;
+    document.set(boardOf({first}));
+    f.defaults.setString(SettingKey::widgetBoards, *document.json());
+    BoardFace face(Face::Board1, f.context(), f.defaults);
+    ASSERT_NE(dynamic_cast<const AwayWidget *>(face.view().item(first.id)), nullptr);
+    Environment env;
+    env.now = QDateTime(QDate(2026, 12, 16), QTime(15, 0));
+    EXPECT_EQ(face.nextRedraw(env), Redraw::NextFrame) << "the halo breathes";
+
+    EXPECT_TRUE(face.setReduceMotion(true));
+    EXPECT_FALSE(face.setReduceMotion(true));
+    EXPECT_NE(face.nextRedraw(env), Redraw::NextFrame);
+
+    // A widget added later holds still too.
+    const WidgetInstance second = widget(WidgetKind::Away, {2, 0, 2, 2});
+    document.set(boardOf({first, second}));
+    f.defaults.setString(SettingKey::widgetBoards, *document.json());
+    EXPECT_TRUE(face.applySettings());
+    ASSERT_NE(face.view().item(second.id), nullptr);
+    EXPECT_NE(face.view().item(second.id)->nextRedraw(env), Redraw::NextFrame);
+    EXPECT_NE(face.nextRedraw(env), Redraw::NextFrame);
+
+    EXPECT_TRUE(face.setReduceMotion(false));
+    EXPECT_EQ(face.view().item(second.id)->nextRedraw(env), Redraw::NextFrame);
 }

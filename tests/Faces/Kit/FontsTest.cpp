@@ -1,16 +1,23 @@
 #include "Faces/Kit/Fonts.h"
 #include "Support/QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 TEST(Fonts, everyBundledFileLoadsAndAnswersItsFamily)
 {
+    // As at launch: started on its own thread, then waited for (run alone,
+    // as ctest runs it, this test is the first to ask).
+    Fonts::startRegistering();
     ASSERT_EQ(Fonts::registerAll(), 0);
-    // A second call registers nothing twice.
+    // A second call registers nothing twice, nor does a late start.
+    Fonts::startRegistering();
     EXPECT_EQ(Fonts::registerAll(), 0);
 
     struct Case
@@ -38,4 +45,32 @@ TEST(Fonts, everyBundledFileLoadsAndAnswersItsFamily)
             EXPECT_EQ(info.bold(), bold);
         }
     }
+}
+
+TEST(Fonts, theFolderForTheFontConfigurationGetsEveryFileWhole)
+{
+    // A file cut short by an earlier run is written again; the others are
+    // copies of the bundled ones.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("cache/fonts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile cut(folder + "/Inter-Regular.otf");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("OTTO");
+    cut.close();
+
+    ASSERT_TRUE(Fonts::useFolder(folder));
+    const QStringList kept = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(kept.size(), 14);
+    for (const QString &name : kept) {
+        SCOPED_TRACE(name.toStdString());
+        QFile bundled(":/fonts/" + name);
+        QFile copy(folder + "/" + name);
+        ASSERT_TRUE(bundled.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), bundled.readAll());
+    }
+    // Whichever way the files came in, the families answer.
+    EXPECT_EQ(Fonts::registerAll(), 0);
+    EXPECT_EQ(QFontInfo(QFont(Fonts::Standard)).family(), "Inter");
 }

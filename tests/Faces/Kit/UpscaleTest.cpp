@@ -144,3 +144,70 @@ TEST(Upscale, partOfTheSourceCoversTheTarget)
     Upscale().scale(source, extent, scaled);
     EXPECT_LE(maxChannelDifference(scaled, expected), 3);
 }
+
+TEST(Upscale, anAreaOfAPlacedPictureMatchesTheWholeAndLeavesTheRest)
+{
+    // Scaled straight into a larger image, as into a window's buffer: the
+    // picture sits at an offset, partly outside the image, and only the
+    // asked area is written.
+    const QImage source = noise({17, 11}, QImage::Format_RGB32, 8);
+    const QSizeF extent(16.5, 10.75);
+    const QSize size(130, 86);
+    QImage whole(size, QImage::Format_RGB32);
+    Upscale().scale(source, extent, whole);
+
+    struct Case
+    {
+        const char *name;
+        QPoint origin;
+        QRect area;
+    };
+    const Case cases[] = {
+        {"inside", {10, 6}, {25, 20, 40, 30}},
+        {"one row", {10, 6}, {10, 50, 130, 1}},
+        {"one column", {10, 6}, {77, 6, 1, 86}},
+        {"past the image's edges", {-20, -9}, {-50, -50, 400, 400}},
+        {"an area off the picture", {10, 6}, {0, 0, 10, 6}},
+    };
+    Upscale upscale;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage target(150, 100, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::magenta);
+        upscale.scale(source, extent, size, target, c.origin, c.area);
+        const QRect written = c.area.intersected(target.rect()).intersected(QRect(c.origin, size));
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb expected = written.contains(x, y)
+                                          ? whole.pixel(x - c.origin.x(), y - c.origin.y())
+                                          : QColor(Qt::magenta).rgba();
+                ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Upscale, rowsInPairsRepeatTheUpperRowOfEachPairOfThePicture)
+{
+    const QImage source = noise({12, 9}, QImage::Format_RGB32, 9);
+    const QSize size(96, 71);
+    QImage whole(size, QImage::Format_RGB32);
+    Upscale().scale(source, whole);
+
+    // Placed at an odd row, and an area that starts on the lower row of a
+    // pair: the pairs still follow the picture's rows.
+    Upscale paired;
+    paired.setRowPairs(true);
+    const QPoint origin(3, 5);
+    const QRect area(10, 8, 60, 41);
+    QImage target(110, 90, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    paired.scale(source, QSizeF(source.size()), size, target, origin, area);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int row = (y - origin.y()) & ~1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            ASSERT_EQ(target.pixel(x, y), whole.pixel(x - origin.x(), row)) << x << "," << y;
+    }
+    EXPECT_EQ(target.pixel(area.left(), area.top() - 1), QColor(Qt::magenta).rgb());
+    EXPECT_EQ(target.pixel(area.left(), area.bottom() + 1), QColor(Qt::magenta).rgb());
+}

@@ -119,8 +119,10 @@ double MusicWidget::angle(const QDateTime &moment)
 bool MusicWidget::turning(const Environment &env) const
 {
     const NowPlayingState now = state();
-    return m_kind == WidgetKind::Record && now.isPlaying() && now.info.playing && env.isCurrentFace
-           && !env.now;
+    // Hosts always fill in the moment, so a set moment does not stop the
+    // disc: the angle follows whatever moment is drawn.
+    return !m_reduceMotion && m_kind == WidgetKind::Record && now.isPlaying() && now.info.playing
+           && env.isCurrentFace;
 }
 
 void MusicWidget::follow(bool showing) const
@@ -329,8 +331,8 @@ void MusicWidget::paintRecord(QPainter &painter,
     if (d >= 1) {
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const DiscLayers &layers = discLayers(d, ratio, info, env);
-        const double turn = (env.isCurrentFace && info.playing && !env.now) ? angle(env.moment())
-                                                                            : 24.0;
+        // Still at rest when paused, off screen, fixed or asked to hold still.
+        const double turn = turning(env) ? angle(env.moment()) : StillAngle;
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(disc.center());

@@ -21,6 +21,8 @@ public:
     static constexpr int FramesPerSecond = 30;
     // 33⅓ turns a minute.
     static constexpr double DegreesPerSecond = 360.0 * 33.333 / 60.0;
+    // Where the disc rests while it does not turn.
+    static constexpr double StillAngle = 24.0;
 
     // The model may be null (nothing ever plays) and outlives the widget.
     MusicWidget(WidgetKind kind, NowPlayingModel *model);
@@ -55,6 +57,9 @@ public:
     // The disc's angle at a moment, following the clock.
     static double angle(const QDateTime &moment);
 
+    // The record holds still.
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
@@ -86,6 +91,7 @@ private:
                                  const Environment &env) const;
 
     WidgetKind m_kind;
+    bool m_reduceMotion = false;
     QPointer<NowPlayingModel> m_model;
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     mutable DiscLayers m_layers;

@@ -129,7 +129,7 @@ void PlanWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:
-        WidgetMessage{u"lock"_qs, u"Calendar access is off"_qs, PlatformTexts::CalendarsOff, {}}
+        WidgetMessage{u"lock"_qs, u"Calendar access is off"_qs, PlatformTexts::calendarsOff, {}}
             .draw(painter, bounds, env);
         return;
     case CalendarAccess::Allowed:

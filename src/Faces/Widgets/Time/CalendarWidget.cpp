@@ -28,7 +28,7 @@ WidgetMessage message(CalendarAccess access)
                 QStringLiteral("Allow Calendar")};
     return {QStringLiteral("lock"),
             QStringLiteral("Calendar access is off"),
-            PlatformTexts::CalendarsOff,
+            PlatformTexts::calendarsOff,
             std::nullopt};
 }
 

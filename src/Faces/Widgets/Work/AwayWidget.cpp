@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 AwayWidget::AwayWidget(const JobStore *jobs)
     : m_jobs(jobs)
@@ -58,9 +59,14 @@ void AwayWidget::follow(const Environment &env) const
         m_shown->haloSince = moment;
 }
 
+bool AwayWidget::setReduceMotion(bool reduce)
+{
+    return std::exchange(m_reduceMotion, reduce) != reduce;
+}
+
 bool AwayWidget::isChanging(const Environment &env) const
 {
-    if (!m_shown || !m_shown->since.isValid() || !env.moment().isValid())
+    if (m_reduceMotion || !m_shown || !m_shown->since.isValid() || !env.moment().isValid())
         return false;
     const qint64 elapsed = m_shown->since.msecsTo(env.moment());
     return elapsed >= 0 && elapsed < AwayFace::TintChange.count();
@@ -79,7 +85,7 @@ AwayFace::Look AwayWidget::look(const Environment &env) const
 
 bool AwayWidget::haloBreathes(const Environment &env) const
 {
-    return m_signal == AwaySignal::Halo && env.isCurrentFace && m_shown
+    return !m_reduceMotion && m_signal == AwaySignal::Halo && env.isCurrentFace && m_shown
            && m_shown->tint != AwayTint::Calm;
 }
 
@@ -325,7 +331,8 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
         m_halo.paint(painter,
                      bounds,
                      opaque,
-                     look.halo.alphaF() * EdgeHalo::breathOpacity(since, !env.isCurrentFace));
+                     look.halo.alphaF()
+                         * EdgeHalo::breathOpacity(since, m_reduceMotion || !env.isCurrentFace));
     }
     painter.restore();
 }

@@ -37,6 +37,9 @@ public:
 
     bool setSignal(AwaySignal signal); // false when nothing changed
     bool applySettings(const Defaults &defaults);
+    // The halo holds still and a new tint shows at once; false when nothing
+    // changed.
+    bool setReduceMotion(bool reduce);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
@@ -64,6 +67,7 @@ private:
 
     const JobStore *m_jobs;
     AwaySignal m_signal = AwaySignal::Flood;
+    bool m_reduceMotion = false;
     EdgeHalo m_halo;
     mutable std::optional<Shown> m_shown;
 };

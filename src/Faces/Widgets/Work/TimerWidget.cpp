@@ -5,6 +5,7 @@
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetRing.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TimerWidget::TimerWidget(TimerStore &store)
     : m_store(store)
@@ -72,12 +74,60 @@ static bool sideBySide(const WidgetLayout &l)
     return l.size.width() > 1.9 * l.unit && l.size.height() <= 1.5 * l.unit;
 }
 
+bool TimerWidget::setReduceMotion(bool reduce)
+{
+    return std::exchange(m_reduceMotion, reduce) != reduce;
+}
+
+void TimerWidget::follow(const Environment &env) const
+{
+    if (!m_controls) {
+        // A card built while the controls show has its buttons at once.
+        m_controls = Controls{env.controlsVisible, env.controlsVisible ? 1.0 : 0.0, {}};
+        return;
+    }
+    if (m_controls->visible == env.controlsVisible)
+        return;
+    // A change in the middle of a fade turns back from where it is.
+    m_controls->from = level(env);
+    m_controls->visible = env.controlsVisible;
+    m_controls->since = env.moment();
+}
+
+bool TimerWidget::isFading(const Environment &env) const
+{
+    if (m_reduceMotion || !m_controls || !m_controls->since.isValid() || !env.moment().isValid())
+        return false;
+    const qint64 elapsed = m_controls->since.msecsTo(env.moment());
+    return elapsed >= 0 && elapsed < ControlsFade.count();
+}
+
+qreal TimerWidget::level(const Environment &env) const
+{
+    const qreal target = (m_controls ? m_controls->visible : env.controlsVisible) ? 1 : 0;
+    if (!isFading(env))
+        return target;
+    const qreal share = m_controls->since.msecsTo(env.moment()) / qreal(ControlsFade.count());
+    return m_controls->from + (target - m_controls->from) * Easing::easeInOut(share);
+}
+
+qreal TimerWidget::controlsLevel(const Environment &env) const
+{
+    follow(env);
+    return level(env);
+}
+
 TimerWidget::Buttons TimerWidget::buttons(const QRectF &bounds, const Environment &env) const
+{
+    return env.controlsVisible ? place(bounds, env) : Buttons{};
+}
+
+TimerWidget::Buttons TimerWidget::place(const QRectF &bounds, const Environment &env) const
 {
     const WidgetFrame frame(bounds, env);
     const WidgetLayout &l = frame.layout();
     const qreal u = l.unit;
-    if (u <= 0 || !env.controlsVisible)
+    if (u <= 0)
         return {};
     const qreal side = std::max<qreal>(44, 0.2028 * u);
     const qreal gap = 0.05 * u;
@@ -141,6 +191,7 @@ void TimerWidget::paint(QPainter &painter, const QRectF &bounds, const Environme
     const QRectF area = frame.content();
     const QColor primary = env.theme.primary.toColor();
     const QColor secondary = env.theme.secondary.toColor();
+    const qreal controls = controlsLevel(env);
 
     painter.save();
     if (sideBySide(l)) {
@@ -191,8 +242,8 @@ void TimerWidget::paint(QPainter &painter, const QRectF &bounds, const Environme
         const QFont timeFont = WidgetText::rounded(0.42 * u, QFont::DemiBold);
         const qreal caps = 1.25 * 0.066 * u;
         const qreal timeLine = WidgetText::lineHeight(timeFont);
-        const qreal buttonBlock = env.controlsVisible ? 0.05 * u + std::max<qreal>(44, 0.2028 * u)
-                                                      : 0;
+        // The column makes room for the buttons as they fade in.
+        const qreal buttonBlock = controls * (0.05 * u + std::max<qreal>(44, 0.2028 * u));
         const qreal block = caps + timeLine + buttonBlock;
         const qreal y = std::max(area.top(), area.center().y() - block / 2);
         WidgetCaps::draw(painter, QRectF(x, y, width, caps), label, 0.066 * u, tint);
@@ -244,12 +295,18 @@ void TimerWidget::paint(QPainter &painter, const QRectF &bounds, const Environme
                              0.6);
         }
     }
-    drawButtons(painter, buttons(bounds, env), u, env);
+    if (controls > 0) {
+        painter.setOpacity(painter.opacity() * controls);
+        drawButtons(painter, place(bounds, env), u, env);
+    }
     painter.restore();
 }
 
 Redraw TimerWidget::nextRedraw(const Environment &env) const
 {
+    follow(env);
+    if (isFading(env))
+        return Redraw::NextFrame;
     return m_store.run().isRunning() && env.isCurrentFace ? Redraw::NextSecond : Redraw::NextMinute;
 }
 

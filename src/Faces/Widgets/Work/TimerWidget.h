@@ -3,7 +3,11 @@
 #include "Core/Timers/TimerRun.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QDateTime>
 #include <QRectF>
+
+#include <chrono>
+#include <optional>
 
 class TimerStore;
 
@@ -13,6 +17,9 @@ class TimerStore;
 class TimerWidget final : public PainterItem
 {
 public:
+    // The buttons fade in and out with the display's controls.
+    static constexpr std::chrono::milliseconds ControlsFade{250};
+
     // Not owned; outlives the widget.
     explicit TimerWidget(TimerStore &store);
 
@@ -23,11 +30,27 @@ public:
                                    const TimerRun::Pomodoro &plan,
                                    const QDateTime &now);
 
+    // The buttons show and hide at once; false when nothing changed.
+    bool setReduceMotion(bool reduce);
+    // How much of the buttons shows at env's moment, 0 to 1.
+    qreal controlsLevel(const Environment &env) const;
+
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
 
 private:
+    // The controls as last seen and when they last changed.
+    struct Controls
+    {
+        bool visible = false;
+        qreal from = 0;
+        QDateTime since;
+    };
+    void follow(const Environment &env) const;
+    qreal level(const Environment &env) const;
+    bool isFading(const Environment &env) const;
+
     struct Buttons
     {
         QRectF first; // start or pause
@@ -35,7 +58,12 @@ private:
     };
     // Where the buttons are for these bounds; empty when none show.
     Buttons buttons(const QRectF &bounds, const Environment &env) const;
+    // Where they sit whether or not the controls show; empty when the card
+    // has no room for them.
+    Buttons place(const QRectF &bounds, const Environment &env) const;
     void drawButtons(QPainter &painter, const Buttons &at, qreal u, const Environment &env) const;
 
     TimerStore &m_store;
+    bool m_reduceMotion = false;
+    mutable std::optional<Controls> m_controls;
 };

@@ -71,7 +71,7 @@ QString CalendarSettingsPage::accessText(CalendarAccess access)
     case CalendarAccess::NotAsked:
         return u"Not asked yet"_qs;
     case CalendarAccess::Denied:
-        return PlatformTexts::CalendarAccessOff;
+        return PlatformTexts::calendarAccessOff;
     case CalendarAccess::Allowed:
         return u"Allowed"_qs;
     }

@@ -2,10 +2,10 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "UI/Settings/FormSection.h"
-#include "UI/Settings/PlatformTexts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,9 +1,9 @@
 #include "UI/Settings/Photos/PhotosSettings.h"
 
 #include "Core/Photos/PhotosLibrary.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
-#include "UI/Settings/PlatformTexts.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>

@@ -139,7 +139,7 @@ void WeatherSettingsPage::locate()
         if (!self || request != self->m_request)
             return;
         if (!fix) {
-            self->showMessage(PlatformTexts::LocationOff);
+            self->showMessage(PlatformTexts::locationOff);
             self->setBusy(false);
             return;
         }

@@ -7,6 +7,7 @@
 #include "Faces/Widgets/Desk/StatusWidget.h"
 #include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
 #include "Faces/Widgets/Desk/TextsOfTheDay.h"
+#include "Support/Render.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -251,4 +252,37 @@ TEST(MusicWidget, EachButtonSendsItsCommandOnce)
     MusicWidget art(WidgetKind::AlbumArt, &model);
     EXPECT_FALSE(art.tap(QPointF(100, 100), QRectF(0, 0, 200, 200), env));
     EXPECT_TRUE(source.sent.isEmpty());
+}
+
+TEST(MusicWidget, TheRecordTurnsOnlyWhileItPlaysAndMotionIsOn)
+{
+    NowPlayingInfo info;
+    info.title = u"Song"_qs;
+    info.playing = true;
+    MusicWidget record(WidgetKind::Record, nullptr);
+    record.fixed = NowPlayingState::playing(info);
+    Environment env;
+    env.widgetUnit = 100;
+    env.now = QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC);
+    Environment later = env;
+    later.now = env.now->addMSecs(300);
+    const QSize size(200, 200);
+
+    // A moment filled in by the host does not stop the disc.
+    EXPECT_EQ(record.nextRedraw(env), Redraw::NextFrame);
+    EXPECT_NE(render(size, record, env), render(size, record, later));
+
+    record.setReduceMotion(true);
+    EXPECT_EQ(record.nextRedraw(env), Redraw::Never);
+    const QImage still = render(size, record, env);
+    EXPECT_EQ(still, render(size, record, later));
+    // The still disc is the paused one.
+    info.playing = false;
+    MusicWidget paused(WidgetKind::Record, nullptr);
+    paused.fixed = NowPlayingState::playing(info);
+    EXPECT_EQ(paused.nextRedraw(env), Redraw::Never);
+    record.setReduceMotion(false);
+    env.isCurrentFace = false;
+    EXPECT_EQ(record.nextRedraw(env), Redraw::Never);
+    EXPECT_EQ(render(size, record, env), still);
 }

@@ -295,3 +295,90 @@ TEST(AwayWidget, tintChangesEaseAndTheHaloBreathes)
     env.isCurrentFace = false;
     EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
 }
+
+TEST(TimerWidget, buttonsFadeWithTheControls)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    registerAll(defaults);
+    ManualClock clock(Moment);
+    TimerStore store(defaults, clock);
+    const QSize tall(200, 420);
+    Environment hidden = environment();
+    Environment shown = hidden;
+    shown.controlsVisible = true;
+    // What the card looks like with the buttons wholly out and wholly in.
+    const QImage without = render(tall, TimerWidget(store), hidden);
+    const QImage with = render(tall, TimerWidget(store), shown);
+    ASSERT_NE(without, with);
+
+    struct Case
+    {
+        int ms;
+        qreal level;
+        bool frames;
+    };
+    const Case showing[] = {{0, 0, true}, {125, 0.5, true}, {250, 1, false}};
+    TimerWidget widget(store);
+    EXPECT_EQ(widget.controlsLevel(hidden), 0);
+    for (const Case &c : showing) {
+        SCOPED_TRACE(c.ms);
+        Environment env = shown;
+        env.now = Moment.addMSecs(c.ms);
+        EXPECT_NEAR(widget.controlsLevel(env), c.level, 1e-6);
+        EXPECT_EQ(widget.nextRedraw(env) == Redraw::NextFrame, c.frames);
+        const QImage image = render(tall, widget, env);
+        if (c.level == 0)
+            EXPECT_EQ(image, without);
+        else if (c.level == 1)
+            EXPECT_EQ(image, with);
+        else
+            EXPECT_TRUE(image != without && image != with);
+    }
+    // Hiding again halfway through turns back from where the fade is.
+    Environment env = hidden;
+    env.now = Moment.addMSecs(1000);
+    EXPECT_EQ(widget.controlsLevel(env), 1);
+    env.now = Moment.addMSecs(1125);
+    EXPECT_NEAR(widget.controlsLevel(env), 0.5, 1e-6);
+    env.controlsVisible = true;
+    EXPECT_NEAR(widget.controlsLevel(env), 0.5, 1e-6);
+    env.now = Moment.addMSecs(1375);
+    EXPECT_EQ(widget.controlsLevel(env), 1);
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
+
+    // With less motion the buttons come and go at once and ask for no frames.
+    TimerWidget still(store);
+    EXPECT_TRUE(still.setReduceMotion(true));
+    EXPECT_FALSE(still.setReduceMotion(true));
+    EXPECT_EQ(still.controlsLevel(hidden), 0);
+    EXPECT_EQ(still.controlsLevel(shown), 1);
+    EXPECT_NE(still.nextRedraw(shown), Redraw::NextFrame);
+    EXPECT_EQ(render(tall, still, shown), with);
+}
+
+TEST(AwayWidget, withLessMotionTheHaloHoldsStillAndTintsShowAtOnce)
+{
+    JobStore jobs;
+    AwayWidget widget(&jobs);
+    widget.setSignal(AwaySignal::Halo);
+    EXPECT_TRUE(widget.setReduceMotion(true));
+    Environment env = environment();
+    EXPECT_NE(widget.nextRedraw(env), Redraw::NextFrame);
+
+    jobs.update(job("a", JobState::NeedsYou));
+    EXPECT_NE(widget.nextRedraw(env), Redraw::NextFrame);
+    const AwayFace::Look end = AwayFace::Look::of(AwayTint::NeedsYou, AwaySignal::Halo, env.theme);
+    EXPECT_EQ(widget.look(env).halo, end.halo);
+    // The glow stands at full strength: any two moments draw the same halo.
+    const QImage first = render(QSize(420, 200), widget, env);
+    Environment later = env;
+    later.now = Moment.addMSecs(1200);
+    EXPECT_NE(widget.nextRedraw(later), Redraw::NextFrame);
+    EXPECT_EQ(render(QSize(420, 200), widget, later).pixelColor(2, 100), first.pixelColor(2, 100));
+
+    // Motion back on: the halo breathes again.
+    EXPECT_TRUE(widget.setReduceMotion(false));
+    EXPECT_EQ(widget.nextRedraw(env), Redraw::NextFrame);
+    EXPECT_NE(render(QSize(420, 200), widget, later).pixelColor(2, 100), first.pixelColor(2, 100));
+}
