@@ -75,7 +75,92 @@ void paintFrames(benchmark::State &state,
                                         / (bounds.width() * bounds.height());
 }
 
+// Every cell of the 12 by 8 grid taken by widgets of every kind in turn: a
+// band of 2 by 2 cards, a band of 2 by 1, a band of 1 by 1 and a band of 4 by 2.
+WidgetBoard packedBoard()
+{
+    WidgetBoard board;
+    board.id = QStringLiteral("deck1");
+    board.glass = WidgetGlass::Frosted;
+    const QList<WidgetKind> &kinds = allWidgetKinds();
+    auto add = [&](qint64 column, qint64 row, qint64 width, qint64 height) {
+        WidgetInstance widget;
+        widget.id = QUuid::createUuid();
+        widget.kind = kinds[board.widgets.size() % kinds.size()];
+        widget.rect = GridRect{column, row, width, height};
+        board.widgets.append(widget);
+    };
+    for (qint64 c = 0; c < 12; c += 2)
+        add(c, 0, 2, 2);
+    for (qint64 r = 2; r < 4; ++r)
+        for (qint64 c = 0; c < 12; c += 2)
+            add(c, r, 2, 1);
+    for (qint64 r = 4; r < 6; ++r)
+        for (qint64 c = 0; c < 12; ++c)
+            add(c, r, 1, 1);
+    for (qint64 c = 0; c < 12; c += 4)
+        add(c, 6, 4, 2);
+    return board;
+}
+
 } // namespace
+
+// The anchor: one fill of the whole screen.
+static void fullScreenFill(benchmark::State &state)
+{
+    QImage target(s_screen, QImage::Format_RGB32);
+    const QRectF bounds{QPointF(), QSizeF(s_screen)};
+    const Environment env;
+    int frame = 0;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        QColor colour = env.theme.background.toColor();
+        colour.setRed((colour.red() + frame++) % 256);
+        painter.fillRect(bounds, colour);
+    }
+}
+BENCHMARK(fullScreenFill)->Unit(benchmark::kMillisecond);
+
+// A full frame of the packed board, every card drawn.
+static void packedBoardFrame(benchmark::State &state)
+{
+    World world;
+    WidgetBoardView view(world.context(), world.defaults);
+    view.setBoard(packedBoard());
+    paintFrames(state, view);
+    state.counters["widgets"] = double(view.board().widgets.size());
+}
+BENCHMARK(packedBoardFrame)->Unit(benchmark::kMillisecond);
+
+// The packed board's repaint after one widget's data changed: the board
+// reports that card alone, and only it is drawn again.
+static void packedBoardOneChanged(benchmark::State &state)
+{
+    World world;
+    WidgetBoardView view(world.context(), world.defaults);
+    const WidgetBoard board = packedBoard();
+    view.setBoard(board);
+    QImage target(s_screen, QImage::Format_RGB32);
+    const QRectF bounds{QPointF(), QSizeF(s_screen)};
+    Environment env;
+    env.now = s_start;
+    double dirtyArea = 0;
+    const QUuid changed = board.widgets.at(board.widgets.size() / 2).id;
+    for (auto _ : state) {
+        view.widgetChanged(changed);
+        const QRegion dirty = view.changedRegion(bounds);
+        for (const QRect &part : dirty)
+            dirtyArea += double(part.width()) * part.height();
+        QPainter painter(&target);
+        painter.setClipRegion(dirty);
+        painter.fillRect(bounds, env.theme.background.toColor());
+        view.paint(painter, bounds, env);
+    }
+    if (state.iterations() > 0)
+        state.counters["dirty_share"] = dirtyArea / double(state.iterations())
+                                        / (bounds.width() * bounds.height());
+}
+BENCHMARK(packedBoardOneChanged)->Unit(benchmark::kMillisecond);
 
 // The anchor: one full frame of the digital clock face.
 static void digitalClockFrame(benchmark::State &state)

@@ -30,6 +30,19 @@ inline const QString downloadsFootnote = QStringLiteral(
     "folder alone, so the check never runs while you're away.");
 inline const QString downloadsRefused = QStringLiteral(
     "Not allowed. Make your Downloads folder readable for your user, then click Check Again.");
+// The welcome's extras: the button is gone once answered, so a refusal points to Settings.
+inline const QString welcomeDownloadsNote = QStringLiteral(
+    "Velmarch checks once that it may read your Downloads folder. Checking now means the check "
+    "never runs while you're away.");
+inline const QString welcomeDownloadsRefused = QStringLiteral(
+    "Make your Downloads folder readable, then check again in Settings › Integrations.");
+// Nothing here tells when the screen is shared, so breaks cannot wait for it.
+inline const QString welcomeBreaksFootnote = QStringLiteral(
+    "Every 20 minutes, look 20 feet away for 20 seconds; every hour, a 5-minute stretch. A pill "
+    "counts down ten seconds first, and breaks wait for calls, full-screen video and fast "
+    "typing. Change any of it in Settings › Breaks.");
+// The clock's hours follow the time format of the user's region.
+inline const QString hoursAuto = QStringLiteral("As in your region settings");
 inline const QString trackpadFootnote = QStringLiteral(
     "The tap is felt on a haptic touchpad as a swipe changes the face or its look.");
 inline const QString quietFootnote = QStringLiteral(

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -154,6 +155,16 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid)
 
 QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const BootClock &clock)
 {
+    KeptProcs none;
+    return list(root, uid, clock, none, {});
+}
+
+QList<TerminalSource::Proc> list(const QString &root,
+                                 std::uint32_t uid,
+                                 const BootClock &clock,
+                                 KeptProcs &kept,
+                                 const std::function<bool(const TerminalSource::Proc &)> &keep)
+{
     const QByteArray base = QFile::encodeName(root);
     DIR *dir = ::opendir(base.constData());
     if (!dir)
@@ -166,6 +177,8 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const B
     struct statfs system;
     const bool ownersTell = ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
     static const bool rootMayHideUsers = !kernelAtLeast(4, 11);
+    const bool keeps = ownersTell && keep;
+    KeptProcs next;
     QList<TerminalSource::Proc> result;
     QByteArray path;
     while (const dirent *entry = ::readdir(dir)) {
@@ -173,14 +186,23 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const B
             continue;
         // A process that ended meanwhile just drops out.
         bool ours = false;
+        struct stat owner = {};
         if (ownersTell) {
-            struct stat owner;
             if (::fstatat(folder, entry->d_name, &owner, 0) != 0)
                 continue;
             if (!(owner.st_uid == 0 && rootMayHideUsers)) {
                 if (owner.st_uid != uid)
                     continue;
                 ours = true;
+            }
+        }
+        const std::int32_t pid = std::int32_t(std::strtol(entry->d_name, nullptr, 10));
+        if (ours && keeps) {
+            const auto known = kept.constFind(pid);
+            if (known != kept.cend() && known->inode == owner.st_ino) {
+                result.append(known->proc);
+                next.insert(pid, *known);
+                continue;
             }
         }
         path = entry->d_name;
@@ -196,10 +218,16 @@ QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const B
         const std::optional<QByteArray> statText = readStat(folder, path.constData());
         if (!statText)
             continue;
-        if (const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*statText))
-            result.append(toProc(*stat, clock));
+        const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*statText);
+        if (!stat)
+            continue;
+        result.append(toProc(*stat, clock));
+        if (ours && keeps && stat->pid == pid && keep(result.constLast()))
+            next.insert(pid, Kept{std::uint64_t(owner.st_ino), result.constLast()});
     }
     ::closedir(dir);
+    if (keep)
+        kept = std::move(next);
     return result;
 }
 

@@ -2,10 +2,12 @@
 
 #include "Sources/TerminalSource.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The thin I/O over /proc: each call reads a few files and hands the bytes
@@ -26,6 +28,23 @@ std::optional<BootClock> bootClock(const QString &root);
 // The processes of the effective user uid in the /proc tree at root.
 QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid, const BootClock &clock);
 QList<TerminalSource::Proc> list(const QString &root, std::uint32_t uid);
+
+// A process one listing hands to the next, with the inode of its /proc
+// folder: procfs gives a new process under the same pid a new inode.
+struct Kept
+{
+    std::uint64_t inode = 0;
+    TerminalSource::Proc proc;
+};
+using KeptProcs = QHash<std::int32_t, Kept>;
+// As list, but a process kept from the last listing is taken as it was,
+// without reading its stat again; of the processes read, those for which
+// keep holds are kept for the next. Only a live procfs keeps anything.
+QList<TerminalSource::Proc> list(const QString &root,
+                                 std::uint32_t uid,
+                                 const BootClock &clock,
+                                 KeptProcs &kept,
+                                 const std::function<bool(const TerminalSource::Proc &)> &keep);
 // Any user's process, when its stat can be read.
 std::optional<TerminalSource::Proc> process(std::int32_t pid);
 std::optional<QStringList> argv(std::int32_t pid);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The user's process table, read for the sources that look at processes.
@@ -18,6 +19,10 @@ class ProcessTable final
 {
 public:
     static constexpr std::chrono::milliseconds SharedFor{1000};
+    // How long a process that changes little is taken from an earlier reading.
+    static constexpr std::chrono::milliseconds KeptFor{60000};
+    // A process this young may still exec or take a terminal.
+    static constexpr qint64 SettledMs = 10000;
 
     // The running system's table, or a /proc tree at root filtered by uid.
     ProcessTable();
@@ -26,6 +31,14 @@ public:
     // Empty when the table can't be read. Safe on any thread.
     QList<TerminalSource::Proc> read();
 
+    // Whether nothing the sources look at can change while the process runs
+    // as it does: no terminal, past its start, and neither a name they watch
+    // nor, under a background job's name, arguments that make it a job.
+    static bool changesLittle(
+        const TerminalSource::Proc &process,
+        qint64 nowMs,
+        const std::function<std::optional<QStringList>(std::int32_t pid)> &arguments);
+
 private:
     const QString m_root;
     const std::uint32_t m_uid;
@@ -33,4 +46,6 @@ private:
     std::optional<ProcReader::BootClock> m_clock;
     QList<TerminalSource::Proc> m_recent;
     std::optional<std::chrono::steady_clock::time_point> m_readAt;
+    ProcReader::KeptProcs m_kept;
+    std::optional<std::chrono::steady_clock::time_point> m_keptSince;
 };

@@ -380,6 +380,11 @@ std::optional<QString> title(const QStringList &argv, bool background)
     return displayTitle({first}, rest);
 }
 
+bool watchedName(const QString &name)
+{
+    return s_backgroundNames.contains(name) || name == "velmarch"_L1;
+}
+
 QString id(const Proc &process)
 {
     return u"pid:%1:%2"_s.arg(process.pid).arg(process.started.toSecsSinceEpoch());

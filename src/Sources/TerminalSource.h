@@ -89,6 +89,9 @@ Options afterOptions(const QStringList &args,
                      const QStringList &switches);
 std::optional<QString> toolTitle(const QString &tool, const QStringList &args, bool background);
 bool eligible(const QString &name, const QStringList &rest, bool background);
+// Whether a process's kernel name alone makes it worth a look without a
+// terminal: a background job's or a "velmarch run".
+bool watchedName(const QString &name);
 
 Reading read(const QList<Proc> &procs,
              const QDateTime &now,

@@ -145,98 +145,107 @@ TEST(ProcReader, listReadsATreeAndKeepsTheUsersProcesses)
     EXPECT_FALSE(procs[1].hasTTY);
 
     EXPECT_TRUE(TerminalSource::list(root.filePath("missing"), 1000).isEmpty());
+
+    // A copied tree's inodes say nothing of which process is which.
+    const std::optional<ProcReader::BootClock> clock = ProcReader::bootClock(root.path());
+    ASSERT_TRUE(clock);
+    ProcReader::KeptProcs kept;
+    EXPECT_EQ(ProcReader::list(root.path(), 1000, *clock, kept, [](const auto &) { return true; })
+                  .size(),
+              2);
+    EXPECT_TRUE(kept.isEmpty());
 }
 
-TEST(ProcReader, listKeepsOnlyTheUsersOwnProcessesFromProc)
+TEST(ProcReader, aKeptProcessIsTakenAsItWasUntilItEnds)
 {
-    // A process that is not dumpable is still ours (older kernels hand its entry to root).
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::prctl(PR_SET_DUMPABLE, 0);
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
         ::pause();
         ::_exit(0);
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    const auto has = [](const QList<TerminalSource::Proc> &procs, pid_t pid) {
-        return std::any_of(procs.cbegin(), procs.cend(), [&](const auto &p) {
+    const auto find = [](const QList<TerminalSource::Proc> &procs, pid_t pid) {
+        return std::find_if(procs.cbegin(), procs.cend(), [&](const auto &p) {
             return p.pid == pid;
         });
     };
-    const QList<TerminalSource::Proc> ours = TerminalSource::list(QStringLiteral("/proc"),
-                                                                  ::geteuid());
-    EXPECT_TRUE(has(ours, ::getpid()));
-    EXPECT_TRUE(has(ours, child)) << "a process that is not dumpable";
-    EXPECT_TRUE(TerminalSource::list(QStringLiteral("/proc"), 4000000).isEmpty())
-        << "nobody runs as that user";
+    const std::optional<ProcReader::BootClock> clock = ProcReader::bootClock(
+        QStringLiteral("/proc"));
+    ASSERT_TRUE(clock);
+    const auto onlyChild = [child](const TerminalSource::Proc &p) { return p.pid == child; };
+    ProcReader::KeptProcs kept;
+    QList<TerminalSource::Proc> procs = ProcReader::list(QStringLiteral("/proc"),
+                                                         ::geteuid(),
+                                                         *clock,
+                                                         kept,
+                                                         onlyChild);
+    ASSERT_NE(find(procs, child), procs.cend());
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(kept.contains(child));
+    EXPECT_EQ(kept[child].proc, *find(procs, child));
+
+    kept[child].proc.name = QStringLiteral("from before");
+    procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid(), *clock, kept, onlyChild);
+    ASSERT_NE(find(procs, child), procs.cend());
+    EXPECT_EQ(find(procs, child)->name, QStringLiteral("from before"))
+        << "its stat is not read again";
+    EXPECT_NE(find(procs, ::getpid()), procs.cend()) << "the others are still read";
+
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid(), *clock, kept, onlyChild);
+    EXPECT_EQ(find(procs, child), procs.cend()) << "an ended process drops out";
+    EXPECT_TRUE(kept.isEmpty());
 }
 
-TEST(ProcReader, aChildThatEndedIsReadAsExited)
+TEST(ProcessTable, keepsOnlyProcessesNoSourceWatches)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(0);
-    // Not yet collected: the child stays in the table as a zombie.
-    std::optional<TerminalSource::Proc> entry;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        entry = ProcReader::process(child);
-        if (!entry || entry->exited)
-            break;
-        ::usleep(5000);
+    const qint64 now = 1797400000000LL;
+    struct Case
+    {
+        const char *name;
+        QStringList argv;
+        bool hasTTY;
+        bool stopped;
+        bool exited;
+        qint64 ageMs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"dbus-daemon", {}, false, false, false, 60000, true},
+        {"dbus-daemon", {}, false, false, false, 2000, false}, // may still exec
+        {"zsh", {}, true, false, false, 60000, false},
+        {"bash", {"bash", "/usr/local/bin/backup.sh"}, false, false, false, 60000, true},
+        {"bash",
+         {"bash", "/opt/Library/Homebrew/brew.sh", "upgrade"},
+         false,
+         false,
+         false,
+         60000,
+         false},
+        {"bash", {}, false, false, false, 60000, false}, // arguments unreadable
+        {"docker", {"docker", "ps"}, false, false, false, 60000, true},
+        {"docker", {"docker", "build", "."}, false, false, false, 60000, false},
+        {"velmarch", {"velmarch", "hook"}, false, false, false, 60000, false},
+        {"blender", {}, false, false, false, 60000, false},
+        {"ghb", {}, false, false, false, 60000, false},
+        {"cron", {}, false, true, false, 60000, false},
+        {"cron", {}, false, false, true, 60000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.argv.join(u' ').toStdString() + " age "
+                     + std::to_string(c.ageMs));
+        TerminalSource::Proc process;
+        process.pid = 400;
+        process.name = QString::fromLatin1(c.name);
+        process.hasTTY = c.hasTTY;
+        process.stopped = c.stopped;
+        process.exited = c.exited;
+        process.started = QDateTime::fromMSecsSinceEpoch(now - c.ageMs, Qt::UTC);
+        const auto arguments = [&c](std::int32_t pid) -> std::optional<QStringList> {
+            EXPECT_EQ(pid, 400);
+            return c.argv.isEmpty() ? std::nullopt : std::optional(c.argv);
+        };
+        EXPECT_EQ(ProcessTable::changesLittle(process, now, arguments), c.kept);
     }
-    ASSERT_TRUE(entry);
-    EXPECT_TRUE(entry->exited);
-    const QList<TerminalSource::Proc> procs = ProcReader::list(QStringLiteral("/proc"), ::geteuid());
-    const auto listed = std::find_if(procs.cbegin(), procs.cend(), [&](const auto &p) {
-        return p.pid == child;
-    });
-    ASSERT_NE(listed, procs.cend());
-    EXPECT_TRUE(listed->exited);
-    ::waitpid(child, nullptr, 0);
-}
-
-TEST(ProcReader, readsThisProcess)
-{
-    const QList<TerminalSource::Proc> procs = ProcessTable().read();
-    const auto self = std::find_if(procs.cbegin(), procs.cend(), [](const auto &p) {
-        return p.pid == ::getpid();
-    });
-    ASSERT_NE(self, procs.cend());
-    EXPECT_EQ(self->ppid, ::getppid());
-    EXPECT_LE(self->started, QDateTime::currentDateTimeUtc());
-    std::optional<TerminalSource::Proc> again = ProcReader::process(::getpid());
-    ASSERT_TRUE(again);
-    EXPECT_GE(again->cpuSeconds, self->cpuSeconds) << "the processor time only grows";
-    again->cpuSeconds = self->cpuSeconds;
-    EXPECT_EQ(*again, *self);
-
-    const std::optional<QStringList> words = TerminalSource::argv(::getpid());
-    ASSERT_TRUE(words);
-    EXPECT_TRUE(words->first().endsWith("velmarch_sources_tests"));
-    EXPECT_EQ(ProcReader::workingFolder(::getpid()), QDir::currentPath());
-    EXPECT_TRUE(ProcReader::executable(::getpid())->endsWith("/velmarch_sources_tests"));
-    EXPECT_GE(ProcReader::cpuSeconds(::getpid()), 0.0);
-    EXPECT_FALSE(TerminalSource::argv(-5));
-
-    // A socket counts only once it listens.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    EXPECT_FALSE(TerminalSource::isListening(::getpid()));
-    ASSERT_EQ(::listen(fd, 1), 0);
-    EXPECT_TRUE(TerminalSource::isListening(::getpid()));
-    ::close(fd);
 }

@@ -104,11 +104,19 @@ QString DateText::bestPattern(const QString &skeleton, const QLocale &locale)
     const QString key = locale.bcp47Name() + u'|' + skeleton;
     if (const auto found = patterns.constFind(key); found != patterns.cend())
         return *found;
+    // Building a generator loads the locale's whole pattern data: the first
+    // frame asks for several skeletons, so one is built per locale and kept.
+    thread_local QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators;
+    std::shared_ptr<icu::DateTimePatternGenerator> &generator = generators[locale.bcp47Name()];
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !generator)
+    if (!generator) {
+        generator.reset(icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+        if (U_FAILURE(status))
+            generator.reset();
+    }
+    if (!generator)
         return {};
+    status = U_ZERO_ERROR;
     const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
     const QString result = U_SUCCESS(status) ? fromIcu(pattern) : QString();
     patterns.insert(key, result);

@@ -20,6 +20,7 @@ public:
 
     Face face() const { return m_face; }
     const WidgetBoardView &view() const { return m_view; }
+    WidgetBoardView &view() { return m_view; }
 
     // Follows the stored boards and every widget's settings; false when
     // nothing changed.

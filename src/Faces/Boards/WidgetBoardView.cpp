@@ -5,6 +5,7 @@
 #include "Faces/Widgets/WidgetMotion.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -26,6 +27,28 @@ int rank(Redraw redraw)
     return 3;
 }
 
+// What a card's layer is drawn for: the turn of the clock it shows. None: it
+// changes every frame and is drawn straight.
+std::optional<qint64> stampOf(Redraw redraw, const QDateTime &moment)
+{
+    const qint64 seconds = moment.isValid() ? moment.toSecsSinceEpoch() : 0;
+    switch (redraw) {
+    case Redraw::NextFrame:
+        return std::nullopt;
+    case Redraw::NextSecond:
+        return seconds;
+    case Redraw::NextMinute:
+        return seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
+    case Redraw::Never:
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// Layers beyond this many pixels are not kept: a card never needs more than
+// the screen, and a huge one would only be a wasteful copy.
+constexpr qint64 MaximumLayerPixels = 8192LL * 8192LL;
+
 } // namespace
 
 WidgetBoardView::WidgetBoardView(FaceView::Context context, const Defaults &defaults)
@@ -41,7 +64,82 @@ bool WidgetBoardView::setBoard(const WidgetBoard &board)
         return false;
     m_board = board;
     rebuild();
+    // Placement, glass and each widget's own options may all have moved.
+    dropLayers();
     return true;
+}
+
+void WidgetBoardView::dropLayers()
+{
+    // Hosts repaint the whole board on these changes; only the copies go.
+    m_layers.clear();
+    ++m_generation;
+}
+
+void WidgetBoardView::widgetChanged(const QUuid &id)
+{
+    if (!m_slots.contains(id))
+        return;
+    m_layers.remove(id);
+    m_changed.insert(id);
+    ++m_generation;
+}
+
+void WidgetBoardView::modelChanged(WidgetModel model)
+{
+    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
+        if (reads(it->kind, it->choice.face.has_value(), model))
+            widgetChanged(it.key());
+    }
+}
+
+bool WidgetBoardView::reads(WidgetKind kind, bool drawnAsFace, WidgetModel model)
+{
+    if (drawnAsFace)
+        return true;
+    switch (model) {
+    case WidgetModel::Jobs:
+        return kind == WidgetKind::Away || kind == WidgetKind::Jobs || kind == WidgetKind::Buddy;
+    case WidgetModel::NowPlaying:
+        return kind == WidgetKind::NowPlaying || kind == WidgetKind::AlbumArt
+               || kind == WidgetKind::MiniPlayer || kind == WidgetKind::Record;
+    case WidgetModel::Calendar:
+        return kind == WidgetKind::Calendar || kind == WidgetKind::UpNext
+               || kind == WidgetKind::MonthDots || kind == WidgetKind::WeekAhead
+               || kind == WidgetKind::Agenda || kind == WidgetKind::DailyBrief
+               || kind == WidgetKind::Reminders;
+    case WidgetModel::Weather:
+        return kind == WidgetKind::Weather || kind == WidgetKind::Temperature
+               || kind == WidgetKind::Hourly || kind == WidgetKind::Wind
+               || kind == WidgetKind::Forecast || kind == WidgetKind::DailyBrief;
+    case WidgetModel::Breaks:
+        return kind == WidgetKind::Breaks || kind == WidgetKind::NextBreak
+               || kind == WidgetKind::ScreenTime || kind == WidgetKind::BreakHistory;
+    case WidgetModel::Timers:
+        return kind == WidgetKind::Timers;
+    case WidgetModel::System:
+        return kind == WidgetKind::Cpu || kind == WidgetKind::Memory || kind == WidgetKind::Disk
+               || kind == WidgetKind::Network || kind == WidgetKind::Uptime
+               || kind == WidgetKind::System;
+    case WidgetModel::Batteries:
+        return kind == WidgetKind::Batteries || kind == WidgetKind::MacBattery;
+    }
+    return true;
+}
+
+QRegion WidgetBoardView::changedRegion(const QRectF &bounds) const
+{
+    const qreal radius = cardRadius(bounds.size());
+    QRegion region;
+    for (const WidgetInstance &widget : m_board.widgets) {
+        if (!m_changed.contains(widget.id))
+            continue;
+        // The clear pane's shadow reaches below the frame.
+        region += frameOf(widget, bounds)
+                      .adjusted(-1, -1, 1, qCeil(0.18 * qMax<qreal>(0, radius)) + 2)
+                      .toAlignedRect();
+    }
+    return region;
 }
 
 bool WidgetBoardView::rebuild()
@@ -74,6 +172,8 @@ bool WidgetBoardView::applySettings()
     bool changed = rebuild();
     for (Slot &slot : m_slots)
         changed = FaceView::applySettings(*slot.item, m_defaults) || changed;
+    // Widgets read their settings as they draw, so no layer can be trusted.
+    dropLayers();
     return changed;
 }
 
@@ -83,6 +183,7 @@ bool WidgetBoardView::setReduceMotion(bool reduce)
         return false;
     for (Slot &slot : m_slots)
         WidgetMotion::setReduceMotion(*slot.item, reduce);
+    dropLayers();
     return true;
 }
 
@@ -90,6 +191,12 @@ const PainterItem *WidgetBoardView::item(const QUuid &id) const
 {
     const auto found = m_slots.constFind(id);
     return found == m_slots.constEnd() ? nullptr : found->item.get();
+}
+
+PainterItem *WidgetBoardView::item(const QUuid &id)
+{
+    const auto found = m_slots.find(id);
+    return found == m_slots.end() ? nullptr : found->item.get();
 }
 
 bool WidgetBoardView::isSquare(const WidgetBoard &board)
@@ -158,19 +265,108 @@ void WidgetBoardView::paint(QPainter &painter, const QRectF &bounds, const Envir
         if (!clip.isEmpty()
             && !clip.intersects(frame.adjusted(-radius, -radius, radius, radius).toAlignedRect()))
             continue;
-        const PainterItem &item = *slot->item;
+        paintCard(painter, widget, *slot, frame, radius, inner);
+        m_changed.remove(widget.id);
+    }
+    // Layers of widgets gone from the board.
+    for (auto it = m_layers.begin(); it != m_layers.end();)
+        it = m_slots.contains(it.key()) ? std::next(it) : m_layers.erase(it);
+}
+
+void WidgetBoardView::paintCard(QPainter &painter,
+                                const WidgetInstance &widget,
+                                const Slot &slot,
+                                const QRectF &frame,
+                                qreal radius,
+                                const Environment &inner) const
+{
+    const PainterItem &item = *slot.item;
+    const WidgetGlass glass = m_board.effectiveGlass(widget);
+    const std::optional<QColor> tint = tintColor(m_board, widget, m_albumColor);
+    // A plain card draws only in its middle.
+    const bool clipContent = dynamic_cast<const PlainWidget *>(&item) == nullptr;
+    auto draw = [&](QPainter &p) {
         WidgetCard::paint(
-            painter,
+            p,
             frame,
-            m_board.effectiveGlass(widget),
-            tintColor(m_board, widget, m_albumColor),
+            glass,
+            tint,
             radius,
             inner,
-            [&item](QPainter &p, const QRectF &f, const Environment &e) { item.paint(p, f, e); },
+            [&item](QPainter &q, const QRectF &f, const Environment &e) { item.paint(q, f, e); },
             m_backing,
-            // A plain card draws only in its middle.
-            dynamic_cast<const PlainWidget *>(&item) == nullptr);
+            clipContent);
+    };
+
+    const std::optional<qint64> stamp = stampOf(item.nextRedraw(inner), inner.moment());
+    const QTransform &world = painter.worldTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Only a whole-pixel copy looks the same as drawing in place; scaled or
+    // turned painters (a slide, a preview) draw straight.
+    if (!stamp || world.type() > QTransform::TxTranslate || ratio <= 0) {
+        draw(painter);
+        return;
     }
+    // Room for anti-aliased edges around the frame and the shadow below;
+    // bare cards' unclipped content may reach out as far as the corner radius.
+    const qreal side = glass == WidgetGlass::Bare ? qMax<qreal>(0, radius) + 2 : 2;
+    const QRectF reach = frame.adjusted(-side,
+                                        -side,
+                                        side,
+                                        side + qCeil(0.18 * qMax<qreal>(0, radius)));
+    const QPointF shift(world.dx(), world.dy());
+    const QPointF placed = (reach.topLeft() + shift) * ratio;
+    const QPointF origin(qFloor(placed.x()) / ratio, qFloor(placed.y()) / ratio);
+    // The frame's place inside the layer, fractions and all.
+    const QPointF offset = reach.topLeft() + shift - origin;
+    const QSize pixels(qCeil((reach.width() + 1) * ratio), qCeil((reach.height() + 1) * ratio));
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > MaximumLayerPixels) {
+        draw(painter);
+        return;
+    }
+
+    Environment timeless = inner;
+    timeless.now.reset();
+    Layer layer;
+    if (const auto kept = m_layers.find(widget.id); kept != m_layers.end())
+        layer = std::move(*kept);
+    const bool fresh = !layer.image.isNull() && layer.image.size() == pixels
+                       && layer.image.devicePixelRatio() == ratio && layer.stamp == *stamp
+                       && layer.frame.size() == frame.size() && layer.offset == offset
+                       && layer.radius == radius && layer.glass == glass && layer.tint == tint
+                       && layer.backing == m_backing && layer.env == timeless;
+    bool keep = true;
+    if (!fresh) {
+        if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio) {
+            layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.image.setDevicePixelRatio(ratio);
+        }
+        layer.image.fill(Qt::transparent);
+        // Content may report a change of its own while it draws (a slideshow
+        // starting): the layer is local meanwhile, and such a copy is not kept.
+        const quint64 generation = m_generation;
+        QPainter p(&layer.image);
+        p.translate(offset - reach.topLeft());
+        draw(p);
+        p.end();
+        keep = generation == m_generation;
+        layer.frame = frame;
+        layer.offset = offset;
+        layer.radius = radius;
+        layer.glass = glass;
+        layer.tint = tint;
+        layer.backing = m_backing;
+        layer.env = timeless;
+        layer.stamp = *stamp;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(origin, layer.image);
+    painter.restore();
+    if (keep)
+        m_layers.insert(widget.id, std::move(layer));
+    else
+        m_layers.remove(widget.id);
 }
 
 Redraw WidgetBoardView::nextRedraw(const Environment &env) const
@@ -211,7 +407,7 @@ QRegion WidgetBoardView::dirtyRegion(const QRectF &bounds, const Environment &en
         // Anti-aliased rims reach half a pixel past the frame.
         dirty += part.intersected(frame).adjusted(-1, -1, 1, 1).toAlignedRect();
     }
-    return dirty;
+    return dirty + changedRegion(bounds);
 }
 
 std::chrono::milliseconds WidgetBoardView::frameHold(const QRectF &bounds,

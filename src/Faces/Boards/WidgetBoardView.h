@@ -8,13 +8,18 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QRegion>
+#include <QSet>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
 
 class Defaults;
+
+// The models board widgets read; a change of one redraws only its readers.
+enum class WidgetModel { Jobs, NowPlaying, Calendar, Weather, Breaks, Timers, System, Batteries };
 
 // A board laid out on the grid: every widget on its card with its glass and
 // tint, sized by the widget unit. Widgets keep their items, and with them
@@ -39,6 +44,19 @@ public:
 
     // The item drawn inside a widget's card; none for an unknown id.
     const PainterItem *item(const QUuid &id) const;
+    PainterItem *item(const QUuid &id);
+    QList<QUuid> ids() const { return m_slots.keys(); }
+
+    // Marks the widgets whose drawing changed without a turn of the clock:
+    // their cards are drawn afresh and reported by changedRegion() until
+    // they are painted.
+    void widgetChanged(const QUuid &id);
+    void modelChanged(WidgetModel model);
+    // Whether a widget's view draws figures of the model. Faces shown in a
+    // widget count as reading every model.
+    static bool reads(WidgetKind kind, bool drawnAsFace, WidgetModel model);
+    // The cards marked changed and not painted since.
+    QRegion changedRegion(const QRectF &bounds) const;
 
     // Square cells unless a widget spans the full height.
     static bool isSquare(const WidgetBoard &board);
@@ -64,6 +82,24 @@ public:
     bool coversBackdrop() const override { return false; }
 
 private:
+    // A card drawn once into an image and copied while nothing it shows
+    // changes: most widgets change once a minute or never, and drawing all
+    // of them costs many times a copy.
+    struct Layer
+    {
+        QImage image;
+        // What it was drawn from; the offset places the frame's reach in
+        // the image, fractions of a pixel and all.
+        QRectF frame;
+        QPointF offset;
+        qreal radius = 0;
+        WidgetGlass glass = WidgetGlass::Bare;
+        std::optional<QColor> tint;
+        WidgetCard::Backing backing = WidgetCard::Backing::Translucent;
+        Environment env;
+        qint64 stamp = 0;
+    };
+
     struct Slot
     {
         WidgetKind kind;
@@ -75,6 +111,13 @@ private:
     Environment widgetEnvironment(const QRectF &bounds, const Environment &env) const;
     QRectF frameOf(const WidgetInstance &widget, const QRectF &bounds) const;
     bool rebuild();
+    void paintCard(QPainter &painter,
+                   const WidgetInstance &widget,
+                   const Slot &slot,
+                   const QRectF &frame,
+                   qreal radius,
+                   const Environment &inner) const;
+    void dropLayers();
 
     FaceView::Context m_context;
     const Defaults &m_defaults;
@@ -82,5 +125,9 @@ private:
     QHash<QUuid, Slot> m_slots;
     std::optional<QColor> m_albumColor;
     WidgetCard::Backing m_backing = WidgetCard::Backing::Translucent;
+    mutable QHash<QUuid, Layer> m_layers;
+    mutable QSet<QUuid> m_changed;
+    // Counts every change a copy may have missed.
+    quint64 m_generation = 0;
     bool m_reduceMotion = false;
 };

@@ -120,15 +120,18 @@ FaceView::FaceView(Face face,
     refresh();
     connect(&m_defaults, &Defaults::changed, this, &FaceView::onDefaultChanged);
     const FaceViewKind shown = kind();
-    if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy || shown == FaceViewKind::Board)
-        connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
-    // Boards hold widgets of the calendar, the weather and what plays.
     const bool board = shown == FaceViewKind::Board;
-    if ((shown == FaceViewKind::NowPlaying || board) && m_context.nowPlaying)
+    if (board) {
+        connectBoard();
+        return;
+    }
+    if (shown == FaceViewKind::Away || shown == FaceViewKind::Buddy)
+        connect(&m_context.jobs, &JobStore::changed, this, &FaceView::changed);
+    if (shown == FaceViewKind::NowPlaying && m_context.nowPlaying)
         connect(m_context.nowPlaying, &NowPlayingModel::stateChanged, this, &FaceView::changed);
-    if (m_context.calendar && (m_face == Face::Calendar || board))
+    if (m_context.calendar && m_face == Face::Calendar)
         connect(m_context.calendar, &CalendarModel::changed, this, &FaceView::changed);
-    if (m_context.weather && (m_face == Face::Weather || board))
+    if (m_context.weather && m_face == Face::Weather)
         connect(m_context.weather, &WeatherModel::changed, this, &FaceView::changed);
     if (shown == FaceViewKind::Break && m_context.breaks)
         connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
@@ -136,18 +139,51 @@ FaceView::FaceView(Face face,
         connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
     if (auto *photos = dynamic_cast<PhotosFace *>(m_item.get()))
         connect(&photos->slideshow(), &PhotosSlideshow::changed, this, &FaceView::changed);
-    if (shown == FaceViewKind::Board) {
-        // Board widgets draw these models' figures.
-        if (m_context.system)
-            connect(m_context.system, &SystemStatsModel::changed, this, &FaceView::changed);
-        if (m_context.batteries)
-            connect(m_context.batteries, &BatteriesModel::changed, this, &FaceView::changed);
-        if (m_context.breaks) {
-            connect(m_context.breaks, &BreakController::statsChanged, this, &FaceView::changed);
-            connect(m_context.breaks, &BreakController::phaseChanged, this, &FaceView::changed);
-        }
-        if (m_context.timers)
-            connect(m_context.timers, &TimerStore::changed, this, &FaceView::changed);
+}
+
+void FaceView::connectBoard()
+{
+    // Each model redraws only the widgets that read it.
+    auto follow = [this](const auto *model, auto signal, WidgetModel which) {
+        if (!model)
+            return;
+        connect(model, signal, this, [this, which] {
+            if (auto *board = dynamic_cast<BoardFace *>(m_item.get()))
+                board->view().modelChanged(which);
+            emit changed();
+        });
+    };
+    follow(&m_context.jobs, &JobStore::changed, WidgetModel::Jobs);
+    follow(m_context.nowPlaying, &NowPlayingModel::stateChanged, WidgetModel::NowPlaying);
+    follow(m_context.calendar, &CalendarModel::changed, WidgetModel::Calendar);
+    follow(m_context.weather, &WeatherModel::changed, WidgetModel::Weather);
+    follow(m_context.system, &SystemStatsModel::changed, WidgetModel::System);
+    follow(m_context.batteries, &BatteriesModel::changed, WidgetModel::Batteries);
+    follow(m_context.breaks, &BreakController::statsChanged, WidgetModel::Breaks);
+    follow(m_context.breaks, &BreakController::phaseChanged, WidgetModel::Breaks);
+    follow(m_context.timers, &TimerStore::changed, WidgetModel::Timers);
+    connectBoardWidgets();
+}
+
+void FaceView::connectBoardWidgets()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_widgetConnections))
+        disconnect(connection);
+    m_widgetConnections.clear();
+    auto *board = dynamic_cast<BoardFace *>(m_item.get());
+    if (!board)
+        return;
+    // Each photos widget runs its own slideshow.
+    for (const QUuid &id : board->view().ids()) {
+        auto *photos = dynamic_cast<PhotosFace *>(board->view().item(id));
+        if (!photos)
+            continue;
+        m_widgetConnections.append(
+            connect(&photos->slideshow(), &PhotosSlideshow::changed, this, [this, id] {
+                if (auto *shown = dynamic_cast<BoardFace *>(m_item.get()))
+                    shown->view().widgetChanged(id);
+                emit changed();
+            }));
     }
 }
 
@@ -387,10 +423,14 @@ void FaceView::onDefaultChanged(const QString &key)
     if (key == SettingKey::style(m_face))
         refresh();
     else if (applySettings(*m_item, m_defaults) || key == SettingKey::typeScale
-             || kind() == FaceViewKind::Board)
+             || kind() == FaceViewKind::Board) {
         // Board widgets read their settings as they draw (days since, status,
-        // hidden names), so any change redraws a board.
+        // hidden names), so any change redraws a board; an edit may also have
+        // brought new photos widgets.
+        if (kind() == FaceViewKind::Board)
+            connectBoardWidgets();
         emit changed();
+    }
 }
 
 LookTransition FaceView::transition(int step) const

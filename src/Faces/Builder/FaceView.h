@@ -9,6 +9,7 @@
 #include "Faces/Kit/PainterItem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -143,6 +144,8 @@ private:
                                                      const Context &context);
     void refresh();
     void onDefaultChanged(const QString &key);
+    void connectBoard();
+    void connectBoardWidgets();
 
     Face m_face;
     std::optional<FaceStyle> m_given;
@@ -155,4 +158,6 @@ private:
     mutable std::unique_ptr<PainterItem> m_outgoing;
     std::optional<QDateTime> m_transitionStart;
     bool m_reduceMotion = false;
+    // To the slideshows of a board's photos widgets, which come and go with edits.
+    QList<QMetaObject::Connection> m_widgetConnections;
 };

@@ -39,6 +39,9 @@ QSize BrandSwitch::sizeHint() const
 
 void BrandSwitch::moveKnob(bool on)
 {
+    // At rest the knob stood on the other side, whatever a silent change left in m_knob.
+    if (m_knobAnimation->state() != QAbstractAnimation::Running)
+        m_knob = on ? 0 : 1;
     m_knobAnimation->stop();
     const qreal target = on ? 1 : 0;
     // Off screen there is nothing to watch: jump straight to the end.
@@ -66,6 +69,12 @@ void BrandSwitch::paint(QPainter &painter, const QRectF &bounds) const
     const qreal radius = track.height() / 2;
     const bool dark = m_colorScheme == ColorScheme::Dark;
 
+    // A state set with signals blocked never reaches moveKnob: at rest the
+    // knob follows the checked state, not the last animation.
+    const qreal at = m_knobAnimation->state() == QAbstractAnimation::Running
+                         ? m_knob
+                         : (isChecked() ? 1.0 : 0.0);
+
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -74,17 +83,14 @@ void BrandSwitch::paint(QPainter &painter, const QRectF &bounds) const
     // drawTrack: the off colour gives way to the tint as the knob travels.
     const QColor off = dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 28);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Brand::mix(off, BrandTint{m_colorScheme}.color(), m_knob));
+    painter.setBrush(Brand::mix(off, BrandTint{m_colorScheme}.color(), at));
     painter.drawRoundedRect(track, radius, radius);
 
     // drawKnob
     const qreal inset = 1.5;
     const qreal diameter = track.height() - 2 * inset;
     const qreal travel = track.width() - 2 * inset - diameter;
-    const QRectF knob(track.left() + inset + travel * m_knob,
-                      track.top() + inset,
-                      diameter,
-                      diameter);
+    const QRectF knob(track.left() + inset + travel * at, track.top() + inset, diameter, diameter);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(isDown() ? QColor(236, 236, 236) : QColor(Qt::white));

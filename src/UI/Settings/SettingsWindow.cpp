@@ -5,6 +5,7 @@
 #include "Platform/HotKey.h"
 #include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/SettingsView.h"
+#include "UI/Settings/WheelGuard.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@ SettingsWindow::SettingsWindow(SettingsContext context, QWidget *parent)
     resize(1080, 700);
     if (!m_context.updates)
         m_context.updates = new UpdateManager(QString(), QString(), this);
+    new WheelGuard(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(qApp, &QGuiApplication::screenAdded, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/SettingKey.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -100,7 +101,8 @@ void WatchSettings::addRow(WatchedSource source)
     texts->addWidget(secondaryLabel(QString::fromUtf8(text.note), this));
     row->addLayout(texts, 1);
 
-    auto *toggle = new BrandSwitch(this);
+    // Tinted like every other settings switch, for the window's light or dark palette.
+    BrandSwitch *toggle = FormSection::makeSwitch(this);
     toggle->setAccessibleName(QString::fromUtf8(text.title));
     SettingsBinding::bindSwitch(*toggle, m_defaults, SettingKey::watch(source));
     toggle->setEnabled(isAvailable(source));

@@ -5,6 +5,7 @@
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Faces/FaceSymbol.h"
 #include "Core/Look/BrandColors.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/HotKeyCombo.h"
@@ -619,10 +620,7 @@ QWidget *WelcomeView::makeBreaksPage()
     m_stretch = section->addSwitch(tr("Stretch breaks too"),
                                    m_defaults,
                                    QString::fromLatin1(SettingKey::stretchOn));
-    section->setFootnote(
-        tr("Every 20 minutes, look 20 feet away for 20 seconds; every hour, a 5-minute stretch. A "
-           "pill counts down ten seconds first, and breaks wait for calls, screen sharing, "
-           "full-screen video and fast typing. Change any of it in Settings › Breaks."));
+    section->setFootnote(PlatformTexts::welcomeBreaksFootnote);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String(SettingKey::breaksOn))
             showDependents();
@@ -1027,10 +1025,8 @@ QWidget *WelcomeView::makeExtrasPage()
 void WelcomeView::showDownloads()
 {
     const bool refused = m_downloadsAllowed == false;
-    m_downloadsNote->setText(
-        refused ? tr("Turn it on in System Settings › Privacy & Security › Files & Folders.")
-                : tr("macOS asks once before Velmarch may read your Downloads folder. Asking now "
-                     "means the question won't sit on screen while you're away."));
+    m_downloadsNote->setText(refused ? PlatformTexts::welcomeDownloadsRefused
+                                     : PlatformTexts::welcomeDownloadsNote);
     m_downloadsButton->setVisible(!m_downloadsAllowed.has_value());
     m_downloadsStatus->setVisible(m_downloadsAllowed.has_value());
     QPalette palette = m_downloadsStatus->palette();

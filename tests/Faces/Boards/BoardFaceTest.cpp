@@ -392,6 +392,152 @@ TEST(WidgetBoardView, redrawsOnlyTheWidgetsThatChange)
     EXPECT_TRUE(dirty.intersects(WidgetGrid::frame(clock.rect, bounds.size(), square)));
 }
 
+TEST(WidgetBoardView, aModelRedrawsOnlyTheWidgetsThatReadIt)
+{
+    Fixture f;
+    const WidgetInstance cpu = widget(WidgetKind::Cpu, {0, 0, 2, 2});
+    const WidgetInstance weather = widget(WidgetKind::Temperature, {2, 0, 2, 2});
+    const WidgetInstance jobs = widget(WidgetKind::Jobs, {4, 0, 2, 2});
+    const WidgetInstance brief = widget(WidgetKind::DailyBrief, {6, 0, 2, 2});
+    const WidgetInstance status = widget(WidgetKind::Status, {8, 0, 2, 2});
+    // A face drawn in its frame may read anything.
+    const WidgetInstance face = widget(WidgetKind::Away, {0, 4, 4, 4});
+    struct Case
+    {
+        const char *name;
+        WidgetModel model;
+        QList<WidgetInstance> redrawn;
+    };
+    const Case cases[] = {
+        {"system figures", WidgetModel::System, {cpu}},
+        {"weather, for the sky and the brief", WidgetModel::Weather, {weather, brief}},
+        {"calendar, for the brief", WidgetModel::Calendar, {brief}},
+        {"jobs", WidgetModel::Jobs, {jobs}},
+        {"a model nobody reads", WidgetModel::Batteries, {}},
+    };
+    const QList<WidgetInstance> all{cpu, weather, jobs, brief, status, face};
+    const QRectF bounds(0, 0, 1200, 800);
+    Environment env;
+    env.now = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 10));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetBoardView view(f.context(), f.defaults);
+        view.setBoard(boardOf(all));
+        const bool faceIsFace = WidgetView::choose(face, f.defaults).face.has_value();
+        EXPECT_TRUE(view.changedRegion(bounds).isEmpty());
+        view.modelChanged(c.model);
+        const QRegion changed = view.changedRegion(bounds);
+        for (const WidgetInstance &w : all) {
+            const QRect frame = WidgetGrid::frame(w.rect,
+                                                  bounds.size(),
+                                                  WidgetBoardView::isSquare(view.board()))
+                                    .adjusted(2, 2, -2, -2)
+                                    .toRect();
+            // The away widget reads the jobs whether drawn as a face or not.
+            const bool expected = c.redrawn.contains(w)
+                                  || (w == face && (faceIsFace || c.model == WidgetModel::Jobs));
+            EXPECT_EQ(changed.intersects(frame), expected) << qPrintable(storedName(w.kind));
+            if (expected) {
+                EXPECT_TRUE(view.dirtyRegion(bounds, env).intersects(frame));
+            }
+        }
+        // Painting them settles them.
+        render(bounds.size().toSize(), view, env);
+        EXPECT_TRUE(view.changedRegion(bounds).isEmpty());
+    }
+}
+
+// Cards are kept as copies between frames: the copy must look like the card
+// drawn in place, follow the clock, and follow a model once told it changed.
+TEST(WidgetBoardView, keptCardsLookAndChangeAsDrawnAfresh)
+{
+    const QDateTime ten(QDate(2026, 5, 4), QTime(10, 0, 10));
+    const QSize size(1210, 803);
+    auto rendered = [&](const WidgetBoardView &view, const QDateTime &at, QPointF shift = {}) {
+        Environment env;
+        env.now = at;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(env.theme.background.toColor());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(shift);
+        view.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), env);
+        return image;
+    };
+    // The largest difference of any channel of any pixel.
+    auto difference = [](const QImage &a, const QImage &b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                most = std::max({most,
+                                 std::abs(qRed(p) - qRed(q)),
+                                 std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+            }
+        return most;
+    };
+    for (const WidgetGlass glass : {WidgetGlass::Frosted, WidgetGlass::Clear, WidgetGlass::Bare}) {
+        SCOPED_TRACE(int(glass));
+        Fixture f;
+        WidgetBoard board = boardOf({widget(WidgetKind::DigitalClock, {0, 0, 2, 2}),
+                                     widget(WidgetKind::Jobs, {2, 0, 4, 2}),
+                                     widget(WidgetKind::Moon, {6, 3, 1, 1}),
+                                     widget(WidgetKind::Status, {0, 4, 3, 2})});
+        board.glass = glass;
+        WidgetBoardView kept(f.context(), f.defaults);
+        kept.setBoard(board);
+        // Every card drawn in place, as the board drew them before it kept copies.
+        auto straight = [&](const QDateTime &at) {
+            WidgetBoardView view(f.context(), f.defaults);
+            view.setBoard(board);
+            const QRectF bounds(QPointF(0, 0), QSizeF(size));
+            const bool square = WidgetBoardView::isSquare(board);
+            Environment env;
+            env.now = at;
+            env.widgetUnit = WidgetBoardView::widgetUnit(bounds.size(), square);
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(env.theme.background.toColor());
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const WidgetInstance &w : board.widgets) {
+                const PainterItem *item = view.item(w.id);
+                WidgetCard::paint(
+                    painter,
+                    WidgetGrid::frame(w.rect, bounds.size(), square),
+                    board.effectiveGlass(w),
+                    WidgetBoardView::tintColor(board, w, std::nullopt),
+                    WidgetBoardView::cardRadius(bounds.size()),
+                    env,
+                    [item](QPainter &p, const QRectF &r, const Environment &e) {
+                        item->paint(p, r, e);
+                    },
+                    WidgetCard::Backing::Translucent,
+                    dynamic_cast<const PlainWidget *>(item) == nullptr);
+            }
+            return image;
+        };
+        const QImage first = rendered(kept, ten);
+        EXPECT_LE(difference(first, straight(ten)), 2);
+        EXPECT_EQ(rendered(kept, ten), first) << "a kept card changed on its own";
+
+        const QImage later = rendered(kept, ten.addSecs(60));
+        EXPECT_NE(later, first) << "the clock card did not turn the minute";
+        EXPECT_LE(difference(later, straight(ten.addSecs(60))), 2);
+
+        Job job;
+        job.id = QStringLiteral("a");
+        job.title = QStringLiteral("Build everything");
+        job.state = JobState::Running;
+        job.started = ten.addSecs(-100);
+        f.jobs.update(job);
+        kept.modelChanged(WidgetModel::Jobs);
+        const QImage withJob = rendered(kept, ten.addSecs(60));
+        EXPECT_NE(withJob, later) << "the jobs card kept its old copy";
+        EXPECT_LE(difference(withJob, straight(ten.addSecs(60))), 2);
+    }
+}
+
 TEST(BoardFace, handsLessMotionToItsWidgets)
 {
     Fixture f;

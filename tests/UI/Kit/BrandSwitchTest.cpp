@@ -59,6 +59,23 @@ TEST(BrandSwitch, knobSitsOnTheSideOfTheStateAndInkStaysInTheTrack)
     EXPECT_NE(colorAt(image, 38, 15), QColor(Qt::white));
 }
 
+TEST(BrandSwitch, stateSetWithSignalsBlockedStillMovesTheKnob)
+{
+    // Settings pages refresh their switches under a QSignalBlocker.
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        BrandSwitch control;
+        control.setChecked(!on);
+        {
+            const QSignalBlocker quiet(&control);
+            control.setChecked(on);
+        }
+        const QImage image = renderSwitch(control);
+        EXPECT_EQ(colorAt(image, on ? 38 : 22, 15), QColor(Qt::white));
+        EXPECT_NE(colorAt(image, on ? 22 : 38, 15), QColor(Qt::white));
+    }
+}
+
 TEST(BrandSwitch, keyboardFocusShowsARingAroundTheTrack)
 {
     QWidget window;

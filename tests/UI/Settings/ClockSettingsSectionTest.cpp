@@ -5,10 +5,12 @@
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Support/QtPrinters.h"
+#include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
 #include "UI/Settings/Clocks/WorldClockSettingsSection.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +92,51 @@ TEST(ClockSettingsSection, flipOptionsAndCreditsFollowTheLook)
     EXPECT_FALSE(ClockSettingsSection::footnote(true, false).contains("NASA"));
     EXPECT_TRUE(ClockSettingsSection::footnote(true, true).contains("\n\nSolar Horizon pictures"));
     EXPECT_TRUE(section.footnoteLabel()->text().startsWith("On the display, swipe up or down"));
+}
+
+TEST(ClockSettingsSection, switchesAreTintedForTheWindowPalette)
+{
+    struct Case
+    {
+        const char *name;
+        QColor window;
+        ColorScheme scheme;
+    };
+    const Case cases[] = {
+        {"light window", QColor(240, 240, 240), ColorScheme::Light},
+        {"dark window", QColor(30, 30, 30), ColorScheme::Dark},
+    };
+    const QPalette before = QApplication::palette();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, c.window);
+        QApplication::setPalette(palette);
+        Fixture f;
+        ClockSettingsSection clock(f.defaults);
+        AnalogClockSettingsSection analog(f.defaults);
+        QList<BrandSwitch *> switches = clock.findChildren<BrandSwitch *>();
+        switches += analog.findChildren<BrandSwitch *>();
+        EXPECT_EQ(switches.size(), 3) << "seconds, glossy flaps and sweep";
+        for (const BrandSwitch *control : switches)
+            EXPECT_EQ(control->colorScheme(), c.scheme);
+    }
+    QApplication::setPalette(before);
+}
+
+TEST(ClockSettingsSection, theAutomaticHoursChoiceNamesNoMacPlace)
+{
+    Fixture f;
+    ClockSettingsSection section(f.defaults);
+    bool found = false;
+    for (const QComboBox *picker : section.findChildren<QComboBox *>()) {
+        const int automatic = picker->findData(QStringLiteral("auto"));
+        if (automatic < 0)
+            continue;
+        found = true;
+        EXPECT_FALSE(picker->itemText(automatic).contains("System Settings"));
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(AnalogClockSettingsSection, dialPickerOnlyForTheBraunLook)

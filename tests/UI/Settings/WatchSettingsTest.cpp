@@ -3,6 +3,7 @@
 #include "Support/QtPrinters.h"
 #include "UI/Kit/BrandSwitch.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -95,4 +96,31 @@ TEST(WatchSettings, thresholdLabels)
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(WatchSettings::thresholdLabel(c.seconds), c.label);
     }
+}
+
+TEST(WatchSettings, switchesAreTintedForTheWindowPalette)
+{
+    struct Case
+    {
+        const char *name;
+        QColor window;
+        ColorScheme scheme;
+    };
+    const Case cases[] = {
+        {"light window, navy switches", QColor(240, 240, 240), ColorScheme::Light},
+        {"dark window, yellow switches", QColor(30, 30, 30), ColorScheme::Dark},
+    };
+    const QPalette before = QApplication::palette();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, c.window);
+        QApplication::setPalette(palette);
+        QTemporaryDir dir;
+        Defaults defaults(dir.path());
+        WatchSettings section(defaults);
+        for (WatchedSource source : allWatchedSources)
+            EXPECT_EQ(section.switchFor(source)->colorScheme(), c.scheme);
+    }
+    QApplication::setPalette(before);
 }

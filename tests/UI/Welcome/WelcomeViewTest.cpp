@@ -406,8 +406,8 @@ TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
         const char *note;
     };
     const Case cases[] = {
-        {true, "✓ Allowed", "macOS asks once"},
-        {false, "Not allowed", "Turn it on in System Settings"},
+        {true, "✓ Allowed", "Velmarch checks once"},
+        {false, "Not allowed", "Make your Downloads folder readable"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
@@ -435,6 +435,24 @@ TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
         view.openSettingsButton()->click();
         EXPECT_EQ(settings, 1);
         EXPECT_EQ(view.flow().step, 5) << "the walkthrough stays open";
+    }
+}
+
+TEST(WelcomeView, noPageSendsTheUserToAPlaceOrPromiseThisDesktopLacks)
+{
+    Store store;
+    WelcomeView::Services services;
+    services.askDownloads = [] { return false; };
+    WelcomeView view(store.defaults, {}, false, services);
+    view.go(5);
+    view.downloadsButton()->click(); // the refused text too
+    const char *foreign[] = {"macOS", "System Settings", "Privacy & Security", "screen sharing"};
+    for (int step = 0; step <= 5; ++step) {
+        for (QLabel *label : view.page(step)->findChildren<QLabel *>()) {
+            for (const char *text : foreign)
+                EXPECT_FALSE(label->text().contains(QLatin1String(text)))
+                    << step << ": " << label->text().toStdString();
+        }
     }
 }
 

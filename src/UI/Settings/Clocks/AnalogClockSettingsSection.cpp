@@ -8,6 +8,7 @@
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
 #include "UI/Settings/Clocks/StringPicker.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
     column->addWidget(new FaceStylePicker(Face::AnalogClock, defaults, this));
 
     auto *form = new QFormLayout;
-    auto *sweep = new BrandSwitch(this);
+    BrandSwitch *sweep = FormSection::makeSwitch(this);
     SettingsBinding::bindSwitch(*sweep, defaults, SettingKey::analogSweep, false);
     form->addRow(tr("Sweeping second hand"), sweep);
     column->addLayout(form);

@@ -2,12 +2,14 @@
 
 #include "Core/Clocks/ClockHours.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Clocks/SkyImages.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
 #include "UI/Settings/Clocks/StringPicker.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -39,19 +41,19 @@ ClockSettingsSection::ClockSettingsSection(Defaults &defaults, QWidget *parent)
 
     auto *form = new QFormLayout;
     auto *hours = new QComboBox(this);
-    hours->addItem(tr("As in System Settings"), storedName(ClockHours::Auto));
+    hours->addItem(PlatformTexts::hoursAuto, storedName(ClockHours::Auto));
     hours->addItem(tr("12-hour"), storedName(ClockHours::Twelve));
     hours->addItem(tr("24-hour"), storedName(ClockHours::TwentyFour));
     StringPicker::bind(*hours, defaults, HoursKey, storedName(ClockHours::Auto));
     form->addRow(tr("Hours"), hours);
-    auto *seconds = new BrandSwitch(this);
+    BrandSwitch *seconds = FormSection::makeSwitch(this);
     SettingsBinding::bindSwitch(*seconds, defaults, SecondsKey, false);
     form->addRow(tr("Show seconds"), seconds);
     column->addLayout(form);
 
     auto *flipForm = new QFormLayout(m_flip);
     flipForm->setContentsMargins(0, 0, 0, 0);
-    auto *gloss = new BrandSwitch(m_flip);
+    BrandSwitch *gloss = FormSection::makeSwitch(m_flip);
     SettingsBinding::bindSwitch(*gloss, defaults, QString::fromLatin1(SettingKey::flipGloss), true);
     flipForm->addRow(tr("Glossy flaps"), gloss);
     m_radius->setRange(0, SliderSteps);
