@@ -1,5 +1,7 @@
 #include "App/AppController.h"
 
+#include "Platform/Linux/HttpLyricsFetch.h"
+
 #include "Core/Agents/CommandInstall.h"
 #include "Core/Boards/BoardDocument.h"
 #include "Core/Breaks/BreakController.h"
@@ -175,6 +177,10 @@ void AppController::launch()
     if (m_platform.makeNowPlaying) {
         m_nowPlayingSource = m_platform.makeNowPlaying(m_clock);
         m_nowPlaying = std::make_unique<NowPlayingModel>(*m_nowPlayingSource);
+        m_lyricsFetch = std::make_unique<HttpLyricsFetch>(
+            HttpWeatherFetcher::standardUserAgent().toUtf8());
+        if (!m_platform.lyricsBase.isEmpty())
+            m_lyricsFetch->setBase(QUrl(m_platform.lyricsBase));
     }
     m_calendar.reset(CalendarModel::standard(m_clock, nullptr));
     m_weatherFetcher = std::make_unique<HttpWeatherFetcher>(m_platform.weatherBase.isEmpty()
@@ -218,6 +224,7 @@ void AppController::launch()
                                          steadyMotionClock(),
                                          window);
         root->setPermanent(display.isPermanent());
+        root->setLyricsFetch(m_lyricsFetch.get());
         root->setNowPlaying(m_nowPlaying.get());
         root->setFaceModels(m_calendar.get(), m_weather.get());
         root->setSystemModels(m_systemStats.get(), m_batteries.get());

@@ -26,6 +26,7 @@ class BreakController;
 class BreakWindows;
 class DesktopBreakSensors;
 class CalendarModel;
+class HttpLyricsFetch;
 class HttpWeatherFetcher;
 class WeatherModel;
 class AwaySummaryPanel;
@@ -143,6 +144,8 @@ private:
     std::unique_ptr<TimerStore> m_timers;
     std::unique_ptr<NowPlayingSource> m_nowPlayingSource;
     std::unique_ptr<NowPlayingModel> m_nowPlaying;
+    // Before the display, whose lyric looks look songs up through it.
+    std::unique_ptr<HttpLyricsFetch> m_lyricsFetch;
     std::unique_ptr<DisplayController> m_display;
     std::unique_ptr<CommandChannel> m_channel;
     std::unique_ptr<HotKey> m_hotKey;

@@ -160,12 +160,16 @@ PlatformServices PlatformServices::probe()
     const int testSeconds = qEnvironmentVariableIntValue("VELMARCH_IDLE_SECONDS_FOR_TESTS", &ok);
     if (ok && testSeconds > 0)
         services.idleMinute = std::chrono::seconds(testSeconds);
-    // Test-only, and only a server on this machine: the forecast never goes
-    // anywhere but the built-in service otherwise.
-    const QUrl weather(qEnvironmentVariable("VELMARCH_WEATHER_BASE_FOR_TESTS"));
-    if (weather.isValid() && weather.scheme() == QLatin1String("http")
-        && (weather.host() == QLatin1String("127.0.0.1")
-            || weather.host() == QLatin1String("localhost")))
-        services.weatherBase = weather.toString();
+    // Test-only, and only a server on this machine: the forecast and the
+    // lyrics never go anywhere but the built-in services otherwise.
+    const auto local = [](const char *variable) {
+        const QUrl url(qEnvironmentVariable(variable));
+        const bool here = url.isValid() && url.scheme() == QLatin1String("http")
+                          && (url.host() == QLatin1String("127.0.0.1")
+                              || url.host() == QLatin1String("localhost"));
+        return here ? url.toString() : QString();
+    };
+    services.weatherBase = local("VELMARCH_WEATHER_BASE_FOR_TESTS");
+    services.lyricsBase = local("VELMARCH_LYRICS_BASE_FOR_TESTS");
     return services;
 }

@@ -57,6 +57,8 @@ struct PlatformServices
     std::chrono::milliseconds idleMinute = std::chrono::minutes(1);
     // The forecast service; only tests point it at a server on this machine.
     QString weatherBase;
+    // The lyrics service; only tests point it at a server on this machine.
+    QString lyricsBase;
 
     // Probes the running desktop.
     static PlatformServices probe();

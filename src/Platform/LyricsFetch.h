@@ -25,4 +25,6 @@ public:
     // Replaces any request still running; done is called once, never after cancel().
     virtual void get(const QUrl &url, Done done) = 0;
     virtual void cancel() = 0;
+    // Where the service is; empty for the built-in address.
+    virtual QUrl base() const { return {}; }
 };

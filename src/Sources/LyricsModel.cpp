@@ -87,7 +87,11 @@ void LyricsModel::load(const std::optional<Song> &song)
 {
     if (!song)
         return;
+    // Faces ask again every frame: the same song keeps its search (or its wait).
+    if (m_active && m_song == song)
+        return;
     stop();
+    m_active = true;
     if (m_song != song) {
         m_song = song;
         emit songChanged();
@@ -105,6 +109,7 @@ void LyricsModel::load(const std::optional<Song> &song)
 void LyricsModel::stop()
 {
     ++m_run;
+    m_active = false;
     m_lookup.cancel();
 }
 
@@ -129,6 +134,8 @@ void LyricsModel::answered(const Outcome &outcome)
     case OutcomeKind::Unreachable: {
         const double wait = backoff(outcome.retryAfter, m_failures) * m_jitter();
         if (wait > s_longestWait) {
+            // Given up: the next load of the song asks again.
+            m_active = false;
             setState({Kind::Unreachable, std::nullopt});
             return;
         }

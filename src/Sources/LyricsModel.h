@@ -98,6 +98,7 @@ private:
     std::optional<Song> m_song;
     int m_failures = 0;
     quint64 m_run = 0;
+    bool m_active = false; // between load and stop
 };
 
 size_t qHash(const LyricsModel::Song &song, size_t seed = 0);

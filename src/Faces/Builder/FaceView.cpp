@@ -44,6 +44,7 @@
 #include "Faces/Widgets/Time/TimeWidget.h"
 #include "Faces/Widgets/Work/AwayWidget.h"
 #include "Faces/Widgets/Work/BreaksWidget.h"
+#include "Sources/LyricsModel.h"
 
 #include <QPainter>
 
@@ -107,6 +108,15 @@ FaceView::FaceView(Face face,
     , m_defaults(defaults)
     , m_clock(clock)
 {
+    if (m_face == Face::NowPlaying && m_context.lyricsFetch && !m_context.lyrics) {
+        const QUrl base = m_context.lyricsFetch->base();
+        m_context.lyrics = new LyricsModel(*m_context.lyricsFetch,
+                                           base.isEmpty() ? LyricsSource::defaultBaseUrl() : base,
+                                           {},
+                                           {},
+                                           this);
+        connect(m_context.lyrics, &LyricsModel::stateChanged, this, &FaceView::changed);
+    }
     refresh();
     connect(&m_defaults, &Defaults::changed, this, &FaceView::onDefaultChanged);
     const FaceViewKind shown = kind();
@@ -371,8 +381,12 @@ std::unique_ptr<PainterItem> FaceView::makeBareItem(Face face,
         if (context.timers)
             return std::make_unique<TimersFace>(*context.timers, context.controlsVisible);
         return std::make_unique<StandInFace>(face);
-    case FaceViewKind::NowPlaying:
-        return std::make_unique<NowPlayingFace>(context.nowPlaying, nowPlayingStyle(look));
+    case FaceViewKind::NowPlaying: {
+        auto nowPlaying = std::make_unique<NowPlayingFace>(context.nowPlaying,
+                                                           nowPlayingStyle(look));
+        nowPlaying->setLyrics(context.lyrics, context.defaults);
+        return nowPlaying;
+    }
     default:
         return std::make_unique<StandInFace>(face);
     }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class LyricsFetch;
+class LyricsModel;
 class BatteriesModel;
 class BreakController;
 class CalendarModel;
@@ -64,6 +66,10 @@ public:
         // without data.
         CalendarModel *calendar = nullptr;
         WeatherModel *weather = nullptr;
+        // Where lyrics are looked up; none keeps the lyric looks on the cover.
+        LyricsFetch *lyricsFetch = nullptr;
+        // The lyrics of the song a Now Playing face shows; the view makes it.
+        LyricsModel *lyrics = nullptr;
         // The system figures and the device batteries; not owned. None shows
         // the system and battery widgets without figures.
         SystemStatsModel *system = nullptr;

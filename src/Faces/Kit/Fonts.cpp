@@ -31,6 +31,12 @@ static const char *const s_files[] = {
     ":/fonts/LeagueSpartan-Bold.otf",
     ":/fonts/DSEG7Classic-Regular.ttf",
     ":/fonts/DSEG7Classic-Bold.ttf",
+    ":/fonts/NotoSansDevanagari-Regular.ttf",
+    ":/fonts/NotoSansDevanagari-Bold.ttf",
+    ":/fonts/NotoSansGurmukhi-Regular.ttf",
+    ":/fonts/NotoSansGurmukhi-Bold.ttf",
+    ":/fonts/NotoSansGujarati-Regular.ttf",
+    ":/fonts/NotoSansGujarati-Bold.ttf",
 };
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The typefaces bundled with the application, one set for everything.
 // Families are the names to put into a QFont.
@@ -13,6 +14,10 @@ public:
     static inline const QString Serif = QStringLiteral("DejaVu Serif");
     static inline const QString Mono = QStringLiteral("DejaVu Sans Mono");
     static inline const QString Grotesk = QStringLiteral("League Spartan");
+    // Indic lyrics fall back to these; the Latin faces have no such glyphs.
+    static inline const QStringList Indic = {QStringLiteral("Noto Sans Devanagari"),
+                                             QStringLiteral("Noto Sans Gurmukhi"),
+                                             QStringLiteral("Noto Sans Gujarati")};
     // Clocks ask for the LCD face by this name; the seven-segment font we
     // ship answers it.
     static inline const QString Lcd = QStringLiteral("QuorlLCD-Regular");

@@ -1,5 +1,12 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
 
+#include "Core/Clocks/ClockOptions.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Faces/Lyrics/LyricControls.h"
+#include "Faces/Lyrics/LyricStageView.h"
+#include "Sources/LyricsModel.h"
+
 #include "Core/LogText.h"
 #include "Core/Look/NightDimmed.h"
 #include "Core/Time/Spring.h"
@@ -107,13 +114,63 @@ bool NowPlayingFace::setLook(FaceStyle look)
     if (m_look == look)
         return false;
     m_look = look;
+    if (m_stage)
+        m_stage->setLook(look);
     return true;
+}
+
+void NowPlayingFace::setLyrics(LyricsModel *lyrics, const Defaults *defaults)
+{
+    m_lyrics = lyrics;
+    m_defaults = defaults;
+}
+
+LyricStageView *NowPlayingFace::stage(const Environment &env) const
+{
+    if (!m_lyrics)
+        return nullptr;
+    const NowPlayingState now = state();
+    const bool shows = showsLyrics(m_look) && now.isPlaying();
+    LyricsPlaying playing;
+    playing.isPlayingState = now.isPlaying();
+    playing.isSong = now.info.isSong;
+    // Songs are told apart from podcasts and adverts by music players only.
+    playing.fromMusicPlayer = now.info.isSong.value_or(false);
+    playing.title = now.info.title;
+    playing.artist = now.info.artist;
+    playing.duration = now.info.duration;
+    if (env.isCurrentFace)
+        m_lyrics->load(LyricsModel::Song::forLookup(playing, showsLyrics(m_look), true));
+    else
+        m_lyrics->stop();
+    if (!shows)
+        return nullptr;
+    if (!m_stage) {
+        m_stage = std::make_unique<LyricStageView>(m_look);
+        m_stage->setReduceMotion(m_reduceMotion);
+    }
+    LyricStageView::Inputs inputs;
+    inputs.info = now.info;
+    inputs.lyrics = m_lyrics->state();
+    if (m_defaults) {
+        // The settings page keeps the delay within -1 … 2 s; a hand-edited
+        // value is held to that too.
+        const double delay = m_defaults->doubleValue(SettingKey::lyricsDelay);
+        inputs.delay = std::isfinite(delay) ? std::clamp(delay, -1.0, 2.0) : 0.0;
+        const ClockOptions options = ClockOptions::read(*m_defaults);
+        inputs.font = options.font;
+        inputs.hours = options.hours;
+    }
+    m_stage->setInputs(inputs);
+    return m_stage.get();
 }
 
 void NowPlayingFace::setReduceMotion(bool reduce)
 {
     m_reduceMotion = reduce;
     m_backdrop.setReduceMotion(reduce);
+    if (m_stage)
+        m_stage->setReduceMotion(reduce);
 }
 
 static const Spring s_scaleSpring{0.5, 0.8};
@@ -169,8 +226,17 @@ bool NowPlayingFace::isMoving(const QDateTime &at) const
     return seconds < std::max(ArmSwingSeconds, s_scaleSpring.settlingSeconds());
 }
 
+QString NowPlayingFace::accessibleName(const Environment &env) const
+{
+    if (LyricStageView *lyrics = stage(env))
+        return lyrics->accessibleName(env);
+    return {};
+}
+
 std::optional<QColor> NowPlayingFace::ink(const Environment &env) const
 {
+    if (LyricStageView *lyrics = stage(env))
+        return lyrics->ink(env);
     switch (picture(state(), m_look)) {
     case Picture::Cover:
     case Picture::Vinyl:
@@ -417,6 +483,13 @@ void NowPlayingFace::paintMessage(QPainter &painter,
 void NowPlayingFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     follow(env);
+    if (LyricStageView *lyrics = stage(env)) {
+        m_coversBackdrop = true;
+        lyrics->paint(painter, bounds, env);
+        if (env.controlsVisible)
+            LyricControls::draw(painter, bounds, state().info.playing, *lyrics->ink(env));
+        return;
+    }
     const NowPlayingState now = state();
     m_coversBackdrop = false;
     switch (picture(now, m_look)) {
@@ -650,6 +723,8 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
 Redraw NowPlayingFace::nextRedraw(const Environment &env) const
 {
     follow(env);
+    if (LyricStageView *lyrics = stage(env))
+        return lyrics->nextRedraw(env);
     observe(env.moment());
     const NowPlayingState now = state();
     if (now.isPlaying() && env.isCurrentFace && isMoving(env.moment()))
@@ -682,10 +757,12 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
     return art.adjusted(-2, -2, 2, 2).intersected(bounds);
 }
 
-std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &,
-                                                    qreal,
+std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
+                                                    qreal pixelRatio,
                                                     const Environment &env) const
 {
+    if (LyricStageView *lyrics = stage(env))
+        return lyrics->frameHold(bounds, pixelRatio, env);
     // Springs and swings are drawn on every frame of the screen.
     if (isMoving(env.moment()))
         return std::chrono::milliseconds(0);
@@ -706,6 +783,12 @@ bool NowPlayingFace::tap(const QPointF &point, const QRectF &bounds, const Envir
     const NowPlayingState now = state();
     if (!m_model || !env.controlsVisible || !now.isPlaying())
         return false;
+    if (stage(env)) {
+        const std::optional<NowPlayingCommand> command = LyricControls::hit(bounds, point);
+        if (command)
+            m_model->send(*command);
+        return command.has_value();
+    }
     const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
     const std::array<NowPlayingCommand, 3> commands{NowPlayingCommand::Previous,
                                                     NowPlayingCommand::TogglePlayPause,

@@ -7,6 +7,10 @@
 #include "Faces/NowPlaying/ArtBackdrop.h"
 #include "Faces/NowPlaying/RecordArt.h"
 
+class Defaults;
+class LyricsModel;
+class LyricStageView;
+
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
@@ -39,6 +43,10 @@ public:
     bool setLook(FaceStyle look); // false when nothing changed
     // Pausing and playing then change the picture at once.
     void setReduceMotion(bool reduce);
+
+    // The lyrics of the playing song and the settings the lyric looks read;
+    // without them the lyric looks show the cover. Neither is owned.
+    void setLyrics(LyricsModel *lyrics, const Defaults *defaults);
 
     // The art slot's scale at a moment: 1 playing, 0.9 paused, springing
     // between them from the moment a change is first drawn.
@@ -88,6 +96,8 @@ public:
     bool coversBackdrop() const override;
     // White by day, the palette's ink at night, over the playing picture.
     std::optional<QColor> ink(const Environment &env) const override;
+    // In a lyric look, the line being sung; else the face's title.
+    QString accessibleName(const Environment &env) const override;
     // A click on a shown transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
 
@@ -108,6 +118,8 @@ public:
 
 private:
     void follow(const Environment &env) const;
+    // The lyric stage, brought up to date, when it takes the screen.
+    LyricStageView *stage(const Environment &env) const;
     // Notices the item pausing or playing, and starts the changes that follow.
     void observe(const QDateTime &at) const;
     bool isMoving(const QDateTime &at) const;
@@ -121,6 +133,9 @@ private:
     void paintPlaying(QPainter &painter, const QRectF &bounds, const Environment &env) const;
 
     QPointer<NowPlayingModel> m_model;
+    QPointer<LyricsModel> m_lyrics;
+    const Defaults *m_defaults = nullptr;
+    mutable std::unique_ptr<LyricStageView> m_stage;
     FaceStyle m_look;
     mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     mutable ArtBackdrop m_backdrop;

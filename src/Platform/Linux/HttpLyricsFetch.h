@@ -25,6 +25,8 @@ public:
 
     void get(const QUrl &url, Done done) override;
     void cancel() override;
+    QUrl base() const override { return m_base; }
+    void setBase(const QUrl &base) { m_base = base; }
 
 private:
     void finish();
@@ -36,4 +38,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     Done m_done;
     bool m_tooLarge = false;
+    QUrl m_base;
 };

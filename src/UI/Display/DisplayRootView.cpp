@@ -105,6 +105,7 @@ std::unique_ptr<FaceView> DisplayRootView::makePage(Face face) const
                      m_nowPlaying,
                      m_calendar,
                      m_weather,
+                     m_lyricsFetch,
                      m_system,
                      m_batteries});
 }

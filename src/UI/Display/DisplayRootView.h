@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+class LyricsFetch;
 class BackdropView;
 class BatteriesModel;
 class CalendarModel;
@@ -67,6 +68,8 @@ public:
     void setPermanent(bool permanent);
     // What the Now Playing face shows; not owned, outlives the view.
     void setNowPlaying(NowPlayingModel *model);
+    // Where the lyric looks look songs up; not owned, outlives the view.
+    void setLyricsFetch(LyricsFetch *fetch) { m_lyricsFetch = fetch; }
     void setNotchHeight(qreal height);
     void setScreensAsleep(bool asleep);
     void setBackdrop(std::unique_ptr<BackdropView> backdrop);
@@ -130,6 +133,7 @@ private:
     bool m_controlsVisible = false;
     TimerStore *m_timers = nullptr;
     NowPlayingModel *m_nowPlaying = nullptr;
+    LyricsFetch *m_lyricsFetch = nullptr;
     CalendarModel *m_calendar = nullptr;
     SystemStatsModel *m_system = nullptr;
     BatteriesModel *m_batteries = nullptr;

@@ -20,6 +20,7 @@ std::unique_ptr<FaceView> makeFace(Face face, const FacePageContext &context)
     faceContext.nowPlaying = context.nowPlaying;
     faceContext.calendar = context.calendar;
     faceContext.weather = context.weather;
+    faceContext.lyricsFetch = context.lyricsFetch;
     faceContext.system = context.system;
     faceContext.batteries = context.batteries;
     if (Foley *foley = context.foley) {

@@ -19,6 +19,8 @@ class TimerStore;
 class WeatherModel;
 
 // What a page of the desk display needs to build its face.
+class LyricsFetch;
+
 struct FacePageContext
 {
     const JobStore &jobs;
@@ -32,6 +34,8 @@ struct FacePageContext
     NowPlayingModel *nowPlaying = nullptr;
     CalendarModel *calendar = nullptr;
     WeatherModel *weather = nullptr;
+    // Where the lyric looks look songs up; none keeps them on the cover.
+    LyricsFetch *lyricsFetch = nullptr;
     SystemStatsModel *system = nullptr;
     BatteriesModel *batteries = nullptr;
 };

@@ -62,7 +62,7 @@ TEST(Fonts, theFolderForTheFontConfigurationGetsEveryFileWhole)
 
     ASSERT_TRUE(Fonts::useFolder(folder));
     const QStringList kept = QDir(folder).entryList(QDir::Files);
-    EXPECT_EQ(kept.size(), 14);
+    EXPECT_EQ(kept.size(), 20);
     for (const QString &name : kept) {
         SCOPED_TRACE(name.toStdString());
         QFile bundled(":/fonts/" + name);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Core/Clocks/ClockFont.h"
+#include "Core/Look/Theme.h"
+#include "Core/Lyrics/LyricScore.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRect>
+#include <QSizeF>
+
+#include <functional>
+
+class QPainter;
+
+// One frame of a lyric look: what every look draws from. Sizes are in the
+// stage's full-size coordinates even when the layer is drawn smaller.
+struct LyricFrame
+{
+    const LyricStage::Score &score;
+    double time = 0; // lyric time
+    QSizeF size;
+    double unit = 0;    // the stage unit u
+    bool soft = false;  // the blurred, reduced-resolution layer
+    bool still = false; // reduced motion
+    ClockFont font = ClockFont::Rounded;
+    Theme theme;
+    QColor ink; // the words: the palette's primary at night, else white
+    QColor softInk;
+    QColor accentTint;
+    QColor glow;
+
+    double aspect() const
+    {
+        return size.height() > 1 ? size.width() / size.height() : size.width();
+    }
+};
+
+namespace LyricDrawing {
+
+// Fills a word's outline (in ems, centred) at size s points centred on a point.
+void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, double size);
+
+// Draws into a separate transparent layer the size of the painter's device,
+// blurs it by a radius in full-size points and lays it over.
+void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw);
+
+// A symbol centred on a point, `size` high, tinted.
+void symbol(
+    QPainter &painter, const QString &name, QPointF centre, double size, const QColor &colour);
+
+// The smallest rectangle of a premultiplied image holding every pixel that is
+// not fully transparent; empty when none is.
+QRect drawnBounds(const QImage &layer);
+
+double clamp01(double x);
+double smoothstep(double x);
+double smootherstep(double x);
+
+} // namespace LyricDrawing

@@ -1,0 +1,284 @@
+#include "Faces/Lyrics/StageCredit.h"
+
+#include "Core/Clocks/ClockReading.h"
+#include "Core/Time/DateText.h"
+#include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Symbols.h"
+#include "Faces/NowPlaying/ArtImage.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeZone>
+
+#include <cmath>
+#include <numbers>
+
+using namespace LyricDrawing;
+
+namespace StageCredit {
+
+namespace {
+
+QColor faded(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(std::clamp(colour.alphaF() * alpha, 0.0, 1.0)));
+    return colour;
+}
+
+QPainterPath card(const QRectF &square)
+{
+    QPainterPath path;
+    const double radius = 0.09 * square.width();
+    path.addRoundedRect(square, radius, radius);
+    return path;
+}
+
+QFont systemFont(double size, QFont::Weight weight)
+{
+    QFont font(Fonts::Standard);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+// A text scaled about its centre.
+void scaledText(QPainter &painter,
+                const QString &text,
+                const QFont &font,
+                const QColor &colour,
+                QPointF centre,
+                double scale)
+{
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.setFont(font);
+    painter.setPen(colour);
+    const double w = metrics.horizontalAdvance(text);
+    painter.drawText(QPointF(-w / 2, (metrics.ascent() - metrics.descent()) / 2), text);
+    painter.restore();
+}
+
+QColor pastel(const LyricFrame &frame)
+{
+    return frame.theme.isNight ? frame.ink : frame.glow;
+}
+
+} // namespace
+
+double state(double presence, bool still)
+{
+    if (still)
+        return presence < 0.5 ? 0 : 1;
+    return smoothstep(presence);
+}
+
+void cover(QPainter &painter,
+           const LyricFrame &frame,
+           const NowPlayingInfo &info,
+           const QRectF &square,
+           double strength)
+{
+    const QPainterPath shape = card(square);
+    const double side = square.width();
+    if (frame.soft) {
+        if (strength > 0.05) {
+            const double opacity = strength * (frame.theme.isNight ? 0.18 : 0.36);
+            blurred(painter, 0.2 * side, [&](QPainter &layer) {
+                layer.fillPath(shape.translated(0, 0.03 * side), faded(frame.accentTint, opacity));
+            });
+        }
+        blurred(painter, 0.06 * side, [&](QPainter &layer) {
+            layer.fillPath(shape.translated(0, 0.025 * side), QColor::fromRgbF(0, 0, 0, 0.55f));
+        });
+        return;
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(shape, Qt::IntersectClip);
+    const std::optional<QImage> art = ArtImage::decoded(info.artwork);
+    if (art && art->width() > 0 && art->height() > 0) {
+        QImage picture = *art;
+        if (frame.theme.isNight) {
+            // Night draws the art in the palette's ink, without colour.
+            picture = picture.convertToFormat(QImage::Format_Grayscale8)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter tint(&picture);
+            tint.setCompositionMode(QPainter::CompositionMode_Multiply);
+            tint.fillRect(picture.rect(), frame.ink);
+        }
+        const double scale = std::max(side / picture.width(), square.height() / picture.height());
+        const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+        painter.drawImage(QRectF(square.center() - QPointF(drawn.width() / 2, drawn.height() / 2),
+                                 drawn),
+                          picture);
+    } else {
+        painter.fillPath(shape, faded(frame.ink, 0.12));
+        const double note = 0.35 * side;
+        Symbols::draw(painter,
+                      QRectF(square.center() - QPointF(note / 2, note / 2), QSizeF(note, note)),
+                      QStringLiteral("music.note"),
+                      faded(frame.ink, 0.6));
+    }
+    painter.restore();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(faded(frame.ink, 0.18), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
+{
+    const double u = frame.unit;
+    const double W = frame.size.width();
+    const double H = frame.size.height();
+    const double p = clamp01(inputs.presence);
+    const double k = state(p, frame.still);
+    painter.save();
+    if (frame.still)
+        painter.setOpacity(painter.opacity() * std::abs(2 * p - 1));
+
+    const double margin = std::max(0.045 * u, 24.0);
+    const double smallSide = std::max(0.064 * u, 44.0);
+    const double largeSide = 0.34 * u;
+    const QPointF smallCentre(margin + smallSide / 2, H - margin - smallSide / 2);
+    const QPointF largeCentre(W / 2, 0.44 * H);
+    const double textLeft = margin + smallSide + 14;
+    const double largeBottom = 0.44 * H + 0.17 * u;
+
+    const double side = largeSide + (smallSide - largeSide) * k;
+    const QPointF centre = largeCentre + (smallCentre - largeCentre) * k;
+    cover(painter,
+          frame,
+          inputs.info,
+          QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
+          1 - k);
+    if (frame.soft) {
+        painter.restore();
+        return;
+    }
+
+    const auto line = [&](const QString &text,
+                          double size,
+                          QFont::Weight weight,
+                          double smallSize,
+                          const QColor &colour,
+                          double yLarge,
+                          double ySmall) {
+        if (text.isEmpty())
+            return;
+        const QFont font = systemFont(size, weight);
+        const double w = std::max(QFontMetricsF(font).horizontalAdvance(text), 1.0);
+        const double large = std::min(0.78 * W / w, 1.0);
+        const double small = std::min(0.28 * W / w, smallSize / size);
+        const double scale = large + (small - large) * k;
+        if (scale <= 0.001)
+            return;
+        const double y = yLarge + (ySmall - yLarge) * k;
+        const double x = W / 2 + (textLeft + w * scale / 2 - W / 2) * k;
+        scaledText(painter, text, font, colour, {x, y}, scale);
+    };
+    line(inputs.info.title,
+         0.06 * u,
+         QFont::Bold,
+         std::max(0.022 * u, 14.0),
+         frame.ink,
+         largeBottom + 0.064 * u,
+         smallCentre.y() - 0.017 * u);
+    line(inputs.info.artist,
+         0.036 * u,
+         QFont::Medium,
+         std::max(0.018 * u, 12.0),
+         frame.softInk,
+         largeBottom + 0.124 * u,
+         smallCentre.y() + 0.007 * u);
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (inputs.songFraction && k > 0.25) {
+        const double b = smoothstep((k - 0.25) / 0.55);
+        const double barW = std::min(0.15 * W, 0.135 * u);
+        const double barH = std::max(0.0026 * u, 2.0);
+        const QPointF origin(textLeft, smallCentre.y() + 0.024 * u);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(frame.ink, 0.14 * b));
+        painter.drawRoundedRect(QRectF(origin, QSizeF(barW, barH)), barH / 2, barH / 2);
+        painter.setBrush(faded(frame.glow, 0.75 * b));
+        painter.drawRoundedRect(QRectF(origin,
+                                       QSizeF(std::max(barH, barW * clamp01(*inputs.songFraction)),
+                                              barH)),
+                                barH / 2,
+                                barH / 2);
+    }
+
+    if (inputs.anticipation && k < 0.85 && !inputs.note) {
+        const double a = *inputs.anticipation;
+        const double R = std::max(0.007 * u, 3.0);
+        const double y = largeBottom + 0.185 * u;
+        const double fade = smoothstep(a / 0.15) * (1 - k);
+        const double phase = 6 * std::numbers::pi * a;
+        painter.setPen(Qt::NoPen);
+        for (int i = -1; i <= 1; ++i) {
+            const int n = i + 1;
+            const double lit = frame.still ? 0.8 : smoothstep((a - n / 3.0) / 0.3);
+            const double pulse = frame.still ? 1 : 0.86 + 0.2 * std::sin(phase - 0.9 * n);
+            const double radius = (0.78 + 0.28 * lit) * R * pulse;
+            painter.setBrush(faded(pastel(frame), (0.24 + 0.72 * lit) * fade));
+            painter.drawEllipse(QPointF(W / 2 + i * 3.8 * R, y), radius, radius);
+        }
+        painter.restore();
+        return;
+    }
+
+    if (inputs.note && k < 1 && 1 - k > 0.004) {
+        painter.setOpacity(painter.opacity() * (1 - k));
+        scaledText(painter,
+                   *inputs.note,
+                   systemFont(0.024 * u, QFont::Medium),
+                   frame.softInk,
+                   {W / 2, largeBottom + 0.185 * u},
+                   1);
+    }
+    painter.restore();
+}
+
+void editorialClock(QPainter &painter,
+                    const QSizeF &size,
+                    double typeScale,
+                    const QDateTime &moment,
+                    ClockHours hours,
+                    const QColor &ink)
+{
+    const QLocale locale;
+    const ClockReading reading = ClockReading::at(moment,
+                                                  twentyFour(hours, locale),
+                                                  moment.timeZone());
+    const QString time = reading.hour + u':' + reading.minute;
+    const QString date = DateText::date(moment.date(), locale, QStringLiteral("EEEdMMM"));
+    const double W = size.width();
+    const double H = size.height();
+    const double base = std::min(0.62 * W, H) * typeScale;
+    const double dateY = std::max(0.075 * H, 48.0);
+
+    QFont dateFont = systemFont(std::max(0.017 * base, 11.0), QFont::Medium);
+    dateFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+    scaledText(painter, date, dateFont, faded(ink, 0.42), {W / 2, dateY}, 1);
+
+    QFont timeFont(Fonts::Serif);
+    timeFont.setPixelSize(qMax(1, qRound(std::max(0.068 * base, 30.0))));
+    timeFont.setWeight(QFont::Light);
+    scaledText(painter,
+               time,
+               timeFont,
+               faded(ink, 0.68),
+               {W / 2, dateY + std::max(0.052 * base, 28.0)},
+               1);
+}
+
+} // namespace StageCredit

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Core/Clocks/ClockHours.h"
+#include "Core/NowPlaying/NowPlayingInfo.h"
+#include "Faces/Lyrics/LyricFrame.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+class QPainter;
+
+// The layers that frame the lyrics: the cover card with title, artist,
+// progress and the note, gliding between a large card in quiet stretches and
+// a small one in the corner while words show; and the small clock on top.
+namespace StageCredit {
+
+struct Inputs
+{
+    const NowPlayingInfo &info;
+    double presence = 0;
+    std::optional<double> songFraction;
+    std::optional<double> anticipation;
+    std::optional<QString> note;
+};
+
+// Draws into the soft layer (glow and shadow only) or the sharp one.
+void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
+// The rounded artwork card in a square; strength scales its coloured glow.
+void cover(QPainter &painter,
+           const LyricFrame &frame,
+           const NowPlayingInfo &info,
+           const QRectF &square,
+           double strength);
+// The date line and the time at the top of the stage.
+void editorialClock(QPainter &painter,
+                    const QSizeF &size,
+                    double typeScale,
+                    const QDateTime &moment,
+                    ClockHours hours,
+                    const QColor &ink);
+
+// The credit's state: 0 the large centred card, 1 the small corner card.
+double state(double presence, bool still);
+
+} // namespace StageCredit
