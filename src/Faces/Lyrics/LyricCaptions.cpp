@@ -1,5 +1,7 @@
 #include "Faces/Lyrics/LyricCaptions.h"
 
+#include "Faces/Lyrics/LyricFrame.h"
+
 #include <QFont>
 #include <QTextLayout>
 
@@ -8,6 +10,9 @@
 #include <numbers>
 
 namespace LyricStage::Captions {
+
+using LyricDrawing::clamp01;
+using LyricDrawing::smootherstep;
 
 namespace {
 
@@ -18,17 +23,6 @@ constexpr double RiseSpan = 0.46;
 constexpr double HoldRelax = 0.4;
 constexpr double StillFade = 0.18;
 constexpr double OverflowCost = 6;
-
-double clamp01(double x)
-{
-    return std::clamp(x, 0.0, 1.0);
-}
-
-double smootherstep(double x)
-{
-    x = clamp01(x);
-    return x * x * x * (x * (6 * x - 15) + 10);
-}
 
 double runWidth(const QList<double> &widths, qsizetype from, qsizetype to, double space)
 {
