@@ -6,6 +6,7 @@
 #include "Support/Render.h"
 
 #include <QBuffer>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,42 @@ TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
     EXPECT_FALSE(still.isBlending(2));
 }
 
+TEST(NowPlayingFaceTest, BackdropScaledIntoTheImageMatchesItsKeptFrame)
+{
+    // A window's image takes the backdrop scaled straight in, within the
+    // clip; other devices get the kept scaled frame. Both show the same.
+    const QSize size(320, 180);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    const QByteArray art = png(QColor(40, 160, 220));
+    const double t = 123.4;
+    ArtBackdrop direct;
+    QImage whole(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&whole);
+        direct.paint(painter, bounds, art, t, Theme::dark());
+    }
+    ArtBackdrop kept;
+    QPixmap pixmap(size);
+    {
+        QPainter painter(&pixmap);
+        kept.paint(painter, bounds, art, t, Theme::dark());
+    }
+    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_RGB32), whole);
+
+    const QRect clip(50, 40, 101, 61);
+    QImage part(size, QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    {
+        QPainter painter(&part);
+        painter.setClipRect(clip);
+        direct.paint(painter, bounds, art, t, Theme::dark());
+    }
+    EXPECT_EQ(part.copy(clip), whole.copy(clip));
+    EXPECT_EQ(part.pixelColor(clip.topLeft() - QPoint(1, 1)), QColor(Qt::magenta))
+        << "nothing outside the clip is touched";
+    EXPECT_EQ(part.pixelColor(clip.bottomRight() + QPoint(1, 1)), QColor(Qt::magenta));
+}
+
 TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
 {
     struct Case
@@ -409,11 +446,13 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         const char *name;
         FaceStyle look;
         QSize size;
+        double share; // at most this much of the bounds repaints
     };
+    // Of a record only the label turns.
     const Case cases[] = {
-        {"a record, wide", FaceStyle::Vinyl, {480, 270}},
-        {"a disc, wide", FaceStyle::Disc, {480, 270}},
-        {"a disc, tall", FaceStyle::Disc, {270, 480}},
+        {"a record, wide", FaceStyle::Vinyl, {480, 270}, 0.05},
+        {"a disc, wide", FaceStyle::Disc, {480, 270}, 0.3},
+        {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,15 +465,16 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             env.now = Moment.addMSecs(ms);
             return env;
         };
-        // Past the artwork's blend; a backdrop frame lasts 1/15 s.
+        // Past the artwork's blend; under a turning picture a backdrop frame
+        // lasts 1/5 s.
         render(c.size, face, at(0));
-        const Environment first = at(3'005), next = at(3'045), later = at(3'075);
+        const Environment first = at(3'005), next = at(3'145), later = at(3'205);
         EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
         const QImage shown = render(c.size, face, first);
 
         const QRectF dirty = face.frameDirtyRect(bounds, next);
         ASSERT_NE(dirty, bounds);
-        EXPECT_LT(dirty.width() * dirty.height(), 0.3 * bounds.width() * bounds.height());
+        EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
         QImage part = shown.copy();
         {
             QPainter painter(&part);
