@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -146,6 +148,128 @@ void turnWide(const Source &s, Run run)
 }
 #endif
 
+#if defined(__x86_64__)
+#define VELMARCH_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Each pixel's weight, of 256, into its four channels' lanes.
+VELMARCH_AVX2 __m256i spreadWeights(__m128i fixed)
+{
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    return _mm256_cvtepu8_epi16(
+        _mm_shuffle_epi8(_mm_and_si128(_mm_srli_epi32(fixed, 8), _mm_set1_epi32(0xff)), spread));
+}
+
+VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, f)),
+                                              _mm256_mullo_epi16(b, f)),
+                             8);
+}
+
+// Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row.
+VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
+{
+    const auto two = [](const std::uint32_t *q) { return reinterpret_cast<const double *>(q); };
+    const __m128d ab = _mm_loadh_pd(_mm_load_sd(two(p + a)), two(p + b));
+    const __m128d cd = _mm_loadh_pd(_mm_load_sd(two(p + c)), two(p + d));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_castpd_si128(ab)),
+                                   _mm_castpd_si128(cd),
+                                   1);
+}
+
+VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// Four pixels at a time where the whole run samples inside the content, so
+// no position needs holding to its edge; the rest goes on to turnWide. The
+// same roundings again.
+__attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
+{
+    const auto inside = [&s](int x, int y) {
+        return x >= 0 && x <= s.maxX && y >= 0 && y <= s.maxY;
+    };
+    const int lastX = run.sx + (run.count - 1) * s.stepX;
+    const int lastY = run.sy + (run.count - 1) * s.stepY;
+    int i = 0;
+    if (inside(run.sx, run.sy) && inside(lastX, lastY)) {
+        const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
+        const __m256i slope = _mm256_set1_epi16(516);
+        const __m256i alphaLanes
+            = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+        const __m256i nearFar = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m128i stride = _mm_set1_epi32(int(s.stride));
+        __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
+                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
+                                                  _mm_set1_epi32(s.stepX)));
+        __m128i y = _mm_add_epi32(_mm_set1_epi32(run.sy),
+                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
+                                                  _mm_set1_epi32(s.stepY)));
+        const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
+        const std::uint32_t *top = s.pixels;
+        const std::uint32_t *bottom = s.pixels + s.stride;
+        for (; i + 4 <= run.count; i += 4) {
+            const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(y, 16), stride),
+                                                _mm_srai_epi32(x, 16));
+            const int ia = _mm_cvtsi128_si32(index), ib = _mm_extract_epi32(index, 1),
+                      ic = _mm_extract_epi32(index, 2), id = _mm_extract_epi32(index, 3);
+            // Each pixel's two neighbours along a row, above and below, with
+            // plain loads (gathers are slow on many processors):
+            // [a0 a1 b0 b1 c0 c1 d0 d1] regrouped as [a0 b0 c0 d0 | a1 b1 c1 d1].
+            const __m256i upperPairs = _mm256_permutevar8x32_epi32(pairs(top, ia, ib, ic, id),
+                                                                   nearFar);
+            const __m256i lowerPairs = _mm256_permutevar8x32_epi32(pairs(bottom, ia, ib, ic, id),
+                                                                   nearFar);
+            const __m256i fx = spreadWeights(x), fy = spreadWeights(y);
+            x = _mm_add_epi32(x, stepX);
+            y = _mm_add_epi32(y, stepY);
+            const __m256i upper = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(upperPairs)),
+                                           _mm256_cvtepu8_epi16(
+                                               _mm256_extracti128_si256(upperPairs, 1)),
+                                           fx);
+            const __m256i lower = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(lowerPairs)),
+                                           _mm256_cvtepu8_epi16(
+                                               _mm256_extracti128_si256(lowerPairs, 1)),
+                                           fx);
+            const __m256i c = mixLanes(upper, lower, fy);
+
+            const __m256i b = widen(run.black + i);
+            const __m256i g = widen(run.grey + i);
+            const __m256i w = widen(run.white + i);
+            const __m256i low = _mm256_min_epi16(c, grey);
+            const __m256i high = _mm256_subs_epu16(c, grey);
+            __m256i v = _mm256_add_epi16(b,
+                                         _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
+                                                                              low),
+                                                           7));
+            v = _mm256_add_epi16(v,
+                                 _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
+                                                    slope));
+            const __m256i alpha
+                = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(b, _MM_SHUFFLE(3, 3, 3, 3)),
+                                         _MM_SHUFFLE(3, 3, 3, 3));
+            v = _mm256_min_epi16(v, alpha);
+            v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i),
+                             _mm_packus_epi16(_mm256_castsi256_si128(v),
+                                              _mm256_extracti128_si256(v, 1)));
+        }
+    }
+    if (i < run.count) {
+        run.out += i;
+        run.black += i;
+        run.grey += i;
+        run.white += i;
+        run.count -= i;
+        run.sx += i * s.stepX;
+        run.sy += i * s.stepY;
+        turnWide(s, run);
+    }
+}
+#endif
+
 } // namespace
 
 void TurningLayer::clear()
@@ -223,6 +347,11 @@ const QImage &TurningLayer::frame(double degrees)
 #if defined(__SSE2__)
     if (!m_portable)
         turn = &turnWide;
+#endif
+#if defined(__x86_64__)
+    static const bool wider = __builtin_cpu_supports("avx2");
+    if (!m_portable && wider)
+        turn = &turnWider;
 #endif
     // Bands of a few rows, walked in short runs across, so the turned reads
     // of one run stay in the cache for the rows below it.

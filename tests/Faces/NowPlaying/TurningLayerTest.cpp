@@ -153,20 +153,22 @@ TEST(TurningLayerTest, VectorCodeGivesThePixelsOfThePlainCode)
     {
         const char *name;
         std::function<QImage(const Paint &)> draw;
+        QPointF centre;
     };
-    const Case cases[] = {{"blended", picture}, {"see-through", seeThrough}};
+    // Turned about a point off the part's middle, some of it samples past
+    // the content's edges.
+    const Case cases[] = {{"blended", picture, Centre},
+                          {"see-through", seeThrough, Centre},
+                          {"off centre", picture, QPointF(55, 62)}};
     for (const Case &c : cases) {
         TurningLayer wide, plain;
-        ASSERT_TRUE(wide.build(c.draw(flat(0)),
-                               c.draw(flat(TurningLayer::Grey)),
-                               c.draw(flat(255)),
-                               content(),
-                               Centre));
-        ASSERT_TRUE(plain.build(c.draw(flat(0)),
-                                c.draw(flat(TurningLayer::Grey)),
-                                c.draw(flat(255)),
-                                content(),
-                                Centre));
+        for (TurningLayer *layer : {&wide, &plain}) {
+            ASSERT_TRUE(layer->build(c.draw(flat(0)),
+                                     c.draw(flat(TurningLayer::Grey)),
+                                     c.draw(flat(255)),
+                                     content(),
+                                     c.centre));
+        }
         plain.setPortable(true);
         for (double angle : {0.0, 0.3, 45.0, 91.7, 180.0, 271.25, 359.9}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(angle));
