@@ -280,6 +280,9 @@ void ArtBackdrop::paint(QPainter &painter,
         m_shown = Shown{t, theme, blending, target};
         m_frameStale = true;
     }
+    // The mesh is so smooth that each pair of rows may share one blend: at
+    // most a level apart even for an artwork of pure, opposed quarters.
+    m_upscale.setRowPairs(true);
     painter.save();
     if (theme.isNight)
         painter.setOpacity(painter.opacity() * 0.35);
