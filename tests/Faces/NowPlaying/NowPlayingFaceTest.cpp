@@ -447,12 +447,15 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         FaceStyle look;
         QSize size;
         double share; // at most this much of the bounds repaints
+        bool night = false;
     };
-    // Of a record only the label turns.
+    // Of a record only the label turns. At night the backdrop is laid
+    // faintly over what is below instead of scaled straight in.
     const Case cases[] = {
         {"a record, wide", FaceStyle::Vinyl, {480, 270}, 0.05},
         {"a disc, wide", FaceStyle::Disc, {480, 270}, 0.3},
         {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
+        {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,9 +463,11 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         NowPlayingFace face(&f.model, c.look);
         f.show(face, NowPlayingState::playing(song(true, png(QColor(200, 80, 40)))));
         const QRectF bounds{QPointF(), QSizeF(c.size)};
-        const auto at = [](qint64 ms) {
+        const auto at = [&c](qint64 ms) {
             Environment env = environment();
             env.now = Moment.addMSecs(ms);
+            if (c.night)
+                env.theme = Theme::night();
             return env;
         };
         // Past the artwork's blend; under a turning picture a backdrop frame
@@ -489,9 +494,9 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
 
         EXPECT_EQ(face.frameDirtyRect(bounds, later), bounds) << "the backdrop's next frame";
-        Environment night = next;
-        night.theme = Theme::night();
-        EXPECT_EQ(face.frameDirtyRect(bounds, night), bounds) << "a new palette";
+        Environment other = next;
+        other.theme = c.night ? Theme::dark() : Theme::night();
+        EXPECT_EQ(face.frameDirtyRect(bounds, other), bounds) << "a new palette";
         EXPECT_EQ(face.frameDirtyRect(bounds.adjusted(0, 0, -10, 0), next),
                   bounds.adjusted(0, 0, -10, 0))
             << "a new size";
