@@ -766,9 +766,9 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
     QCoreApplication::processEvents();
     ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
 
-    // Past the cover's blend; a backdrop frame lasts 1/15 s.
-    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'045),
-                    later = start.addMSecs(3'075);
+    // Past the cover's blend; under a turning disc a backdrop frame lasts 1/5 s.
+    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
+                    later = start.addMSecs(3'205);
     rig.clock.set(shown);
     QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
     partial.fill(Qt::black);
