@@ -109,14 +109,21 @@ void fullFill(benchmark::State &state)
 // A song as the host sees it: the Now Playing face in a lyric look, asked
 // for its next frame the way the display asks, painting only when the face
 // wants a frame. core_pct is the process's CPU time over the song against
-// its length; fill_pct is, in the same run, one full-frame fill on every
-// frame of a 60 Hz screen, and x_fill the ratio of the two.
+// its length (main_pct the main thread's alone); fill_pct is, in the same
+// run, one full-frame fill on every frame of a 60 Hz screen, and x_fill the
+// ratio of the two; at_30_pct the share of frames held to 30 a second.
 
-double processSeconds()
+double cpuSeconds(clockid_t which)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(which, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Every thread's: the raster engine spreads large fills over helper threads.
+double processSeconds()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 constexpr double SongSeconds = 60;
@@ -183,6 +190,64 @@ QByteArray cover()
     return bytes;
 }
 
+// What the display asks the face on every frame besides the drawing (its
+// next frame, how long to hold it, the ink of the controls, the spoken
+// line), with a player that sends an 8 MB cover and a fresh copy of it in
+// every reading, against one full-frame fill at 1080p.
+void faceQueries(benchmark::State &state)
+{
+    QuietSource source;
+    NowPlayingModel model(source);
+    NowPlayingInfo info;
+    info.title = QStringLiteral("Harbour Lights");
+    info.artist = QStringLiteral("The Singers");
+    info.isSong = true;
+    info.playing = true;
+    info.duration = SongSeconds + 20;
+    info.elapsed = 0;
+    info.elapsedAt = double(Start.toSecsSinceEpoch());
+    info.artwork = QByteArray(8 * 1024 * 1024, 'x');
+    model.setState(NowPlayingState::playing(info));
+    ServedLyrics fetch;
+    LyricsModel lyrics(fetch);
+    NowPlayingFace face(&model, FaceStyle::Captions);
+    face.setLyrics(&lyrics, nullptr);
+    Environment env;
+    env.isCurrentFace = true;
+    env.now = Start.addSecs(10);
+    const QRectF bounds(0, 0, 1920, 1080);
+    QElapsedTimer waited;
+    waited.start();
+    while (lyrics.state().kind != LyricsModel::Kind::Found && waited.elapsed() < 10000) {
+        face.nextRedraw(env);
+        QThreadPool::globalInstance()->waitForDone(100);
+        QCoreApplication::processEvents();
+    }
+    // The next reading: equal bytes in a buffer of their own.
+    info.elapsed = 0.001;
+    info.artwork = QByteArray(info.artwork->constData(), info.artwork->size());
+    model.setState(NowPlayingState::playing(info));
+
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    constexpr int Fills = 50;
+    const double fillFrom = processSeconds();
+    for (int i = 0; i < Fills; ++i) {
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), QColor(i % 256, 0, 0));
+    }
+    const double fill = (processSeconds() - fillFrom) / Fills;
+
+    const double from = processSeconds();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(face.nextRedraw(env));
+        benchmark::DoNotOptimize(face.frameHold(bounds, 1, env));
+        benchmark::DoNotOptimize(face.ink(env));
+        benchmark::DoNotOptimize(face.accessibleName(env));
+    }
+    const double each = (processSeconds() - from) / double(state.iterations());
+    state.counters["x_fill"] = fill > 0 ? each / fill : 0;
+}
+
 void songAverage(benchmark::State &state, FaceStyle look)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
@@ -238,11 +303,13 @@ void songAverage(benchmark::State &state, FaceStyle look)
 
     constexpr double Screen = 1.0 / 60;
     double cpu = 0;
+    double mainCpu = 0;
     int frames = 0;
     int slowed = 0;
     for (auto _ : state) {
         double t = 0;
         const double from = processSeconds();
+        const double mainFrom = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         while (t < SongSeconds) {
             env.now = Start.addMSecs(qint64(std::lround(t * 1000)));
             QPainter painter(&target);
@@ -260,11 +327,13 @@ void songAverage(benchmark::State &state, FaceStyle look)
             t += std::max(Screen, double(hold.count()) / 1000);
         }
         cpu += processSeconds() - from;
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainFrom;
     }
     const double runs = double(state.iterations());
     const double corePct = cpu / runs / SongSeconds * 100;
     const double fillPct = fillPerFrame / Screen * 100;
     state.counters["core_pct"] = corePct;
+    state.counters["main_pct"] = mainCpu / runs / SongSeconds * 100;
     state.counters["fill_pct"] = fillPct;
     state.counters["x_fill"] = fillPct > 0 ? corePct / fillPct : 0;
     state.counters["frames"] = frames / runs;
@@ -278,6 +347,7 @@ BENCHMARK(fullFill)->SIZES;
 BENCHMARK_CAPTURE(stageFrame, captions, FaceStyle::Captions)->SIZES;
 BENCHMARK_CAPTURE(stageFrame, spotlight, FaceStyle::Spotlight)->SIZES;
 BENCHMARK_CAPTURE(stageFrame, stardust, FaceStyle::Stardust)->SIZES;
+BENCHMARK(faceQueries)->Unit(benchmark::kMicrosecond);
 
 // One pass through 60 s of a song per look at 1080p.
 #define SONG Args({1920, 1080})->Iterations(1)->Unit(benchmark::kSecond)
