@@ -54,7 +54,6 @@ public:
     static constexpr int FastToReturn = 8; // comfortable frames in a row
 
     void record(std::chrono::nanoseconds paintTime);
-    bool dropped() const { return m_dropped; }
     // How long to hold each frame, given the look's own hold (zero: every
     // frame of the screen); never shorter than that.
     std::chrono::milliseconds hold(std::chrono::milliseconds wanted) const;
