@@ -18,6 +18,7 @@
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
@@ -485,7 +486,11 @@ void NowPlayingFace::paint(QPainter &painter, const QRectF &bounds, const Enviro
     follow(env);
     if (LyricStageView *lyrics = stage(env)) {
         m_coversBackdrop = true;
+        // The stage slows itself down when its frames overrun.
+        QElapsedTimer took;
+        took.start();
         lyrics->paint(painter, bounds, env);
+        lyrics->framePainted(std::chrono::nanoseconds(took.nsecsElapsed()));
         if (env.controlsVisible)
             LyricControls::draw(painter, bounds, state().info.playing, *lyrics->ink(env));
         return;
