@@ -30,6 +30,16 @@ inline std::uint32_t follow(int c, int black, int grey, int white)
     return std::uint32_t(std::clamp(v, 0, 255));
 }
 
+// Rounded to the nearest whole number, halves up; what std::lround gives
+// here (positions are far from its other halves) without a library call
+// for every run.
+inline int nearest(double v)
+{
+    const double up = v + 0.5;
+    const int whole = int(up);
+    return double(whole) > up ? whole - 1 : whole;
+}
+
 inline std::uint32_t channel(std::uint32_t p, int shift)
 {
     return (p >> shift) & 0xff;
@@ -359,23 +369,13 @@ const QImage &TurningLayer::frame(double degrees)
     // of one run stay in the cache for the rows below it.
     constexpr int BandRows = 8;
     constexpr int RunLength = 32;
-    std::vector<Start> &starts = m_starts;
     std::size_t first = 0;
     while (first < m_spans.size()) {
         std::size_t last = first;
         int left = m_spans[first].x0, right = m_spans[first].x1;
-        starts.clear();
         while (last < m_spans.size() && m_spans[last].y < m_spans[first].y + BandRows) {
-            const Span &span = m_spans[last];
-            left = std::min(left, span.x0);
-            right = std::max(right, span.x1);
-            // The content point shown at a pixel's centre is that centre
-            // turned back; along the span it moves by whole steps.
-            const double dx = span.x0 + 0.5 - m_centre.x();
-            const double dy = span.y + 0.5 - m_centre.y();
-            starts.push_back(
-                {int(std::lround((m_centre.x() + dx * cosine + dy * sine - 0.5) * One)),
-                 int(std::lround((m_centre.y() - dx * sine + dy * cosine - 0.5) * One))});
+            left = std::min(left, m_spans[last].x0);
+            right = std::max(right, m_spans[last].x1);
             ++last;
         }
         for (int from = left; from < right; from += RunLength) {
@@ -385,17 +385,18 @@ const QImage &TurningLayer::frame(double degrees)
                 const int x1 = std::min(span.x1, from + RunLength);
                 if (x0 >= x1)
                     continue;
-                const int along = x0 - span.x0;
-                const qsizetype probe = span.probe + along;
-                const Start &start = starts[i - first];
+                const qsizetype probe = span.probe + (x0 - span.x0);
+                // The content point shown at a pixel's centre is that centre turned back.
+                const double dx = x0 + 0.5 - m_centre.x();
+                const double dy = span.y + 0.5 - m_centre.y();
                 turn(source,
                      Run{frame + span.y * frameStride + x0,
                          m_probes.black.data() + probe,
                          m_probes.grey.data() + probe,
                          m_probes.white.data() + probe,
                          x1 - x0,
-                         start.sx + along * source.stepX,
-                         start.sy + along * source.stepY});
+                         nearest((m_centre.x() + dx * cosine + dy * sine - 0.5) * One),
+                         nearest((m_centre.y() - dx * sine + dy * cosine - 0.5) * One)});
             }
         }
         first = last;

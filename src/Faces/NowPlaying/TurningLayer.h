@@ -55,12 +55,6 @@ private:
     QImage m_content;
     QPointF m_centre;
     std::vector<Span> m_spans;
-    // Where each span of a band starts in the content, for the frame being made.
-    struct Start
-    {
-        int sx, sy;
-    };
-    std::vector<Start> m_starts;
     Probes m_probes;
     double m_shown = -1;
     bool m_portable = false;
