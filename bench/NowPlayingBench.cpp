@@ -1,10 +1,12 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
+#include "Faces/NowPlaying/TurningLayer.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +125,50 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
     state.counters["part_share"] = double(parts) / double(std::max<qint64>(1, state.iterations()));
 }
 
+// The turning disc's own work at one angle, for a disc the size the face
+// shows at 1080 rows: how the turned reads walk memory shows here.
+void turnDisc(benchmark::State &state, double degrees)
+{
+    constexpr int Side = 1000;
+    const QPointF centre(Side / 2.0, Side / 2.0);
+    const auto still = [&](int level) {
+        QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 400, 400);
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        QRadialGradient light(centre, 400);
+        light.setColorAt(0, QColor(255, 255, 255, 20));
+        light.setColorAt(1, QColor(255, 255, 255, 90));
+        p.setBrush(light);
+        p.drawEllipse(centre, 400, 400);
+        return image;
+    };
+    QImage content(Side, Side, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&content);
+        QLinearGradient gradient(0, 0, Side, Side);
+        gradient.setColorAt(0, QColor(200, 60, 40));
+        gradient.setColorAt(1, QColor(30, 60, 160));
+        p.fillRect(content.rect(), gradient);
+    }
+    TurningLayer layer;
+    layer.build(still(0), still(TurningLayer::Grey), still(255), content, centre);
+    double angle = degrees;
+    for (auto _ : state) {
+        // A hair further each time, so every frame is turned afresh.
+        angle = angle == degrees ? degrees + 0.01 : degrees;
+        benchmark::DoNotOptimize(layer.frame(angle).constBits());
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(double(layer.turningPixels())
+                                                            * double(state.iterations()) / 1e9,
+                                                        benchmark::Counter::kIsRate
+                                                            | benchmark::Counter::kInvert);
+}
+
 void anchorFill(benchmark::State &state)
 {
     QImage target(1920, 1080, QImage::Format_RGB32);
@@ -158,3 +204,7 @@ BENCHMARK_CAPTURE(hostFrame, disc_whole, FaceStyle::Disc, true)
 BENCHMARK_CAPTURE(hostFrame, disc_dirty, FaceStyle::Disc, false)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDisc, at0, 0.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDisc, at45, 45.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDisc, at90, 90.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDisc, at137, 137.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -237,25 +237,29 @@ void buildTurning(TurningLayer &turning,
 
 void putTurning(QPainter &painter, TurningLayer &turning, const QRectF &square, qreal angle)
 {
-    const QImage &image = turning.frame(angle);
-    if (image.isNull())
+    if (turning.isEmpty())
         return;
     QRectF target = reachRect(square, ShadowReach);
     painter.save();
     // On whole device pixels while only moved, so the picture is copied,
-    // not resampled.
+    // not resampled; then turned straight into the painter's image where
+    // it can be.
     if (painter.transform().type() <= QTransform::TxTranslate) {
-        const qreal ratio = image.devicePixelRatio();
+        const qreal ratio = painter.device()->devicePixelRatioF();
         const QPointF device = painter.transform().map(target.topLeft());
         const QPointF snapped(std::round(device.x() * ratio) / ratio,
                               std::round(device.y() * ratio) / ratio);
         target.translate(snapped - device);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (turning.drawInto(painter, target.topLeft(), angle)) {
+            painter.restore();
+            return;
+        }
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     }
-    painter.drawImage(target.topLeft(), image);
+    painter.drawImage(target.topLeft(), turning.frame(angle));
     painter.restore();
 }
 

@@ -1,7 +1,12 @@
 #include "Faces/NowPlaying/TurningLayer.h"
 
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -280,6 +285,51 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
 }
 #endif
 
+using Turn = void (*)(const Source &, Run);
+
+Turn turnFor(bool portable)
+{
+    Turn turn = &turnPortable;
+#if defined(__SSE2__)
+    if (!portable)
+        turn = &turnWide;
+#endif
+#if defined(__x86_64__)
+    static const bool wider = __builtin_cpu_supports("avx2");
+    if (!portable && wider)
+        turn = &turnWider;
+#endif
+    return turn;
+}
+
+// Each channel times a of 255, rounded as the painter's own blends round.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+// Premultiplied pixels laid over the target as the painter lays them.
+void blendOver(std::uint32_t *target, const std::uint32_t *source, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = source[i];
+        const std::uint32_t a = s >> 24;
+        if (a == 0xff)
+            target[i] = s;
+        else if (a != 0)
+            target[i] = s + byteMul(target[i], 255 - a);
+    }
+}
+
+// Bands of a few rows, walked in runs across, so the turned reads of one
+// run stay in the cache for the rows below it whatever the angle.
+constexpr int BandRows = 8;
+constexpr int RunLength = 64;
+
 } // namespace
 
 void TurningLayer::clear()
@@ -287,6 +337,7 @@ void TurningLayer::clear()
     m_frame = QImage();
     m_content = QImage();
     m_spans.clear();
+    m_stills.clear();
     m_probes = {};
     m_shown = -1;
 }
@@ -308,25 +359,37 @@ bool TurningLayer::build(const QImage &black,
     m_content = content.convertToFormat(format);
     m_frame = b;
     m_centre = centre;
+    // Each row cut where a pixel starts or stops turning, and where its
+    // alpha goes from full to part or back: what is opaque is written
+    // straight, only the rest blended.
+    enum Kind { Clear, Soft, Opaque, TurningSoft, TurningOpaque };
     for (int y = 0; y < size.height(); ++y) {
         const auto *rb = reinterpret_cast<const std::uint32_t *>(b.constScanLine(y));
         const auto *rg = reinterpret_cast<const std::uint32_t *>(g.constScanLine(y));
         const auto *rw = reinterpret_cast<const std::uint32_t *>(w.constScanLine(y));
+        const auto kind = [&](int x) {
+            const std::uint32_t alpha = rb[x] >> 24;
+            const Kind still = alpha == 0 ? Clear : alpha == 0xff ? Opaque : Soft;
+            if (rb[x] == rg[x] && rb[x] == rw[x])
+                return still;
+            return still == Opaque ? TurningOpaque : TurningSoft;
+        };
         int x = 0;
         while (x < size.width()) {
-            if (rb[x] == rg[x] && rb[x] == rw[x]) {
+            const Kind k = kind(x);
+            const int x0 = x;
+            while (x < size.width() && kind(x) == k)
                 ++x;
-                continue;
+            if (k == Soft || k == Opaque) {
+                m_stills.push_back({y, x0, x, k == Opaque});
+            } else if (k != Clear) {
+                m_spans.push_back({y, x0, x, m_probes.size(), k == TurningOpaque});
+                for (int i = x0; i < x; ++i) {
+                    m_probes.black.push_back(rb[i]);
+                    m_probes.grey.push_back(rg[i]);
+                    m_probes.white.push_back(rw[i]);
+                }
             }
-            Span span{y, x, x, m_probes.size()};
-            while (x < size.width() && !(rb[x] == rg[x] && rb[x] == rw[x])) {
-                m_probes.black.push_back(rb[x]);
-                m_probes.grey.push_back(rg[x]);
-                m_probes.white.push_back(rw[x]);
-                ++x;
-            }
-            span.x1 = x;
-            m_spans.push_back(span);
         }
     }
     return true;
@@ -338,68 +401,148 @@ void TurningLayer::setPortable(bool portable)
     m_shown = -1;
 }
 
+void TurningLayer::startsAt(double degrees)
+{
+    const double radians = degrees * M_PI / 180.0;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    constexpr double One = 65536.0;
+    m_stepX = int(std::lround(cosine * One));
+    m_stepY = int(std::lround(-sine * One));
+    m_starts.resize(m_spans.size());
+    for (std::size_t i = 0; i < m_spans.size(); ++i) {
+        // The content point shown at a pixel's centre is that centre turned back.
+        const double dx = m_spans[i].x0 + 0.5 - m_centre.x();
+        const double dy = m_spans[i].y + 0.5 - m_centre.y();
+        m_starts[i] = {nearest((m_centre.x() + dx * cosine + dy * sine - 0.5) * One),
+                       nearest((m_centre.y() - dx * sine + dy * cosine - 0.5) * One)};
+    }
+}
+
+void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend)
+{
+    const Source source{reinterpret_cast<const std::uint32_t *>(m_content.constBits()),
+                        m_content.bytesPerLine() / 4,
+                        (m_content.width() - 2) << 16,
+                        (m_content.height() - 2) << 16,
+                        m_stepX,
+                        m_stepY};
+    const Turn turn = turnFor(m_portable);
+    std::uint32_t soft[RunLength];
+    auto first = std::lower_bound(m_spans.begin(),
+                                  m_spans.end(),
+                                  area.top(),
+                                  [](const Span &s, int y) { return s.y < y; });
+    while (first != m_spans.end() && first->y <= area.bottom()) {
+        auto last = first;
+        int left = area.right() + 1, right = area.left();
+        while (last != m_spans.end() && last->y < first->y + BandRows && last->y <= area.bottom()) {
+            left = std::min(left, last->x0);
+            right = std::max(right, last->x1);
+            ++last;
+        }
+        left = std::max(left, area.left());
+        right = std::min(right, area.right() + 1);
+        for (int from = left; from < right; from += RunLength) {
+            for (auto span = first; span != last; ++span) {
+                const int x0 = std::max(span->x0, from);
+                const int x1 = std::min(span->x1, std::min(from + RunLength, right));
+                if (x0 >= x1)
+                    continue;
+                const int along = x0 - span->x0;
+                const qsizetype probe = span->probe + along;
+                const Start &start = m_starts[std::size_t(span - m_spans.begin())];
+                std::uint32_t *out = corner + qsizetype(span->y - area.top()) * stride
+                                     + (x0 - area.left());
+                const bool straight = span->opaque || !blend;
+                turn(source,
+                     Run{straight ? out : soft,
+                         m_probes.black.data() + probe,
+                         m_probes.grey.data() + probe,
+                         m_probes.white.data() + probe,
+                         x1 - x0,
+                         start.x + along * source.stepX,
+                         start.y + along * source.stepY});
+                if (!straight)
+                    blendOver(out, soft, x1 - x0);
+            }
+        }
+        first = last;
+    }
+}
+
 const QImage &TurningLayer::frame(double degrees)
 {
     if (m_frame.isNull() || degrees == m_shown)
         return m_frame;
     m_shown = degrees;
-    const double radians = degrees * M_PI / 180.0;
-    const double cosine = std::cos(radians);
-    const double sine = std::sin(radians);
-    constexpr double One = 65536.0;
-    const Source source{reinterpret_cast<const std::uint32_t *>(m_content.constBits()),
-                        m_content.bytesPerLine() / 4,
-                        (m_content.width() - 2) << 16,
-                        (m_content.height() - 2) << 16,
-                        int(std::lround(cosine * One)),
-                        int(std::lround(-sine * One))};
-    auto turn = &turnPortable;
-#if defined(__SSE2__)
-    if (!m_portable)
-        turn = &turnWide;
-#endif
-#if defined(__x86_64__)
-    static const bool wider = __builtin_cpu_supports("avx2");
-    if (!m_portable && wider)
-        turn = &turnWider;
-#endif
-    auto *frame = reinterpret_cast<std::uint32_t *>(m_frame.bits());
-    const qsizetype frameStride = m_frame.bytesPerLine() / 4;
-    // Bands of a few rows, walked in short runs across, so the turned reads
-    // of one run stay in the cache for the rows below it.
-    constexpr int BandRows = 8;
-    constexpr int RunLength = 32;
-    std::size_t first = 0;
-    while (first < m_spans.size()) {
-        std::size_t last = first;
-        int left = m_spans[first].x0, right = m_spans[first].x1;
-        while (last < m_spans.size() && m_spans[last].y < m_spans[first].y + BandRows) {
-            left = std::min(left, m_spans[last].x0);
-            right = std::max(right, m_spans[last].x1);
-            ++last;
-        }
-        for (int from = left; from < right; from += RunLength) {
-            for (std::size_t i = first; i < last; ++i) {
-                const Span &span = m_spans[i];
-                const int x0 = std::max(span.x0, from);
-                const int x1 = std::min(span.x1, from + RunLength);
-                if (x0 >= x1)
-                    continue;
-                const qsizetype probe = span.probe + (x0 - span.x0);
-                // The content point shown at a pixel's centre is that centre turned back.
-                const double dx = x0 + 0.5 - m_centre.x();
-                const double dy = span.y + 0.5 - m_centre.y();
-                turn(source,
-                     Run{frame + span.y * frameStride + x0,
-                         m_probes.black.data() + probe,
-                         m_probes.grey.data() + probe,
-                         m_probes.white.data() + probe,
-                         x1 - x0,
-                         nearest((m_centre.x() + dx * cosine + dy * sine - 0.5) * One),
-                         nearest((m_centre.y() - dx * sine + dy * cosine - 0.5) * One)});
-            }
-        }
-        first = last;
-    }
+    startsAt(degrees);
+    // Into the frame itself every pixel is written as turned.
+    turnInto(reinterpret_cast<std::uint32_t *>(m_frame.bits()),
+             m_frame.bytesPerLine() / 4,
+             m_frame.rect(),
+             false);
     return m_frame;
+}
+
+bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees)
+{
+    if (m_frame.isNull() || m_frame.devicePixelRatio() != 1.0)
+        return false;
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_RGB32
+        && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return false;
+    const QPointF mapped = transform.map(topLeft);
+    const QPoint origin(qRound(mapped.x()), qRound(mapped.y()));
+    QRegion allowed = QRegion(QRect(origin, m_frame.size())) & QRegion(image->rect());
+    if (painter.hasClipping())
+        allowed &= transform.map(painter.clipRegion());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        allowed &= system;
+    if (allowed.isEmpty())
+        return true;
+    auto *pixels = reinterpret_cast<std::uint32_t *>(image->bits());
+    const qsizetype stride = image->bytesPerLine() / 4;
+    // Whatever part of the image the frame covers is reached by offsets from
+    // the frame's corner, never by a pointer outside the image.
+    const auto *still = reinterpret_cast<const std::uint32_t *>(m_frame.constBits());
+    const qsizetype stillStride = m_frame.bytesPerLine() / 4;
+    startsAt(degrees);
+    for (const QRect &rect : allowed) {
+        const QRect area = rect.translated(-origin);
+        auto *corner = pixels + qsizetype(rect.top()) * stride + rect.left();
+        // Pixel (x, y) of the frame lands at corner + (y - top) · stride + (x - left).
+        const auto at = [&](int x, int y) {
+            return corner + qsizetype(y - area.top()) * stride + (x - area.left());
+        };
+        auto first = std::lower_bound(m_stills.begin(),
+                                      m_stills.end(),
+                                      area.top(),
+                                      [](const Still &s, int y) { return s.y < y; });
+        for (auto s = first; s != m_stills.end() && s->y <= area.bottom(); ++s) {
+            const int x0 = std::max(s->x0, area.left());
+            const int x1 = std::min(s->x1, area.right() + 1);
+            if (x0 >= x1)
+                continue;
+            const std::uint32_t *from = still + qsizetype(s->y) * stillStride + x0;
+            if (s->opaque)
+                std::memcpy(at(x0, s->y), from, std::size_t(x1 - x0) * 4);
+            else
+                blendOver(at(x0, s->y), from, x1 - x0);
+        }
+        turnInto(corner, stride, area, true);
+    }
+    return true;
 }

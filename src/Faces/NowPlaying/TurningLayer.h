@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPointF>
 
+class QPainter;
+
 #include <cstdint>
 #include <vector>
 
@@ -34,16 +36,40 @@ public:
 
     // The picture with the content turned clockwise by `degrees`.
     const QImage &frame(double degrees);
+    // The picture with the content turned, its top left corner at `topLeft`
+    // (logical), painted straight into the painter's image where the painter
+    // allows: the turning pixels that are opaque are written as turned, the
+    // soft ones blended, and only inside the painter's clip. False, and
+    // nothing drawn, where it cannot; then draw frame() instead.
+    bool drawInto(QPainter &painter, QPointF topLeft, double degrees);
     // Turns with the plain per-pixel code even where vector code exists;
     // both give the same pixels.
     void setPortable(bool portable);
 
 private:
+    // A row's run of turning pixels, all opaque or all soft.
     struct Span
     {
         int y, x0, x1;
         qsizetype probe; // the first pixel's probes
+        bool opaque;
     };
+    // A row's run of pixels that never change and are not clear.
+    struct Still
+    {
+        int y, x0, x1;
+        bool opaque;
+    };
+    struct Start
+    {
+        int x, y;
+    };
+    // The content points of each span's first pixel at this angle.
+    void startsAt(double degrees);
+    // Turns the spans' pixels inside `area` (frame pixels) into the target
+    // pixels from `corner`, which shows the area's top left; soft ones
+    // blended over what is there when `blend`.
+    void turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend);
     // Each turning pixel as the three pictures show it, one list per picture
     // so neighbouring pixels load together.
     struct Probes
@@ -56,6 +82,9 @@ private:
     QPointF m_centre;
     std::vector<Span> m_spans;
     Probes m_probes;
+    std::vector<Still> m_stills;
+    std::vector<Start> m_starts;
+    int m_stepX = 0, m_stepY = 0;
     double m_shown = -1;
     bool m_portable = false;
 };

@@ -183,3 +183,117 @@ TEST(TurningLayerTest, VectorCodeGivesThePixelsOfThePlainCode)
         }
     }
 }
+
+TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver)
+{
+    // A part half see-through, so soft turning pixels are blended too.
+    const auto seeThrough = [](const Paint &part) {
+        QImage image = picture(part);
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.fillRect(QRectF(100, 0, 100, 100), QColor(0, 0, 0, 110));
+        return image;
+    };
+    struct Case
+    {
+        const char *name;
+        QImage::Format format;
+        std::function<QImage(const Paint &)> draw;
+        QPointF at; // where the frame's corner goes
+        QRect clip; // none when empty
+        bool portable;
+    };
+    // Placed part off the target, so only some of it is drawn at all.
+    const Case cases[] = {
+        {"whole", QImage::Format_RGB32, picture, QPointF(30, 20), QRect(), false},
+        {"see-through",
+         QImage::Format_ARGB32_Premultiplied,
+         seeThrough,
+         QPointF(5, 40),
+         QRect(),
+         false},
+        {"clipped", QImage::Format_RGB32, seeThrough, QPointF(30, 20), QRect(90, 70, 83, 61), false},
+        {"past the edges", QImage::Format_RGB32, picture, QPointF(-45, 150), QRect(), false},
+        {"plain code",
+         QImage::Format_RGB32,
+         seeThrough,
+         QPointF(30, 20),
+         QRect(60, 50, 120, 90),
+         true},
+    };
+    for (const Case &c : cases) {
+        TurningLayer straight, framed;
+        for (TurningLayer *layer : {&straight, &framed}) {
+            ASSERT_TRUE(layer->build(c.draw(flat(0)),
+                                     c.draw(flat(TurningLayer::Grey)),
+                                     c.draw(flat(255)),
+                                     content(),
+                                     Centre));
+            layer->setPortable(c.portable);
+        }
+        for (double angle : {0.0, 45.0, 137.0, 271.25}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(angle));
+            QImage background(260, 300, c.format);
+            {
+                QPainter p(&background);
+                QLinearGradient gradient(0, 0, 260, 300);
+                gradient.setColorAt(0, QColor(40, 180, 90));
+                gradient.setColorAt(1, QColor(230, 30, 150));
+                p.fillRect(background.rect(), gradient);
+            }
+            QImage a = background.copy(), b = background.copy();
+            {
+                QPainter p(&a);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                // Through the painter's own offset as the face moves it.
+                p.translate(10, -5);
+                ASSERT_TRUE(straight.drawInto(p, c.at - QPointF(10, -5), angle));
+            }
+            {
+                QPainter p(&b);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                p.drawImage(c.at, framed.frame(angle));
+            }
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x)
+                    differing += a.pixel(x, y) != b.pixel(x, y);
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST(TurningLayerTest, LeavesToTheFrameWhatItCannotDrawStraight)
+{
+    TurningLayer layer = built();
+    struct Case
+    {
+        const char *name;
+        QImage::Format format;
+        std::function<void(QPainter &)> set;
+    };
+    const Case cases[] = {
+        {"turned painter", QImage::Format_RGB32, [](QPainter &p) { p.rotate(10); }},
+        {"scaled painter", QImage::Format_RGB32, [](QPainter &p) { p.scale(2, 2); }},
+        {"half opacity", QImage::Format_RGB32, [](QPainter &p) { p.setOpacity(0.5); }},
+        {"other blend",
+         QImage::Format_RGB32,
+         [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
+        {"unpremultiplied image", QImage::Format_ARGB32, [](QPainter &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(Side, Side, c.format);
+        image.fill(QColor(10, 200, 30));
+        const QImage before = image.copy();
+        {
+            QPainter p(&image);
+            c.set(p);
+            EXPECT_FALSE(layer.drawInto(p, QPointF(0, 0), 30));
+        }
+        EXPECT_EQ(image, before) << "nothing drawn";
+    }
+}
