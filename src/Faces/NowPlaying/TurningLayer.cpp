@@ -315,7 +315,37 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
 // Premultiplied pixels laid over the target as the painter lays them.
 void blendOver(std::uint32_t *target, const std::uint32_t *source, int count)
 {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time with the same rounding; a clear pixel leaves its target
+    // as it is and an opaque one replaces it, as in the plain code.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const auto times = [&](__m128i d, __m128i a) {
+        const __m128i t = _mm_mullo_epi16(d, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
+        if (opaque == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff)
+            continue;
+        auto *at = reinterpret_cast<__m128i *>(target + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i inverse = _mm_packs_epi32(_mm_sub_epi32(full, alpha), zero);
+        const __m128i spread = _mm_unpacklo_epi16(inverse, inverse);
+        const __m128i low = times(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(spread, spread));
+        const __m128i high = times(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(spread, spread));
+        _mm_storeu_si128(at, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i) {
         const std::uint32_t s = source[i];
         const std::uint32_t a = s >> 24;
         if (a == 0xff)
