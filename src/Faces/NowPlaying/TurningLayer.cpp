@@ -166,12 +166,12 @@ void turnWide(const Source &s, Run run)
 #if defined(__x86_64__)
 #define VELMARCH_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// Each pixel's weight, of 256, into its four channels' lanes.
-VELMARCH_AVX2 __m256i spreadWeights(__m128i fixed)
+// Each pixel's weight, of 256, into its four channels' lanes, from its
+// position held once per pair of lanes.
+VELMARCH_AVX2 __m256i weights(__m256i fixed)
 {
-    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-    return _mm256_cvtepu8_epi16(
-        _mm_shuffle_epi8(_mm_and_si128(_mm_srli_epi32(fixed, 8), _mm_set1_epi32(0xff)), spread));
+    const __m256i w = _mm256_and_si256(_mm256_srli_epi32(fixed, 8), _mm256_set1_epi32(0xff));
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
 }
 
 VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
@@ -214,7 +214,7 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
         const __m256i slope = _mm256_set1_epi16(516);
         const __m256i alphaLanes
             = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-        const __m256i nearFar = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i zero = _mm256_setzero_si256();
         const __m128i stride = _mm_set1_epi32(int(s.stride));
         __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
                                   _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
@@ -223,30 +223,74 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
                                   _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
                                                   _mm_set1_epi32(s.stepY)));
         const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
+        // The same positions twice over, one per pair of a pixel's channels,
+        // so its weights come out in its lanes with shifts alone.
+        const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        __m256i wideX = _mm256_add_epi32(_mm256_set1_epi32(run.sx),
+                                         _mm256_mullo_epi32(twice, _mm256_set1_epi32(s.stepX)));
+        __m256i wideY = _mm256_add_epi32(_mm256_set1_epi32(run.sy),
+                                         _mm256_mullo_epi32(twice, _mm256_set1_epi32(s.stepY)));
+        const __m256i wideStepX = _mm256_set1_epi32(4 * s.stepX);
+        const __m256i wideStepY = _mm256_set1_epi32(4 * s.stepY);
+        const __m256i alphaOf = _mm256_setr_epi8(6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15,
+                                                 6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 6,
+                                                 7,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15,
+                                                 14,
+                                                 15);
         const std::uint32_t *top = s.pixels;
         const std::uint32_t *bottom = s.pixels + s.stride;
+        alignas(16) int index[4];
         for (; i + 4 <= run.count; i += 4) {
-            const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(y, 16), stride),
-                                                _mm_srai_epi32(x, 16));
-            const int ia = _mm_cvtsi128_si32(index), ib = _mm_extract_epi32(index, 1),
-                      ic = _mm_extract_epi32(index, 2), id = _mm_extract_epi32(index, 3);
-            // Each pixel's two neighbours along a row, above and below, with
-            // plain loads (gathers are slow on many processors):
-            // [a0 a1 b0 b1 c0 c1 d0 d1] regrouped as [a0 b0 c0 d0 | a1 b1 c1 d1].
-            const __m256i upperPairs = _mm256_permutevar8x32_epi32(pairs(top, ia, ib, ic, id),
-                                                                   nearFar);
-            const __m256i lowerPairs = _mm256_permutevar8x32_epi32(pairs(bottom, ia, ib, ic, id),
-                                                                   nearFar);
-            const __m256i fx = spreadWeights(x), fy = spreadWeights(y);
+            _mm_store_si128(reinterpret_cast<__m128i *>(index),
+                            _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(y, 16), stride),
+                                          _mm_srai_epi32(x, 16)));
             x = _mm_add_epi32(x, stepX);
             y = _mm_add_epi32(y, stepY);
-            const __m256i upper = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(upperPairs)),
-                                           _mm256_cvtepu8_epi16(
-                                               _mm256_extracti128_si256(upperPairs, 1)),
+            // Each pixel's two neighbours along a row, above and below, with
+            // plain loads (gathers are slow on many processors):
+            // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
+            // then split into the near and far neighbours of [a b | c d].
+            const __m256i upperPairs
+                = _mm256_shuffle_epi32(pairs(top, index[0], index[1], index[2], index[3]),
+                                       _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i lowerPairs
+                = _mm256_shuffle_epi32(pairs(bottom, index[0], index[1], index[2], index[3]),
+                                       _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i fx = weights(wideX), fy = weights(wideY);
+            wideX = _mm256_add_epi32(wideX, wideStepX);
+            wideY = _mm256_add_epi32(wideY, wideStepY);
+            const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
+                                           _mm256_unpackhi_epi8(upperPairs, zero),
                                            fx);
-            const __m256i lower = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(lowerPairs)),
-                                           _mm256_cvtepu8_epi16(
-                                               _mm256_extracti128_si256(lowerPairs, 1)),
+            const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
+                                           _mm256_unpackhi_epi8(lowerPairs, zero),
                                            fx);
             const __m256i c = mixLanes(upper, lower, fy);
 
@@ -262,9 +306,7 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
             v = _mm256_add_epi16(v,
                                  _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
                                                     slope));
-            const __m256i alpha
-                = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(b, _MM_SHUFFLE(3, 3, 3, 3)),
-                                         _MM_SHUFFLE(3, 3, 3, 3));
+            const __m256i alpha = _mm256_shuffle_epi8(b, alphaOf);
             v = _mm256_min_epi16(v, alpha);
             v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i),
