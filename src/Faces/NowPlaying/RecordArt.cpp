@@ -1,6 +1,7 @@
 #include "Faces/NowPlaying/RecordArt.h"
 
 #include "Core/Look/NightDimmed.h"
+#include "Core/NowPlaying/NowPlayingInfo.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/NowPlaying/TurningLayer.h"
@@ -177,9 +178,12 @@ void eraseHole(QPainter &painter, const QRectF &square, qreal hole)
 
 } // namespace
 
-bool Layers::prepare(const QByteArray &key)
+bool Layers::prepare(const QByteArray &key, const std::optional<QByteArray> &art)
 {
-    if (key == m_key)
+    const bool same = key == m_key && sameArtwork(art, m_art);
+    // The newest buffer, so the next frame compares one pointer.
+    m_art = art;
+    if (same)
         return false;
     m_key = key;
     m_images.clear();
@@ -187,11 +191,8 @@ bool Layers::prepare(const QByteArray &key)
     return true;
 }
 
-static QByteArray layerKey(char kind,
-                           qreal side,
-                           qreal ratio,
-                           const std::optional<QByteArray> &art,
-                           const Environment &env)
+// Everything the layers depend on but the artwork, which is compared apart.
+static QByteArray layerKey(char kind, qreal side, qreal ratio, const Environment &env)
 {
     QByteArray key;
     key += kind;
@@ -200,7 +201,6 @@ static QByteArray layerKey(char kind,
     key += env.theme.secondary.toColor().name().toLatin1()
            + env.theme.background.toColor().name().toLatin1()
            + env.theme.accent.toColor().name().toLatin1();
-    key += art ? *art : QByteArray("-");
     return key;
 }
 
@@ -282,7 +282,7 @@ void Layers::drawVinyl(QPainter &painter,
         const qreal label = 0.36 * side;
         return QRectF(r.center().x() - label / 2, r.center().y() - label / 2, label, label);
     };
-    if (prepare(layerKey('v', side, ratio, info.artwork, env))) {
+    if (prepare(layerKey('v', side, ratio, env), info.artwork)) {
         // Shadow, record, label and sheen in one picture; the grooves are
         // round and the sheen and shadow stand still, so only the label turns.
         const auto still = [&](const Paint &label) {
@@ -365,7 +365,7 @@ void Layers::drawDisc(QPainter &painter,
     const qreal hole = 15.0 / 240.0 * side;
     const qreal band = 46.0 / 240.0 * side;
     const qreal bandWidth = band - hub;
-    if (prepare(layerKey('d', side, ratio, art, env))) {
+    if (prepare(layerKey('d', side, ratio, env), art)) {
         // The disc is composed as one group over its shadow; only the printed
         // face turns, and the light over it is folded into the probes.
         const auto still = [&](const Paint &face) {
@@ -463,7 +463,7 @@ void Layers::drawCover(QPainter &painter,
     if (side <= 0)
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (prepare(layerKey('c', side, ratio, art, env))) {
+    if (prepare(layerKey('c', side, ratio, env), art)) {
         m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
             NowPlayingFace::drawArtwork(p, r, art, false, env);
         }));

@@ -53,11 +53,12 @@ public:
                    const Environment &env);
 
 private:
-    // True when the layers must be made again for this key.
-    bool prepare(const QByteArray &key);
+    // True when the layers must be made again for this key and artwork.
+    bool prepare(const QByteArray &key, const std::optional<QByteArray> &art);
     void drawArm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
     QByteArray m_key;
+    std::optional<QByteArray> m_art;
     std::vector<QImage> m_images;
     TurningLayer m_turning;
     QByteArray m_armKey;
