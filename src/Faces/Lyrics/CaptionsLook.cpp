@@ -192,7 +192,10 @@ void draw(QPainter &painter, const LyricFrame &frame)
         glow.setColorAt(0,
                         withAlpha(frame.accentTint, (frame.theme.isNight ? 0.09 : 0.14) * lineVis));
         glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        painter.fillRect(QRectF(QPointF(0, 0), frame.size), glow);
+        // Past its radius the glow is clear: only its square is filled.
+        const double r = 0.55 * frame.unit;
+        painter.fillRect(QRectF(X - r, Y - r, 2 * r, 2 * r) & QRectF(QPointF(0, 0), frame.size),
+                         glow);
 
         bool blooming = false;
         for (const WordMotion &m : motions)

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QRect>
 #include <QSizeF>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QPainter;
+class Upscale;
 
 // One frame of a lyric look: what every look draws from. Sizes are in the
 // stage's full-size coordinates even when the layer is drawn smaller.
@@ -53,6 +55,15 @@ void symbol(
 // The smallest rectangle of a premultiplied image holding every pixel that is
 // not fully transparent; empty when none is.
 QRect drawnBounds(const QImage &layer);
+// The same for each band of `rows` rows, top to bottom: the band's rows
+// across the columns drawn in them, empty when nothing is.
+QList<QRect> drawnBands(const QImage &layer, int rows);
+
+// Lays a reduced layer over the painter, scaled up smoothly by a whole
+// factor, touching only the rows and columns near what was drawn on it.
+// `scratch` and `upscale` are kept by the caller between frames.
+void layOverScaled(
+    QPainter &painter, const QImage &layer, int factor, QImage &scratch, Upscale &upscale);
 
 double clamp01(double x);
 double smoothstep(double x);

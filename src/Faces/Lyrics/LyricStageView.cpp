@@ -262,13 +262,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         }
         StageCredit::credit(soft, frame, credit);
     }
-    // Scaling up costs a full-screen pass; only the part drawn on is scaled.
-    const QRect softDrawn = LyricDrawing::drawnBounds(m_soft).adjusted(-1, -1, 1, 1)
-                            & m_soft.rect();
-    if (!softDrawn.isEmpty())
-        painter.drawImage(QRectF(QPointF(softDrawn.topLeft()) * 4, QSizeF(softDrawn.size()) * 4),
-                          m_soft,
-                          softDrawn);
+    LyricDrawing::layOverScaled(painter, m_soft, 4, m_softLarge, m_softUpscale);
 
     // The stardust motes at half the size.
     const std::optional<int> dustLine = m_look == FaceStyle::Stardust && !isStill && score && at

@@ -5,6 +5,7 @@
 #include "Core/Faces/FaceStyle.h"
 #include "Core/NowPlaying/NowPlayingInfo.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricBackdrop.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/LyricStageTiming.h"
@@ -63,6 +64,8 @@ private:
     bool m_reduceMotion = false;
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
+    mutable QImage m_softLarge;
+    mutable Upscale m_softUpscale;
     mutable QImage m_motes;
     mutable QString m_loggedLine;
 };

@@ -190,7 +190,11 @@ void draw(QPainter &painter, const LyricFrame &frame)
         glow.setColorAt(0, withAlpha(frame.accentTint, g));
         glow.setColorAt(0.45, withAlpha(frame.accentTint, 0.35 * g));
         glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        painter.fillRect(QRectF(QPointF(0, 0), frame.size), glow);
+        // Past its radius the glow is clear: only its square is filled.
+        const double r = 0.62 * u;
+        painter.fillRect(QRectF(centreX - r, centreY - r, 2 * r, 2 * r)
+                             & QRectF(QPointF(0, 0), frame.size),
+                         glow);
         bool any = false;
         for (const auto &pose : poses)
             any = any || pose.softAlpha > 0.006;

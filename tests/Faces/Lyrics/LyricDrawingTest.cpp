@@ -1,0 +1,95 @@
+#include "Faces/Kit/Upscale.h"
+#include "Faces/Lyrics/LyricFrame.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest,
+                                std::abs(qRed(ra[x]) - qRed(rb[x])),
+                                std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+        }
+    }
+    return largest;
+}
+
+QImage ground(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 60, 90));
+    return image;
+}
+
+} // namespace
+
+TEST(LyricDrawing, drawnBandsFollowEachBandsColumns)
+{
+    QImage layer(20, 20, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setPixelColor(3, 1, Qt::white);
+    layer.setPixelColor(9, 6, QColor(0, 0, 0, 1)); // barely there still counts
+    layer.setPixelColor(15, 17, Qt::white);
+    const QList<QRect> bands = LyricDrawing::drawnBands(layer, 8);
+    ASSERT_EQ(bands.size(), 3);
+    EXPECT_EQ(bands.at(0), QRect(QPoint(3, 0), QPoint(9, 7)));
+    EXPECT_TRUE(bands.at(1).isEmpty());
+    EXPECT_EQ(bands.at(2), QRect(QPoint(15, 16), QPoint(15, 19)));
+    EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(15, 17)));
+}
+
+// Laying a small layer over in bands looks like one smooth scaled draw of
+// it: nothing doubled where bands meet, nothing cut off next to a band.
+TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QRectF> blobs; // in layer pixels
+    };
+    const QList<Case> cases{
+        {"a glow across many bands", {QRectF(20, 10, 60, 40)}},
+        {"apart, in a corner and the middle", {QRectF(2, 50, 8, 8), QRectF(40, 20, 30, 10)}},
+        {"ending on a band's last row", {QRectF(30, 8, 10, 8)}},
+        {"starting on a band's first row", {QRectF(30, 16, 10, 3)}},
+        {"at the layer's edges", {QRectF(0, 0, 4, 4), QRectF(96, 56, 4, 4)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage layer(100, 60, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const QRectF &blob : c.blobs)
+                painter.fillRect(blob, QColor(255, 220, 120, 150));
+        }
+        QImage expected = ground(layer.size() * 4);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(), QSizeF(expected.size())), layer);
+        }
+        QImage banded = ground(layer.size() * 4);
+        QImage scratch;
+        Upscale upscale;
+        {
+            QPainter painter(&banded);
+            LyricDrawing::layOverScaled(painter, layer, 4, scratch, upscale);
+        }
+        EXPECT_LE(largestDifference(banded, expected), 3);
+    }
+}
