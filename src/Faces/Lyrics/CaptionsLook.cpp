@@ -60,7 +60,7 @@ void plainWord(QPainter &painter,
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setBrush(frame.ink);
-    fillWord(painter, outline.path, {boxCentre.x() - boxW / 2 + wordW / 2, boxCentre.y()}, size);
+    fillWord(painter, outline, {boxCentre.x() - boxW / 2 + wordW / 2, boxCentre.y()}, size);
     if (word.symbol)
         symbol(painter,
                *word.symbol,
@@ -251,11 +251,11 @@ void draw(QPainter &painter, const LyricFrame &frame)
         if (m.hold > 0.2 && !frame.theme.isNight) {
             painter.setOpacity(base * 0.34 * opacity);
             painter.setBrush(Qt::black);
-            fillWord(painter, outline.path, {gx, cy + 0.04 * s}, s);
+            fillWord(painter, outline, {gx, cy + 0.04 * s}, s);
         }
         painter.setOpacity(base * opacity);
         painter.setBrush(frame.ink);
-        fillWord(painter, outline.path, {gx, cy}, s);
+        fillWord(painter, outline, {gx, cy}, s);
         if (word.symbol && sweep > Invisible && opacity * sweep > Invisible) {
             painter.setOpacity(base * opacity * sweep);
             symbol(painter,

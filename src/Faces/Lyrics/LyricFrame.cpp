@@ -4,6 +4,7 @@
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Kit/Upscale.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace LyricDrawing {
 
@@ -31,7 +33,49 @@ double smootherstep(double x)
     return x * x * x * (x * (6 * x - 15) + 10);
 }
 
-void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
+namespace {
+
+// A drawn copy of a word: the word, its size on the screen and colour, and
+// for an exact copy its quarter-pixel offset. A resampled copy is drawn a
+// step larger than asked and scaled down on the way.
+struct CopyKey
+{
+    QString word;
+    qint64 size = 0; // 1/1024 pixels per em when exact, else the step
+    bool exact = false;
+    int quarterX = 0;
+    int quarterY = 0;
+    QRgb colour = 0;
+
+    bool operator==(const CopyKey &) const = default;
+};
+
+size_t qHash(const CopyKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.word, key.size, key.exact, key.quarterX, key.quarterY, key.colour);
+}
+
+struct Copy
+{
+    QImage image;   // null for an exact copy until it is asked for again
+    QPointF offset; // of the image's corner from where the word's centre falls
+};
+
+constexpr int CopyLimit = 1024;
+constexpr qint64 CopyByteLimit = qint64(96) << 20;
+// Resampled copies come in sizes 4 % apart: scaling down that little keeps
+// the edges as crisp as the eye can tell while a word grows or shrinks.
+constexpr double SizeStep = 1.04;
+
+QHash<CopyKey, Copy> &copies()
+{
+    static QHash<CopyKey, Copy> kept;
+    return kept;
+}
+
+qint64 s_copyBytes = 0;
+
+void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
 {
     painter.save();
     painter.translate(centre);
@@ -39,6 +83,136 @@ void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, do
     painter.setPen(Qt::NoPen);
     painter.drawPath(outline);
     painter.restore();
+}
+
+void forgetCopies()
+{
+    copies().clear();
+    s_copyBytes = 0;
+}
+
+// The word at `scale` pixels per em in an image, its centre `shift` from a
+// whole pixel; null when too large to keep.
+std::optional<Copy> drawCopy(const Glyphs::Word &word,
+                             double scale,
+                             QPointF shift,
+                             const QColor &colour)
+{
+    const QRectF box(word.bounds.left() * scale + shift.x(),
+                     word.bounds.top() * scale + shift.y(),
+                     word.bounds.width() * scale,
+                     word.bounds.height() * scale);
+    const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const qint64 bytes = qint64(area.width()) * area.height() * 4;
+    if (area.isEmpty() || bytes > CopyByteLimit / 8)
+        return std::nullopt;
+    if (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit)
+        forgetCopies();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::transparent);
+    {
+        QPainter inner(&image);
+        inner.setRenderHint(QPainter::Antialiasing);
+        inner.translate(shift - QPointF(area.topLeft()));
+        inner.scale(scale, scale);
+        inner.setPen(Qt::NoPen);
+        inner.setBrush(colour);
+        inner.drawPath(word.path);
+    }
+    s_copyBytes += bytes;
+    return Copy{image, QPointF(area.topLeft()) - shift};
+}
+
+} // namespace
+
+void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
+{
+    const QTransform &transform = painter.transform();
+    const QBrush &brush = painter.brush();
+    // Big antialiased outlines are slow to fill, and the same word comes
+    // back frame after frame: plain colours on an unrotated painter are
+    // drawn from kept copies.
+    if (brush.style() != Qt::SolidPattern || transform.type() > QTransform::TxScale
+        || transform.m11() != transform.m22() || transform.m11() <= 0 || word.key.isEmpty()
+        || !(size > 0)) {
+        fillDirectly(painter, word.path, centre, size);
+        return;
+    }
+    const double scale = transform.m11() * size;
+    const QPointF at = transform.map(centre);
+    QColor colour = brush.color();
+    const double alpha = colour.alphaF();
+    colour.setAlpha(255);
+    QHash<CopyKey, Copy> &kept = copies();
+
+    // Standing still, the word is laid over from an exact copy, a quarter
+    // pixel from where it falls at most.
+    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
+    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
+    const CopyKey exactKey{word.key,
+                           qRound64(scale * 1024),
+                           true,
+                           int(quarters.x() - whole.x() * 4.0),
+                           int(quarters.y() - whole.y() * 4.0),
+                           colour.rgba()};
+    auto exact = kept.find(exactKey);
+    if (exact != kept.end() && exact->image.isNull()) {
+        const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
+        // Drawing may empty the table.
+        const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour);
+        exact = drawn ? kept.insert(exactKey, *drawn) : kept.find(exactKey);
+    }
+    if (exact != kept.end() && !exact->image.isNull()) {
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(painter.opacity() * alpha);
+        painter.drawImage(QPointF(whole) + exact->offset
+                              + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0),
+                          exact->image);
+        painter.restore();
+        return;
+    }
+    if (exact == kept.end()) {
+        if (kept.size() >= CopyLimit)
+            forgetCopies();
+        kept.insert(exactKey, Copy());
+    }
+
+    // Growing or shrinking: a copy a step larger, scaled down smoothly.
+    const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
+    const double stepScale = std::pow(SizeStep, step);
+    const CopyKey stepKey{word.key, qint64(step), false, 0, 0, colour.rgba()};
+    auto resampled = kept.find(stepKey);
+    if (resampled == kept.end()) {
+        std::optional<Copy> drawn = drawCopy(word, stepScale, QPointF(), colour);
+        if (!drawn) {
+            fillDirectly(painter, word.path, centre, size);
+            return;
+        }
+        resampled = kept.insert(stepKey, *drawn);
+    }
+    const double shrink = scale / stepScale;
+    painter.save();
+    painter.setTransform(QTransform(shrink, 0, 0, shrink, at.x(), at.y()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(resampled->offset, resampled->image);
+    painter.restore();
+}
+
+int wordCopyCount()
+{
+    int count = 0;
+    for (const Copy &copy : std::as_const(copies()))
+        count += copy.image.isNull() ? 0 : 1;
+    return count;
+}
+
+qint64 wordCopyBytes()
+{
+    return s_copyBytes;
 }
 
 QRect drawnBounds(const QImage &layer)

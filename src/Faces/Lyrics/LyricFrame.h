@@ -3,6 +3,7 @@
 #include "Core/Clocks/ClockFont.h"
 #include "Core/Look/Theme.h"
 #include "Core/Lyrics/LyricScore.h"
+#include "Faces/Lyrics/Glyphs.h"
 
 #include <QColor>
 #include <QImage>
@@ -41,8 +42,14 @@ struct LyricFrame
 
 namespace LyricDrawing {
 
-// Fills a word's outline (in ems, centred) at size s points centred on a point.
-void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, double size);
+// Fills a word's outline (in ems, centred) at size s points centred on a
+// point with the painter's brush. A word filled in one colour at the same
+// size as a frame before is laid over from a kept copy instead, a quarter
+// pixel from where it falls at most.
+void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size);
+// How many drawn copies of words are kept, and their bytes.
+int wordCopyCount();
+qint64 wordCopyBytes();
 
 // Draws into a separate transparent layer the size of the painter's device,
 // blurs it by a radius in full-size points and lays it over.

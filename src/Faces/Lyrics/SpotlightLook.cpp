@@ -211,7 +211,7 @@ void draw(QPainter &painter, const LyricFrame &frame)
                 layer.save();
                 layer.setOpacity(a);
                 layer.setBrush(frame.ink);
-                fillWord(layer, placed.outline.path, placed.origin, placed.size);
+                fillWord(layer, placed.outline, placed.origin, placed.size);
                 layer.restore();
                 drawSymbol(layer, frame, score.words.at(pose.wordIndex), placed, frame.ink, a);
             }
@@ -236,13 +236,13 @@ void draw(QPainter &painter, const LyricFrame &frame)
             painter.setOpacity(base * a * 0.34);
             painter.setBrush(Qt::black);
             fillWord(painter,
-                     placed.outline.path,
+                     placed.outline,
                      placed.origin + QPointF(0, 0.04 * placed.size),
                      placed.size);
         }
         painter.setOpacity(base * a);
         painter.setBrush(frame.ink);
-        fillWord(painter, placed.outline.path, placed.origin, placed.size);
+        fillWord(painter, placed.outline, placed.origin, placed.size);
         painter.setOpacity(base);
         const LyricStage::Word &word = score.words.at(pose.wordIndex);
         const double h = !isCurrent || frame.still ? 1

@@ -1,3 +1,4 @@
+#include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricFrame.h"
 
@@ -92,4 +93,86 @@ TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
         }
         EXPECT_LE(largestDifference(banded, expected), 3);
     }
+}
+
+namespace {
+
+// A word filled straight from its outline, for comparing kept copies with.
+QImage directWord(const Glyphs::Word &word, QSize size, QPointF centre, double em, QColor ink)
+{
+    QImage image = ground(size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre);
+    painter.scale(em, em);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPath(word.path);
+    return image;
+}
+
+qint64 lightSum(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y));
+    }
+    return sum;
+}
+
+} // namespace
+
+// Words are laid over from kept copies once seen; a copy lands where the
+// word falls, at its size and in its colour, whether the word stands still
+// or keeps growing.
+TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
+{
+    Fonts::registerAll();
+    const Glyphs::Word word = Glyphs::word(QStringLiteral("harbour"), ClockFont::Standard, false);
+    struct Case
+    {
+        const char *name;
+        QPointF centre;
+        double em;
+        double grow; // per draw
+        QColor ink;
+        double opacity;
+    };
+    const QList<Case> cases{
+        {"standing still", QPointF(200.3, 80.6), 61.7, 1, Qt::white, 1},
+        {"standing still, faded and tinted", QPointF(190.75, 70.1), 48.2, 1, QColor(255, 90, 40), 0.5},
+        {"growing", QPointF(201.1, 79.4), 55.3, 1.013, Qt::white, 1},
+        {"shrinking, see-through colour",
+         QPointF(199.9, 80.2),
+         70.9,
+         0.981,
+         QColor(255, 255, 255, 128),
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        double em = c.em;
+        for (int draw = 0; draw < 4; ++draw, em *= c.grow) {
+            SCOPED_TRACE(draw);
+            QImage copied = ground({400, 160});
+            {
+                QPainter painter(&copied);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setOpacity(c.opacity);
+                painter.setBrush(c.ink);
+                LyricDrawing::fillWord(painter, word, c.centre, em);
+            }
+            QColor expectedInk = c.ink;
+            expectedInk.setAlphaF(float(c.ink.alphaF() * c.opacity));
+            const QImage expected = directWord(word, {400, 160}, c.centre, em, expectedInk);
+            // A quarter pixel off at most: edges change, the word does not.
+            EXPECT_LE(largestDifference(copied, expected), 110);
+            const double base = double(lightSum(ground({400, 160})));
+            const double lit = double(lightSum(expected)) - base;
+            EXPECT_NEAR(double(lightSum(copied)) - base, lit, 0.03 * lit);
+        }
+    }
+    EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
+    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(96) << 20);
 }
