@@ -217,22 +217,24 @@ qint64 wordCopyBytes()
 
 QRect drawnBounds(const QImage &layer)
 {
-    int top = layer.height();
+    const int width = layer.width();
+    const int height = layer.height();
+    int top = height;
     int bottom = -1;
-    int left = layer.width();
+    int left = width;
     int right = -1;
-    for (int y = 0; y < layer.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-        int first = -1;
-        for (int x = 0; x < layer.width(); ++x) {
-            if (qAlpha(row[x]) != 0) {
-                first = x;
-                break;
-            }
-        }
-        if (first < 0)
+        // Most rows are empty: one pass over them without stopping.
+        QRgb any = 0;
+        for (int x = 0; x < width; ++x)
+            any |= row[x];
+        if (qAlpha(any) == 0)
             continue;
-        int last = layer.width() - 1;
+        int first = 0;
+        while (qAlpha(row[first]) == 0)
+            ++first;
+        int last = width - 1;
         while (last > first && qAlpha(row[last]) == 0)
             --last;
         top = std::min(top, y);
@@ -250,9 +252,10 @@ QList<QRect> drawnBands(const QImage &layer, int rows)
     QList<QRect> bands;
     if (rows < 1)
         return bands;
+    const int width = layer.width();
     for (int top = 0; top < layer.height(); top += rows) {
         const int bottom = std::min(top + rows, layer.height()) - 1;
-        int left = layer.width();
+        int left = width;
         int right = -1;
         for (int y = top; y <= bottom; ++y) {
             const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
@@ -263,7 +266,7 @@ QList<QRect> drawnBands(const QImage &layer, int rows)
                     break;
                 }
             }
-            for (int x = layer.width() - 1; x > right && x >= left; --x) {
+            for (int x = width - 1; x > right && x >= left; --x) {
                 if (qAlpha(row[x]) != 0) {
                     right = x;
                     break;

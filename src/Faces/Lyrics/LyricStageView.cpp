@@ -280,7 +280,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
             motes.scale(0.5, 0.5);
             StardustMotes::draw(motes, frame, *dustLine);
         }
-        painter.drawImage(QRectF(QPointF(), QSizeF(moteSize) * 2), m_motes);
+        LyricDrawing::layOverScaled(painter, m_motes, 2, m_motesLarge, m_motesUpscale);
     }
 
     frame.soft = false;

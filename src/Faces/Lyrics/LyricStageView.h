@@ -67,5 +67,7 @@ private:
     mutable QImage m_softLarge;
     mutable Upscale m_softUpscale;
     mutable QImage m_motes;
+    mutable QImage m_motesLarge;
+    mutable Upscale m_motesUpscale;
     mutable QString m_loggedLine;
 };
