@@ -188,14 +188,15 @@ void draw(QPainter &painter, const LyricFrame &frame)
         motions.append(LyricStage::Captions::motion(score, slot.wordIndex, t, frame.still));
 
     if (frame.soft) {
-        QRadialGradient glow(QPointF(X, Y), 0.55 * frame.unit);
-        glow.setColorAt(0,
-                        withAlpha(frame.accentTint, (frame.theme.isNight ? 0.09 : 0.14) * lineVis));
-        glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        // Past its radius the glow is clear: only its square is filled.
-        const double r = 0.55 * frame.unit;
-        painter.fillRect(QRectF(X - r, Y - r, 2 * r, 2 * r) & QRectF(QPointF(0, 0), frame.size),
-                         glow);
+        const LyricGlow glow{QPointF(X, Y),
+                             0.55 * frame.unit,
+                             {{0, withAlpha(frame.accentTint, frame.theme.isNight ? 0.09 : 0.14)},
+                              {1, withAlpha(frame.accentTint, 0)}},
+                             painter.opacity() * lineVis};
+        if (frame.glows)
+            frame.glows->append(glow);
+        else
+            GlowPicture::paint(painter, glow);
 
         bool blooming = false;
         for (const WordMotion &m : motions)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <climits>
@@ -328,6 +329,54 @@ void layOverScaled(
         upscale.scale(layer, QSizeF(layer.size()), full, scratch, QPoint(), area);
         painter.drawImage(area.topLeft(), scratch, area);
     }
+}
+
+void GlowPicture::paint(QPainter &painter, const LyricGlow &glow)
+{
+    QRadialGradient gradient(glow.centre, glow.radius);
+    gradient.setStops(glow.stops);
+    const double r = glow.radius;
+    painter.save();
+    painter.setOpacity(painter.opacity() * glow.opacity);
+    // Past its radius the glow is clear: only its square is filled.
+    painter.fillRect(QRectF(glow.centre.x() - r, glow.centre.y() - r, 2 * r, 2 * r), gradient);
+    painter.restore();
+}
+
+void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
+{
+    if (!(glow.radius > 0) || glow.opacity <= 0)
+        return;
+    // Held to whole pixels, a glow that drifts a little keeps its picture.
+    const QPoint centre = glow.centre.toPoint();
+    const Key key{centre, glow.radius, glow.stops};
+    if (!m_key || !(*m_key == key)) {
+        m_key = key;
+        // On the quarter-size grid, as the layer would draw it.
+        const double r = glow.radius / 4;
+        const QPointF middle = QPointF(centre) / 4;
+        const QRect small = QRectF(middle.x() - r, middle.y() - r, 2 * r, 2 * r)
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        QImage quarter(small.size(), QImage::Format_ARGB32_Premultiplied);
+        quarter.fill(Qt::transparent);
+        {
+            QPainter inner(&quarter);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.translate(-QPointF(small.topLeft()));
+            inner.scale(0.25, 0.25);
+            paint(inner, {QPointF(centre), glow.radius, glow.stops, 1});
+        }
+        m_picture = QImage(small.size() * 4, QImage::Format_ARGB32_Premultiplied);
+        if (!m_upscale)
+            m_upscale = std::make_unique<Upscale>();
+        m_upscale->scale(quarter, m_picture);
+        m_corner = small.topLeft() * 4;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * glow.opacity);
+    painter.drawImage(m_corner, m_picture);
+    painter.restore();
 }
 
 void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw)

@@ -6,6 +6,7 @@
 #include "Faces/Lyrics/Glyphs.h"
 
 #include <QColor>
+#include <QGradient>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -13,9 +14,20 @@
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QPainter;
 class Upscale;
+
+// A round glow of the soft layer, centred, clear past its radius.
+struct LyricGlow
+{
+    QPointF centre;
+    double radius = 0;
+    QGradientStops stops;
+    double opacity = 1;
+};
 
 // One frame of a lyric look: what every look draws from. Sizes are in the
 // stage's full-size coordinates even when the layer is drawn smaller.
@@ -33,6 +45,10 @@ struct LyricFrame
     QColor softInk;
     QColor accentTint;
     QColor glow;
+
+    // Where the soft layer's glows go, to be drawn by the stage from kept
+    // pictures; null to have them painted in place.
+    QList<LyricGlow> *glows = nullptr;
 
     double aspect() const
     {
@@ -71,6 +87,29 @@ QList<QRect> drawnBands(const QImage &layer, int rows);
 // `scratch` and `upscale` are kept by the caller between frames.
 void layOverScaled(
     QPainter &painter, const QImage &layer, int factor, QImage &scratch, Upscale &upscale);
+
+// Draws glows as the quarter-size layer would have, scaled up, from a
+// picture kept while the glow stays where it is.
+class GlowPicture
+{
+public:
+    void draw(QPainter &painter, const LyricGlow &glow);
+    // Fills the glow's square on a painter, for a layer of its own.
+    static void paint(QPainter &painter, const LyricGlow &glow);
+
+private:
+    struct Key
+    {
+        QPoint centre;
+        double radius = 0;
+        QGradientStops stops;
+        bool operator==(const Key &) const = default;
+    };
+    std::optional<Key> m_key;
+    QImage m_picture;
+    QPoint m_corner;
+    std::unique_ptr<Upscale> m_upscale;
+};
 
 double clamp01(double x);
 double smoothstep(double x);

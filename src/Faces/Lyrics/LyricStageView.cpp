@@ -251,17 +251,23 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     if (m_soft.size() != softSize)
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
     m_soft.fill(Qt::transparent);
+    QList<LyricGlow> glows;
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
         soft.scale(0.25, 0.25);
         if (drawsWords) {
             soft.setOpacity(presence);
+            frame.glows = &glows;
             drawLook(soft, frame);
+            frame.glows = nullptr;
             soft.setOpacity(1);
         }
         StageCredit::credit(soft, frame, credit);
     }
+    // Glows lie under everything else of the layer.
+    for (const LyricGlow &glow : std::as_const(glows))
+        m_glow.draw(painter, glow);
     LyricDrawing::layOverScaled(painter, m_soft, 4, m_softLarge, m_softUpscale);
 
     // The stardust motes at half the size.

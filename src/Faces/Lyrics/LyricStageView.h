@@ -66,6 +66,7 @@ private:
     mutable QImage m_soft;
     mutable QImage m_softLarge;
     mutable Upscale m_softUpscale;
+    mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_motes;
     mutable QImage m_motesLarge;
     mutable Upscale m_motesUpscale;

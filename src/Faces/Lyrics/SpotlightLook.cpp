@@ -185,16 +185,17 @@ void draw(QPainter &painter, const LyricFrame &frame)
     const double onsetC = score.words.at(c).start - 0.06;
 
     if (frame.soft) {
-        const double g = (frame.theme.isNight ? 0.11 : 0.18) * presence;
-        QRadialGradient glow(QPointF(centreX, centreY), 0.62 * u);
-        glow.setColorAt(0, withAlpha(frame.accentTint, g));
-        glow.setColorAt(0.45, withAlpha(frame.accentTint, 0.35 * g));
-        glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        // Past its radius the glow is clear: only its square is filled.
-        const double r = 0.62 * u;
-        painter.fillRect(QRectF(centreX - r, centreY - r, 2 * r, 2 * r)
-                             & QRectF(QPointF(0, 0), frame.size),
-                         glow);
+        const double g = frame.theme.isNight ? 0.11 : 0.18;
+        const LyricGlow glow{QPointF(centreX, centreY),
+                             0.62 * u,
+                             {{0, withAlpha(frame.accentTint, g)},
+                              {0.45, withAlpha(frame.accentTint, 0.35 * g)},
+                              {1, withAlpha(frame.accentTint, 0)}},
+                             painter.opacity() * presence};
+        if (frame.glows)
+            frame.glows->append(glow);
+        else
+            GlowPicture::paint(painter, glow);
         bool any = false;
         for (const auto &pose : poses)
             any = any || pose.softAlpha > 0.006;
