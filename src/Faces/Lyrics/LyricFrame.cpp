@@ -11,9 +11,10 @@
 #include <QRadialGradient>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace LyricDrawing {
 
@@ -248,35 +249,50 @@ QRect drawnBounds(const QImage &layer)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QList<QRect> drawnBands(const QImage &layer, int rows)
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
 {
-    QList<QRect> bands;
-    if (rows < 1)
-        return bands;
+    QList<QRect> reach;
     const int width = layer.width();
-    for (int top = 0; top < layer.height(); top += rows) {
-        const int bottom = std::min(top + rows, layer.height()) - 1;
-        int left = width;
-        int right = -1;
-        for (int y = top; y <= bottom; ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-            // Only what lies outside the columns found so far needs looking at.
-            for (int x = 0; x < left; ++x) {
-                if (qAlpha(row[x]) != 0) {
-                    left = x;
-                    break;
-                }
-            }
-            for (int x = width - 1; x > right && x >= left; --x) {
-                if (qAlpha(row[x]) != 0) {
-                    right = x;
-                    break;
-                }
-            }
-        }
-        bands.append(right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)));
+    const int height = layer.height();
+    if (rows < 1 || width < 1 || height < 1)
+        return reach;
+    const int bands = (height + rows - 1) / rows;
+    // Which columns each band draws in: one pass over every pixel, in order.
+    std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        std::uint8_t *mark = used.data() + std::size_t(y / rows) * std::size_t(width);
+        for (int x = 0; x < width; ++x)
+            mark[x] |= std::uint8_t(row[x] >> 24 != 0);
     }
-    return bands;
+    std::vector<std::uint8_t> near(std::size_t(width) + 2);
+    for (int band = 0; band < bands; ++band) {
+        // The band, its neighbours above and below, a column either side.
+        std::fill(near.begin(), near.end(), 0);
+        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b) {
+            const std::uint8_t *mark = used.data() + std::size_t(b) * std::size_t(width);
+            for (int x = 0; x < width; ++x)
+                near[std::size_t(x) + 1] |= mark[x];
+        }
+        const int top = band * rows;
+        const int bottom = std::min(top + rows, height) - 1;
+        int start = -1;
+        int end = -1;
+        for (int x = 0; x < width; ++x) {
+            if (!(near[std::size_t(x)] | near[std::size_t(x) + 1] | near[std::size_t(x) + 2]))
+                continue;
+            if (start >= 0 && x - end > gap) {
+                reach.append(QRect(QPoint(start, top), QPoint(end, bottom)));
+                start = -1;
+            }
+            if (start < 0)
+                start = x;
+            end = x;
+        }
+        if (start >= 0)
+            reach.append(QRect(QPoint(start, top), QPoint(end, bottom)));
+    }
+    return reach;
 }
 
 void layOverScaled(
@@ -298,32 +314,17 @@ void layOverScaled(
                               drawn);
         return;
     }
-    // Scaled in bands of rows, each only as wide as what was drawn in it or
-    // its neighbours, into the scratch layer, then laid over unscaled: a glow
-    // in the middle and a card in a corner leave most of the screen out.
+    // Scaled in bands of rows, only in the runs of columns near what was
+    // drawn, into the scratch layer, then laid over unscaled: words in the
+    // middle, a card in a corner and scattered motes leave most of the
+    // screen out.
     constexpr int Band = 8;
+    constexpr int Gap = 8;
     const QSize full = layer.size() * factor;
     if (scratch.size() != full || scratch.format() != QImage::Format_ARGB32_Premultiplied)
         scratch = QImage(full, QImage::Format_ARGB32_Premultiplied);
-    const QList<QRect> bands = drawnBands(layer, Band);
-    for (qsizetype i = 0; i < bands.size(); ++i) {
-        // Scaling spreads a pixel over a pixel and a half around it, so a
-        // band takes in what its neighbours drew.
-        int left = INT_MAX;
-        int right = INT_MIN;
-        for (qsizetype j = std::max<qsizetype>(0, i - 1); j <= std::min(i + 1, bands.size() - 1);
-             ++j) {
-            if (bands.at(j).isEmpty())
-                continue;
-            left = std::min(left, bands.at(j).left() - 1);
-            right = std::max(right, bands.at(j).right() + 1);
-        }
-        if (right < left)
-            continue;
-        const int top = int(i) * Band;
-        const QRect area = QRect(QPoint(left * factor, top * factor),
-                                 QPoint((right + 1) * factor - 1, (top + Band) * factor - 1))
-                           & scratch.rect();
+    for (const QRect &run : drawnReach(layer, Band, Gap)) {
+        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & scratch.rect();
         if (area.isEmpty())
             continue;
         upscale.scale(layer, QSizeF(layer.size()), full, scratch, QPoint(), area);

@@ -78,9 +78,10 @@ void symbol(
 // The smallest rectangle of a premultiplied image holding every pixel that is
 // not fully transparent; empty when none is.
 QRect drawnBounds(const QImage &layer);
-// The same for each band of `rows` rows, top to bottom: the band's rows
-// across the columns drawn in them, empty when nothing is.
-QList<QRect> drawnBands(const QImage &layer, int rows);
+// What scaling a layer up must cover: for each band of `rows` rows, top to
+// bottom, the runs of columns within a column of a pixel drawn in the band
+// or the bands next to it, runs less than `gap` columns apart joined.
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
 
 // Lays a reduced layer over the painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.

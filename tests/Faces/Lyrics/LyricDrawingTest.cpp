@@ -37,19 +37,25 @@ QImage ground(QSize size)
 
 } // namespace
 
-TEST(LyricDrawing, drawnBandsFollowEachBandsColumns)
+TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
 {
-    QImage layer(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(40, 24, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     layer.setPixelColor(3, 1, Qt::white);
     layer.setPixelColor(9, 6, QColor(0, 0, 0, 1)); // barely there still counts
-    layer.setPixelColor(15, 17, Qt::white);
-    const QList<QRect> bands = LyricDrawing::drawnBands(layer, 8);
-    ASSERT_EQ(bands.size(), 3);
-    EXPECT_EQ(bands.at(0), QRect(QPoint(3, 0), QPoint(9, 7)));
-    EXPECT_TRUE(bands.at(1).isEmpty());
-    EXPECT_EQ(bands.at(2), QRect(QPoint(15, 16), QPoint(15, 19)));
-    EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(15, 17)));
+    layer.setPixelColor(30, 2, Qt::white);         // far from the others: a run of its own
+    layer.setPixelColor(15, 20, Qt::white);
+    const QList<QRect> reach = LyricDrawing::drawnReach(layer, 8, 4);
+    const QList<QRect> expected{
+        QRect(QPoint(2, 0), QPoint(10, 7)), // 3 and 9, 5 apart: joined
+        QRect(QPoint(29, 0), QPoint(31, 7)),
+        // The bands above and below, as neighbours; their runs come close.
+        QRect(QPoint(2, 8), QPoint(16, 15)),
+        QRect(QPoint(29, 8), QPoint(31, 15)),
+        QRect(QPoint(14, 16), QPoint(16, 23)),
+    };
+    EXPECT_EQ(reach, expected);
+    EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(30, 20)));
 }
 
 // Laying a small layer over in bands looks like one smooth scaled draw of
@@ -65,6 +71,7 @@ TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
         {"a glow across many bands", {QRectF(20, 10, 60, 40)}},
         {"apart, in a corner and the middle", {QRectF(2, 50, 8, 8), QRectF(40, 20, 30, 10)}},
         {"ending on a band's last row", {QRectF(30, 8, 10, 8)}},
+        {"scattered dots", {QRectF(5, 5, 1, 1), QRectF(17, 5, 1, 1), QRectF(60, 33, 2, 1)}},
         {"starting on a band's first row", {QRectF(30, 16, 10, 3)}},
         {"at the layer's edges", {QRectF(0, 0, 4, 4), QRectF(96, 56, 4, 4)}},
     };
