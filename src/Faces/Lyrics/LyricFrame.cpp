@@ -59,8 +59,9 @@ size_t qHash(const CopyKey &key, size_t seed = 0)
 
 struct Copy
 {
-    QImage image;   // null for an exact copy until it is asked for again
+    QImage image;   // null for an exact copy until asked for a few times
     QPointF offset; // of the image's corner from where the word's centre falls
+    int asked = 0;
 };
 
 constexpr int CopyLimit = 1024;
@@ -68,6 +69,10 @@ constexpr qint64 CopyByteLimit = qint64(96) << 20;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
 constexpr double SizeStep = 1.04;
+// A word asked for at one size this many frames running is standing still.
+constexpr int StillAfter = 3;
+// Up to 12 % down, smooth scaling still looks crisp.
+constexpr int ReuseSteps = 3;
 
 QHash<CopyKey, Copy> &copies()
 {
@@ -124,7 +129,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
         inner.drawPath(word.path);
     }
     s_copyBytes += bytes;
-    return Copy{image, QPointF(area.topLeft()) - shift};
+    return Copy{image, QPointF(area.topLeft()) - shift, 0};
 }
 
 } // namespace
@@ -160,7 +165,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
                            int(quarters.y() - whole.y() * 4.0),
                            colour.rgba()};
     auto exact = kept.find(exactKey);
-    if (exact != kept.end() && exact->image.isNull()) {
+    if (exact != kept.end() && exact->image.isNull() && ++exact->asked >= StillAfter) {
         const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
         // Drawing may empty the table.
         const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour);
@@ -185,9 +190,17 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     // Growing or shrinking: a copy a step larger, scaled down smoothly.
     const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
     const double stepScale = std::pow(SizeStep, step);
-    const CopyKey stepKey{word.key, qint64(step), false, 0, 0, colour.rgba()};
+    CopyKey stepKey{word.key, qint64(step), false, 0, 0, colour.rgba()};
     auto resampled = kept.find(stepKey);
+    // A shrinking word makes do with a copy a few steps larger for a while.
+    for (int larger = 1; resampled == kept.end() && larger <= ReuseSteps; ++larger) {
+        const CopyKey largerKey{word.key, qint64(step) + larger, false, 0, 0, colour.rgba()};
+        resampled = kept.find(largerKey);
+        if (resampled != kept.end())
+            stepKey = largerKey;
+    }
     if (resampled == kept.end()) {
+        stepKey.size = qint64(step);
         std::optional<Copy> drawn = drawCopy(word, stepScale, QPointF(), colour);
         if (!drawn) {
             fillDirectly(painter, word.path, centre, size);
@@ -195,7 +208,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         }
         resampled = kept.insert(stepKey, *drawn);
     }
-    const double shrink = scale / stepScale;
+    const double shrink = scale / std::pow(SizeStep, double(stepKey.size));
     painter.save();
     painter.setTransform(QTransform(shrink, 0, 0, shrink, at.x(), at.y()));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
