@@ -3,6 +3,7 @@
 #include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Kit/Upscale.h"
+#include "Faces/Kit/WideVectors.h"
 
 #include <QHash>
 #include <QImage>
@@ -262,6 +263,18 @@ QRect drawnBounds(const QImage &layer)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+namespace {
+
+VELMARCH_WIDE_VECTORS void markDrawn(const QRgb *__restrict row,
+                                     std::uint8_t *__restrict mark,
+                                     int width)
+{
+    for (int x = 0; x < width; ++x)
+        mark[x] |= std::uint8_t(row[x] >> 24 != 0);
+}
+
+} // namespace
+
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
 {
     QList<QRect> reach;
@@ -272,12 +285,10 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
     const int bands = (height + rows - 1) / rows;
     // Which columns each band draws in: one pass over every pixel, in order.
     std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
-    for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-        std::uint8_t *mark = used.data() + std::size_t(y / rows) * std::size_t(width);
-        for (int x = 0; x < width; ++x)
-            mark[x] |= std::uint8_t(row[x] >> 24 != 0);
-    }
+    for (int y = 0; y < height; ++y)
+        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
+                  used.data() + std::size_t(y / rows) * std::size_t(width),
+                  width);
     std::vector<std::uint8_t> near(std::size_t(width) + 2);
     for (int band = 0; band < bands; ++band) {
         // The band, its neighbours above and below, a column either side.
@@ -308,8 +319,7 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
     return reach;
 }
 
-void layOverScaled(
-    QPainter &painter, const QImage &layer, int factor, QImage &scratch, Upscale &upscale)
+void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor)
 {
     if (layer.isNull() || factor < 1)
         return;
@@ -327,22 +337,37 @@ void layOverScaled(
                               drawn);
         return;
     }
+    const QSize full = layer.size() * factor;
+    if (m_large.size() != full) {
+        m_large = QImage(full, QImage::Format_ARGB32_Premultiplied);
+        m_large.fill(Qt::transparent);
+        m_written.clear();
+    }
+    // Clear, not the whole picture, but what the last frame scaled into it.
+    for (const QRect &area : std::as_const(m_written)) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(m_large.scanLine(y)) + area.left(),
+                        area.width(),
+                        QRgb(0));
+    }
+    m_written.clear();
     // Scaled in bands of rows, only in the runs of columns near what was
-    // drawn, into the scratch layer, then laid over unscaled: words in the
-    // middle, a card in a corner and scattered motes leave most of the
-    // screen out.
+    // drawn: words in the middle, a card in a corner and scattered motes
+    // leave most of the screen out. Laid over in one go: Qt skips clear
+    // pixels quickly, but every separate draw costs it a round of threads.
     constexpr int Band = 8;
     constexpr int Gap = 8;
-    const QSize full = layer.size() * factor;
-    if (scratch.size() != full || scratch.format() != QImage::Format_ARGB32_Premultiplied)
-        scratch = QImage(full, QImage::Format_ARGB32_Premultiplied);
+    QRect united;
     for (const QRect &run : drawnReach(layer, Band, Gap)) {
-        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & scratch.rect();
+        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & m_large.rect();
         if (area.isEmpty())
             continue;
-        upscale.scale(layer, QSizeF(layer.size()), full, scratch, QPoint(), area);
-        painter.drawImage(area.topLeft(), scratch, area);
+        m_upscale.scale(layer, QSizeF(layer.size()), full, m_large, QPoint(), area);
+        m_written.append(area);
+        united |= area;
     }
+    if (!united.isEmpty())
+        painter.drawImage(united.topLeft(), m_large, united);
 }
 
 void GlowPicture::paint(QPainter &painter, const LyricGlow &glow)

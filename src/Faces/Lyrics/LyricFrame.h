@@ -3,6 +3,7 @@
 #include "Core/Clocks/ClockFont.h"
 #include "Core/Look/Theme.h"
 #include "Core/Lyrics/LyricScore.h"
+#include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/Glyphs.h"
 
 #include <QColor>
@@ -18,7 +19,6 @@
 #include <optional>
 
 class QPainter;
-class Upscale;
 
 // A round glow of the soft layer, centred, clear past its radius.
 struct LyricGlow
@@ -83,11 +83,19 @@ QRect drawnBounds(const QImage &layer);
 // or the bands next to it, runs less than `gap` columns apart joined.
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
 
-// Lays a reduced layer over the painter, scaled up smoothly by a whole
+// Lays a reduced layer over a painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.
-// `scratch` and `upscale` are kept by the caller between frames.
-void layOverScaled(
-    QPainter &painter, const QImage &layer, int factor, QImage &scratch, Upscale &upscale);
+// Kept between frames: its full-size picture and tables are reused.
+class ScaledLayer
+{
+public:
+    void layOver(QPainter &painter, const QImage &layer, int factor);
+
+private:
+    QImage m_large;
+    Upscale m_upscale;
+    QList<QRect> m_written; // what the last frame left in m_large
+};
 
 // Draws glows as the quarter-size layer would have, scaled up, from a
 // picture kept while the glow stays where it is.

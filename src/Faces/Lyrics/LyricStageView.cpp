@@ -268,7 +268,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     // Glows lie under everything else of the layer.
     for (const LyricGlow &glow : std::as_const(glows))
         m_glow.draw(painter, glow);
-    LyricDrawing::layOverScaled(painter, m_soft, 4, m_softLarge, m_softUpscale);
+    m_softLarge.layOver(painter, m_soft, 4);
 
     // The stardust motes at half the size.
     const std::optional<int> dustLine = m_look == FaceStyle::Stardust && !isStill && score && at
@@ -286,7 +286,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
             motes.scale(0.5, 0.5);
             StardustMotes::draw(motes, frame, *dustLine);
         }
-        LyricDrawing::layOverScaled(painter, m_motes, 2, m_motesLarge, m_motesUpscale);
+        m_motesLarge.layOver(painter, m_motes, 2);
     }
 
     frame.soft = false;

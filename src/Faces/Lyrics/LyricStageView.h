@@ -5,7 +5,6 @@
 #include "Core/Faces/FaceStyle.h"
 #include "Core/NowPlaying/NowPlayingInfo.h"
 #include "Faces/Kit/PainterItem.h"
-#include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricBackdrop.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/LyricStageTiming.h"
@@ -64,11 +63,9 @@ private:
     bool m_reduceMotion = false;
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
-    mutable QImage m_softLarge;
-    mutable Upscale m_softUpscale;
+    mutable LyricDrawing::ScaledLayer m_softLarge;
     mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_motes;
-    mutable QImage m_motesLarge;
-    mutable Upscale m_motesUpscale;
+    mutable LyricDrawing::ScaledLayer m_motesLarge;
     mutable QString m_loggedLine;
 };

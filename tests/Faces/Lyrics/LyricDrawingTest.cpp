@@ -59,8 +59,9 @@ TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
 }
 
 // Laying a small layer over in bands looks like one smooth scaled draw of
-// it: nothing doubled where bands meet, nothing cut off next to a band.
-TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
+// it: nothing doubled where bands meet, nothing cut off next to a band,
+// nothing left over from the frame before.
+TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
 {
     struct Case
     {
@@ -75,6 +76,8 @@ TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
         {"starting on a band's first row", {QRectF(30, 16, 10, 3)}},
         {"at the layer's edges", {QRectF(0, 0, 4, 4), QRectF(96, 56, 4, 4)}},
     };
+    // One kept layer for every case, as for the frames of a stage.
+    LyricDrawing::ScaledLayer scaled;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QImage layer(100, 60, QImage::Format_ARGB32_Premultiplied);
@@ -92,11 +95,9 @@ TEST(LyricDrawing, layOverScaledMatchesOneSmoothDraw)
             painter.drawImage(QRectF(QPointF(), QSizeF(expected.size())), layer);
         }
         QImage banded = ground(layer.size() * 4);
-        QImage scratch;
-        Upscale upscale;
         {
             QPainter painter(&banded);
-            LyricDrawing::layOverScaled(painter, layer, 4, scratch, upscale);
+            scaled.layOver(painter, layer, 4);
         }
         EXPECT_LE(largestDifference(banded, expected), 3);
     }
