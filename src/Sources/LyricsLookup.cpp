@@ -1,5 +1,8 @@
 #include "Sources/LyricsLookup.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 using LyricsSource::Outcome;
 using LyricsSource::OutcomeKind;
 
@@ -16,6 +19,7 @@ LyricsLookup::LyricsLookup(LyricsFetch &fetch, QUrl base, QObject *parent)
 void LyricsLookup::start(const QString &title, const QString &artist, std::optional<double> duration)
 {
     cancel();
+    ++m_run;
     m_title = title;
     m_artist = artist;
     m_duration = duration;
@@ -37,6 +41,7 @@ void LyricsLookup::cancel()
 {
     if (!m_running)
         return;
+    ++m_run;
     m_pause.stop();
     m_fetch.cancel();
     finish({OutcomeKind::Cancelled, {}, {}});
@@ -49,6 +54,22 @@ void LyricsLookup::sendQuery()
     m_fetch.get(url, [this](const LyricsFetchResult &result) { answered(result); });
 }
 
+LyricsLookup::Verdict LyricsLookup::judge(const QByteArray &body,
+                                          const QString &title,
+                                          const QString &artist,
+                                          std::optional<double> duration)
+{
+    const auto records = LyricsSource::decodeRecords(body);
+    if (!records)
+        return {Verdict::Kind::Malformed, {}};
+    if (auto chosen = LyricsSource::match(*records, title, artist, duration))
+        return {Verdict::Kind::Chosen, std::move(chosen->outcome)};
+    // A record without a name means the service is not answering as it should.
+    if (LyricsSource::hasIncompleteRecord(*records))
+        return {Verdict::Kind::Incomplete, {}};
+    return {Verdict::Kind::NoMatch, {}};
+}
+
 void LyricsLookup::answered(const LyricsFetchResult &result)
 {
     if (!m_running)
@@ -57,19 +78,35 @@ void LyricsLookup::answered(const LyricsFetchResult &result)
         finish({OutcomeKind::Unreachable, {}, result.retryAfter});
         return;
     }
-    const auto records = LyricsSource::decodeRecords(*result.body);
-    if (!records) {
-        finish({OutcomeKind::Unreachable, {}, result.retryAfter});
+    // Parsing, romanising and ranking a large answer would stall the frames.
+    auto *watcher = new QFutureWatcher<Verdict>(this);
+    const quint64 run = m_run;
+    const std::optional<double> retryAfter = result.retryAfter;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, retryAfter] {
+        watcher->deleteLater();
+        // The song changed while the worker read the answer.
+        if (run != m_run || !m_running)
+            return;
+        judged(watcher->result(), retryAfter);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&LyricsLookup::judge, *result.body, m_title, m_artist, m_duration));
+}
+
+void LyricsLookup::judged(const Verdict &verdict, std::optional<double> retryAfter)
+{
+    switch (verdict.kind) {
+    case Verdict::Kind::Malformed:
+        finish({OutcomeKind::Unreachable, {}, retryAfter});
         return;
-    }
-    if (auto chosen = LyricsSource::match(*records, m_title, m_artist, m_duration)) {
-        finish(chosen->outcome);
+    case Verdict::Kind::Chosen:
+        finish(verdict.outcome);
         return;
-    }
-    // A record without a name means the service is not answering as it should.
-    if (LyricsSource::hasIncompleteRecord(*records)) {
+    case Verdict::Kind::Incomplete:
         finish({OutcomeKind::Unreachable, {}, {}});
         return;
+    case Verdict::Kind::NoMatch:
+        break;
     }
     if (m_next < m_queries.size()) {
         m_pause.start();

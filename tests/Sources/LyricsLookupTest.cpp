@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -199,6 +201,85 @@ TEST(LyricsLookup, cancelDuringThePauseSendsNoSecondQuery)
     waiting.start("Other", "Alpha", 180.0);
     EXPECT_EQ(replaced, QList<OutcomeKind>{OutcomeKind::Cancelled});
     EXPECT_EQ(silent.gets, 2);
+}
+
+TEST(LyricsLookup, readsAnswersOffTheMainThreadAsTheDirectPathWould)
+{
+    // A long word-timed answer in Devanagari, so the worker parses, romanises
+    // and ranks something substantial.
+    QString lines;
+    for (int i = 0; i < 400; ++i)
+        lines += QStringLiteral("[%1:%2.00] \u0926\u093f\u0932 \u0915\u092e\u0932 %3\\n")
+                     .arg(i / 60, 2, 10, QChar('0'))
+                     .arg(i % 60, 2, 10, QChar('0'))
+                     .arg(i);
+    const QByteArray long400
+        = QStringLiteral(
+              R"([{"trackName":"Song","artistName":"Alpha","duration":181.0,"syncedLyrics":"%1"}])")
+              .arg(lines)
+              .toUtf8();
+    const QByteArray bodies[] = {s_synced,
+                                 s_plainOnly,
+                                 s_instrumental,
+                                 s_nameless,
+                                 "[]",
+                                 "<html>",
+                                 long400,
+                                 s_nameless.chopped(1) + "," + s_synced.mid(1)};
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.left(60).toStdString());
+        const auto records = LyricsSource::decodeRecords(body);
+        std::optional<Outcome> direct;
+        if (!records)
+            direct = Outcome{OutcomeKind::Unreachable, {}, {}};
+        else if (auto chosen = LyricsSource::match(*records, "Song", "Alpha", 180.0))
+            direct = chosen->outcome;
+        else if (LyricsSource::hasIncompleteRecord(*records))
+            direct = Outcome{OutcomeKind::Unreachable, {}, {}};
+        else
+            direct = Outcome{OutcomeKind::Missing, {}, {}};
+
+        ScriptedFetch fetch;
+        fetch.answers = {ok(body)};
+        LyricsLookup lookup(fetch, QUrl("http://127.0.0.1:1"));
+        const QThread *main = QThread::currentThread();
+        const QThread *reported = nullptr;
+        QObject::connect(&lookup, &LyricsLookup::finished, [&](const Outcome &) {
+            reported = QThread::currentThread();
+        });
+        const auto outcome = run(lookup, "Song", "Alpha", 180.0);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, *direct);
+        EXPECT_EQ(reported, main);
+    }
+}
+
+TEST(LyricsLookup, dropsTheAnswerOfASongNoLongerWanted)
+{
+    // Every answer is read on a worker, so the first song's is still being
+    // read when the second song replaces it.
+    ScriptedFetch fetch;
+    fetch.answers = {ok(s_synced), ok("[]")};
+    LyricsLookup lookup(fetch, QUrl("http://127.0.0.1:1"));
+    QList<OutcomeKind> outcomes;
+    QObject::connect(&lookup, &LyricsLookup::finished, [&](const Outcome &o) {
+        outcomes.append(o.kind);
+    });
+    lookup.start("Song", "Alpha", 180.0);
+    lookup.start("Other", "Alpha", 180.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(outcomes, (QList<OutcomeKind>{OutcomeKind::Cancelled, OutcomeKind::Missing}));
+
+    // Cancelled outright, nothing is reported after the cancel.
+    fetch.answers = {ok(s_synced)};
+    outcomes.clear();
+    lookup.start("Song", "Alpha", 180.0);
+    lookup.cancel();
+    QThreadPool::globalInstance()->waitForDone(3000);
+    QTest::qWait(50);
+    EXPECT_EQ(outcomes, QList<OutcomeKind>{OutcomeKind::Cancelled});
+    EXPECT_FALSE(lookup.isRunning());
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "Support/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,15 @@ public:
     void cancel() override {}
 };
 
+// Answers are read on a worker thread: lets the ones under way come back.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QThreadPool::globalInstance()->waitForDone(5000);
+        QCoreApplication::processEvents();
+    }
+}
+
 // Holds the waits so that a test decides when they end.
 struct FakeSleep
 {
@@ -41,7 +52,11 @@ struct FakeSleep
             wakes.append(std::move(wake));
         };
     }
-    void wakeOldest() { wakes.takeFirst()(); }
+    void wakeOldest()
+    {
+        wakes.takeFirst()();
+        settle();
+    }
 };
 
 QByteArray answerFor(const QString &title, bool instrumental = false)
@@ -157,6 +172,7 @@ TEST(LyricsModel, findsCachesAndShowsOnlyForItsSong)
     EXPECT_EQ(fetch.gets, 0);
 
     model.load(Song{title, "Alpha", 180.0});
+    settle();
     EXPECT_EQ(model.state().kind, Kind::Found);
     ASSERT_TRUE(model.state().lyrics);
     EXPECT_EQ(model.state().lyrics->lines.first().text(), u"Hello");
@@ -172,11 +188,13 @@ TEST(LyricsModel, findsCachesAndShowsOnlyForItsSong)
     ScriptedFetch other;
     LyricsModel second(other, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
     second.load(Song{title, "Alpha", 180.0});
+    settle();
     EXPECT_EQ(second.state(), model.state());
     EXPECT_EQ(other.gets, 0);
 
     // A song without a duration is its own entry, and 0 s counts as none.
     second.load(Song{title, "Alpha", std::nullopt});
+    settle();
     EXPECT_EQ(other.gets, 1);
     EXPECT_EQ(second.stateFor(title, "Alpha", 0.0), second.state());
 }
@@ -190,6 +208,7 @@ TEST(LyricsModel, retriesWhileUnreachableAndReportsAfterTheSecondFailure)
     LyricsModel model(fetch, QUrl("http://127.0.0.1:1"), sleep.sleep(), [] { return 1.3; });
 
     model.load(Song{title, "Alpha", 180.0});
+    settle();
     EXPECT_EQ(model.state().kind, Kind::Loading);
     sleep.wakeOldest();
     EXPECT_EQ(model.state().kind, Kind::Unreachable);
@@ -211,6 +230,7 @@ TEST(LyricsModel, honoursLongRetryAfterAndGivesUpBeyondTheLongestWait)
     FakeSleep sleep;
     LyricsModel model(fetch, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
     model.load(Song{unique("Busy"), "Alpha", 180.0});
+    settle();
     EXPECT_EQ(sleep.waits, QList<double>{600});
     EXPECT_EQ(model.state().kind, Kind::Loading);
 
@@ -236,7 +256,9 @@ TEST(LyricsModel, aNewSongEndsTheOldWait)
     FakeSleep sleep;
     LyricsModel model(fetch, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
     model.load(Song{unique("Old"), "Alpha", 180.0});
+    settle();
     model.load(Song{next, "Alpha", 180.0});
+    settle();
     EXPECT_EQ(model.state().kind, Kind::Found);
 
     sleep.wakeOldest(); // the old song's wait ends late
@@ -255,6 +277,7 @@ TEST(LyricsModel, emptiesTheSharedResultsAtTheirBound)
         fetch.answers = {ok("[]")};
         const qsizetype before = LyricsModel::knownCount();
         model.load(Song{unique("Gone"), "", std::nullopt});
+        settle();
         EXPECT_EQ(model.state().kind, Kind::Missing);
         EXPECT_LE(LyricsModel::knownCount(), LyricsModel::knownLimit);
         if (before >= LyricsModel::knownLimit) {
@@ -263,4 +286,32 @@ TEST(LyricsModel, emptiesTheSharedResultsAtTheirBound)
         }
     }
     EXPECT_TRUE(emptied);
+}
+
+TEST(LyricsModel, theOldSongsLateAnswerChangesNothing)
+{
+    const QString first = unique("First");
+    const QString second = unique("Second");
+    ScriptedFetch fetch;
+    fetch.answers = {ok(answerFor(first)), ok("[]")};
+    FakeSleep sleep;
+    LyricsModel model(fetch, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
+    QList<Kind> seen;
+    QObject::connect(&model, &LyricsModel::stateChanged, [&] { seen.append(model.state().kind); });
+    // The first answer is still being read on its worker when the song changes.
+    model.load(Song{first, "Alpha", 180.0});
+    model.load(Song{second, "Alpha", 180.0});
+    settle();
+    EXPECT_EQ(model.song()->title, second);
+    EXPECT_EQ(model.state().kind, Kind::Missing);
+    EXPECT_EQ(seen, (QList<Kind>{Kind::Loading, Kind::Missing}));
+
+    // Nor was it kept for later: the first song is asked about again.
+    ScriptedFetch again;
+    again.answers = {ok(answerFor(first))};
+    LyricsModel other(again, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
+    other.load(Song{first, "Alpha", 180.0});
+    settle();
+    EXPECT_EQ(again.gets, 1);
+    EXPECT_EQ(other.state().kind, Kind::Found);
 }

@@ -5,10 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -115,39 +112,8 @@ bool AmbientBackdrop::scaleIntoDevice(QPainter &painter,
                                       QSizeF extent,
                                       QSize viewPixels) const
 {
-    // An opaque frame scaled straight into the image the painter draws on
-    // (a window's buffer) is one pass over the screen instead of two; only
-    // a plain move and the pixel ratio may lie between.
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!m_upscale.scaleInto(painter, bounds, viewPixels, shown, extent))
         return false;
-    QPaintDevice *device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return false;
-    auto *image = static_cast<QImage *>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
-        && format != QImage::Format_ARGB32)
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() <= 0
-        || transform.m11() != transform.m22())
-        return false;
-    const QRectF target = transform.mapRect(bounds);
-    const QPoint origin(qRound(target.left()), qRound(target.top()));
-    const QSize size(qCeil(target.width()), qCeil(target.height()));
-    if (size != viewPixels)
-        return false;
-    // What may be painted: the painter's clip and the paint event's region.
-    QRegion allowed(QRect(origin, size));
-    if (painter.hasClipping())
-        allowed &= transform.map(painter.clipRegion());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty())
-        allowed &= system;
-    for (const QRect &area : allowed)
-        m_upscale.scale(shown, extent, size, *image, origin, area);
     // The kept scaled copy no longer follows the frames.
     m_scaledStale = true;
     return true;

@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Lyrics/StageCache.h"
 #include "Faces/Widgets/WidgetMotion.h"
 
 #include <QPainter>
@@ -66,7 +67,53 @@ bool WidgetBoardView::setBoard(const WidgetBoard &board)
     rebuild();
     // Placement, glass and each widget's own options may all have moved.
     dropLayers();
+    followArtwork();
     return true;
+}
+
+bool WidgetBoardView::setAlbumColor(std::optional<QColor> color)
+{
+    if (color == m_albumColor)
+        return false;
+    m_albumColor = color;
+    for (const WidgetInstance &widget : m_board.widgets) {
+        if (m_board.takesTint(widget) && m_board.effectiveTint(widget) == WidgetTint::Album)
+            widgetChanged(widget.id);
+    }
+    return true;
+}
+
+bool WidgetBoardView::followArtwork()
+{
+    std::optional<QByteArray> artwork;
+    const NowPlayingModel *music = m_context.nowPlaying;
+    if (m_board.usesAlbumTint() && music && music->state().isPlaying())
+        artwork = music->state().info.artwork;
+    if (m_albumArtwork && *m_albumArtwork == artwork)
+        return false;
+    m_albumArtwork = artwork;
+    return setAlbumColor(albumAccent(artwork));
+}
+
+std::optional<QColor> WidgetBoardView::albumAccent(const std::optional<QByteArray> &artwork)
+{
+    const std::optional<RGB> accent = StageCache::livelySync(artwork);
+    if (!accent)
+        return std::nullopt;
+    return QColor::fromRgbF(float(qBound(0.0, accent->r, 1.0)),
+                            float(qBound(0.0, accent->g, 1.0)),
+                            float(qBound(0.0, accent->b, 1.0)));
+}
+
+void WidgetBoardView::follow(const Environment &env) const
+{
+    if (!m_context.nowPlaying)
+        return;
+    const bool wanted = env.isCurrentFace && needsMusic(m_board);
+    if (wanted && !m_follow)
+        m_follow = m_context.nowPlaying->follow();
+    else if (!wanted)
+        m_follow.reset();
 }
 
 void WidgetBoardView::dropLayers()
@@ -87,6 +134,8 @@ void WidgetBoardView::widgetChanged(const QUuid &id)
 
 void WidgetBoardView::modelChanged(WidgetModel model)
 {
+    if (model == WidgetModel::NowPlaying)
+        followArtwork();
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it) {
         if (reads(it->kind, it->choice.face.has_value(), model))
             widgetChanged(it.key());
@@ -134,9 +183,13 @@ QRegion WidgetBoardView::changedRegion(const QRectF &bounds) const
     for (const WidgetInstance &widget : m_board.widgets) {
         if (!m_changed.contains(widget.id))
             continue;
-        // The clear pane's shadow reaches below the frame.
+        // The clear pane's shadow reaches below the frame; a bare card's
+        // unclipped content as far as the corner radius.
+        const qreal side = m_board.effectiveGlass(widget) == WidgetGlass::Bare
+                               ? qMax<qreal>(0, radius) + 2
+                               : 1;
         region += frameOf(widget, bounds)
-                      .adjusted(-1, -1, 1, qCeil(0.18 * qMax<qreal>(0, radius)) + 2)
+                      .adjusted(-side, -side, side, side + qCeil(0.18 * qMax<qreal>(0, radius)) + 1)
                       .toAlignedRect();
     }
     return region;
@@ -253,6 +306,7 @@ QRectF WidgetBoardView::frameOf(const WidgetInstance &widget, const QRectF &boun
 
 void WidgetBoardView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
+    follow(env);
     const Environment inner = widgetEnvironment(bounds, env);
     const qreal radius = cardRadius(bounds.size());
     const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
@@ -371,6 +425,7 @@ void WidgetBoardView::paintCard(QPainter &painter,
 
 Redraw WidgetBoardView::nextRedraw(const Environment &env) const
 {
+    follow(env);
     Redraw soonest = Redraw::Never;
     for (const Slot &slot : m_slots) {
         const Redraw next = slot.item->nextRedraw(env);

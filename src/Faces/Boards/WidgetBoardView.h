@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Core/Boards/WidgetBoard.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Faces/Boards/WidgetCard.h"
 #include "Faces/Boards/WidgetView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -36,8 +38,16 @@ public:
     // Re-reads the looks and hands every widget its settings; false when
     // nothing changed.
     bool applySettings();
-    // The accent of the playing artwork, for album-tinted cards.
-    void setAlbumColor(std::optional<QColor> color) { m_albumColor = color; }
+    // The accent of the playing artwork, for album-tinted cards; their
+    // cards are drawn afresh. False when nothing changed.
+    bool setAlbumColor(std::optional<QColor> color);
+    const std::optional<QColor> &albumColor() const { return m_albumColor; }
+    // Takes the album colour from the artwork of what plays, when the board
+    // uses the album tint; false when it stayed.
+    bool followArtwork();
+    // The album accent of artwork as an opaque colour; none without
+    // artwork or accent.
+    static std::optional<QColor> albumAccent(const std::optional<QByteArray> &artwork);
     void setBacking(WidgetCard::Backing backing) { m_backing = backing; }
     // Widgets that move hold still; new widgets take it as they are made.
     bool setReduceMotion(bool reduce);
@@ -125,12 +135,18 @@ private:
                    qreal radius,
                    const Environment &inner) const;
     void dropLayers();
+    // Keeps the now-playing reader running while the board is on screen and
+    // needs it.
+    void follow(const Environment &env) const;
 
     FaceView::Context m_context;
     const Defaults &m_defaults;
     WidgetBoard m_board;
     QHash<QUuid, Slot> m_slots;
     std::optional<QColor> m_albumColor;
+    // The artwork the album colour was taken from; none before the first look.
+    std::optional<std::optional<QByteArray>> m_albumArtwork;
+    mutable std::unique_ptr<NowPlayingModel::Follow> m_follow;
     WidgetCard::Backing m_backing = WidgetCard::Backing::Translucent;
     mutable QHash<QUuid, Layer> m_layers;
     mutable QSet<QUuid> m_changed;

@@ -150,7 +150,7 @@ void FaceView::connectBoard()
         connect(model, signal, this, [this, which] {
             if (auto *board = dynamic_cast<BoardFace *>(m_item.get()))
                 board->view().modelChanged(which);
-            emit changed();
+            cardsChanged();
         });
     };
     follow(&m_context.jobs, &JobStore::changed, WidgetModel::Jobs);
@@ -182,9 +182,24 @@ void FaceView::connectBoardWidgets()
             connect(&photos->slideshow(), &PhotosSlideshow::changed, this, [this, id] {
                 if (auto *shown = dynamic_cast<BoardFace *>(m_item.get()))
                     shown->view().widgetChanged(id);
-                emit changed();
+                cardsChanged();
             }));
     }
+}
+
+void FaceView::cardsChanged()
+{
+    const bool was = std::exchange(m_cardsOnly, true);
+    emit changed();
+    m_cardsOnly = was;
+}
+
+std::optional<QRegion> FaceView::changedRegion(const QRectF &bounds) const
+{
+    const auto *board = dynamic_cast<const BoardFace *>(m_item.get());
+    if (!m_cardsOnly || !board || isTransitioning())
+        return std::nullopt;
+    return board->view().changedRegion(bounds);
 }
 
 void FaceView::setControlsVisible(bool visible)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -135,6 +136,9 @@ public:
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // While changed() is being emitted for a change of some of a board's
+    // cards alone: the part it repaints. None otherwise: repaint the whole.
+    std::optional<QRegion> changedRegion(const QRectF &bounds) const;
     // The face's own label, else its look's title, else its title.
     QString accessibleName(const Environment &env) const override;
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
@@ -151,6 +155,8 @@ private:
     void onDefaultChanged(const QString &key);
     void connectBoard();
     void connectBoardWidgets();
+    // Emits changed() for a change that only some board cards show.
+    void cardsChanged();
 
     Face m_face;
     std::optional<FaceStyle> m_given;
@@ -165,4 +171,6 @@ private:
     bool m_reduceMotion = false;
     // To the slideshows of a board's photos widgets, which come and go with edits.
     QList<QMetaObject::Connection> m_widgetConnections;
+    // True only while cardsChanged() emits.
+    bool m_cardsOnly = false;
 };

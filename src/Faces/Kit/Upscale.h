@@ -8,6 +8,8 @@
 #include <vector>
 
 class QImage;
+class QPainter;
+class QRectF;
 
 // Bilinear scaling of a small 32-bit image up to a large one, looking like
 // Qt's smooth scaling but several times cheaper. Each source row is scaled
@@ -34,6 +36,14 @@ public:
                QImage &target,
                QPoint origin,
                const QRect &area);
+    // Scales an opaque picture straight into the image the painter draws on
+    // (a window's buffer), within the painter's clip and the paint event's
+    // region: one pass over the screen instead of two. Only when the picture
+    // would be copied as it is: a raster image device, full opacity, the
+    // plain blend, only a move and an even scale between, and bounds coming
+    // to `pixels` device pixels. False, with nothing drawn, otherwise.
+    bool scaleInto(
+        QPainter &painter, const QRectF &bounds, QSize pixels, const QImage &source, QSizeF extent);
     // Each pair of target rows shares the upper one's blend: half the
     // work, for pictures so smooth the step cannot be seen.
     void setRowPairs(bool pairs) { m_rowPairs = pairs; }

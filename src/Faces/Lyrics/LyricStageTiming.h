@@ -5,9 +5,12 @@
 #include "Core/NowPlaying/NowPlayingInfo.h"
 #include "Sources/LyricsModel.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <chrono>
 #include <optional>
 
 // What the lyric stage decides before anything is drawn: where in the song it
@@ -35,6 +38,39 @@ struct AnimationSchedule
                                    double now);
     bool isMoving(double when) const;
 };
+
+// The pace of the stage's frames: when its recent frames took longer to
+// paint than a frame of a 60 Hz screen lasts, it asks for 30 frames a second
+// until they fit again with room to spare, so it does not flap.
+class FramePace
+{
+public:
+    static constexpr std::chrono::microseconds Budget{16'667};
+    // Back to the look's own rate only once frames take at most this long.
+    static constexpr std::chrono::microseconds Comfortable{12'500};
+    static constexpr std::chrono::milliseconds Dropped{33};
+    static constexpr int Window = 4;       // recent frames weighed for the drop
+    static constexpr int SlowToDrop = 3;   // of them over the budget
+    static constexpr int FastToReturn = 8; // comfortable frames in a row
+
+    void record(std::chrono::nanoseconds paintTime);
+    // How long to hold each frame, given the look's own hold (zero: every
+    // frame of the screen); never shorter than that.
+    std::chrono::milliseconds hold(std::chrono::milliseconds wanted) const;
+    void reset() { *this = FramePace(); }
+
+private:
+    std::array<bool, Window> m_slow{};
+    int m_next = 0;
+    int m_fast = 0;
+    bool m_dropped = false;
+};
+
+// Equal artwork bytes, compared by their buffer first: readings carry covers
+// of up to 8 MB and are compared on every frame.
+bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b);
+// Equal readings, the artwork compared as sameArtwork does.
+bool sameReading(const NowPlayingInfo &a, const NowPlayingInfo &b);
 
 // The line shown to the screen reader, else the title and artist.
 QString spoken(const Score *score, std::optional<double> at, const NowPlayingInfo &info);

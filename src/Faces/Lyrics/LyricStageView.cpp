@@ -46,13 +46,17 @@ bool LyricStageView::setLook(FaceStyle look)
     if (look == m_look)
         return false;
     m_look = look;
+    m_pace.reset(); // another look, another cost
     return true;
 }
 
 bool LyricStageView::setInputs(const Inputs &inputs)
 {
-    if (inputs == m_inputs)
+    if (inputs == m_inputs) {
+        // Keep the newest cover buffer, so the next comparison is by pointer.
+        m_inputs.info.artwork = inputs.info.artwork;
         return false;
+    }
     m_inputs = inputs;
     return true;
 }
@@ -114,8 +118,9 @@ std::chrono::milliseconds LyricStageView::frameHold(const QRectF &,
     const LyricStage::AnimationSchedule planned = schedule(env);
     if (planned.isMoving(now)) {
         if (still(env))
-            return StillFrame;
-        return m_look == FaceStyle::Stardust ? StardustFrame : std::chrono::milliseconds(0);
+            return m_pace.hold(StillFrame);
+        return m_pace.hold(m_look == FaceStyle::Stardust ? StardustFrame
+                                                         : std::chrono::milliseconds(0));
     }
     // Still until the next span begins.
     double next = INFINITY;

@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+#include <chrono>
+
 // The full-screen stage of the lyric looks: the backdrop, the small clock,
 // a blurred quarter-size layer, the stardust motes at half size and the sharp
 // words, framed by the cover credit. It draws frames only while something on
@@ -27,7 +29,12 @@ public:
         ClockFont font = ClockFont::Rounded;
         ClockHours hours = ClockHours::Auto;
 
-        bool operator==(const Inputs &) const = default;
+        // Covers compared by their buffer first: this runs several times a frame.
+        bool operator==(const Inputs &other) const
+        {
+            return LyricStage::sameReading(info, other.info) && lyrics == other.lyrics
+                   && delay == other.delay && font == other.font && hours == other.hours;
+        }
     };
 
     explicit LyricStageView(FaceStyle look);
@@ -43,6 +50,9 @@ public:
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
+    // How long the last frame took to paint; frames that overrun a 60 Hz
+    // screen's frame slow the stage to 30 frames a second for a while.
+    void framePainted(std::chrono::nanoseconds took) const { m_pace.record(took); }
     bool coversBackdrop() const override { return true; }
     // The line being sung, else the title and artist.
     QString accessibleName(const Environment &env) const override { return accessibleText(env); }
@@ -68,4 +78,5 @@ private:
     mutable QImage m_motes;
     mutable LyricDrawing::ScaledLayer m_motesLarge;
     mutable QString m_loggedLine;
+    mutable LyricStage::FramePace m_pace;
 };

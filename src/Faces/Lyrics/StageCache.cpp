@@ -260,8 +260,11 @@ std::optional<RGB> lively(const std::optional<QByteArray> &artwork)
 {
     if (!artwork)
         return std::nullopt;
-    if (s_lastLively && s_lastLively->artwork == *artwork)
+    if (s_lastLively && LyricStage::sameArtwork(s_lastLively->artwork, artwork)) {
+        // Hold the newest buffer, so the next frame compares one pointer.
+        s_lastLively->artwork = *artwork;
         return s_lastLively->colour;
+    }
     const std::optional<RGB> colour = livelySync(artwork);
     s_lastLively = LivelyEntry{*artwork, colour};
     return colour;

@@ -237,12 +237,18 @@ static QImage blended(const QImage &from, const QImage &to, double share)
     return out;
 }
 
+double ArtBackdrop::step(double t, int framesPerSecond)
+{
+    return std::floor(t * framesPerSecond) / framesPerSecond;
+}
+
 void ArtBackdrop::paint(QPainter &painter,
                         const QRectF &bounds,
                         const std::optional<QByteArray> &art,
                         double t,
                         const Theme &theme,
-                        double now)
+                        double now,
+                        int framesPerSecond)
 {
     if (bounds.isEmpty())
         return;
@@ -252,39 +258,42 @@ void ArtBackdrop::paint(QPainter &painter,
         m_changedAt = now;
     }
     const bool blending = isBlending(now);
-    // Turning looks draw twice as often as the backdrop moves: between its
+    // Turning looks draw more often than the backdrop moves: between its
     // own frames the last picture stands.
-    t = std::floor(t * FramesPerSecond) / FramesPerSecond;
+    t = step(t, std::clamp(framesPerSecond, 1, FramesPerSecond));
     const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
     const bool same = m_shown && m_shown->t == t && m_shown->theme == theme && !m_shown->blended
-                      && !blending && m_frame.size() == target && art == m_art;
-    if (same) {
-        painter.save();
-        if (theme.isNight)
-            painter.setOpacity(painter.opacity() * 0.35);
-        painter.drawImage(bounds, m_frame);
-        painter.restore();
-        return;
+                      && !blending && m_shown->target == target && art == m_art;
+    if (!same) {
+        const int smallWidth = 64;
+        const int smallHeight = std::max(1,
+                                         int(std::lround(smallWidth * bounds.height()
+                                                         / bounds.width())));
+        compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
+        if (blending && m_before.size() == m_small.size()) {
+            const double share = Easing::easeInOut((now - *m_changedAt) / BlendSeconds);
+            m_shownSmall = blended(m_before.convertToFormat(QImage::Format_RGB32), m_small, share);
+        } else {
+            m_before = QImage();
+            m_shownSmall = m_small;
+        }
+        m_shown = Shown{t, theme, blending, target};
+        m_frameStale = true;
     }
-    const int smallWidth = 64;
-    const int smallHeight = std::max(1,
-                                     int(std::lround(smallWidth * bounds.height()
-                                                     / bounds.width())));
-    compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
-    if (m_frame.size() != target)
-        m_frame = QImage(target, QImage::Format_RGB32);
-    if (blending && m_before.size() == m_small.size()) {
-        const double share = Easing::easeInOut((now - *m_changedAt) / BlendSeconds);
-        m_upscale.scale(blended(m_before.convertToFormat(QImage::Format_RGB32), m_small, share),
-                        m_frame);
-    } else {
-        m_before = QImage();
-        m_upscale.scale(m_small, m_frame);
-    }
-    m_shown = Shown{t, theme, blending};
+    // The mesh is so smooth that each pair of rows may share one blend: at
+    // most a level apart even for an artwork of pure, opposed quarters.
+    m_upscale.setRowPairs(true);
     painter.save();
     if (theme.isNight)
         painter.setOpacity(painter.opacity() * 0.35);
-    painter.drawImage(bounds, m_frame);
+    if (!m_upscale.scaleInto(painter, bounds, target, m_shownSmall, QSizeF(m_shownSmall.size()))) {
+        if (m_frameStale || m_frame.size() != target) {
+            if (m_frame.size() != target)
+                m_frame = QImage(target, QImage::Format_RGB32);
+            m_upscale.scale(m_shownSmall, m_frame);
+            m_frameStale = false;
+        }
+        painter.drawImage(bounds, m_frame);
+    }
     painter.restore();
 }

@@ -18,17 +18,24 @@ class ArtBackdrop final
 {
 public:
     static constexpr int FramesPerSecond = 15;
+    // Under a turning record or disc the drift steps less often: a step
+    // moves a colour by far less than a level, and the frames between
+    // repaint only what turns.
+    static constexpr int TurningFramesPerSecond = 5;
     static constexpr double BlendSeconds = 1.5;
 
     // t in seconds; 0 draws the resting shape. `now` in seconds, moving or
     // not: a new artwork's colours blend in over 1.5 s from when it is first
-    // drawn.
+    // drawn. The mesh steps `framesPerSecond` times a second.
     void paint(QPainter &painter,
                const QRectF &bounds,
                const std::optional<QByteArray> &art,
                double t,
                const Theme &theme,
-               double now = 0);
+               double now = 0,
+               int framesPerSecond = FramesPerSecond);
+    // The start of the mesh's step that holds t.
+    static double step(double t, int framesPerSecond);
     // Whether a new artwork is still blending in at `now`.
     bool isBlending(double now) const;
     // New artwork then shows at once.
@@ -52,7 +59,11 @@ private:
                  const Theme &theme);
 
     QImage m_small;
+    // The small picture shown, blended or not, and its scaled copy, made
+    // only for a painter that cannot take it scaled straight in.
+    QImage m_shownSmall;
     QImage m_frame;
+    bool m_frameStale = true;
     Upscale m_upscale;
     // The artwork's palette and blurred copy, for the bytes they came from.
     std::optional<QByteArray> m_art;
@@ -63,6 +74,7 @@ private:
         double t;
         Theme theme;
         bool blended;
+        QSize target;
     };
     std::optional<Shown> m_shown;
     // The last picture of the artwork before, while the new one blends in.

@@ -18,6 +18,7 @@
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
@@ -485,7 +486,11 @@ void NowPlayingFace::paint(QPainter &painter, const QRectF &bounds, const Enviro
     follow(env);
     if (LyricStageView *lyrics = stage(env)) {
         m_coversBackdrop = true;
+        // The stage slows itself down when its frames overrun.
+        QElapsedTimer took;
+        took.start();
         lyrics->paint(painter, bounds, env);
+        lyrics->framePainted(std::chrono::nanoseconds(took.nsecsElapsed()));
         if (env.controlsVisible)
             LyricControls::draw(painter, bounds, state().info.playing, *lyrics->ink(env));
         return;
@@ -540,7 +545,14 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     double backdropT = animating ? referenceSeconds(moment) : 0;
     if (partial && m_whole && m_whole->bounds == bounds)
         backdropT = m_whole->backdropT;
-    m_backdrop.paint(painter, bounds, info.artwork, backdropT, theme, referenceSeconds(moment));
+    const int backdropRate = backdropFramesPerSecond();
+    m_backdrop.paint(painter,
+                     bounds,
+                     info.artwork,
+                     backdropT,
+                     theme,
+                     referenceSeconds(moment),
+                     backdropRate);
     if (!partial) {
         Environment plain = env;
         plain.now.reset();
@@ -684,8 +696,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     qreal y = l.column.top() + m_columnTextsEnd;
     // The bar moves with the backdrop's frames, so it stands still while
     // only the record turns.
-    const double frameSeconds = std::floor(seconds(moment) * ArtBackdrop::FramesPerSecond)
-                                / ArtBackdrop::FramesPerSecond;
+    const double frameSeconds = ArtBackdrop::step(seconds(moment), backdropRate);
     if (const std::optional<double> position = info.position(frameSeconds)) {
         y += 0.045 * B;
         const qreal bar = std::max(0.009 * B, 4.0);
@@ -746,14 +757,17 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
     plain.now.reset();
     if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
         return bounds;
-    const auto frame = [](double t) { return std::floor(t * ArtBackdrop::FramesPerSecond); };
-    if (frame(referenceSeconds(moment)) != frame(m_whole->backdropT))
+    const int rate = backdropFramesPerSecond();
+    if (ArtBackdrop::step(referenceSeconds(moment), rate)
+        != ArtBackdrop::step(m_whole->backdropT, rate))
         return bounds;
-    // The arm creeps on at the turn of a second, which is a backdrop frame too.
+    // The arm creeps on at the turn of a second, which is a backdrop frame
+    // too; in between only the record's label or the disc turns.
     const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
     const qreal scale = artScale(moment);
-    const QSizeF size = l.art.size() * scale;
-    const QRectF art(l.art.center() - QPointF(size.width(), size.height()) / 2, size);
+    const QRectF turning = shown == Picture::Vinyl ? RecordArt::vinylLabel(l.art) : l.art;
+    const QPointF centre = l.art.center();
+    const QRectF art(centre + (turning.topLeft() - centre) * scale, turning.size() * scale);
     return art.adjusted(-2, -2, 2, 2).intersected(bounds);
 }
 
@@ -771,6 +785,13 @@ std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
                          ? TurningFramesPerSecond
                          : ArtBackdrop::FramesPerSecond;
     return std::chrono::milliseconds(1000 / rate);
+}
+
+int NowPlayingFace::backdropFramesPerSecond() const
+{
+    const Picture shown = picture(state(), m_look);
+    return shown == Picture::Vinyl || shown == Picture::Disc ? ArtBackdrop::TurningFramesPerSecond
+                                                             : ArtBackdrop::FramesPerSecond;
 }
 
 bool NowPlayingFace::coversBackdrop() const

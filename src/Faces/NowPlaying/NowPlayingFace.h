@@ -123,6 +123,8 @@ private:
     // Notices the item pausing or playing, and starts the changes that follow.
     void observe(const QDateTime &at) const;
     bool isMoving(const QDateTime &at) const;
+    // How often the backdrop's mesh steps under the current picture.
+    int backdropFramesPerSecond() const;
     NowPlayingState state() const;
     void paintMessage(QPainter &painter,
                       const QRectF &bounds,

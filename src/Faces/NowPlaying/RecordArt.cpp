@@ -105,6 +105,13 @@ QList<qreal> discRingRadii()
     return radii;
 }
 
+QRectF vinylLabel(const QRectF &frame)
+{
+    const qreal side = frame.height();
+    const qreal label = 0.36 * side;
+    return QRectF(frame.center().x() - label / 2, frame.top() + (side - label) / 2, label, label);
+}
+
 namespace {
 
 // Every cached layer is a square around the picture's centre reaching

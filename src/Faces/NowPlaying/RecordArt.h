@@ -23,6 +23,9 @@ namespace RecordArt {
 QList<qreal> grooveRadii();
 QList<qreal> discRingRadii();
 
+// The label of the record drawn in a vinyl frame: the only part that turns.
+QRectF vinylLabel(const QRectF &frame);
+
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
 // The pictures drawn from layers made once per artwork, size and palette,

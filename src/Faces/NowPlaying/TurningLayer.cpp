@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Two pixels mixed, f of 256 of the second; two channels at a time.
@@ -24,10 +30,255 @@ inline std::uint32_t follow(int c, int black, int grey, int white)
     return std::uint32_t(std::clamp(v, 0, 255));
 }
 
+// Rounded to the nearest whole number, halves up; what std::lround gives
+// here (positions are far from its other halves) without a library call
+// for every run.
+inline int nearest(double v)
+{
+    const double up = v + 0.5;
+    const int whole = int(up);
+    return double(whole) > up ? whole - 1 : whole;
+}
+
 inline std::uint32_t channel(std::uint32_t p, int shift)
 {
     return (p >> shift) & 0xff;
 }
+
+// One run of turning pixels along a row: the content point of the first
+// pixel and the step to the next, in 16.16 source pixels.
+struct Run
+{
+    std::uint32_t *out;
+    const std::uint32_t *black, *grey, *white;
+    int count;
+    int sx, sy;
+};
+
+struct Source
+{
+    const std::uint32_t *pixels;
+    qsizetype stride;
+    int maxX, maxY;
+    int stepX, stepY;
+};
+
+void turnPortable(const Source &s, Run run)
+{
+    for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
+        const int cx = std::clamp(run.sx, 0, s.maxX);
+        const int cy = std::clamp(run.sy, 0, s.maxY);
+        const std::uint32_t *p = s.pixels + qsizetype(cy >> 16) * s.stride + (cx >> 16);
+        const std::uint32_t fx = (cx >> 8) & 0xff;
+        const std::uint32_t fy = (cy >> 8) & 0xff;
+        const std::uint32_t c = mix(mix(p[0], p[1], fx), mix(p[s.stride], p[s.stride + 1], fx), fy);
+        const std::uint32_t black = run.black[i], grey = run.grey[i], white = run.white[i];
+        const auto one = [&](int shift) {
+            return follow(int(channel(c, shift)),
+                          int(channel(black, shift)),
+                          int(channel(grey, shift)),
+                          int(channel(white, shift)));
+        };
+        const std::uint32_t a = channel(black, 24);
+        // Premultiplied channels never exceed their alpha.
+        run.out[i] = (a << 24) | (std::min(one(16), a) << 16) | (std::min(one(8), a) << 8)
+                     | std::min(one(0), a);
+    }
+}
+
+#if defined(__SSE2__)
+// The same two pixels at a time, a channel in each 16-bit lane, with the
+// same roundings: the pixels come out identical.
+void turnWide(const Source &s, Run run)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i grey = _mm_set1_epi16(TurningLayer::Grey);
+    const __m128i slope = _mm_set1_epi16(516);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    // (a · (256 - f) + b · f) / 256 per lane; fits 16 bits as 255 · 256 does.
+    const auto mixLanes = [&](__m128i a, __m128i b, __m128i f) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, f)),
+                                            _mm_mullo_epi16(b, f)),
+                              8);
+    };
+    int i = 0;
+    for (; i + 2 <= run.count; i += 2) {
+        const int ax = std::clamp(run.sx, 0, s.maxX), ay = std::clamp(run.sy, 0, s.maxY);
+        const int bx = std::clamp(run.sx + s.stepX, 0, s.maxX);
+        const int by = std::clamp(run.sy + s.stepY, 0, s.maxY);
+        run.sx += 2 * s.stepX;
+        run.sy += 2 * s.stepY;
+        const std::uint32_t *pa = s.pixels + qsizetype(ay >> 16) * s.stride + (ax >> 16);
+        const std::uint32_t *pb = s.pixels + qsizetype(by >> 16) * s.stride + (bx >> 16);
+        const auto pair = [](const std::uint32_t *p) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        };
+        // [a0 a1 b0 b1] regrouped as [a0 b0 | a1 b1].
+        const __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa), pair(pb)),
+                                              _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i bottom = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa + s.stride),
+                                                                    pair(pb + s.stride)),
+                                                 _MM_SHUFFLE(3, 1, 2, 0));
+        const short fxa = short((ax >> 8) & 0xff), fxb = short((bx >> 8) & 0xff);
+        const short fya = short((ay >> 8) & 0xff), fyb = short((by >> 8) & 0xff);
+        const __m128i fx = _mm_set_epi16(fxb, fxb, fxb, fxb, fxa, fxa, fxa, fxa);
+        const __m128i fy = _mm_set_epi16(fyb, fyb, fyb, fyb, fya, fya, fya, fya);
+        const __m128i upper = mixLanes(_mm_unpacklo_epi8(top, zero),
+                                       _mm_unpackhi_epi8(top, zero),
+                                       fx);
+        const __m128i lower = mixLanes(_mm_unpacklo_epi8(bottom, zero),
+                                       _mm_unpackhi_epi8(bottom, zero),
+                                       fx);
+        const __m128i c = mixLanes(upper, lower, fy);
+
+        const __m128i b = _mm_unpacklo_epi8(pair(run.black + i), zero);
+        const __m128i g = _mm_unpacklo_epi8(pair(run.grey + i), zero);
+        const __m128i w = _mm_unpacklo_epi8(pair(run.white + i), zero);
+        const __m128i low = _mm_min_epi16(c, grey);
+        const __m128i high = _mm_subs_epu16(c, grey);
+        // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
+        // plus the floor of (w - g) · (c - 128) · 516 / 65536.
+        __m128i v = _mm_add_epi16(b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(g, b), low), 7));
+        v = _mm_add_epi16(v, _mm_mulhi_epi16(_mm_mullo_epi16(_mm_sub_epi16(w, g), high), slope));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        v = _mm_min_epi16(v, alpha);
+        v = _mm_or_si128(_mm_andnot_si128(alphaLanes, v), _mm_and_si128(alphaLanes, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(run.out + i), _mm_packus_epi16(v, v));
+    }
+    if (i < run.count) {
+        run.out += i;
+        run.black += i;
+        run.grey += i;
+        run.white += i;
+        run.count -= i;
+        turnPortable(s, run);
+    }
+}
+#endif
+
+#if defined(__x86_64__)
+#define VELMARCH_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Each pixel's weight, of 256, into its four channels' lanes.
+VELMARCH_AVX2 __m256i spreadWeights(__m128i fixed)
+{
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    return _mm256_cvtepu8_epi16(
+        _mm_shuffle_epi8(_mm_and_si128(_mm_srli_epi32(fixed, 8), _mm_set1_epi32(0xff)), spread));
+}
+
+VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, f)),
+                                              _mm256_mullo_epi16(b, f)),
+                             8);
+}
+
+// Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row.
+VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
+{
+    const auto two = [](const std::uint32_t *q) { return reinterpret_cast<const double *>(q); };
+    const __m128d ab = _mm_loadh_pd(_mm_load_sd(two(p + a)), two(p + b));
+    const __m128d cd = _mm_loadh_pd(_mm_load_sd(two(p + c)), two(p + d));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_castpd_si128(ab)),
+                                   _mm_castpd_si128(cd),
+                                   1);
+}
+
+VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// Four pixels at a time where the whole run samples inside the content, so
+// no position needs holding to its edge; the rest goes on to turnWide. The
+// same roundings again.
+__attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
+{
+    const auto inside = [&s](int x, int y) {
+        return x >= 0 && x <= s.maxX && y >= 0 && y <= s.maxY;
+    };
+    const int lastX = run.sx + (run.count - 1) * s.stepX;
+    const int lastY = run.sy + (run.count - 1) * s.stepY;
+    int i = 0;
+    if (inside(run.sx, run.sy) && inside(lastX, lastY)) {
+        const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
+        const __m256i slope = _mm256_set1_epi16(516);
+        const __m256i alphaLanes
+            = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+        const __m256i nearFar = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m128i stride = _mm_set1_epi32(int(s.stride));
+        __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
+                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
+                                                  _mm_set1_epi32(s.stepX)));
+        __m128i y = _mm_add_epi32(_mm_set1_epi32(run.sy),
+                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
+                                                  _mm_set1_epi32(s.stepY)));
+        const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
+        const std::uint32_t *top = s.pixels;
+        const std::uint32_t *bottom = s.pixels + s.stride;
+        for (; i + 4 <= run.count; i += 4) {
+            const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(y, 16), stride),
+                                                _mm_srai_epi32(x, 16));
+            const int ia = _mm_cvtsi128_si32(index), ib = _mm_extract_epi32(index, 1),
+                      ic = _mm_extract_epi32(index, 2), id = _mm_extract_epi32(index, 3);
+            // Each pixel's two neighbours along a row, above and below, with
+            // plain loads (gathers are slow on many processors):
+            // [a0 a1 b0 b1 c0 c1 d0 d1] regrouped as [a0 b0 c0 d0 | a1 b1 c1 d1].
+            const __m256i upperPairs = _mm256_permutevar8x32_epi32(pairs(top, ia, ib, ic, id),
+                                                                   nearFar);
+            const __m256i lowerPairs = _mm256_permutevar8x32_epi32(pairs(bottom, ia, ib, ic, id),
+                                                                   nearFar);
+            const __m256i fx = spreadWeights(x), fy = spreadWeights(y);
+            x = _mm_add_epi32(x, stepX);
+            y = _mm_add_epi32(y, stepY);
+            const __m256i upper = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(upperPairs)),
+                                           _mm256_cvtepu8_epi16(
+                                               _mm256_extracti128_si256(upperPairs, 1)),
+                                           fx);
+            const __m256i lower = mixLanes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(lowerPairs)),
+                                           _mm256_cvtepu8_epi16(
+                                               _mm256_extracti128_si256(lowerPairs, 1)),
+                                           fx);
+            const __m256i c = mixLanes(upper, lower, fy);
+
+            const __m256i b = widen(run.black + i);
+            const __m256i g = widen(run.grey + i);
+            const __m256i w = widen(run.white + i);
+            const __m256i low = _mm256_min_epi16(c, grey);
+            const __m256i high = _mm256_subs_epu16(c, grey);
+            __m256i v = _mm256_add_epi16(b,
+                                         _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
+                                                                              low),
+                                                           7));
+            v = _mm256_add_epi16(v,
+                                 _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
+                                                    slope));
+            const __m256i alpha
+                = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(b, _MM_SHUFFLE(3, 3, 3, 3)),
+                                         _MM_SHUFFLE(3, 3, 3, 3));
+            v = _mm256_min_epi16(v, alpha);
+            v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i),
+                             _mm_packus_epi16(_mm256_castsi256_si128(v),
+                                              _mm256_extracti128_si256(v, 1)));
+        }
+    }
+    if (i < run.count) {
+        run.out += i;
+        run.black += i;
+        run.grey += i;
+        run.white += i;
+        run.count -= i;
+        run.sx += i * s.stepX;
+        run.sy += i * s.stepY;
+        turnWide(s, run);
+    }
+}
+#endif
 
 } // namespace
 
@@ -36,7 +287,7 @@ void TurningLayer::clear()
     m_frame = QImage();
     m_content = QImage();
     m_spans.clear();
-    m_probes.clear();
+    m_probes = {};
     m_shown = -1;
 }
 
@@ -67,9 +318,11 @@ bool TurningLayer::build(const QImage &black,
                 ++x;
                 continue;
             }
-            Span span{y, x, x, qsizetype(m_probes.size())};
+            Span span{y, x, x, m_probes.size()};
             while (x < size.width() && !(rb[x] == rg[x] && rb[x] == rw[x])) {
-                m_probes.push_back({rb[x], rg[x], rw[x]});
+                m_probes.black.push_back(rb[x]);
+                m_probes.grey.push_back(rg[x]);
+                m_probes.white.push_back(rw[x]);
                 ++x;
             }
             span.x1 = x;
@@ -77,6 +330,12 @@ bool TurningLayer::build(const QImage &black,
         }
     }
     return true;
+}
+
+void TurningLayer::setPortable(bool portable)
+{
+    m_portable = portable;
+    m_shown = -1;
 }
 
 const QImage &TurningLayer::frame(double degrees)
@@ -87,19 +346,29 @@ const QImage &TurningLayer::frame(double degrees)
     const double radians = degrees * M_PI / 180.0;
     const double cosine = std::cos(radians);
     const double sine = std::sin(radians);
-    const int width = m_content.width();
-    const int height = m_content.height();
-    const qsizetype stride = m_content.bytesPerLine() / 4;
-    const auto *source = reinterpret_cast<const std::uint32_t *>(m_content.constBits());
     constexpr double One = 65536.0;
-    const int maxX = (width - 2) << 16;
-    const int maxY = (height - 2) << 16;
-    const int stepX = int(std::lround(cosine * One));
-    const int stepY = int(std::lround(-sine * One));
+    const Source source{reinterpret_cast<const std::uint32_t *>(m_content.constBits()),
+                        m_content.bytesPerLine() / 4,
+                        (m_content.width() - 2) << 16,
+                        (m_content.height() - 2) << 16,
+                        int(std::lround(cosine * One)),
+                        int(std::lround(-sine * One))};
+    auto turn = &turnPortable;
+#if defined(__SSE2__)
+    if (!m_portable)
+        turn = &turnWide;
+#endif
+#if defined(__x86_64__)
+    static const bool wider = __builtin_cpu_supports("avx2");
+    if (!m_portable && wider)
+        turn = &turnWider;
+#endif
+    auto *frame = reinterpret_cast<std::uint32_t *>(m_frame.bits());
+    const qsizetype frameStride = m_frame.bytesPerLine() / 4;
     // Bands of a few rows, walked in short runs across, so the turned reads
     // of one run stay in the cache for the rows below it.
     constexpr int BandRows = 8;
-    constexpr int Run = 32;
+    constexpr int RunLength = 32;
     std::size_t first = 0;
     while (first < m_spans.size()) {
         std::size_t last = first;
@@ -109,46 +378,25 @@ const QImage &TurningLayer::frame(double degrees)
             right = std::max(right, m_spans[last].x1);
             ++last;
         }
-        for (int from = left; from < right; from += Run) {
+        for (int from = left; from < right; from += RunLength) {
             for (std::size_t i = first; i < last; ++i) {
                 const Span &span = m_spans[i];
                 const int x0 = std::max(span.x0, from);
-                const int x1 = std::min(span.x1, from + Run);
+                const int x1 = std::min(span.x1, from + RunLength);
                 if (x0 >= x1)
                     continue;
-                auto *out = reinterpret_cast<std::uint32_t *>(m_frame.scanLine(span.y));
-                const Probe *probe = m_probes.data() + span.probe + (x0 - span.x0);
+                const qsizetype probe = span.probe + (x0 - span.x0);
                 // The content point shown at a pixel's centre is that centre turned back.
                 const double dx = x0 + 0.5 - m_centre.x();
                 const double dy = span.y + 0.5 - m_centre.y();
-                int sx = int(std::lround((m_centre.x() + dx * cosine + dy * sine - 0.5) * One));
-                int sy = int(std::lround((m_centre.y() - dx * sine + dy * cosine - 0.5) * One));
-                for (int x = x0; x < x1; ++x, ++probe, sx += stepX, sy += stepY) {
-                    const int cx = std::clamp(sx, 0, maxX);
-                    const int cy = std::clamp(sy, 0, maxY);
-                    const std::uint32_t *p = source + qsizetype(cy >> 16) * stride + (cx >> 16);
-                    const std::uint32_t fx = (cx >> 8) & 0xff;
-                    const std::uint32_t fy = (cy >> 8) & 0xff;
-                    const std::uint32_t c = mix(mix(p[0], p[1], fx),
-                                                mix(p[stride], p[stride + 1], fx),
-                                                fy);
-                    const std::uint32_t r = follow(int(channel(c, 16)),
-                                                   int(channel(probe->black, 16)),
-                                                   int(channel(probe->grey, 16)),
-                                                   int(channel(probe->white, 16)));
-                    const std::uint32_t g = follow(int(channel(c, 8)),
-                                                   int(channel(probe->black, 8)),
-                                                   int(channel(probe->grey, 8)),
-                                                   int(channel(probe->white, 8)));
-                    const std::uint32_t b = follow(int(channel(c, 0)),
-                                                   int(channel(probe->black, 0)),
-                                                   int(channel(probe->grey, 0)),
-                                                   int(channel(probe->white, 0)));
-                    const std::uint32_t a = channel(probe->black, 24);
-                    // Premultiplied channels never exceed their alpha.
-                    out[x] = (a << 24) | (std::min(r, a) << 16) | (std::min(g, a) << 8)
-                             | std::min(b, a);
-                }
+                turn(source,
+                     Run{frame + span.y * frameStride + x0,
+                         m_probes.black.data() + probe,
+                         m_probes.grey.data() + probe,
+                         m_probes.white.data() + probe,
+                         x1 - x0,
+                         nearest((m_centre.x() + dx * cosine + dy * sine - 0.5) * One),
+                         nearest((m_centre.y() - dx * sine + dy * cosine - 0.5) * One)});
             }
         }
         first = last;

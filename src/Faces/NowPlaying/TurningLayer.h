@@ -34,6 +34,9 @@ public:
 
     // The picture with the content turned clockwise by `degrees`.
     const QImage &frame(double degrees);
+    // Turns with the plain per-pixel code even where vector code exists;
+    // both give the same pixels.
+    void setPortable(bool portable);
 
 private:
     struct Span
@@ -41,14 +44,18 @@ private:
         int y, x0, x1;
         qsizetype probe; // the first pixel's probes
     };
-    struct Probe
+    // Each turning pixel as the three pictures show it, one list per picture
+    // so neighbouring pixels load together.
+    struct Probes
     {
-        std::uint32_t black, grey, white;
+        std::vector<std::uint32_t> black, grey, white;
+        qsizetype size() const { return qsizetype(black.size()); }
     };
     QImage m_frame;
     QImage m_content;
     QPointF m_centre;
     std::vector<Span> m_spans;
-    std::vector<Probe> m_probes;
+    Probes m_probes;
     double m_shown = -1;
+    bool m_portable = false;
 };

@@ -327,7 +327,7 @@ void FaceContainerView::syncPages()
             continue;
         view->setReduceMotion(m_reduceMotion);
         // A look sliding in, or a face that changed its content.
-        connect(view.get(), &FaceView::changed, this, &FaceContainerView::changed);
+        connect(view.get(), &FaceView::changed, this, [this, face] { pageChanged(face); });
         m_pages.emplace(face, std::move(view));
     }
     // Faces that follow a live model stop following once they leave the
@@ -723,6 +723,52 @@ void FaceContainerView::repaintWhole()
     m_shownAt = m_clock.now();
     m_under.reset();
     update();
+}
+
+std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
+{
+    const FaceView *view = page(face);
+    if (!view || isAnimating() || !m_drag.isNull() || !m_lean.isNull() || !m_shownAt
+        || turned(m_clock.now()))
+        return std::nullopt;
+    // A backdrop moving by the frame would show a seam at the region's edge.
+    if (m_backdrop && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame)
+        return std::nullopt;
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(face);
+    if (position < 0)
+        return std::nullopt;
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    const std::optional<QRegion> cards = view->changedRegion(pageRect);
+    if (!cards)
+        return std::nullopt;
+    // Rounded out, with a pixel for the drift's fractions.
+    QRegion region;
+    for (const QRect &part : *cards)
+        region += part.adjusted(-1, -1, 1, 1);
+    region &= pageRect.toAlignedRect();
+    region &= rect();
+    // The owl is drawn over whatever changed under it.
+    const QRect corner = cornerRect();
+    if (m_corner && m_corner->isShown() && region.intersects(corner))
+        region += corner;
+    return region;
+}
+
+void FaceContainerView::pageChanged(Face face)
+{
+    const std::optional<QRegion> region = pageChangeRegion(face);
+    if (!region) {
+        changed();
+        return;
+    }
+    // The cached square under the owl is stale where the change reaches it.
+    if (m_under && region->intersects(m_under->rect))
+        m_under.reset();
+    if (!region->isEmpty())
+        update(*region);
+    schedule();
 }
 
 void FaceContainerView::changed()

@@ -100,6 +100,11 @@ public:
     // part of the face that its frame changes, or none for the whole widget.
     std::optional<QRegion> frameRegion(const QDateTime &shown, const QDateTime &now) const;
 
+    // What a change a page reports repaints, asked while the page reports
+    // it: the cards of a board that changed (and the owl over them), or
+    // none for the whole widget.
+    std::optional<QRegion> pageChangeRegion(Face face) const;
+
     // A scroll event seen by the window's swipe monitor.
     void swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean);
 
@@ -151,6 +156,7 @@ private:
     void feedback();
     QPointF dragVelocity() const;
     void changed();
+    void pageChanged(Face face);
     void tick();
     void repaintTurn();
     // Everything, for the present moment.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace LyricStage;
@@ -96,6 +98,94 @@ TEST(LyricStageTiming, theAlbumAccentIsTheLivelyColourAtFullBrightness)
     EXPECT_EQ(lively(QList<RGB>{{0.2, 0.2, 0.2}, {0.4, 0.1, 0.2}, {0.1, 0.4, 0.2}}),
               (RGB{1, 0.25, 0.5}));
     EXPECT_EQ(lively(QList<RGB>{{0, 0, 0}}), (RGB{0, 0, 0}));
+}
+
+TEST(LyricStageTiming, overrunningFramesDropToThirtyAndComeBackWhenTheyFit)
+{
+    using ms = std::chrono::milliseconds;
+    using us = std::chrono::microseconds;
+    struct Case
+    {
+        const char *name;
+        std::vector<us> painted;
+        ms wanted; // the look's own hold
+        ms expected;
+    };
+    const us fast{9'000};
+    const us slow{19'000};
+    const us snug{14'000}; // fits the budget, but without room to spare
+    const auto repeat = [](std::vector<us> head, us each, int n) {
+        head.insert(head.end(), n, each);
+        return head;
+    };
+    const std::vector<us> dropped{slow, slow, slow};
+    const Case cases[] = {
+        {"fast frames keep every frame", repeat({}, fast, 20), ms(0), ms(0)},
+        {"one hitch is not a drop", {fast, us(60'000), fast, fast, us(40'000), fast}, ms(0), ms(0)},
+        {"two of four over is not a drop", {slow, fast, slow, fast, slow, fast}, ms(0), ms(0)},
+        {"just at the budget still fits", repeat({}, us(16'667), 8), ms(0), ms(0)},
+        {"three of four over drop to 30", {slow, fast, slow, slow}, ms(0), ms(33)},
+        {"stardust's 60 drops to 30 too", dropped, ms(16), ms(33)},
+        {"the still rate is never made faster", {}, ms(33), ms(33)},
+        {"a longer hold is kept", dropped, ms(50), ms(50)},
+        {"seven comfortable frames are not enough", repeat(dropped, fast, 7), ms(0), ms(33)},
+        {"eight comfortable frames come back", repeat(dropped, fast, 8), ms(0), ms(0)},
+        {"frames that only just fit stay at 30", repeat(dropped, snug, 30), ms(0), ms(33)},
+        {"a slow frame restarts the count",
+         repeat(repeat(repeat(dropped, fast, 7), slow, 1), fast, 7),
+         ms(0),
+         ms(33)},
+        {"back again, one slow frame does not drop at once",
+         repeat(repeat(dropped, fast, 8), slow, 2),
+         ms(0),
+         ms(0)},
+        {"and drops again once it keeps overrunning",
+         repeat(repeat(dropped, fast, 8), slow, 3),
+         ms(0),
+         ms(33)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePace pace;
+        for (const us took : c.painted)
+            pace.record(took);
+        EXPECT_EQ(pace.hold(c.wanted), c.expected);
+    }
+}
+
+TEST(LyricStageTiming, coversAreComparedByTheirBufferFirst)
+{
+    const QByteArray cover(1024, 'a');
+    const QByteArray copy(cover.constData(), cover.size()); // equal bytes, own buffer
+    QByteArray other = cover;
+    other[512] = 'b';
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> a;
+        std::optional<QByteArray> b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"neither", std::nullopt, std::nullopt, true},
+        {"one missing", cover, std::nullopt, false},
+        {"shared buffer", cover, cover, true},
+        {"equal bytes", cover, copy, true},
+        {"one byte differs", cover, other, false},
+        {"shorter", cover, cover.left(100), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sameArtwork(c.a, c.b), c.same);
+        EXPECT_EQ(sameArtwork(c.b, c.a), c.same);
+        NowPlayingInfo a = reading(true, 1, 2);
+        NowPlayingInfo b = a;
+        a.artwork = c.a;
+        b.artwork = c.b;
+        EXPECT_EQ(sameReading(a, b), c.same);
+        b.elapsed = 3;
+        EXPECT_FALSE(sameReading(a, b));
+    }
 }
 
 } // namespace

@@ -131,4 +131,59 @@ TEST_F(LyricStageViewTest, withoutLyricsTheCoverCardCarriesTheNote)
     EXPECT_NE(stage.nextRedraw(env()), Redraw::NextFrame);
 }
 
+TEST_F(LyricStageViewTest, overrunningFramesSlowTheStageToThirty)
+{
+    using std::chrono::milliseconds;
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
+        SCOPED_TRACE(int(look));
+        LyricStageView stage(look);
+        stage.setInputs(playing(11.5));
+        const milliseconds own = stage.frameHold({}, 1, env());
+        EXPECT_LT(own, milliseconds(33));
+        for (int i = 0; i < 3; ++i)
+            stage.framePainted(milliseconds(20));
+        EXPECT_EQ(stage.frameHold({}, 1, env()), milliseconds(33));
+        // Between spans it still sleeps until the next one.
+        LyricStageView::Inputs early = playing(0);
+        stage.setInputs(early);
+        EXPECT_GT(stage.frameHold({}, 1, env()), milliseconds(4000));
+        stage.setInputs(playing(11.5));
+        for (int i = 0; i < 8; ++i)
+            stage.framePainted(milliseconds(8));
+        EXPECT_EQ(stage.frameHold({}, 1, env()), own);
+    }
+    // Another look starts from its own rate.
+    LyricStageView stage(FaceStyle::Captions);
+    stage.setInputs(playing(11.5));
+    for (int i = 0; i < 3; ++i)
+        stage.framePainted(milliseconds(20));
+    stage.setLook(FaceStyle::Spotlight);
+    EXPECT_EQ(stage.frameHold({}, 1, env()), milliseconds(0));
+}
+
+TEST_F(LyricStageViewTest, aCoverWithEqualBytesIsNotANewReading)
+{
+    LyricStageView stage(FaceStyle::Captions);
+    LyricStageView::Inputs inputs = playing(11.5);
+    const QByteArray cover(4 * 1024 * 1024, 'c');
+    inputs.info.artwork = cover;
+    EXPECT_TRUE(stage.setInputs(inputs));
+
+    // The next reading brings the same picture in a buffer of its own: no
+    // change, and the stage keeps the newer buffer, so later comparisons of
+    // that reading are a pointer's.
+    LyricStageView::Inputs again = inputs;
+    again.info.artwork = QByteArray(cover.constData(), cover.size());
+    EXPECT_FALSE(stage.setInputs(again));
+    EXPECT_EQ(stage.inputs().info.artwork->constData(), again.info.artwork->constData());
+
+    LyricStageView::Inputs changed = again;
+    QByteArray other = cover;
+    other[100] = 'd';
+    changed.info.artwork = other;
+    EXPECT_TRUE(stage.setInputs(changed));
+    changed.info.artwork.reset();
+    EXPECT_TRUE(stage.setInputs(changed));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "Support/Render.h"
 
 #include <QBuffer>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,42 @@ TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
     EXPECT_FALSE(still.isBlending(2));
 }
 
+TEST(NowPlayingFaceTest, BackdropScaledIntoTheImageMatchesItsKeptFrame)
+{
+    // A window's image takes the backdrop scaled straight in, within the
+    // clip; other devices get the kept scaled frame. Both show the same.
+    const QSize size(320, 180);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    const QByteArray art = png(QColor(40, 160, 220));
+    const double t = 123.4;
+    ArtBackdrop direct;
+    QImage whole(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&whole);
+        direct.paint(painter, bounds, art, t, Theme::dark());
+    }
+    ArtBackdrop kept;
+    QPixmap pixmap(size);
+    {
+        QPainter painter(&pixmap);
+        kept.paint(painter, bounds, art, t, Theme::dark());
+    }
+    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_RGB32), whole);
+
+    const QRect clip(50, 40, 101, 61);
+    QImage part(size, QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    {
+        QPainter painter(&part);
+        painter.setClipRect(clip);
+        direct.paint(painter, bounds, art, t, Theme::dark());
+    }
+    EXPECT_EQ(part.copy(clip), whole.copy(clip));
+    EXPECT_EQ(part.pixelColor(clip.topLeft() - QPoint(1, 1)), QColor(Qt::magenta))
+        << "nothing outside the clip is touched";
+    EXPECT_EQ(part.pixelColor(clip.bottomRight() + QPoint(1, 1)), QColor(Qt::magenta));
+}
+
 TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
 {
     struct Case
@@ -409,11 +446,16 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         const char *name;
         FaceStyle look;
         QSize size;
+        double share; // at most this much of the bounds repaints
+        bool night = false;
     };
+    // Of a record only the label turns. At night the backdrop is laid
+    // faintly over what is below instead of scaled straight in.
     const Case cases[] = {
-        {"a record, wide", FaceStyle::Vinyl, {480, 270}},
-        {"a disc, wide", FaceStyle::Disc, {480, 270}},
-        {"a disc, tall", FaceStyle::Disc, {270, 480}},
+        {"a record, wide", FaceStyle::Vinyl, {480, 270}, 0.05},
+        {"a disc, wide", FaceStyle::Disc, {480, 270}, 0.3},
+        {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
+        {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,20 +463,23 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         NowPlayingFace face(&f.model, c.look);
         f.show(face, NowPlayingState::playing(song(true, png(QColor(200, 80, 40)))));
         const QRectF bounds{QPointF(), QSizeF(c.size)};
-        const auto at = [](qint64 ms) {
+        const auto at = [&c](qint64 ms) {
             Environment env = environment();
             env.now = Moment.addMSecs(ms);
+            if (c.night)
+                env.theme = Theme::night();
             return env;
         };
-        // Past the artwork's blend; a backdrop frame lasts 1/15 s.
+        // Past the artwork's blend; under a turning picture a backdrop frame
+        // lasts 1/5 s.
         render(c.size, face, at(0));
-        const Environment first = at(3'005), next = at(3'045), later = at(3'075);
+        const Environment first = at(3'005), next = at(3'145), later = at(3'205);
         EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
         const QImage shown = render(c.size, face, first);
 
         const QRectF dirty = face.frameDirtyRect(bounds, next);
         ASSERT_NE(dirty, bounds);
-        EXPECT_LT(dirty.width() * dirty.height(), 0.3 * bounds.width() * bounds.height());
+        EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
         QImage part = shown.copy();
         {
             QPainter painter(&part);
@@ -449,9 +494,9 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
 
         EXPECT_EQ(face.frameDirtyRect(bounds, later), bounds) << "the backdrop's next frame";
-        Environment night = next;
-        night.theme = Theme::night();
-        EXPECT_EQ(face.frameDirtyRect(bounds, night), bounds) << "a new palette";
+        Environment other = next;
+        other.theme = c.night ? Theme::dark() : Theme::night();
+        EXPECT_EQ(face.frameDirtyRect(bounds, other), bounds) << "a new palette";
         EXPECT_EQ(face.frameDirtyRect(bounds.adjusted(0, 0, -10, 0), next),
                   bounds.adjusted(0, 0, -10, 0))
             << "a new size";

@@ -129,3 +129,57 @@ TEST(TurningLayerTest, RefusesPicturesOfDifferentSizes)
     EXPECT_TRUE(layer.isEmpty());
     EXPECT_TRUE(layer.frame(10).isNull());
 }
+
+TEST(TurningLayerTest, VectorCodeGivesThePixelsOfThePlainCode)
+{
+    // A part half see-through over nothing, so the alpha limit and clamps
+    // show, beside the usual dark picture with its blends.
+    const auto seeThrough = [](const Paint &part) {
+        QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(Centre, Radius, Radius);
+        p.setClipPath(circle);
+        p.setOpacity(0.55);
+        part(p);
+        p.setOpacity(1);
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        p.fillRect(QRectF(70, 70, 60, 20), QColor(200, 255, 90, 160));
+        return image;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<QImage(const Paint &)> draw;
+        QPointF centre;
+    };
+    // Turned about a point off the part's middle, some of it samples past
+    // the content's edges.
+    const Case cases[] = {{"blended", picture, Centre},
+                          {"see-through", seeThrough, Centre},
+                          {"off centre", picture, QPointF(55, 62)}};
+    for (const Case &c : cases) {
+        TurningLayer wide, plain;
+        for (TurningLayer *layer : {&wide, &plain}) {
+            ASSERT_TRUE(layer->build(c.draw(flat(0)),
+                                     c.draw(flat(TurningLayer::Grey)),
+                                     c.draw(flat(255)),
+                                     content(),
+                                     c.centre));
+        }
+        plain.setPortable(true);
+        for (double angle : {0.0, 0.3, 45.0, 91.7, 180.0, 271.25, 359.9}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(angle));
+            const QImage a = wide.frame(angle).copy();
+            const QImage &b = plain.frame(angle);
+            int differing = 0;
+            for (int y = 0; y < Side; ++y) {
+                for (int x = 0; x < Side; ++x)
+                    differing += a.pixel(x, y) != b.pixel(x, y);
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}

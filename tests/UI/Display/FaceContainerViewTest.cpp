@@ -1,5 +1,6 @@
 #include "UI/Display/FaceContainerView.h"
 
+#include "Core/Boards/BoardDocument.h"
 #include "Core/Faces/FaceStyle.h"
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/SettingKey.h"
@@ -765,9 +766,9 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
     QCoreApplication::processEvents();
     ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
 
-    // Past the cover's blend; a backdrop frame lasts 1/15 s.
-    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'045),
-                    later = start.addMSecs(3'075);
+    // Past the cover's blend; under a turning disc a backdrop frame lasts 1/5 s.
+    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
+                    later = start.addMSecs(3'205);
     rig.clock.set(shown);
     QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
     partial.fill(Qt::black);
@@ -789,4 +790,118 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
     host.hide();
+}
+
+TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRepaint)
+{
+    // An album-tinted card where the owl sits, and a card of its own tint.
+    WidgetBoard board = BoardDocument::standard().board(Face::Board1);
+    board.glass = WidgetGlass::Tinted;
+    board.tint = WidgetTint::Album;
+    const WidgetInstance album{QUuid::createUuid(), WidgetKind::Status, {8, 4, 4, 4}, {}, {}, {}};
+    const WidgetInstance ocean{QUuid::createUuid(),
+                               WidgetKind::Status,
+                               {0, 0, 4, 4},
+                               {},
+                               {},
+                               WidgetTint::Ocean};
+    board.widgets = {album, ocean};
+    BoardDocument document = BoardDocument::standard();
+    document.set(board);
+    const std::optional<QString> stored = document.json();
+    ASSERT_TRUE(stored);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(NowPlayingModel &, Defaults &)> change;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"playback stops: the album card alone",
+         [](NowPlayingModel &music, Defaults &) { music.setState(NowPlayingState::nothing()); },
+         true},
+        {"a setting every card may read: the whole",
+         [](NowPlayingModel &, Defaults &defaults) {
+             defaults.setString(QString::fromLatin1(SettingKey::statusText), QStringLiteral("Out"));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig rig({"deck1"}, "deck1");
+        rig.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), *stored);
+        PlayingSource source;
+        NowPlayingModel music(source);
+        FaceContainerView host(
+            *rig.faces,
+            [&](Face face) {
+                FacePageContext context{rig.jobs, rig.defaults, rig.clock};
+                context.nowPlaying = &music;
+                return makeFace(face, context);
+            },
+            &rig.foley,
+            rig.clock,
+            rig.motion);
+        host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
+                                                      rig.defaults,
+                                                      [](Face, const std::optional<QString> &) {
+                                                          return false;
+                                                      }));
+        host.resize(HostSize);
+        Environment env;
+        env.theme = Theme::dark();
+        env.isCurrentFace = true;
+        host.setEnvironment(env);
+        rig.advance(3s);
+        rig.clock.set(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc()));
+        host.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(music.state().isPlaying()) << "the album-tinted board follows what plays";
+        // A frame of the owl alone keeps a copy of what lies under it.
+        auto *timer = host.findChild<RedrawTimer *>();
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+        rig.clock.set(rig.clock.now().addMSecs(40));
+        emit timer->frameDue();
+        QCoreApplication::processEvents();
+
+        QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
+        before.fill(Qt::black);
+        host.render(&before, QPoint(), QRegion(), QWidget::DrawChildren);
+        PaintSpy spy;
+        host.installEventFilter(&spy);
+        c.change(music, rig.defaults);
+        QCoreApplication::processEvents();
+        QRegion painted;
+        for (const QRegion &region : spy.regions)
+            painted += region;
+        host.removeEventFilter(&spy);
+        ASSERT_FALSE(painted.isEmpty());
+        if (!c.partial) {
+            EXPECT_EQ(painted, QRegion(host.rect()));
+            host.hide();
+            continue;
+        }
+
+        // Cards in the widget's coordinates: the page reaches past every edge.
+        const QPointF page(-FaceContainerView::Overscan, -FaceContainerView::Overscan);
+        const QSizeF pageSize(HostSize.width() + 16, HostSize.height() + 16);
+        const QRectF albumFrame = WidgetGrid::frame(album.rect, pageSize, true).translated(page);
+        const QRectF oceanFrame = WidgetGrid::frame(ocean.rect, pageSize, true).translated(page);
+        EXPECT_TRUE(painted.contains(albumFrame.center().toPoint()));
+        EXPECT_FALSE(painted.intersects(oceanFrame.toAlignedRect()));
+        qint64 area = 0;
+        for (const QRect &part : painted)
+            area += qint64(part.width()) * part.height();
+        EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
+
+        QImage partial = before;
+        host.render(&partial, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_GT(differingPixels(before, whole), 0) << "the card lost its tint";
+        EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted cards hold every change";
+        host.hide();
+    }
 }

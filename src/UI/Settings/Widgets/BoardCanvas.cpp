@@ -1,6 +1,7 @@
 #include "UI/Settings/Widgets/BoardCanvas.h"
 
 #include "Core/Look/BrandColors.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Boards/WidgetBoardView.h"
@@ -124,6 +125,12 @@ BoardCanvas::BoardCanvas(const FaceView::Context &context,
         else if (m_layer->view.applySettings())
             m_host->itemChanged();
     });
+    // Album-tinted cards take the colour of what plays, here as on the display.
+    if (context.nowPlaying)
+        connect(context.nowPlaying, &NowPlayingModel::stateChanged, this, [this] {
+            if (m_layer->view.followArtwork())
+                m_host->itemChanged();
+        });
     layoutLayers();
 }
 

@@ -2,6 +2,7 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/JobStore.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
@@ -14,6 +15,7 @@
 #include "UI/Settings/Widgets/WidgetGallery.h"
 #include "UI/Settings/Widgets/WidgetInspector.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -358,3 +360,58 @@ TEST(WidgetSettings, TheCountdownOffersTheNextFullHour)
 }
 
 } // namespace
+
+namespace {
+
+class QuietPlayer final : public NowPlayingSource
+{
+public:
+    void start(std::function<void(const NowPlayingState &)>) override {}
+    void stop() override {}
+    void send(NowPlayingCommand) override {}
+};
+
+} // namespace
+
+TEST(WidgetSettings, TheCanvasTintsAlbumCardsWithWhatPlays)
+{
+    QuietPlayer player;
+    NowPlayingModel music(player);
+    BoardDocument document = oneBoard({widget(WidgetKind::Status, {0, 0, 4, 4})},
+                                      WidgetGlass::Tinted);
+    WidgetBoard board = document.board(Face::Board1);
+    board.tint = WidgetTint::Album;
+    document.set(board);
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    registerAll(defaults);
+    defaults.setString(Boards, *document.json());
+    JobStore jobs;
+    FaceListModel faces(defaults);
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc()));
+    SettingsContext context;
+    context.defaults = &defaults;
+    context.jobs = &jobs;
+    context.faces = &faces;
+    context.clock = &clock;
+    context.nowPlaying = &music;
+    WidgetSettings page(context);
+    const WidgetBoardView &view = page.canvas()->boardView();
+    EXPECT_FALSE(view.albumColor());
+
+    QImage art(16, 16, QImage::Format_RGB32);
+    art.fill(QColor(40, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    art.save(&buffer, "PNG");
+    NowPlayingInfo info;
+    info.title = QStringLiteral("A Song");
+    info.artwork = bytes;
+    music.setState(NowPlayingState::playing(info));
+    ASSERT_TRUE(view.albumColor());
+    EXPECT_NEAR(view.albumColor()->hsvHue(), QColor(40, 90, 200).hsvHue(), 2);
+
+    music.setState(NowPlayingState::nothing());
+    EXPECT_FALSE(view.albumColor());
+}
