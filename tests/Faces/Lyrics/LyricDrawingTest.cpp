@@ -1,9 +1,11 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricFrame.h"
+#include "Faces/Lyrics/StageCredit.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +185,47 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
     }
     EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
     EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(96) << 20);
+}
+
+// The clock at the top is drawn from a kept picture; it must follow the
+// minute, the ink and the screen's size all the same.
+TEST(StageCredit, theKeptClockFollowsTheMinuteInkAndSize)
+{
+    Fonts::registerAll();
+    const QDateTime eight = QDateTime(QDate(2027, 1, 15), QTime(8, 0), QTimeZone::utc());
+    auto clock = [](const QDateTime &moment, QColor ink, QSize size) {
+        QImage image = ground(size);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StageCredit::editorialClock(painter, QSizeF(size), 1, moment, ClockHours::TwentyFour, ink);
+        return image;
+    };
+    const QImage first = clock(eight, Qt::white, {960, 540});
+    EXPECT_GT(largestDifference(first, ground({960, 540})), 100);
+    struct Case
+    {
+        const char *name;
+        QDateTime moment;
+        QColor ink;
+        QSize size;
+        bool same;
+    };
+    const QList<Case> cases{
+        {"the same minute", eight.addSecs(30), Qt::white, {960, 540}, true},
+        {"the next minute", eight.addSecs(60), Qt::white, {960, 540}, false},
+        {"another ink", eight, QColor(255, 60, 30), {960, 540}, false},
+        {"another size", eight, Qt::white, {1280, 540}, false},
+        {"back as first drawn", eight, Qt::white, {960, 540}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = clock(c.moment, c.ink, c.size);
+        if (c.same) {
+            EXPECT_EQ(image, first);
+        } else if (image.size() == first.size()) {
+            EXPECT_GT(largestDifference(image, first), 60);
+        } else {
+            EXPECT_NE(image.copy(QRect(QPoint(), first.size())), first);
+        }
+    }
 }
