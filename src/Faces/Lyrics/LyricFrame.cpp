@@ -133,6 +133,66 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
     return Copy{image, QPointF(area.topLeft()) - shift, 0};
 }
 
+// A linear gradient of one colour whose alpha alone changes: a wipe.
+bool fadesOneColour(const QBrush &brush)
+{
+    if (brush.style() != Qt::LinearGradientPattern || !brush.gradient()
+        || brush.gradient()->coordinateMode() != QGradient::LogicalMode)
+        return false;
+    const QGradientStops stops = brush.gradient()->stops();
+    if (stops.isEmpty())
+        return false;
+    for (const QGradientStop &stop : stops) {
+        if (stop.second.rgb() != stops.first().second.rgb())
+            return false;
+    }
+    return true;
+}
+
+// The word in the gradient's colour from a copy, faded by the gradient's
+// alpha in a scratch picture the size of the word.
+void fadeWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
+{
+    const QBrush brush = painter.brush();
+    const QTransform transform = painter.transform();
+    const QRect area = transform
+                           .mapRect(QRectF(centre.x() + word.bounds.left() * size,
+                                           centre.y() + word.bounds.top() * size,
+                                           word.bounds.width() * size,
+                                           word.bounds.height() * size))
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2);
+    static QImage scratch;
+    if (area.isEmpty() || qint64(area.width()) * area.height() > (qint64(16) << 20)) {
+        fillDirectly(painter, word.path, centre, size);
+        return;
+    }
+    if (scratch.width() < area.width() || scratch.height() < area.height())
+        scratch = QImage(area.size().expandedTo(scratch.size()),
+                         QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter inner(&scratch);
+        inner.setCompositionMode(QPainter::CompositionMode_Source);
+        inner.fillRect(QRect(QPoint(), area.size()), Qt::transparent);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        inner.setRenderHint(QPainter::Antialiasing);
+        inner.setTransform(transform * QTransform::fromTranslate(-area.left(), -area.top()));
+        QColor plain = brush.gradient()->stops().first().second;
+        plain.setAlpha(255);
+        inner.setBrush(plain);
+        fillWord(inner, word, centre, size);
+        // The gradient lies in the word's own units, as the brush did.
+        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        inner.translate(centre);
+        inner.scale(size, size);
+        inner.fillRect(inner.transform().inverted().mapRect(QRectF(QPointF(), area.size())), brush);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), scratch, QRect(QPoint(), area.size()));
+    painter.restore();
+}
+
 } // namespace
 
 void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
@@ -142,10 +202,14 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     // Big antialiased outlines are slow to fill, and the same word comes
     // back frame after frame: plain colours on an unrotated painter are
     // drawn from kept copies.
-    if (brush.style() != Qt::SolidPattern || transform.type() > QTransform::TxScale
-        || transform.m11() != transform.m22() || transform.m11() <= 0 || word.key.isEmpty()
-        || !(size > 0)) {
+    if ((brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
+        || transform.type() > QTransform::TxScale || transform.m11() != transform.m22()
+        || transform.m11() <= 0 || word.key.isEmpty() || !(size > 0)) {
         fillDirectly(painter, word.path, centre, size);
+        return;
+    }
+    if (brush.style() != Qt::SolidPattern) {
+        fadeWord(painter, word, centre, size);
         return;
     }
     const double scale = transform.m11() * size;

@@ -4,6 +4,7 @@
 #include "Faces/Lyrics/StageCredit.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTimeZone>
 
@@ -108,15 +109,17 @@ TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
 namespace {
 
 // A word filled straight from its outline, for comparing kept copies with.
-QImage directWord(const Glyphs::Word &word, QSize size, QPointF centre, double em, QColor ink)
+QImage directWord(
+    const Glyphs::Word &word, QSize size, QPointF centre, double em, QBrush brush, double opacity)
 {
     QImage image = ground(size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
     painter.translate(centre);
     painter.scale(em, em);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
+    painter.setBrush(brush);
     painter.drawPath(word.path);
     return image;
 }
@@ -148,6 +151,7 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
         double grow; // per draw
         QColor ink;
         double opacity;
+        bool wipe = false; // the colour fading out across the word
     };
     const QList<Case> cases{
         {"standing still", QPointF(200.3, 80.6), 61.7, 1, Qt::white, 1},
@@ -159,9 +163,26 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
          0.981,
          QColor(255, 255, 255, 128),
          1},
+        {"wiped while standing still",
+         QPointF(200.6, 80.2),
+         58.1,
+         1,
+         QColor(255, 230, 200),
+         0.8,
+         true},
+        {"wiped while growing", QPointF(200.2, 80.9), 52.4, 1.02, Qt::white, 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        QBrush brush(c.ink);
+        if (c.wipe) {
+            QLinearGradient wipe(QPointF(-0.4, 0), QPointF(0.6, 0));
+            wipe.setColorAt(0, c.ink);
+            QColor clear = c.ink;
+            clear.setAlpha(0);
+            wipe.setColorAt(1, clear);
+            brush = QBrush(wipe);
+        }
         double em = c.em;
         for (int draw = 0; draw < 4; ++draw, em *= c.grow) {
             SCOPED_TRACE(draw);
@@ -170,12 +191,10 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
                 QPainter painter(&copied);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setOpacity(c.opacity);
-                painter.setBrush(c.ink);
+                painter.setBrush(brush);
                 LyricDrawing::fillWord(painter, word, c.centre, em);
             }
-            QColor expectedInk = c.ink;
-            expectedInk.setAlphaF(float(c.ink.alphaF() * c.opacity));
-            const QImage expected = directWord(word, {400, 160}, c.centre, em, expectedInk);
+            const QImage expected = directWord(word, {400, 160}, c.centre, em, brush, c.opacity);
             // A quarter pixel off at most: edges change, the word does not.
             EXPECT_LE(largestDifference(copied, expected), 110);
             const double base = double(lightSum(ground({400, 160})));
