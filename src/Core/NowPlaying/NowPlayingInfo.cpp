@@ -141,3 +141,20 @@ QString nowPlayingClock(double seconds)
         return QString::asprintf("%lld:%02lld", s / 60, s % 60);
     return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
 }
+
+bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    if (a->size() != b->size())
+        return false;
+    return a->constData() == b->constData() || *a == *b;
+}
+
+bool operator==(const NowPlayingInfo &a, const NowPlayingInfo &b)
+{
+    return a.title == b.title && a.artist == b.artist && a.album == b.album
+           && a.playing == b.playing && a.app == b.app && a.duration == b.duration
+           && a.elapsed == b.elapsed && a.elapsedAt == b.elapsedAt && a.isSong == b.isSong
+           && sameArtwork(a.artwork, b.artwork);
+}

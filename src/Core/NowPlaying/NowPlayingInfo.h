@@ -22,7 +22,9 @@ struct NowPlayingInfo
     std::optional<double> elapsedAt;
     std::optional<bool> isSong;
 
-    friend bool operator==(const NowPlayingInfo &, const NowPlayingInfo &) = default;
+    // The artwork compared as sameArtwork does: readings are compared on
+    // every frame and their covers run to megabytes.
+    friend bool operator==(const NowPlayingInfo &a, const NowPlayingInfo &b);
 
     static std::optional<NowPlayingInfo> fromJson(const QByteArray &json);
     QByteArray toJson() const;
@@ -33,6 +35,10 @@ struct NowPlayingInfo
     // The position at `now`, clamped to the item; none when timing is unknown.
     std::optional<double> position(double now) const;
 };
+
+// Equal artwork bytes, compared by their buffer first: a shared buffer is
+// never read through.
+bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b);
 
 enum class NowPlayingCommand { TogglePlayPause, Next, Previous };
 

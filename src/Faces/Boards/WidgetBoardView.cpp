@@ -89,7 +89,7 @@ bool WidgetBoardView::followArtwork()
     const NowPlayingModel *music = m_context.nowPlaying;
     if (m_board.usesAlbumTint() && music && music->state().isPlaying())
         artwork = music->state().info.artwork;
-    if (m_albumArtwork && *m_albumArtwork == artwork)
+    if (m_albumArtwork && sameArtwork(*m_albumArtwork, artwork))
         return false;
     m_albumArtwork = artwork;
     return setAlbumColor(albumAccent(artwork));

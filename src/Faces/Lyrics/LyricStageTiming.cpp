@@ -75,28 +75,6 @@ std::chrono::milliseconds FramePace::hold(std::chrono::milliseconds wanted) cons
     return m_dropped ? std::max(wanted, Dropped) : wanted;
 }
 
-bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
-{
-    if (!a || !b)
-        return a.has_value() == b.has_value();
-    if (a->size() != b->size())
-        return false;
-    return a->constData() == b->constData() || *a == *b;
-}
-
-bool sameReading(const NowPlayingInfo &a, const NowPlayingInfo &b)
-{
-    if (!sameArtwork(a.artwork, b.artwork))
-        return false;
-    // The rest compared whole, so a field added later is not missed; the
-    // copies share their text.
-    NowPlayingInfo plainA = a;
-    NowPlayingInfo plainB = b;
-    plainA.artwork.reset();
-    plainB.artwork.reset();
-    return plainA == plainB;
-}
-
 QString spoken(const Score *score, std::optional<double> at, const NowPlayingInfo &info)
 {
     if (score && at && score->presence(*at) > PresenceToSpeak) {

@@ -66,12 +66,6 @@ private:
     bool m_dropped = false;
 };
 
-// Equal artwork bytes, compared by their buffer first: readings carry covers
-// of up to 8 MB and are compared on every frame.
-bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b);
-// Equal readings, the artwork compared as sameArtwork does.
-bool sameReading(const NowPlayingInfo &a, const NowPlayingInfo &b);
-
 // The line shown to the screen reader, else the title and artist.
 QString spoken(const Score *score, std::optional<double> at, const NowPlayingInfo &info);
 // What replaces the lyrics, if anything.

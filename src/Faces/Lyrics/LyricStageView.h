@@ -32,8 +32,8 @@ public:
         // Covers compared by their buffer first: this runs several times a frame.
         bool operator==(const Inputs &other) const
         {
-            return LyricStage::sameReading(info, other.info) && lyrics == other.lyrics
-                   && delay == other.delay && font == other.font && hours == other.hours;
+            return info == other.info && lyrics == other.lyrics && delay == other.delay
+                   && font == other.font && hours == other.hours;
         }
     };
 

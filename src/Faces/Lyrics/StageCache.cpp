@@ -260,7 +260,7 @@ std::optional<RGB> lively(const std::optional<QByteArray> &artwork)
 {
     if (!artwork)
         return std::nullopt;
-    if (s_lastLively && LyricStage::sameArtwork(s_lastLively->artwork, artwork)) {
+    if (s_lastLively && sameArtwork(s_lastLively->artwork, artwork)) {
         // Hold the newest buffer, so the next frame compares one pointer.
         s_lastLively->artwork = *artwork;
         return s_lastLively->colour;

@@ -1,6 +1,7 @@
 #include "Faces/NowPlaying/ArtBackdrop.h"
 
 #include "Core/Look/NightDimmed.h"
+#include "Core/NowPlaying/NowPlayingInfo.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/OpaqueBlur.h"
 #include "Faces/NowPlaying/ArtImage.h"
@@ -166,8 +167,10 @@ void ArtBackdrop::compose(const QSize &small,
                           double t,
                           const Theme &theme)
 {
-    if (art != m_art) {
-        m_art = art;
+    const bool same = sameArtwork(art, m_art);
+    // The newest buffer, so the next frame compares one pointer.
+    m_art = art;
+    if (!same) {
         m_palette = ArtPalette::colors(art);
         m_soft = QImage();
         if (const std::optional<QImage> image = ArtImage::decoded(art)) {
@@ -252,7 +255,7 @@ void ArtBackdrop::paint(QPainter &painter,
 {
     if (bounds.isEmpty())
         return;
-    if (art != m_art && !m_small.isNull()) {
+    if (!sameArtwork(art, m_art) && !m_small.isNull()) {
         // Shared until the new composition paints over m_small.
         m_before = m_small;
         m_changedAt = now;
@@ -263,7 +266,7 @@ void ArtBackdrop::paint(QPainter &painter,
     t = step(t, std::clamp(framesPerSecond, 1, FramesPerSecond));
     const QSize target = (bounds.size() * painter.device()->devicePixelRatioF()).toSize();
     const bool same = m_shown && m_shown->t == t && m_shown->theme == theme && !m_shown->blended
-                      && !blending && m_shown->target == target && art == m_art;
+                      && !blending && m_shown->target == target && sameArtwork(art, m_art);
     if (!same) {
         const int smallWidth = 64;
         const int smallHeight = std::max(1,

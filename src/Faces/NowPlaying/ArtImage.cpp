@@ -1,5 +1,7 @@
 #include "Faces/NowPlaying/ArtImage.h"
 
+#include "Core/NowPlaying/NowPlayingInfo.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -29,8 +31,10 @@ std::optional<QImage> decoded(const std::optional<QByteArray> &data)
     static std::optional<std::pair<QByteArray, QImage>> last;
     if (!data)
         return std::nullopt;
-    if (last && last->first == *data)
+    if (last && sameArtwork(last->first, data)) {
+        last->first = *data;
         return last->second;
+    }
     std::optional<QImage> image = decode(*data);
     if (image)
         last = std::pair{*data, *image};

@@ -142,3 +142,38 @@ TEST(NowPlayingInfoTest, ClockText)
         EXPECT_EQ(nowPlayingClock(c.seconds), QString::fromLatin1(c.text));
     }
 }
+
+TEST(NowPlayingInfo, coversAreComparedByTheirBufferFirst)
+{
+    const QByteArray cover(1024, 'a');
+    const QByteArray copy(cover.constData(), cover.size()); // equal bytes, own buffer
+    QByteArray other = cover;
+    other[512] = 'b';
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> a;
+        std::optional<QByteArray> b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"neither", std::nullopt, std::nullopt, true},
+        {"one missing", cover, std::nullopt, false},
+        {"shared buffer", cover, cover, true},
+        {"equal bytes", cover, copy, true},
+        {"one byte differs", cover, other, false},
+        {"shorter", cover, cover.left(100), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sameArtwork(c.a, c.b), c.same);
+        EXPECT_EQ(sameArtwork(c.b, c.a), c.same);
+        NowPlayingInfo a{"A", "B", "C", true, "app", std::nullopt, 200.0, 1.0, 2.0, true};
+        NowPlayingInfo b = a;
+        a.artwork = c.a;
+        b.artwork = c.b;
+        EXPECT_EQ(a == b, c.same);
+        b.elapsed = 3;
+        EXPECT_FALSE(a == b);
+    }
+}
