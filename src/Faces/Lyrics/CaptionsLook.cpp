@@ -60,7 +60,7 @@ void plainWord(QPainter &painter,
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setBrush(frame.ink);
-    fillWord(painter, outline.path, {boxCentre.x() - boxW / 2 + wordW / 2, boxCentre.y()}, size);
+    fillWord(painter, outline, {boxCentre.x() - boxW / 2 + wordW / 2, boxCentre.y()}, size);
     if (word.symbol)
         symbol(painter,
                *word.symbol,
@@ -188,11 +188,15 @@ void draw(QPainter &painter, const LyricFrame &frame)
         motions.append(LyricStage::Captions::motion(score, slot.wordIndex, t, frame.still));
 
     if (frame.soft) {
-        QRadialGradient glow(QPointF(X, Y), 0.55 * frame.unit);
-        glow.setColorAt(0,
-                        withAlpha(frame.accentTint, (frame.theme.isNight ? 0.09 : 0.14) * lineVis));
-        glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        painter.fillRect(QRectF(QPointF(0, 0), frame.size), glow);
+        const LyricGlow glow{QPointF(X, Y),
+                             0.55 * frame.unit,
+                             {{0, withAlpha(frame.accentTint, frame.theme.isNight ? 0.09 : 0.14)},
+                              {1, withAlpha(frame.accentTint, 0)}},
+                             painter.opacity() * lineVis};
+        if (frame.glows)
+            frame.glows->append(glow);
+        else
+            GlowPicture::paint(painter, glow);
 
         bool blooming = false;
         for (const WordMotion &m : motions)
@@ -248,11 +252,11 @@ void draw(QPainter &painter, const LyricFrame &frame)
         if (m.hold > 0.2 && !frame.theme.isNight) {
             painter.setOpacity(base * 0.34 * opacity);
             painter.setBrush(Qt::black);
-            fillWord(painter, outline.path, {gx, cy + 0.04 * s}, s);
+            fillWord(painter, outline, {gx, cy + 0.04 * s}, s);
         }
         painter.setOpacity(base * opacity);
         painter.setBrush(frame.ink);
-        fillWord(painter, outline.path, {gx, cy}, s);
+        fillWord(painter, outline, {gx, cy}, s);
         if (word.symbol && sweep > Invisible && opacity * sweep > Invisible) {
             painter.setOpacity(base * opacity * sweep);
             symbol(painter,

@@ -124,7 +124,8 @@ Word word(const QString &text, ClockFont font, bool italic)
     QTransform place;
     place.scale(1 / ReferenceSize, 1 / ReferenceSize);
     place.translate(-advance / 2, -baseline + capHeight / 2);
-    const Word result{place.map(outline), advance / ReferenceSize};
+    const QPainterPath placed = place.map(outline);
+    const Word result{placed, advance / ReferenceSize, placed.boundingRect(), wordKey};
     cache().insert(wordKey, result);
     return result;
 }

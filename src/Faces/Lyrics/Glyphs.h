@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 // Lyrics are drawn as filled outlines, so the looks can move, scale, clip and
@@ -19,6 +20,9 @@ struct Word
     // y down.
     QPainterPath path;
     double width = 0;
+    QRectF bounds; // of the path
+    // Names the outline (text, typeface, slant): a key for drawn copies.
+    QString key;
 };
 
 // The bold display face lyrics use for the clock typeface setting.

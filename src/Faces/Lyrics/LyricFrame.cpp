@@ -2,13 +2,20 @@
 
 #include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Symbols.h"
+#include "Faces/Kit/Upscale.h"
+#include "Faces/Kit/WideVectors.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace LyricDrawing {
 
@@ -29,7 +36,54 @@ double smootherstep(double x)
     return x * x * x * (x * (6 * x - 15) + 10);
 }
 
-void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
+namespace {
+
+// A drawn copy of a word: the word, its size on the screen and colour, and
+// for an exact copy its quarter-pixel offset. A resampled copy is drawn a
+// step larger than asked and scaled down on the way.
+struct CopyKey
+{
+    QString word;
+    qint64 size = 0; // 1/1024 pixels per em when exact, else the step
+    bool exact = false;
+    int quarterX = 0;
+    int quarterY = 0;
+    QRgb colour = 0;
+
+    bool operator==(const CopyKey &) const = default;
+};
+
+size_t qHash(const CopyKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.word, key.size, key.exact, key.quarterX, key.quarterY, key.colour);
+}
+
+struct Copy
+{
+    QImage image;   // null for an exact copy until asked for a few times
+    QPointF offset; // of the image's corner from where the word's centre falls
+    int asked = 0;
+};
+
+constexpr int CopyLimit = 1024;
+constexpr qint64 CopyByteLimit = qint64(96) << 20;
+// Resampled copies come in sizes 4 % apart: scaling down that little keeps
+// the edges as crisp as the eye can tell while a word grows or shrinks.
+constexpr double SizeStep = 1.04;
+// A word asked for at one size this many frames running is standing still.
+constexpr int StillAfter = 3;
+// Up to 12 % down, smooth scaling still looks crisp.
+constexpr int ReuseSteps = 3;
+
+QHash<CopyKey, Copy> &copies()
+{
+    static QHash<CopyKey, Copy> kept;
+    return kept;
+}
+
+qint64 s_copyBytes = 0;
+
+void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
 {
     painter.save();
     painter.translate(centre);
@@ -39,24 +93,228 @@ void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, do
     painter.restore();
 }
 
+void forgetCopies()
+{
+    copies().clear();
+    s_copyBytes = 0;
+}
+
+// The word at `scale` pixels per em in an image, its centre `shift` from a
+// whole pixel; null when too large to keep.
+std::optional<Copy> drawCopy(const Glyphs::Word &word,
+                             double scale,
+                             QPointF shift,
+                             const QColor &colour)
+{
+    const QRectF box(word.bounds.left() * scale + shift.x(),
+                     word.bounds.top() * scale + shift.y(),
+                     word.bounds.width() * scale,
+                     word.bounds.height() * scale);
+    const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const qint64 bytes = qint64(area.width()) * area.height() * 4;
+    if (area.isEmpty() || bytes > CopyByteLimit / 8)
+        return std::nullopt;
+    if (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit)
+        forgetCopies();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::transparent);
+    {
+        QPainter inner(&image);
+        inner.setRenderHint(QPainter::Antialiasing);
+        inner.translate(shift - QPointF(area.topLeft()));
+        inner.scale(scale, scale);
+        inner.setPen(Qt::NoPen);
+        inner.setBrush(colour);
+        inner.drawPath(word.path);
+    }
+    s_copyBytes += bytes;
+    return Copy{image, QPointF(area.topLeft()) - shift, 0};
+}
+
+// A linear gradient of one colour whose alpha alone changes: a wipe.
+bool fadesOneColour(const QBrush &brush)
+{
+    if (brush.style() != Qt::LinearGradientPattern || !brush.gradient()
+        || brush.gradient()->coordinateMode() != QGradient::LogicalMode)
+        return false;
+    const QGradientStops stops = brush.gradient()->stops();
+    if (stops.isEmpty())
+        return false;
+    for (const QGradientStop &stop : stops) {
+        if (stop.second.rgb() != stops.first().second.rgb())
+            return false;
+    }
+    return true;
+}
+
+// The word in the gradient's colour from a copy, faded by the gradient's
+// alpha in a scratch picture the size of the word.
+void fadeWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
+{
+    const QBrush brush = painter.brush();
+    const QTransform transform = painter.transform();
+    const QRect area = transform
+                           .mapRect(QRectF(centre.x() + word.bounds.left() * size,
+                                           centre.y() + word.bounds.top() * size,
+                                           word.bounds.width() * size,
+                                           word.bounds.height() * size))
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2);
+    static QImage scratch;
+    if (area.isEmpty() || qint64(area.width()) * area.height() > (qint64(16) << 20)) {
+        fillDirectly(painter, word.path, centre, size);
+        return;
+    }
+    if (scratch.width() < area.width() || scratch.height() < area.height())
+        scratch = QImage(area.size().expandedTo(scratch.size()),
+                         QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter inner(&scratch);
+        inner.setCompositionMode(QPainter::CompositionMode_Source);
+        inner.fillRect(QRect(QPoint(), area.size()), Qt::transparent);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        inner.setRenderHint(QPainter::Antialiasing);
+        inner.setTransform(transform * QTransform::fromTranslate(-area.left(), -area.top()));
+        QColor plain = brush.gradient()->stops().first().second;
+        plain.setAlpha(255);
+        inner.setBrush(plain);
+        fillWord(inner, word, centre, size);
+        // The gradient lies in the word's own units, as the brush did.
+        inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        inner.translate(centre);
+        inner.scale(size, size);
+        inner.fillRect(inner.transform().inverted().mapRect(QRectF(QPointF(), area.size())), brush);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), scratch, QRect(QPoint(), area.size()));
+    painter.restore();
+}
+
+} // namespace
+
+void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
+{
+    const QTransform &transform = painter.transform();
+    const QBrush &brush = painter.brush();
+    // Big antialiased outlines are slow to fill, and the same word comes
+    // back frame after frame: plain colours on an unrotated painter are
+    // drawn from kept copies.
+    if ((brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
+        || transform.type() > QTransform::TxScale || transform.m11() != transform.m22()
+        || transform.m11() <= 0 || word.key.isEmpty() || !(size > 0)) {
+        fillDirectly(painter, word.path, centre, size);
+        return;
+    }
+    if (brush.style() != Qt::SolidPattern) {
+        fadeWord(painter, word, centre, size);
+        return;
+    }
+    const double scale = transform.m11() * size;
+    const QPointF at = transform.map(centre);
+    QColor colour = brush.color();
+    const double alpha = colour.alphaF();
+    colour.setAlpha(255);
+    QHash<CopyKey, Copy> &kept = copies();
+
+    // Standing still, the word is laid over from an exact copy, a quarter
+    // pixel from where it falls at most.
+    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
+    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
+    const CopyKey exactKey{word.key,
+                           qRound64(scale * 1024),
+                           true,
+                           int(quarters.x() - whole.x() * 4.0),
+                           int(quarters.y() - whole.y() * 4.0),
+                           colour.rgba()};
+    auto exact = kept.find(exactKey);
+    if (exact != kept.end() && exact->image.isNull() && ++exact->asked >= StillAfter) {
+        const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
+        // Drawing may empty the table.
+        const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour);
+        exact = drawn ? kept.insert(exactKey, *drawn) : kept.find(exactKey);
+    }
+    if (exact != kept.end() && !exact->image.isNull()) {
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(painter.opacity() * alpha);
+        painter.drawImage(QPointF(whole) + exact->offset
+                              + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0),
+                          exact->image);
+        painter.restore();
+        return;
+    }
+    if (exact == kept.end()) {
+        if (kept.size() >= CopyLimit)
+            forgetCopies();
+        kept.insert(exactKey, Copy());
+    }
+
+    // Growing or shrinking: a copy a step larger, scaled down smoothly.
+    const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
+    const double stepScale = std::pow(SizeStep, step);
+    CopyKey stepKey{word.key, qint64(step), false, 0, 0, colour.rgba()};
+    auto resampled = kept.find(stepKey);
+    // A shrinking word makes do with a copy a few steps larger for a while.
+    for (int larger = 1; resampled == kept.end() && larger <= ReuseSteps; ++larger) {
+        const CopyKey largerKey{word.key, qint64(step) + larger, false, 0, 0, colour.rgba()};
+        resampled = kept.find(largerKey);
+        if (resampled != kept.end())
+            stepKey = largerKey;
+    }
+    if (resampled == kept.end()) {
+        stepKey.size = qint64(step);
+        std::optional<Copy> drawn = drawCopy(word, stepScale, QPointF(), colour);
+        if (!drawn) {
+            fillDirectly(painter, word.path, centre, size);
+            return;
+        }
+        resampled = kept.insert(stepKey, *drawn);
+    }
+    const double shrink = scale / std::pow(SizeStep, double(stepKey.size));
+    painter.save();
+    painter.setTransform(QTransform(shrink, 0, 0, shrink, at.x(), at.y()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(resampled->offset, resampled->image);
+    painter.restore();
+}
+
+int wordCopyCount()
+{
+    int count = 0;
+    for (const Copy &copy : std::as_const(copies()))
+        count += copy.image.isNull() ? 0 : 1;
+    return count;
+}
+
+qint64 wordCopyBytes()
+{
+    return s_copyBytes;
+}
+
 QRect drawnBounds(const QImage &layer)
 {
-    int top = layer.height();
+    const int width = layer.width();
+    const int height = layer.height();
+    int top = height;
     int bottom = -1;
-    int left = layer.width();
+    int left = width;
     int right = -1;
-    for (int y = 0; y < layer.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-        int first = -1;
-        for (int x = 0; x < layer.width(); ++x) {
-            if (qAlpha(row[x]) != 0) {
-                first = x;
-                break;
-            }
-        }
-        if (first < 0)
+        // Most rows are empty: one pass over them without stopping.
+        QRgb any = 0;
+        for (int x = 0; x < width; ++x)
+            any |= row[x];
+        if (qAlpha(any) == 0)
             continue;
-        int last = layer.width() - 1;
+        int first = 0;
+        while (qAlpha(row[first]) == 0)
+            ++first;
+        int last = width - 1;
         while (last > first && qAlpha(row[last]) == 0)
             --last;
         top = std::min(top, y);
@@ -67,6 +325,161 @@ QRect drawnBounds(const QImage &layer)
     if (bottom < 0)
         return {};
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+namespace {
+
+VELMARCH_WIDE_VECTORS void markDrawn(const QRgb *__restrict row,
+                                     std::uint8_t *__restrict mark,
+                                     int width)
+{
+    for (int x = 0; x < width; ++x)
+        mark[x] |= std::uint8_t(row[x] >> 24 != 0);
+}
+
+} // namespace
+
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
+{
+    QList<QRect> reach;
+    const int width = layer.width();
+    const int height = layer.height();
+    if (rows < 1 || width < 1 || height < 1)
+        return reach;
+    const int bands = (height + rows - 1) / rows;
+    // Which columns each band draws in: one pass over every pixel, in order.
+    std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
+    for (int y = 0; y < height; ++y)
+        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
+                  used.data() + std::size_t(y / rows) * std::size_t(width),
+                  width);
+    std::vector<std::uint8_t> near(std::size_t(width) + 2);
+    for (int band = 0; band < bands; ++band) {
+        // The band, its neighbours above and below, a column either side.
+        std::fill(near.begin(), near.end(), 0);
+        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b) {
+            const std::uint8_t *mark = used.data() + std::size_t(b) * std::size_t(width);
+            for (int x = 0; x < width; ++x)
+                near[std::size_t(x) + 1] |= mark[x];
+        }
+        const int top = band * rows;
+        const int bottom = std::min(top + rows, height) - 1;
+        int start = -1;
+        int end = -1;
+        for (int x = 0; x < width; ++x) {
+            if (!(near[std::size_t(x)] | near[std::size_t(x) + 1] | near[std::size_t(x) + 2]))
+                continue;
+            if (start >= 0 && x - end > gap) {
+                reach.append(QRect(QPoint(start, top), QPoint(end, bottom)));
+                start = -1;
+            }
+            if (start < 0)
+                start = x;
+            end = x;
+        }
+        if (start >= 0)
+            reach.append(QRect(QPoint(start, top), QPoint(end, bottom)));
+    }
+    return reach;
+}
+
+void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor)
+{
+    if (layer.isNull() || factor < 1)
+        return;
+    const QTransform &transform = painter.transform();
+    const bool aligned = transform.type() <= QTransform::TxTranslate
+                         && transform.dx() == std::floor(transform.dx())
+                         && transform.dy() == std::floor(transform.dy());
+    if (!aligned) {
+        // Scaled or off the pixel grid: Qt scales the drawn part on the way.
+        const QRect drawn = drawnBounds(layer).adjusted(-1, -1, 1, 1) & layer.rect();
+        if (!drawn.isEmpty())
+            painter.drawImage(QRectF(QPointF(drawn.topLeft()) * factor,
+                                     QSizeF(drawn.size()) * factor),
+                              layer,
+                              drawn);
+        return;
+    }
+    const QSize full = layer.size() * factor;
+    if (m_large.size() != full) {
+        m_large = QImage(full, QImage::Format_ARGB32_Premultiplied);
+        m_large.fill(Qt::transparent);
+        m_written.clear();
+    }
+    // Clear, not the whole picture, but what the last frame scaled into it.
+    for (const QRect &area : std::as_const(m_written)) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(m_large.scanLine(y)) + area.left(),
+                        area.width(),
+                        QRgb(0));
+    }
+    m_written.clear();
+    // Scaled in bands of rows, only in the runs of columns near what was
+    // drawn: words in the middle, a card in a corner and scattered motes
+    // leave most of the screen out. Laid over in one go: Qt skips clear
+    // pixels quickly, but every separate draw costs it a round of threads.
+    constexpr int Band = 8;
+    constexpr int Gap = 8;
+    QRect united;
+    for (const QRect &run : drawnReach(layer, Band, Gap)) {
+        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & m_large.rect();
+        if (area.isEmpty())
+            continue;
+        m_upscale.scale(layer, QSizeF(layer.size()), full, m_large, QPoint(), area);
+        m_written.append(area);
+        united |= area;
+    }
+    if (!united.isEmpty())
+        painter.drawImage(united.topLeft(), m_large, united);
+}
+
+void GlowPicture::paint(QPainter &painter, const LyricGlow &glow)
+{
+    QRadialGradient gradient(glow.centre, glow.radius);
+    gradient.setStops(glow.stops);
+    const double r = glow.radius;
+    painter.save();
+    painter.setOpacity(painter.opacity() * glow.opacity);
+    // Past its radius the glow is clear: only its square is filled.
+    painter.fillRect(QRectF(glow.centre.x() - r, glow.centre.y() - r, 2 * r, 2 * r), gradient);
+    painter.restore();
+}
+
+void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
+{
+    if (!(glow.radius > 0) || glow.opacity <= 0)
+        return;
+    // Held to whole pixels, a glow that drifts a little keeps its picture.
+    const QPoint centre = glow.centre.toPoint();
+    const Key key{centre, glow.radius, glow.stops};
+    if (!m_key || !(*m_key == key)) {
+        m_key = key;
+        // On the quarter-size grid, as the layer would draw it.
+        const double r = glow.radius / 4;
+        const QPointF middle = QPointF(centre) / 4;
+        const QRect small = QRectF(middle.x() - r, middle.y() - r, 2 * r, 2 * r)
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        QImage quarter(small.size(), QImage::Format_ARGB32_Premultiplied);
+        quarter.fill(Qt::transparent);
+        {
+            QPainter inner(&quarter);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.translate(-QPointF(small.topLeft()));
+            inner.scale(0.25, 0.25);
+            paint(inner, {QPointF(centre), glow.radius, glow.stops, 1});
+        }
+        m_picture = QImage(small.size() * 4, QImage::Format_ARGB32_Premultiplied);
+        if (!m_upscale)
+            m_upscale = std::make_unique<Upscale>();
+        m_upscale->scale(quarter, m_picture);
+        m_corner = small.topLeft() * 4;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * glow.opacity);
+    painter.drawImage(m_corner, m_picture);
+    painter.restore();
 }
 
 void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw)

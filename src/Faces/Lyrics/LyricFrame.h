@@ -3,16 +3,31 @@
 #include "Core/Clocks/ClockFont.h"
 #include "Core/Look/Theme.h"
 #include "Core/Lyrics/LyricScore.h"
+#include "Faces/Kit/Upscale.h"
+#include "Faces/Lyrics/Glyphs.h"
 
 #include <QColor>
+#include <QGradient>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QRect>
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QPainter;
+
+// A round glow of the soft layer, centred, clear past its radius.
+struct LyricGlow
+{
+    QPointF centre;
+    double radius = 0;
+    QGradientStops stops;
+    double opacity = 1;
+};
 
 // One frame of a lyric look: what every look draws from. Sizes are in the
 // stage's full-size coordinates even when the layer is drawn smaller.
@@ -31,6 +46,10 @@ struct LyricFrame
     QColor accentTint;
     QColor glow;
 
+    // Where the soft layer's glows go, to be drawn by the stage from kept
+    // pictures; null to have them painted in place.
+    QList<LyricGlow> *glows = nullptr;
+
     double aspect() const
     {
         return size.height() > 1 ? size.width() / size.height() : size.width();
@@ -39,8 +58,14 @@ struct LyricFrame
 
 namespace LyricDrawing {
 
-// Fills a word's outline (in ems, centred) at size s points centred on a point.
-void fillWord(QPainter &painter, const QPainterPath &outline, QPointF centre, double size);
+// Fills a word's outline (in ems, centred) at size s points centred on a
+// point with the painter's brush. A word filled in one colour at the same
+// size as a frame before is laid over from a kept copy instead, a quarter
+// pixel from where it falls at most.
+void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size);
+// How many drawn copies of words are kept, and their bytes.
+int wordCopyCount();
+qint64 wordCopyBytes();
 
 // Draws into a separate transparent layer the size of the painter's device,
 // blurs it by a radius in full-size points and lays it over.
@@ -53,6 +78,47 @@ void symbol(
 // The smallest rectangle of a premultiplied image holding every pixel that is
 // not fully transparent; empty when none is.
 QRect drawnBounds(const QImage &layer);
+// What scaling a layer up must cover: for each band of `rows` rows, top to
+// bottom, the runs of columns within a column of a pixel drawn in the band
+// or the bands next to it, runs less than `gap` columns apart joined.
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
+
+// Lays a reduced layer over a painter, scaled up smoothly by a whole
+// factor, touching only the rows and columns near what was drawn on it.
+// Kept between frames: its full-size picture and tables are reused.
+class ScaledLayer
+{
+public:
+    void layOver(QPainter &painter, const QImage &layer, int factor);
+
+private:
+    QImage m_large;
+    Upscale m_upscale;
+    QList<QRect> m_written; // what the last frame left in m_large
+};
+
+// Draws glows as the quarter-size layer would have, scaled up, from a
+// picture kept while the glow stays where it is.
+class GlowPicture
+{
+public:
+    void draw(QPainter &painter, const LyricGlow &glow);
+    // Fills the glow's square on a painter, for a layer of its own.
+    static void paint(QPainter &painter, const LyricGlow &glow);
+
+private:
+    struct Key
+    {
+        QPoint centre;
+        double radius = 0;
+        QGradientStops stops;
+        bool operator==(const Key &) const = default;
+    };
+    std::optional<Key> m_key;
+    QImage m_picture;
+    QPoint m_corner;
+    std::unique_ptr<Upscale> m_upscale;
+};
 
 double clamp01(double x);
 double smoothstep(double x);

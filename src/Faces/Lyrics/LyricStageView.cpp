@@ -256,24 +256,24 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     if (m_soft.size() != softSize)
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
     m_soft.fill(Qt::transparent);
+    QList<LyricGlow> glows;
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
         soft.scale(0.25, 0.25);
         if (drawsWords) {
             soft.setOpacity(presence);
+            frame.glows = &glows;
             drawLook(soft, frame);
+            frame.glows = nullptr;
             soft.setOpacity(1);
         }
         StageCredit::credit(soft, frame, credit);
     }
-    // Scaling up costs a full-screen pass; only the part drawn on is scaled.
-    const QRect softDrawn = LyricDrawing::drawnBounds(m_soft).adjusted(-1, -1, 1, 1)
-                            & m_soft.rect();
-    if (!softDrawn.isEmpty())
-        painter.drawImage(QRectF(QPointF(softDrawn.topLeft()) * 4, QSizeF(softDrawn.size()) * 4),
-                          m_soft,
-                          softDrawn);
+    // Glows lie under everything else of the layer.
+    for (const LyricGlow &glow : std::as_const(glows))
+        m_glow.draw(painter, glow);
+    m_softLarge.layOver(painter, m_soft, 4);
 
     // The stardust motes at half the size.
     const std::optional<int> dustLine = m_look == FaceStyle::Stardust && !isStill && score && at
@@ -291,7 +291,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
             motes.scale(0.5, 0.5);
             StardustMotes::draw(motes, frame, *dustLine);
         }
-        painter.drawImage(QRectF(QPointF(), QSizeF(moteSize) * 2), m_motes);
+        m_motesLarge.layOver(painter, m_motes, 2);
     }
 
     frame.soft = false;

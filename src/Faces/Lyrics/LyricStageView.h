@@ -73,7 +73,10 @@ private:
     bool m_reduceMotion = false;
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
+    mutable LyricDrawing::ScaledLayer m_softLarge;
+    mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_motes;
+    mutable LyricDrawing::ScaledLayer m_motesLarge;
     mutable QString m_loggedLine;
     mutable LyricStage::FramePace m_pace;
 };

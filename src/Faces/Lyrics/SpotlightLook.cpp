@@ -185,12 +185,17 @@ void draw(QPainter &painter, const LyricFrame &frame)
     const double onsetC = score.words.at(c).start - 0.06;
 
     if (frame.soft) {
-        const double g = (frame.theme.isNight ? 0.11 : 0.18) * presence;
-        QRadialGradient glow(QPointF(centreX, centreY), 0.62 * u);
-        glow.setColorAt(0, withAlpha(frame.accentTint, g));
-        glow.setColorAt(0.45, withAlpha(frame.accentTint, 0.35 * g));
-        glow.setColorAt(1, withAlpha(frame.accentTint, 0));
-        painter.fillRect(QRectF(QPointF(0, 0), frame.size), glow);
+        const double g = frame.theme.isNight ? 0.11 : 0.18;
+        const LyricGlow glow{QPointF(centreX, centreY),
+                             0.62 * u,
+                             {{0, withAlpha(frame.accentTint, g)},
+                              {0.45, withAlpha(frame.accentTint, 0.35 * g)},
+                              {1, withAlpha(frame.accentTint, 0)}},
+                             painter.opacity() * presence};
+        if (frame.glows)
+            frame.glows->append(glow);
+        else
+            GlowPicture::paint(painter, glow);
         bool any = false;
         for (const auto &pose : poses)
             any = any || pose.softAlpha > 0.006;
@@ -207,7 +212,7 @@ void draw(QPainter &painter, const LyricFrame &frame)
                 layer.save();
                 layer.setOpacity(a);
                 layer.setBrush(frame.ink);
-                fillWord(layer, placed.outline.path, placed.origin, placed.size);
+                fillWord(layer, placed.outline, placed.origin, placed.size);
                 layer.restore();
                 drawSymbol(layer, frame, score.words.at(pose.wordIndex), placed, frame.ink, a);
             }
@@ -232,13 +237,13 @@ void draw(QPainter &painter, const LyricFrame &frame)
             painter.setOpacity(base * a * 0.34);
             painter.setBrush(Qt::black);
             fillWord(painter,
-                     placed.outline.path,
+                     placed.outline,
                      placed.origin + QPointF(0, 0.04 * placed.size),
                      placed.size);
         }
         painter.setOpacity(base * a);
         painter.setBrush(frame.ink);
-        fillWord(painter, placed.outline.path, placed.origin, placed.size);
+        fillWord(painter, placed.outline, placed.origin, placed.size);
         painter.setOpacity(base);
         const LyricStage::Word &word = score.words.at(pose.wordIndex);
         const double h = !isCurrent || frame.still ? 1

@@ -265,20 +265,51 @@ void editorialClock(QPainter &painter,
     const double H = size.height();
     const double base = std::min(0.62 * W, H) * typeScale;
     const double dateY = std::max(0.075 * H, 48.0);
+    const double timeY = dateY + std::max(0.052 * base, 28.0);
 
     QFont dateFont = systemFont(std::max(0.017 * base, 11.0), QFont::Medium);
     dateFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    scaledText(painter, date, dateFont, faded(ink, 0.42), {W / 2, dateY}, 1);
-
     QFont timeFont(Fonts::Serif);
     timeFont.setPixelSize(qMax(1, qRound(std::max(0.068 * base, 30.0))));
     timeFont.setWeight(QFont::Light);
-    scaledText(painter,
-               time,
-               timeFont,
-               faded(ink, 0.68),
-               {W / 2, dateY + std::max(0.052 * base, 28.0)},
-               1);
+
+    // Laying out the text each frame cost more than the rest of the credit:
+    // the clock is drawn once a minute into a kept picture.
+    struct Kept
+    {
+        QString time;
+        QString date;
+        QSizeF size;
+        double typeScale = 0;
+        QRgb ink = 0;
+        QImage picture;
+        QPoint corner;
+    };
+    static Kept kept;
+    if (kept.picture.isNull() || kept.time != time || kept.date != date || kept.size != size
+        || kept.typeScale != typeScale || kept.ink != ink.rgba()) {
+        const int bottom = int(std::ceil(timeY + QFontMetricsF(timeFont).height() + 2));
+        QImage band(QSize(int(std::ceil(W)), std::max(1, bottom)),
+                    QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        {
+            QPainter inner(&band);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.setRenderHint(QPainter::TextAntialiasing);
+            scaledText(inner, date, dateFont, faded(ink, 0.42), {W / 2, dateY}, 1);
+            scaledText(inner, time, timeFont, faded(ink, 0.68), {W / 2, timeY}, 1);
+        }
+        const QRect drawn = drawnBounds(band);
+        kept = {time,
+                date,
+                size,
+                typeScale,
+                ink.rgba(),
+                drawn.isEmpty() ? QImage() : band.copy(drawn),
+                drawn.topLeft()};
+    }
+    if (!kept.picture.isNull())
+        painter.drawImage(kept.corner, kept.picture);
 }
 
 } // namespace StageCredit

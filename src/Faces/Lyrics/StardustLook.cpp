@@ -121,7 +121,7 @@ void draw(QPainter &painter, const LyricFrame &frame)
                 if (pose.glowAmount <= 0.01 || pose.opacity <= 0.004)
                     continue;
                 layer.setBrush(withAlpha(frame.glow, 0.9 * pose.glowAmount));
-                fillWord(layer, pose.outline.path, pose.centre, pose.size);
+                fillWord(layer, pose.outline, pose.centre, pose.size);
             }
         });
         return;
@@ -143,10 +143,10 @@ void draw(QPainter &painter, const LyricFrame &frame)
             wipe.setColorAt(1, withAlpha(frame.ink, 0));
             painter.setBrush(wipe);
         }
-        fillWord(painter, pose.outline.path, pose.centre, pose.size);
+        fillWord(painter, pose.outline, pose.centre, pose.size);
         if (!frame.still && pose.glowAmount > 0.01) {
             painter.setBrush(withAlpha(frame.glow, 0.35 * pose.glowAmount));
-            fillWord(painter, pose.outline.path, pose.centre, pose.size);
+            fillWord(painter, pose.outline, pose.centre, pose.size);
         }
         painter.restore();
     }

@@ -1,0 +1,250 @@
+#include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Upscale.h"
+#include "Faces/Lyrics/LyricFrame.h"
+#include "Faces/Lyrics/StageCredit.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest,
+                                std::abs(qRed(ra[x]) - qRed(rb[x])),
+                                std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+        }
+    }
+    return largest;
+}
+
+QImage ground(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 60, 90));
+    return image;
+}
+
+} // namespace
+
+TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
+{
+    QImage layer(40, 24, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setPixelColor(3, 1, Qt::white);
+    layer.setPixelColor(9, 6, QColor(0, 0, 0, 1)); // barely there still counts
+    layer.setPixelColor(30, 2, Qt::white);         // far from the others: a run of its own
+    layer.setPixelColor(15, 20, Qt::white);
+    const QList<QRect> reach = LyricDrawing::drawnReach(layer, 8, 4);
+    const QList<QRect> expected{
+        QRect(QPoint(2, 0), QPoint(10, 7)), // 3 and 9, 5 apart: joined
+        QRect(QPoint(29, 0), QPoint(31, 7)),
+        // The bands above and below, as neighbours; their runs come close.
+        QRect(QPoint(2, 8), QPoint(16, 15)),
+        QRect(QPoint(29, 8), QPoint(31, 15)),
+        QRect(QPoint(14, 16), QPoint(16, 23)),
+    };
+    EXPECT_EQ(reach, expected);
+    EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(30, 20)));
+}
+
+// Laying a small layer over in bands looks like one smooth scaled draw of
+// it: nothing doubled where bands meet, nothing cut off next to a band,
+// nothing left over from the frame before.
+TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QRectF> blobs; // in layer pixels
+    };
+    const QList<Case> cases{
+        {"a glow across many bands", {QRectF(20, 10, 60, 40)}},
+        {"apart, in a corner and the middle", {QRectF(2, 50, 8, 8), QRectF(40, 20, 30, 10)}},
+        {"ending on a band's last row", {QRectF(30, 8, 10, 8)}},
+        {"scattered dots", {QRectF(5, 5, 1, 1), QRectF(17, 5, 1, 1), QRectF(60, 33, 2, 1)}},
+        {"starting on a band's first row", {QRectF(30, 16, 10, 3)}},
+        {"at the layer's edges", {QRectF(0, 0, 4, 4), QRectF(96, 56, 4, 4)}},
+    };
+    // One kept layer for every case, as for the frames of a stage.
+    LyricDrawing::ScaledLayer scaled;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage layer(100, 60, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const QRectF &blob : c.blobs)
+                painter.fillRect(blob, QColor(255, 220, 120, 150));
+        }
+        QImage expected = ground(layer.size() * 4);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(), QSizeF(expected.size())), layer);
+        }
+        QImage banded = ground(layer.size() * 4);
+        {
+            QPainter painter(&banded);
+            scaled.layOver(painter, layer, 4);
+        }
+        EXPECT_LE(largestDifference(banded, expected), 3);
+    }
+}
+
+namespace {
+
+// A word filled straight from its outline, for comparing kept copies with.
+QImage directWord(
+    const Glyphs::Word &word, QSize size, QPointF centre, double em, QBrush brush, double opacity)
+{
+    QImage image = ground(size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    painter.translate(centre);
+    painter.scale(em, em);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawPath(word.path);
+    return image;
+}
+
+qint64 lightSum(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y));
+    }
+    return sum;
+}
+
+} // namespace
+
+// Words are laid over from kept copies once seen; a copy lands where the
+// word falls, at its size and in its colour, whether the word stands still
+// or keeps growing.
+TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
+{
+    Fonts::registerAll();
+    const Glyphs::Word word = Glyphs::word(QStringLiteral("harbour"), ClockFont::Standard, false);
+    struct Case
+    {
+        const char *name;
+        QPointF centre;
+        double em;
+        double grow; // per draw
+        QColor ink;
+        double opacity;
+        bool wipe = false; // the colour fading out across the word
+    };
+    const QList<Case> cases{
+        {"standing still", QPointF(200.3, 80.6), 61.7, 1, Qt::white, 1},
+        {"standing still, faded and tinted", QPointF(190.75, 70.1), 48.2, 1, QColor(255, 90, 40), 0.5},
+        {"growing", QPointF(201.1, 79.4), 55.3, 1.013, Qt::white, 1},
+        {"shrinking, see-through colour",
+         QPointF(199.9, 80.2),
+         70.9,
+         0.981,
+         QColor(255, 255, 255, 128),
+         1},
+        {"wiped while standing still",
+         QPointF(200.6, 80.2),
+         58.1,
+         1,
+         QColor(255, 230, 200),
+         0.8,
+         true},
+        {"wiped while growing", QPointF(200.2, 80.9), 52.4, 1.02, Qt::white, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBrush brush(c.ink);
+        if (c.wipe) {
+            QLinearGradient wipe(QPointF(-0.4, 0), QPointF(0.6, 0));
+            wipe.setColorAt(0, c.ink);
+            QColor clear = c.ink;
+            clear.setAlpha(0);
+            wipe.setColorAt(1, clear);
+            brush = QBrush(wipe);
+        }
+        double em = c.em;
+        for (int draw = 0; draw < 4; ++draw, em *= c.grow) {
+            SCOPED_TRACE(draw);
+            QImage copied = ground({400, 160});
+            {
+                QPainter painter(&copied);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setOpacity(c.opacity);
+                painter.setBrush(brush);
+                LyricDrawing::fillWord(painter, word, c.centre, em);
+            }
+            const QImage expected = directWord(word, {400, 160}, c.centre, em, brush, c.opacity);
+            // A quarter pixel off at most: edges change, the word does not.
+            EXPECT_LE(largestDifference(copied, expected), 110);
+            const double base = double(lightSum(ground({400, 160})));
+            const double lit = double(lightSum(expected)) - base;
+            EXPECT_NEAR(double(lightSum(copied)) - base, lit, 0.03 * lit);
+        }
+    }
+    EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
+    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(96) << 20);
+}
+
+// The clock at the top is drawn from a kept picture; it must follow the
+// minute, the ink and the screen's size all the same.
+TEST(StageCredit, theKeptClockFollowsTheMinuteInkAndSize)
+{
+    Fonts::registerAll();
+    const QDateTime eight = QDateTime(QDate(2027, 1, 15), QTime(8, 0), QTimeZone::utc());
+    auto clock = [](const QDateTime &moment, QColor ink, QSize size) {
+        QImage image = ground(size);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StageCredit::editorialClock(painter, QSizeF(size), 1, moment, ClockHours::TwentyFour, ink);
+        return image;
+    };
+    const QImage first = clock(eight, Qt::white, {960, 540});
+    EXPECT_GT(largestDifference(first, ground({960, 540})), 100);
+    struct Case
+    {
+        const char *name;
+        QDateTime moment;
+        QColor ink;
+        QSize size;
+        bool same;
+    };
+    const QList<Case> cases{
+        {"the same minute", eight.addSecs(30), Qt::white, {960, 540}, true},
+        {"the next minute", eight.addSecs(60), Qt::white, {960, 540}, false},
+        {"another ink", eight, QColor(255, 60, 30), {960, 540}, false},
+        {"another size", eight, Qt::white, {1280, 540}, false},
+        {"back as first drawn", eight, Qt::white, {960, 540}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = clock(c.moment, c.ink, c.size);
+        if (c.same) {
+            EXPECT_EQ(image, first);
+        } else if (image.size() == first.size()) {
+            EXPECT_GT(largestDifference(image, first), 60);
+        } else {
+            EXPECT_NE(image.copy(QRect(QPoint(), first.size())), first);
+        }
+    }
+}
