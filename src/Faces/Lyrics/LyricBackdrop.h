@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Look/Theme.h"
+#include "Core/NowPlaying/NowPlayingInfo.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -22,7 +23,12 @@ public:
         Theme theme;
         QSizeF size;
 
-        bool operator==(const Recipe &) const = default;
+        // The cover by its buffer first: asked on every frame.
+        bool operator==(const Recipe &other) const
+        {
+            return dark == other.dark && theme == other.theme && size == other.size
+                   && sameArtwork(art, other.art);
+        }
     };
 
     // A pure function of the recipe; safe on any thread.
