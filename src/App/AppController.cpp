@@ -23,6 +23,7 @@
 #include "Core/Time/ContinuousSleep.h"
 #include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
+#include "Core/WorkPool.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Backdrops/BackdropReselection.h"
@@ -196,7 +197,7 @@ void AppController::launch()
     m_batteries = std::make_unique<BatteriesModel>(
         [battery = m_platform.battery.get()](std::function<void(BatteriesModel::Devices)> done) {
             // The bus calls block for up to their timeout: off the main thread.
-            QThreadPool::globalInstance()->start([battery, done = std::move(done)]() mutable {
+            WorkPool::shared().start([battery, done = std::move(done)]() mutable {
                 BatteriesModel::Devices devices
                     = DeviceBatterySource::read(*battery, QDBusConnection::systemBus());
                 QMetaObject::invokeMethod(

@@ -1,5 +1,7 @@
 #include "Sources/LyricsLookup.h"
 
+#include "Core/WorkPool.h"
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -89,8 +91,12 @@ void LyricsLookup::answered(const LyricsFetchResult &result)
             return;
         judged(watcher->result(), retryAfter);
     });
-    watcher->setFuture(
-        QtConcurrent::run(&LyricsLookup::judge, *result.body, m_title, m_artist, m_duration));
+    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(),
+                                         &LyricsLookup::judge,
+                                         *result.body,
+                                         m_title,
+                                         m_artist,
+                                         m_duration));
 }
 
 void LyricsLookup::judged(const Verdict &verdict, std::optional<double> retryAfter)

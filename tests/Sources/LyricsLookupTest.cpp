@@ -1,5 +1,6 @@
 #include "Sources/LyricsLookup.h"
 
+#include "Core/WorkPool.h"
 #include "Platform/Linux/HttpLyricsFetch.h"
 #include "Support/QtPrinters.h"
 
@@ -276,7 +277,7 @@ TEST(LyricsLookup, dropsTheAnswerOfASongNoLongerWanted)
     outcomes.clear();
     lookup.start("Song", "Alpha", 180.0);
     lookup.cancel();
-    QThreadPool::globalInstance()->waitForDone(3000);
+    WorkPool::shared().waitForDone(3000);
     QTest::qWait(50);
     EXPECT_EQ(outcomes, QList<OutcomeKind>{OutcomeKind::Cancelled});
     EXPECT_FALSE(lookup.isRunning());

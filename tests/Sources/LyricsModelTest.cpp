@@ -1,5 +1,6 @@
 #include "Sources/LyricsModel.h"
 
+#include "Core/WorkPool.h"
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ public:
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
-        QThreadPool::globalInstance()->waitForDone(5000);
+        WorkPool::shared().waitForDone(5000);
         QCoreApplication::processEvents();
     }
 }

@@ -1,5 +1,7 @@
 #include "Faces/Backdrops/BackdropMediaLoad.h"
 
+#include "Core/WorkPool.h"
+
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
@@ -52,7 +54,8 @@ void BackdropMediaLoad::start()
     connect(m_photo, &QFutureWatcherBase::finished, this, [this] {
         finish(m_photo->future().result());
     });
-    m_photo->setFuture(QtConcurrent::run(&BackdropMedia::loadPhoto, m_url, m_maxPixels));
+    m_photo->setFuture(
+        QtConcurrent::run(&WorkPool::shared(), &BackdropMedia::loadPhoto, m_url, m_maxPixels));
 }
 
 void BackdropMediaLoad::cancel()

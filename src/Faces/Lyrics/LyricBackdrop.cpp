@@ -1,6 +1,7 @@
 #include "Faces/Lyrics/LyricBackdrop.h"
 
 #include "Core/Lyrics/LyricStardust.h"
+#include "Core/WorkPool.h"
 #include "Faces/Kit/OpaqueBlur.h"
 #include "Faces/Lyrics/StageCache.h"
 #include "Faces/NowPlaying/ArtImage.h"
@@ -240,7 +241,7 @@ QImage LyricBackdrop::picture(const Recipe &recipe)
     if (!m_runningRecipe || !(*m_runningRecipe == recipe)) {
         // A newer recipe wins; the older paint runs out and is dropped.
         m_runningRecipe = recipe;
-        m_running = QtConcurrent::run([recipe] { return paint(recipe); });
+        m_running = QtConcurrent::run(&WorkPool::shared(), [recipe] { return paint(recipe); });
     }
     return m_last;
 }

@@ -1,4 +1,5 @@
 #include "Faces/Backdrops/BackdropMedia.h"
+#include "Core/WorkPool.h"
 #include "Faces/Backdrops/BackdropMediaLoad.h"
 
 #include <QDir>
@@ -179,7 +180,7 @@ TEST(BackdropMediaLoad, answersLaterAndDropsCancelledResults)
         QSignalSpy finished(&load, &BackdropMediaLoad::finished);
         load.start();
         load.cancel();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::shared().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 0);

@@ -1,6 +1,7 @@
 #include "Faces/Backdrops/FileBackdrop.h"
 
 #include "Core/Look/NightDimmed.h"
+#include "Core/WorkPool.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Kit/Environment.h"
 #include "Support/Fakes/FakeBatterySource.h"
@@ -191,7 +192,7 @@ TEST(FileBackdrop, hiddenBackdropsDoNotLoad)
     // Hiding during a load cancels it: nothing arrives afterwards.
     backdrop.setVisible(true);
     backdrop.setVisible(false);
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::shared().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(backdrop.media().has_value());
 }

@@ -4,6 +4,7 @@
 #include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/WorkPool.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -117,7 +118,8 @@ void PhotosSettings::loadAlbums()
             m_album->addItem(album.title, album.id);
         m_album->setCurrentIndex(qMax(0, m_album->findData(m_defaults.string(s_album))));
     });
-    watcher->setFuture(QtConcurrent::run([] { return PhotosLibrary::albums(); }));
+    watcher->setFuture(
+        QtConcurrent::run(&WorkPool::shared(), [] { return PhotosLibrary::albums(); }));
 }
 
 void PhotosSettings::chooseFolder()
