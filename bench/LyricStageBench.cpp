@@ -28,15 +28,19 @@ constexpr double FrameSeconds = 1.0 / 60;
 constexpr double SongStart = 4;
 constexpr double SongEnd = 184;
 
+// The words both songs sing, in order.
+const QStringList Words{QStringLiteral("Under"),
+                        QStringLiteral("the"),
+                        QStringLiteral("silver"),
+                        QStringLiteral("harbour"),
+                        QStringLiteral("lights"),
+                        QStringLiteral("tonight"),
+                        QStringLiteral("we")};
+
 // A line of six words every three seconds, sung back to back.
 Lyrics song()
 {
-    static const QStringList words{QStringLiteral("Under"),
-                                   QStringLiteral("the"),
-                                   QStringLiteral("silver"),
-                                   QStringLiteral("harbour"),
-                                   QStringLiteral("lights"),
-                                   QStringLiteral("tonight")};
+    const QStringList words = Words.mid(0, 6);
     Lyrics lyrics;
     for (double at = SongStart; at < SongEnd; at += 3) {
         Lyrics::Line line{at, at + 3, {}, true};
@@ -131,13 +135,6 @@ constexpr double SongSeconds = 60;
 // Lines every 2 to 4 s, of four to seven words, as a synced lyrics answer.
 QByteArray songAnswer()
 {
-    static const QStringList words{QStringLiteral("Under"),
-                                   QStringLiteral("the"),
-                                   QStringLiteral("silver"),
-                                   QStringLiteral("harbour"),
-                                   QStringLiteral("lights"),
-                                   QStringLiteral("tonight"),
-                                   QStringLiteral("we")};
     static const double gaps[] = {2.0, 3.0, 4.0, 2.5, 3.5};
     QString lrc;
     int n = 0;
@@ -148,7 +145,7 @@ QByteArray songAnswer()
                    .arg(cs / 6000, 2, 10, QChar('0'))
                    .arg(cs / 100 % 60, 2, 10, QChar('0'))
                    .arg(cs % 100, 2, 10, QChar('0'))
-                   .arg(QStringList(words.mid(0, count)).join(u' '));
+                   .arg(Words.mid(0, count).join(u' '));
     }
     return QStringLiteral(
                R"([{"trackName":"Harbour Lights","artistName":"The Singers","duration":%1,"syncedLyrics":"%2"}])")

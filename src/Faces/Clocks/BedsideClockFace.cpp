@@ -110,12 +110,7 @@ BedsideClockFace::Layout BedsideClockFace::layout(const QRectF &bounds,
 
 QString BedsideClockFace::accessibleName(const Environment &env) const
 {
-    const QDateTime moment = env.moment();
-    if (!moment.isValid())
-        return {};
-    const QLocale locale;
-    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
-           + locale.toString(moment.time(), QLocale::ShortFormat);
+    return dateAndTimeName(env);
 }
 
 void BedsideClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

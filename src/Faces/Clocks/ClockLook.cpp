@@ -15,6 +15,16 @@ QString ClockLook::accessibleName(const Environment &env) const
     return moment.isValid() ? QLocale().toString(moment.time(), QLocale::ShortFormat) : QString();
 }
 
+QString ClockLook::dateAndTimeName(const Environment &env)
+{
+    const QDateTime moment = env.moment();
+    if (!moment.isValid())
+        return {};
+    const QLocale locale;
+    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
+           + locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
 QColor ClockLook::colour(const RGB &rgb, qreal opacity)
 {
     QColor result = rgb.toColor();

@@ -33,6 +33,8 @@ public:
     virtual void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
     // The time shown: hour and minute in the user's locale.
     QString accessibleName(const Environment &env) const override;
+    // The complete date, then the shortened time, for the looks that show both.
+    static QString dateAndTimeName(const Environment &env);
     bool reduceMotion() const { return m_reduceMotion; }
     void setSoundPlayer(SoundPlayer player) { m_sound = std::move(player); }
 

@@ -128,12 +128,7 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
 
 QString StackedClockFace::accessibleName(const Environment &env) const
 {
-    const QDateTime moment = env.moment();
-    if (!moment.isValid())
-        return {};
-    const QLocale locale;
-    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
-           + locale.toString(moment.time(), QLocale::ShortFormat);
+    return dateAndTimeName(env);
 }
 
 void StackedClockFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

@@ -232,38 +232,13 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
                                          _mm256_mullo_epi32(twice, _mm256_set1_epi32(s.stepY)));
         const __m256i wideStepX = _mm256_set1_epi32(4 * s.stepX);
         const __m256i wideStepY = _mm256_set1_epi32(4 * s.stepY);
-        const __m256i alphaOf = _mm256_setr_epi8(6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15,
-                                                 6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 6,
-                                                 7,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15,
-                                                 14,
-                                                 15);
+        // clang-format off
+        // Each pixel's alpha word copied into its four channels.
+        const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7,
+                                                 14, 15, 14, 15, 14, 15, 14, 15,
+                                                 6, 7, 6, 7, 6, 7, 6, 7,
+                                                 14, 15, 14, 15, 14, 15, 14, 15);
+        // clang-format on
         const std::uint32_t *top = s.pixels;
         const std::uint32_t *bottom = s.pixels + s.stride;
         alignas(16) int index[4];
