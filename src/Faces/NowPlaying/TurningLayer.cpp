@@ -50,6 +50,20 @@ inline std::uint32_t channel(std::uint32_t p, int shift)
     return (p >> shift) & 0xff;
 }
 
+// The content is kept in tiles of Tile × Tile pixels, each stored with one
+// more row and column (the first of its neighbours), so a pixel's right and
+// lower neighbours are always in its own tile, TileSide pixels apart.
+constexpr int TileShift = 4;
+constexpr int Tile = 1 << TileShift;
+constexpr int TileSide = Tile + 1;
+constexpr int TilePixels = TileSide * TileSide;
+
+inline qsizetype tileOffset(int x, int y, int across)
+{
+    return qsizetype((y >> TileShift) * across + (x >> TileShift)) * TilePixels
+           + (y & (Tile - 1)) * TileSide + (x & (Tile - 1));
+}
+
 // One run of turning pixels along a row: the content point of the first
 // pixel and the step to the next, in 16.16 source pixels.
 struct Run
@@ -62,8 +76,8 @@ struct Run
 
 struct Source
 {
-    const std::uint32_t *pixels;
-    qsizetype stride;
+    const std::uint32_t *tiles;
+    int across;
     int maxX, maxY;
     int stepX, stepY;
 };
@@ -73,10 +87,10 @@ void turnPortable(const Source &s, Run run)
     for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
         const int cx = std::clamp(run.sx, 0, s.maxX);
         const int cy = std::clamp(run.sy, 0, s.maxY);
-        const std::uint32_t *p = s.pixels + qsizetype(cy >> 16) * s.stride + (cx >> 16);
+        const std::uint32_t *p = s.tiles + tileOffset(cx >> 16, cy >> 16, s.across);
         const std::uint32_t fx = (cx >> 8) & 0xff;
         const std::uint32_t fy = (cy >> 8) & 0xff;
-        const std::uint32_t c = mix(mix(p[0], p[1], fx), mix(p[s.stride], p[s.stride + 1], fx), fy);
+        const std::uint32_t c = mix(mix(p[0], p[1], fx), mix(p[TileSide], p[TileSide + 1], fx), fy);
         const std::uint32_t black = run.black[i], grey = run.grey[i], white = run.white[i];
         const auto one = [&](int shift) {
             return follow(int(channel(c, shift)),
@@ -114,16 +128,16 @@ void turnWide(const Source &s, Run run)
         const int by = std::clamp(run.sy + s.stepY, 0, s.maxY);
         run.sx += 2 * s.stepX;
         run.sy += 2 * s.stepY;
-        const std::uint32_t *pa = s.pixels + qsizetype(ay >> 16) * s.stride + (ax >> 16);
-        const std::uint32_t *pb = s.pixels + qsizetype(by >> 16) * s.stride + (bx >> 16);
+        const std::uint32_t *pa = s.tiles + tileOffset(ax >> 16, ay >> 16, s.across);
+        const std::uint32_t *pb = s.tiles + tileOffset(bx >> 16, by >> 16, s.across);
         const auto pair = [](const std::uint32_t *p) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
         };
         // [a0 a1 b0 b1] regrouped as [a0 b0 | a1 b1].
         const __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa), pair(pb)),
                                               _MM_SHUFFLE(3, 1, 2, 0));
-        const __m128i bottom = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa + s.stride),
-                                                                    pair(pb + s.stride)),
+        const __m128i bottom = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa + TileSide),
+                                                                    pair(pb + TileSide)),
                                                  _MM_SHUFFLE(3, 1, 2, 0));
         const short fxa = short((ax >> 8) & 0xff), fxb = short((bx >> 8) & 0xff);
         const short fya = short((ay >> 8) & 0xff), fyb = short((by >> 8) & 0xff);
@@ -198,106 +212,97 @@ VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
-// Four pixels at a time where the whole run samples inside the content, so
-// no position needs holding to its edge; the rest goes on to turnWide. The
-// same roundings again.
+// Four pixels at a time, positions held to the content's edges in the
+// vectors themselves; a run's last few pixels are computed four wide too
+// (their probes are read past the run, which the lists leave room for) and
+// only the ones in the run stored. The same roundings again.
 __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
 {
-    const auto inside = [&s](int x, int y) {
-        return x >= 0 && x <= s.maxX && y >= 0 && y <= s.maxY;
-    };
-    const int lastX = run.sx + (run.count - 1) * s.stepX;
-    const int lastY = run.sy + (run.count - 1) * s.stepY;
-    int i = 0;
-    if (inside(run.sx, run.sy) && inside(lastX, lastY)) {
-        const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
-        const __m256i slope = _mm256_set1_epi16(516);
-        const __m256i alphaLanes
-            = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-        const __m256i zero = _mm256_setzero_si256();
-        const __m128i stride = _mm_set1_epi32(int(s.stride));
-        __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
-                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
-                                                  _mm_set1_epi32(s.stepX)));
-        __m128i y = _mm_add_epi32(_mm_set1_epi32(run.sy),
-                                  _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3),
-                                                  _mm_set1_epi32(s.stepY)));
-        const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
-        // The same positions twice over, one per pair of a pixel's channels,
-        // so its weights come out in its lanes with shifts alone.
-        const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-        __m256i wideX = _mm256_add_epi32(_mm256_set1_epi32(run.sx),
-                                         _mm256_mullo_epi32(twice, _mm256_set1_epi32(s.stepX)));
-        __m256i wideY = _mm256_add_epi32(_mm256_set1_epi32(run.sy),
-                                         _mm256_mullo_epi32(twice, _mm256_set1_epi32(s.stepY)));
-        const __m256i wideStepX = _mm256_set1_epi32(4 * s.stepX);
-        const __m256i wideStepY = _mm256_set1_epi32(4 * s.stepY);
-        // clang-format off
-        // Each pixel's alpha word copied into its four channels.
-        const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7,
-                                                 14, 15, 14, 15, 14, 15, 14, 15,
-                                                 6, 7, 6, 7, 6, 7, 6, 7,
-                                                 14, 15, 14, 15, 14, 15, 14, 15);
-        // clang-format on
-        const std::uint32_t *top = s.pixels;
-        const std::uint32_t *bottom = s.pixels + s.stride;
-        alignas(16) int index[4];
-        for (; i + 4 <= run.count; i += 4) {
-            _mm_store_si128(reinterpret_cast<__m128i *>(index),
-                            _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(y, 16), stride),
-                                          _mm_srai_epi32(x, 16)));
-            x = _mm_add_epi32(x, stepX);
-            y = _mm_add_epi32(y, stepY);
-            // Each pixel's two neighbours along a row, above and below, with
-            // plain loads (gathers are slow on many processors):
-            // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
-            // then split into the near and far neighbours of [a b | c d].
-            const __m256i upperPairs
-                = _mm256_shuffle_epi32(pairs(top, index[0], index[1], index[2], index[3]),
-                                       _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i lowerPairs
-                = _mm256_shuffle_epi32(pairs(bottom, index[0], index[1], index[2], index[3]),
-                                       _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i fx = weights(wideX), fy = weights(wideY);
-            wideX = _mm256_add_epi32(wideX, wideStepX);
-            wideY = _mm256_add_epi32(wideY, wideStepY);
-            const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
-                                           _mm256_unpackhi_epi8(upperPairs, zero),
-                                           fx);
-            const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
-                                           _mm256_unpackhi_epi8(lowerPairs, zero),
-                                           fx);
-            const __m256i c = mixLanes(upper, lower, fy);
+    const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
+    const __m256i slope = _mm256_set1_epi16(516);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
+                              _mm_mullo_epi32(lanes, _mm_set1_epi32(s.stepX)));
+    __m128i y = _mm_add_epi32(_mm_set1_epi32(run.sy),
+                              _mm_mullo_epi32(lanes, _mm_set1_epi32(s.stepY)));
+    const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
+    const __m128i maxX = _mm_set1_epi32(s.maxX), maxY = _mm_set1_epi32(s.maxY);
+    const __m128i none = _mm_setzero_si128();
+    const __m128i across = _mm_set1_epi32(s.across);
+    const __m128i within = _mm_set1_epi32(Tile - 1);
+    // Each position twice over, one per pair of a pixel's channels, so its
+    // weights come out in its lanes with shifts alone.
+    const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    // clang-format off
+    // Each pixel's alpha word copied into its four channels.
+    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7,
+                                             14, 15, 14, 15, 14, 15, 14, 15,
+                                             6, 7, 6, 7, 6, 7, 6, 7,
+                                             14, 15, 14, 15, 14, 15, 14, 15);
+    // clang-format on
+    const std::uint32_t *top = s.tiles;
+    const std::uint32_t *bottom = s.tiles + TileSide;
+    alignas(16) int index[4];
+    for (int i = 0; i < run.count; i += 4) {
+        const __m128i cx = _mm_max_epi32(_mm_min_epi32(x, maxX), none);
+        const __m128i cy = _mm_max_epi32(_mm_min_epi32(y, maxY), none);
+        x = _mm_add_epi32(x, stepX);
+        y = _mm_add_epi32(y, stepY);
+        const __m128i px = _mm_srai_epi32(cx, 16), py = _mm_srai_epi32(cy, 16);
+        const __m128i tile = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(py, TileShift), across),
+                                           _mm_srli_epi32(px, TileShift));
+        // tile · 289 + (y mod 16) · 17 + x mod 16, with shifts.
+        const __m128i row = _mm_and_si128(py, within);
+        __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(tile, 8), _mm_slli_epi32(tile, 5)),
+                                   tile);
+        at = _mm_add_epi32(at, _mm_add_epi32(_mm_slli_epi32(row, 4), row));
+        at = _mm_add_epi32(at, _mm_and_si128(px, within));
+        _mm_store_si128(reinterpret_cast<__m128i *>(index), at);
+        // Each pixel's two neighbours along a row, above and below, with
+        // plain loads (gathers are slow on many processors):
+        // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
+        // then split into the near and far neighbours of [a b | c d].
+        const __m256i upperPairs
+            = _mm256_shuffle_epi32(pairs(top, index[0], index[1], index[2], index[3]),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i lowerPairs
+            = _mm256_shuffle_epi32(pairs(bottom, index[0], index[1], index[2], index[3]),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i fx = weights(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(cx), twice));
+        const __m256i fy = weights(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(cy), twice));
+        const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
+                                       _mm256_unpackhi_epi8(upperPairs, zero),
+                                       fx);
+        const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
+                                       _mm256_unpackhi_epi8(lowerPairs, zero),
+                                       fx);
+        const __m256i c = mixLanes(upper, lower, fy);
 
-            const __m256i b = widen(run.black + i);
-            const __m256i g = widen(run.grey + i);
-            const __m256i w = widen(run.white + i);
-            const __m256i low = _mm256_min_epi16(c, grey);
-            const __m256i high = _mm256_subs_epu16(c, grey);
-            __m256i v = _mm256_add_epi16(b,
-                                         _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
-                                                                              low),
-                                                           7));
-            v = _mm256_add_epi16(v,
-                                 _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
-                                                    slope));
-            const __m256i alpha = _mm256_shuffle_epi8(b, alphaOf);
-            v = _mm256_min_epi16(v, alpha);
-            v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i),
-                             _mm_packus_epi16(_mm256_castsi256_si128(v),
-                                              _mm256_extracti128_si256(v, 1)));
+        const __m256i b = widen(run.black + i);
+        const __m256i g = widen(run.grey + i);
+        const __m256i w = widen(run.white + i);
+        const __m256i low = _mm256_min_epi16(c, grey);
+        const __m256i high = _mm256_subs_epu16(c, grey);
+        __m256i v = _mm256_add_epi16(b,
+                                     _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
+                                                                          low),
+                                                       7));
+        v = _mm256_add_epi16(v,
+                             _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
+                                                slope));
+        const __m256i alpha = _mm256_shuffle_epi8(b, alphaOf);
+        v = _mm256_min_epi16(v, alpha);
+        v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
+        const __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(v),
+                                             _mm256_extracti128_si256(v, 1));
+        if (run.count - i >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i), out);
+        } else {
+            const __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), lanes);
+            _mm_maskstore_epi32(reinterpret_cast<int *>(run.out + i), keep, out);
         }
-    }
-    if (i < run.count) {
-        run.out += i;
-        run.black += i;
-        run.grey += i;
-        run.white += i;
-        run.count -= i;
-        run.sx += i * s.stepX;
-        run.sy += i * s.stepY;
-        turnWide(s, run);
     }
 }
 #endif
@@ -379,13 +384,21 @@ constexpr int RunLength = 64;
 
 } // namespace
 
+// The probe lists run this many pixels past their last, so the last few
+// pixels of a run can be read four at a time.
+constexpr int ProbeSlack = 4;
+
 void TurningLayer::clear()
 {
     m_frame = QImage();
-    m_content = QImage();
+    m_tiles.clear();
+    m_tilesAcross = 0;
+    m_contentSize = QSize();
     m_spans.clear();
+    m_pieces.clear();
     m_stills.clear();
     m_probes = {};
+    m_turning = 0;
     m_shown = -1;
 }
 
@@ -397,15 +410,37 @@ bool TurningLayer::build(const QImage &black,
 {
     clear();
     const QSize size = black.size();
-    if (size.isEmpty() || grey.size() != size || white.size() != size || content.size() != size)
+    if (size.width() < 2 || size.height() < 2 || grey.size() != size || white.size() != size
+        || content.size() != size)
         return false;
     const auto format = QImage::Format_ARGB32_Premultiplied;
     const QImage b = black.convertToFormat(format);
     const QImage g = grey.convertToFormat(format);
     const QImage w = white.convertToFormat(format);
-    m_content = content.convertToFormat(format);
+    const QImage c = content.convertToFormat(format);
     m_frame = b;
     m_centre = centre;
+    m_contentSize = size;
+    // Tiles cover every pixel a sample's top left can be (all but the last
+    // row and column); the row and column each tile borrows past its edge
+    // are clear beyond the picture, where nothing reads them.
+    m_tilesAcross = (size.width() - 2) / Tile + 1;
+    const int tilesDown = (size.height() - 2) / Tile + 1;
+    m_tiles.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown) * TilePixels, 0);
+    for (int ty = 0; ty < tilesDown; ++ty) {
+        for (int tx = 0; tx < m_tilesAcross; ++tx) {
+            std::uint32_t *tile = m_tiles.data()
+                                  + (std::size_t(ty) * std::size_t(m_tilesAcross) + std::size_t(tx))
+                                        * TilePixels;
+            const int x0 = tx * Tile, y0 = ty * Tile;
+            const int across = std::min(TileSide, size.width() - x0);
+            for (int row = 0; row < TileSide && y0 + row < size.height(); ++row) {
+                const auto *line = reinterpret_cast<const std::uint32_t *>(
+                    c.constScanLine(y0 + row));
+                std::memcpy(tile + row * TileSide, line + x0, std::size_t(across) * 4);
+            }
+        }
+    }
     // Each row cut where a pixel starts or stops turning, and where its
     // alpha goes from full to part or back: what is opaque is written
     // straight, only the rest blended.
@@ -430,15 +465,40 @@ bool TurningLayer::build(const QImage &black,
             if (k == Soft || k == Opaque) {
                 m_stills.push_back({y, x0, x, k == Opaque});
             } else if (k != Clear) {
-                m_spans.push_back({y, x0, x, m_probes.size(), k == TurningOpaque});
-                for (int i = x0; i < x; ++i) {
-                    m_probes.black.push_back(rb[i]);
-                    m_probes.grey.push_back(rg[i]);
-                    m_probes.white.push_back(rw[i]);
-                }
+                m_spans.push_back({y, x0, x, k == TurningOpaque});
+                m_turning += x - x0;
             }
         }
     }
+    // The walk goes band by band, and in a band block by block across, row
+    // by row in a block; a span is cut where it crosses a block. Bands and
+    // blocks sit at fixed places, so any part of the picture is walked in
+    // the same order and its probes are met in the order they are stored.
+    for (std::size_t first = 0; first < m_spans.size();) {
+        const int band = m_spans[first].y / BandRows;
+        std::size_t last = first;
+        int right = 0;
+        while (last < m_spans.size() && m_spans[last].y / BandRows == band)
+            right = std::max(right, m_spans[last++].x1);
+        for (int from = 0; from < right; from += RunLength) {
+            for (std::size_t i = first; i < last; ++i) {
+                const Span &span = m_spans[i];
+                const int x0 = std::max(span.x0, from), x1 = std::min(span.x1, from + RunLength);
+                if (x0 >= x1)
+                    continue;
+                m_pieces.push_back({span.y, x0, x1, int(i), m_probes.size(), span.opaque});
+                const auto at = [&](const QImage &image) {
+                    return reinterpret_cast<const std::uint32_t *>(image.constScanLine(span.y));
+                };
+                m_probes.black.insert(m_probes.black.end(), at(b) + x0, at(b) + x1);
+                m_probes.grey.insert(m_probes.grey.end(), at(g) + x0, at(g) + x1);
+                m_probes.white.insert(m_probes.white.end(), at(w) + x0, at(w) + x1);
+            }
+        }
+        first = last;
+    }
+    for (auto *list : {&m_probes.black, &m_probes.grey, &m_probes.white})
+        list->resize(list->size() + ProbeSlack, 0);
     return true;
 }
 
@@ -468,53 +528,43 @@ void TurningLayer::startsAt(double degrees)
 
 void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend)
 {
-    const Source source{reinterpret_cast<const std::uint32_t *>(m_content.constBits()),
-                        m_content.bytesPerLine() / 4,
-                        (m_content.width() - 2) << 16,
-                        (m_content.height() - 2) << 16,
+    const Source source{m_tiles.data(),
+                        m_tilesAcross,
+                        (m_contentSize.width() - 2) << 16,
+                        (m_contentSize.height() - 2) << 16,
                         m_stepX,
                         m_stepY};
     const Turn turn = turnFor(m_portable);
     std::uint32_t soft[RunLength];
-    auto first = std::lower_bound(m_spans.begin(),
-                                  m_spans.end(),
-                                  area.top(),
-                                  [](const Span &s, int y) { return s.y < y; });
-    while (first != m_spans.end() && first->y <= area.bottom()) {
-        auto last = first;
-        int left = area.right() + 1, right = area.left();
-        while (last != m_spans.end() && last->y < first->y + BandRows && last->y <= area.bottom()) {
-            left = std::min(left, last->x0);
-            right = std::max(right, last->x1);
-            ++last;
-        }
-        left = std::max(left, area.left());
-        right = std::min(right, area.right() + 1);
-        for (int from = left; from < right; from += RunLength) {
-            for (auto span = first; span != last; ++span) {
-                const int x0 = std::max(span->x0, from);
-                const int x1 = std::min(span->x1, std::min(from + RunLength, right));
-                if (x0 >= x1)
-                    continue;
-                const int along = x0 - span->x0;
-                const qsizetype probe = span->probe + along;
-                const Start &start = m_starts[std::size_t(span - m_spans.begin())];
-                std::uint32_t *out = corner + qsizetype(span->y - area.top()) * stride
-                                     + (x0 - area.left());
-                const bool straight = span->opaque || !blend;
-                turn(source,
-                     Run{straight ? out : soft,
-                         m_probes.black.data() + probe,
-                         m_probes.grey.data() + probe,
-                         m_probes.white.data() + probe,
-                         x1 - x0,
-                         start.x + along * source.stepX,
-                         start.y + along * source.stepY});
-                if (!straight)
-                    blendOver(out, soft, x1 - x0);
-            }
-        }
-        first = last;
+    const int firstBand = area.top() / BandRows, lastBand = area.bottom() / BandRows;
+    auto piece = std::lower_bound(m_pieces.begin(),
+                                  m_pieces.end(),
+                                  firstBand,
+                                  [](const Piece &p, int band) { return p.y / BandRows < band; });
+    for (; piece != m_pieces.end() && piece->y / BandRows <= lastBand; ++piece) {
+        if (piece->y < area.top() || piece->y > area.bottom())
+            continue;
+        const int x0 = std::max(piece->x0, area.left());
+        const int x1 = std::min(piece->x1, area.right() + 1);
+        if (x0 >= x1)
+            continue;
+        const Span &span = m_spans[std::size_t(piece->span)];
+        const Start &start = m_starts[std::size_t(piece->span)];
+        const int along = x0 - span.x0;
+        const qsizetype probe = piece->probe + (x0 - piece->x0);
+        std::uint32_t *out = corner + qsizetype(piece->y - area.top()) * stride
+                             + (x0 - area.left());
+        const bool straight = piece->opaque || !blend;
+        turn(source,
+             Run{straight ? out : soft,
+                 m_probes.black.data() + probe,
+                 m_probes.grey.data() + probe,
+                 m_probes.white.data() + probe,
+                 x1 - x0,
+                 start.x + along * source.stepX,
+                 start.y + along * source.stepY});
+        if (!straight)
+            blendOver(out, soft, x1 - x0);
     }
 }
 

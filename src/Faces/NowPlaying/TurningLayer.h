@@ -23,7 +23,7 @@ public:
 
     // The three pictures and the content, all of one size, premultiplied;
     // the content opaque wherever the pictures differ. `centre` in pixels.
-    // False (and empty) when the sizes differ.
+    // False (and empty) when the sizes differ or are under 2 × 2.
     bool build(const QImage &black,
                const QImage &grey,
                const QImage &white,
@@ -32,7 +32,7 @@ public:
     void clear();
     bool isEmpty() const { return m_frame.isNull(); }
     // How many pixels turn.
-    qsizetype turningPixels() const { return m_probes.size(); }
+    qsizetype turningPixels() const { return m_turning; }
 
     // The picture with the content turned clockwise by `degrees`.
     const QImage &frame(double degrees);
@@ -51,6 +51,14 @@ private:
     struct Span
     {
         int y, x0, x1;
+        bool opaque;
+    };
+    // A span's part inside one block of the walk; its probes lie where the
+    // walk reaches them, so they are read as one stream.
+    struct Piece
+    {
+        int y, x0, x1;
+        int span;
         qsizetype probe; // the first pixel's probes
         bool opaque;
     };
@@ -66,7 +74,7 @@ private:
     };
     // The content points of each span's first pixel at this angle.
     void startsAt(double degrees);
-    // Turns the spans' pixels inside `area` (frame pixels) into the target
+    // Turns the pieces' pixels inside `area` (frame pixels) into the target
     // pixels from `corner`, which shows the area's top left; soft ones
     // blended over what is there when `blend`.
     void turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend);
@@ -78,10 +86,16 @@ private:
         qsizetype size() const { return qsizetype(black.size()); }
     };
     QImage m_frame;
-    QImage m_content;
+    // The content in small square tiles, each with the first row and column
+    // of its neighbours, so a turned walk reads nearby memory at any angle.
+    std::vector<std::uint32_t> m_tiles;
+    int m_tilesAcross = 0;
+    QSize m_contentSize;
     QPointF m_centre;
     std::vector<Span> m_spans;
+    std::vector<Piece> m_pieces;
     Probes m_probes;
+    qsizetype m_turning = 0;
     std::vector<Still> m_stills;
     std::vector<Start> m_starts;
     int m_stepX = 0, m_stepY = 0;
