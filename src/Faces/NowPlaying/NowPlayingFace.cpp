@@ -115,6 +115,8 @@ bool NowPlayingFace::setLook(FaceStyle look)
     if (m_look == look)
         return false;
     m_look = look;
+    // The backdrop steps at another rate under another picture.
+    m_whole.reset();
     if (m_stage)
         m_stage->setLook(look);
     return true;
@@ -546,38 +548,74 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     if (partial && m_whole && m_whole->bounds == bounds)
         backdropT = m_whole->backdropT;
     const int backdropRate = backdropFramesPerSecond();
-    m_backdrop.paint(painter,
-                     bounds,
-                     info.artwork,
-                     backdropT,
-                     theme,
-                     referenceSeconds(moment),
-                     backdropRate);
+    Environment plain = env;
+    plain.now.reset();
+    const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
+    const Picture drawn = picture(state(), m_look);
+    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
+    const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
+    // The art slot, a little smaller while paused.
+    const qreal scale = artScale(moment);
+    const auto placeArt = [&](QPainter &painter) {
+        painter.translate(l.art.center());
+        painter.scale(scale, scale);
+        painter.translate(-l.art.center());
+    };
+    // By day the backdrop is opaque, so what lies under the turning picture
+    // is the backdrop frame alone: the picture keeps it from the whole paint
+    // and a part paints it back itself.
+    quint64 under = 0;
+    QRect kept;
+    if (turning && partial && m_whole && m_whole->bounds == bounds && m_whole->env == plain
+        && m_whole->info == info && !theme.isNight
+        && !m_backdrop.isBlending(referenceSeconds(moment))) {
+        under = m_whole->under;
+        painter.save();
+        placeArt(painter);
+        kept = m_layers.keptUnder(painter, turningSquare, under);
+        painter.restore();
+    }
+    {
+        painter.save();
+        bool hidden = false;
+        if (!kept.isEmpty()) {
+            const QRegion rest
+                = painter.clipRegion()
+                  - painter.deviceTransform().inverted().mapRect(QRectF(kept)).toRect();
+            hidden = rest.isEmpty();
+            painter.setClipRegion(rest);
+        }
+        if (!hidden) {
+            m_backdrop.paint(painter,
+                             bounds,
+                             info.artwork,
+                             backdropT,
+                             theme,
+                             referenceSeconds(moment),
+                             backdropRate);
+        }
+        painter.restore();
+    }
     if (!partial) {
-        Environment plain = env;
-        plain.now.reset();
-        m_whole = Whole{bounds, plain, info, backdropT};
+        if (turning && !theme.isNight && !m_backdrop.isBlending(referenceSeconds(moment)))
+            under = ++m_unders;
+        m_whole = Whole{bounds, plain, info, backdropT, under};
     }
 
-    const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
     const qreal B = l.basis;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // The art slot, a little smaller while paused.
     painter.save();
-    const qreal scale = artScale(moment);
-    painter.translate(l.art.center());
-    painter.scale(scale, scale);
-    painter.translate(-l.art.center());
+    placeArt(painter);
     const qreal angleRecord = animating ? turningAngle(moment, RecordDegreesPerSecond) : 0;
     const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
-    switch (picture(state(), m_look)) {
+    switch (drawn) {
     case Picture::Vinyl:
-        m_layers.drawVinyl(painter, l.art, info, angleRecord, armAngle(info, moment), env);
+        m_layers.drawVinyl(painter, l.art, info, angleRecord, armAngle(info, moment), env, under);
         break;
     case Picture::Disc:
-        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env);
+        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env, under);
         break;
     default:
         m_layers.drawCover(painter, l.art, info.artwork, env);

@@ -161,6 +161,9 @@ private:
         Environment env; // without its moment
         NowPlayingInfo info;
         double backdropT = 0;
+        // What the turning picture was drawn over, when it keeps it; 0 when not.
+        quint64 under = 0;
     };
     mutable std::optional<Whole> m_whole;
+    mutable quint64 m_unders = 0;
 };

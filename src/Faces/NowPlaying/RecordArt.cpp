@@ -235,31 +235,39 @@ void buildTurning(TurningLayer &turning,
                   QPointF(half * ratio, half * ratio));
 }
 
-void putTurning(QPainter &painter, TurningLayer &turning, const QRectF &square, qreal angle)
+// Where the picture's corner goes: on whole device pixels while the painter
+// only moves, so the picture is copied, not resampled.
+std::optional<QPointF> snappedCorner(const QPainter &painter, const QRectF &square)
+{
+    if (painter.transform().type() > QTransform::TxTranslate)
+        return std::nullopt;
+    const QRectF target = reachRect(square, ShadowReach);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QPointF device = painter.transform().map(target.topLeft());
+    const QPointF snapped(std::round(device.x() * ratio) / ratio,
+                          std::round(device.y() * ratio) / ratio);
+    return target.topLeft() + (snapped - device);
+}
+
+void putTurning(
+    QPainter &painter, TurningLayer &turning, const QRectF &square, qreal angle, quint64 under)
 {
     if (turning.isEmpty())
         return;
-    QRectF target = reachRect(square, ShadowReach);
     painter.save();
-    // On whole device pixels while only moved, so the picture is copied,
-    // not resampled; then turned straight into the painter's image where
-    // it can be.
-    if (painter.transform().type() <= QTransform::TxTranslate) {
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        const QPointF device = painter.transform().map(target.topLeft());
-        const QPointF snapped(std::round(device.x() * ratio) / ratio,
-                              std::round(device.y() * ratio) / ratio);
-        target.translate(snapped - device);
+    // Turned straight into the painter's image where it can be.
+    if (const std::optional<QPointF> corner = snappedCorner(painter, square)) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (turning.drawInto(painter, target.topLeft(), angle)) {
+        if (turning.drawInto(painter, *corner, angle, under)) {
             painter.restore();
             return;
         }
+        painter.drawImage(*corner, turning.frame(angle));
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(reachRect(square, ShadowReach).topLeft(), turning.frame(angle));
     }
-    painter.drawImage(target.topLeft(), turning.frame(angle));
     painter.restore();
 }
 
@@ -270,13 +278,14 @@ void Layers::drawVinyl(QPainter &painter,
                        const NowPlayingInfo &info,
                        qreal recordAngle,
                        qreal armAngle,
-                       const Environment &env)
+                       const Environment &env,
+                       quint64 under)
 {
     const qreal side = frame.height();
     if (side <= 0)
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QRectF record(frame.center().x() - side / 2, frame.top(), side, side);
+    const QRectF record = vinylRecord(frame);
     const QColor black = dimmed(QColor::fromRgbF(0.0549f, 0.0549f, 0.0627f), env);
     const auto labelOf = [side](const QRectF &r) {
         const qreal label = 0.36 * side;
@@ -316,7 +325,7 @@ void Layers::drawVinyl(QPainter &painter,
             NowPlayingFace::drawArtworkFill(p, label, info.artwork, true, env);
         });
     }
-    putTurning(painter, m_turning, record, recordAngle);
+    putTurning(painter, m_turning, record, recordAngle, under);
     drawArm(painter, frame, armAngle, env);
 }
 
@@ -355,7 +364,8 @@ void Layers::drawDisc(QPainter &painter,
                       const QRectF &square,
                       const std::optional<QByteArray> &art,
                       qreal angle,
-                      const Environment &env)
+                      const Environment &env,
+                      quint64 under)
 {
     const qreal side = square.width();
     if (side <= 0)
@@ -451,7 +461,21 @@ void Layers::drawDisc(QPainter &painter,
             NowPlayingFace::drawArtworkFill(p, r, art, true, env);
         });
     }
-    putTurning(painter, m_turning, square, angle);
+    putTurning(painter, m_turning, square, angle, under);
+}
+
+QRect Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const
+{
+    if (m_turning.isEmpty())
+        return {};
+    const std::optional<QPointF> corner = snappedCorner(painter, square);
+    return corner ? m_turning.keptUnder(painter, *corner, under) : QRect();
+}
+
+QRectF vinylRecord(const QRectF &frame)
+{
+    const qreal side = frame.height();
+    return QRectF(frame.center().x() - side / 2, frame.top(), side, side);
 }
 
 void Layers::drawCover(QPainter &painter,

@@ -25,6 +25,8 @@ QList<qreal> discRingRadii();
 
 // The label of the record drawn in a vinyl frame: the only part that turns.
 QRectF vinylLabel(const QRectF &frame);
+// The record's own square in a vinyl frame.
+QRectF vinylRecord(const QRectF &frame);
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
@@ -34,17 +36,25 @@ class Layers final
 {
 public:
     // The record, its sheen and the arm in a frame 1.1 × side wide, side high.
+    // `under` names what the caller painted below, as TurningLayer::drawInto
+    // takes it.
     void drawVinyl(QPainter &painter,
                    const QRectF &frame,
                    const NowPlayingInfo &info,
                    qreal recordAngle,
                    qreal armAngle,
-                   const Environment &env);
+                   const Environment &env,
+                   quint64 under = 0);
     void drawDisc(QPainter &painter,
                   const QRectF &square,
                   const std::optional<QByteArray> &art,
                   qreal angle,
-                  const Environment &env);
+                  const Environment &env,
+                  quint64 under = 0);
+    // The device pixels the turning picture in `square` (the disc's, or the
+    // record's in its frame) lays back itself when drawn over `under`: the
+    // caller need not paint below it there.
+    QRect keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const;
 
     // The artwork in a rounded square.
     void drawCover(QPainter &painter,

@@ -400,6 +400,9 @@ void TurningLayer::clear()
     m_probes = {};
     m_turning = 0;
     m_shown = -1;
+    m_under = QImage();
+    m_underStamp = 0;
+    m_underRect = QRect();
 }
 
 bool TurningLayer::build(const QImage &black,
@@ -582,30 +585,50 @@ const QImage &TurningLayer::frame(double degrees)
     return m_frame;
 }
 
-bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees)
+std::optional<TurningLayer::Target> TurningLayer::targetOf(const QPainter &painter,
+                                                           QPointF topLeft) const
 {
     if (m_frame.isNull() || m_frame.devicePixelRatio() != 1.0)
-        return false;
+        return std::nullopt;
     QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+        return std::nullopt;
     QPaintDevice *device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return false;
+        return std::nullopt;
     auto *image = static_cast<QImage *>(device);
     if (image->format() != QImage::Format_RGB32
         && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
+        return std::nullopt;
     const QTransform transform = painter.deviceTransform();
     if (transform.type() > QTransform::TxTranslate)
-        return false;
+        return std::nullopt;
     const QPointF mapped = transform.map(topLeft);
-    const QPoint origin(qRound(mapped.x()), qRound(mapped.y()));
+    return Target{image, QPoint(qRound(mapped.x()), qRound(mapped.y()))};
+}
+
+QRect TurningLayer::keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const
+{
+    if (under == 0 || under != m_underStamp)
+        return {};
+    const std::optional<Target> target = targetOf(painter, topLeft);
+    if (!target || target->origin != m_underOrigin || target->image->format() != m_under.format())
+        return {};
+    return m_underRect;
+}
+
+bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, quint64 under)
+{
+    const std::optional<Target> target = targetOf(painter, topLeft);
+    if (!target)
+        return false;
+    QImage *image = target->image;
+    const QPoint origin = target->origin;
     QRegion allowed = QRegion(QRect(origin, m_frame.size())) & QRegion(image->rect());
     if (painter.hasClipping())
-        allowed &= transform.map(painter.clipRegion());
-    const QRegion system = engine->systemClip();
+        allowed &= painter.deviceTransform().map(painter.clipRegion());
+    const QRegion system = painter.paintEngine()->systemClip();
     if (!system.isEmpty())
         allowed &= system;
     if (allowed.isEmpty())
@@ -616,10 +639,29 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees)
     // the frame's corner, never by a pointer outside the image.
     const auto *still = reinterpret_cast<const std::uint32_t *>(m_frame.constBits());
     const qsizetype stillStride = m_frame.bytesPerLine() / 4;
+    const auto cornerOf = [&](const QRect &rect) {
+        return pixels + qsizetype(rect.top()) * stride + rect.left();
+    };
+    // The rows of a device rect copied into the kept pixels or back.
+    const auto copyRows = [&](const QRect &rect, bool keep) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto *at = pixels + qsizetype(y) * stride + rect.left();
+            auto *kept = reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
+                         + (rect.left() - origin.x());
+            if (keep)
+                std::memcpy(kept, at, std::size_t(rect.width()) * 4);
+            else
+                std::memcpy(at, kept, std::size_t(rect.width()) * 4);
+        }
+    };
+    const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
+                                                                          : allowed & m_underRect;
     startsAt(degrees);
-    for (const QRect &rect : allowed) {
+    for (const QRect &rect : laidBack)
+        copyRows(rect, false);
+    for (const QRect &rect : allowed - laidBack) {
         const QRect area = rect.translated(-origin);
-        auto *corner = pixels + qsizetype(rect.top()) * stride + rect.left();
+        auto *corner = cornerOf(rect);
         // Pixel (x, y) of the frame lands at corner + (y - top) · stride + (x - left).
         const auto at = [&](int x, int y) {
             return corner + qsizetype(y - area.top()) * stride + (x - area.left());
@@ -639,7 +681,20 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees)
             else
                 blendOver(at(x0, s->y), from, x1 - x0);
         }
-        turnInto(corner, stride, area, true);
     }
+    if (laidBack.isEmpty()) {
+        m_underStamp = 0;
+        // A new `under` is kept where it is one rectangle, as a whole picture is.
+        if (under != 0 && allowed.rectCount() == 1) {
+            if (m_under.size() != m_frame.size() || m_under.format() != image->format())
+                m_under = QImage(m_frame.size(), image->format());
+            m_underStamp = under;
+            m_underOrigin = origin;
+            m_underRect = allowed.boundingRect();
+            copyRows(m_underRect, true);
+        }
+    }
+    for (const QRect &rect : allowed)
+        turnInto(cornerOf(rect), stride, rect.translated(-origin), true);
     return true;
 }

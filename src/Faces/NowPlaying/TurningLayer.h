@@ -6,6 +6,7 @@
 class QPainter;
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // A still picture in which one round part turns: the label of a record,
@@ -41,7 +42,16 @@ public:
     // allows: the turning pixels that are opaque are written as turned, the
     // soft ones blended, and only inside the painter's clip. False, and
     // nothing drawn, where it cannot; then draw frame() instead.
-    bool drawInto(QPainter &painter, QPointF topLeft, double degrees);
+    //
+    // `under` names what the caller painted below the picture, 0 for
+    // nothing to keep. A draw over a new `under` keeps what lies under the
+    // turning pixels once the still ones are laid; a later draw over the
+    // same `under` at the same place lays those pixels back instead, so the
+    // caller need not paint below the picture inside keptUnder().
+    bool drawInto(QPainter &painter, QPointF topLeft, double degrees, quint64 under = 0);
+    // The device pixels a draw at `topLeft` over `under` lays back itself;
+    // empty when there are none.
+    QRect keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const;
     // Turns with the plain per-pixel code even where vector code exists;
     // both give the same pixels.
     void setPortable(bool portable);
@@ -72,6 +82,14 @@ private:
     {
         int x, y;
     };
+    // The image a painter draws into and where the frame's corner lands in
+    // it, when the painter lets the frame be drawn straight in.
+    struct Target
+    {
+        QImage *image;
+        QPoint origin;
+    };
+    std::optional<Target> targetOf(const QPainter &painter, QPointF topLeft) const;
     // The content points of each span's first pixel at this angle.
     void startsAt(double degrees);
     // Turns the pieces' pixels inside `area` (frame pixels) into the target
@@ -101,4 +119,10 @@ private:
     int m_stepX = 0, m_stepY = 0;
     double m_shown = -1;
     bool m_portable = false;
+    // What lay under the turning pixels, with the still ones laid, in a
+    // frame-sized image; kept for one `under` at one place.
+    QImage m_under;
+    quint64 m_underStamp = 0;
+    QPoint m_underOrigin;
+    QRect m_underRect; // device pixels
 };

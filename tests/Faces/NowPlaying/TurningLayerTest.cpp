@@ -297,3 +297,61 @@ TEST(TurningLayerTest, LeavesToTheFrameWhatItCannotDrawStraight)
         EXPECT_EQ(image, before) << "nothing drawn";
     }
 }
+
+TEST(TurningLayerTest, KeepsWhatLayUnderItAndLaysItBackOverTheSameUnder)
+{
+    const QSize size(260, 300);
+    const auto backdrop = [&size] {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient gradient(0, 0, 260, 300);
+        gradient.setColorAt(0, QColor(40, 180, 90));
+        gradient.setColorAt(1, QColor(230, 30, 150));
+        p.fillRect(image.rect(), gradient);
+        return image;
+    };
+    const QPointF at(30, 20);
+    constexpr quint64 Under = 7;
+    TurningLayer layer = built();
+    // A whole draw over the backdrop keeps it.
+    QImage first = backdrop();
+    {
+        QPainter p(&first);
+        EXPECT_EQ(layer.keptUnder(p, at, Under), QRect()) << "nothing kept yet";
+        ASSERT_TRUE(layer.drawInto(p, at, 10, Under));
+        EXPECT_EQ(layer.keptUnder(p, at, Under), QRect(QPoint(30, 20), QSize(Side, Side)));
+        EXPECT_EQ(layer.keptUnder(p, at, Under + 1), QRect()) << "another under";
+        EXPECT_EQ(layer.keptUnder(p, at + QPointF(1, 0), Under), QRect()) << "another place";
+    }
+    TurningLayer fresh = built();
+    for (double angle : {10.0, 55.5, 200.0}) {
+        SCOPED_TRACE(angle);
+        QImage expected = backdrop();
+        {
+            QPainter p(&expected);
+            ASSERT_TRUE(fresh.drawInto(p, at, angle));
+        }
+        // A part painted over whatever the host left there, the backdrop
+        // painted only outside what the layer keeps.
+        QImage part(size, QImage::Format_RGB32);
+        part.fill(Qt::magenta);
+        const QRect clip(20, 60, 150, 120);
+        {
+            QPainter p(&part);
+            p.setClipRect(clip);
+            const QRegion rest = QRegion(clip) - layer.keptUnder(p, at, Under);
+            const QImage below = backdrop();
+            for (const QRect &r : rest)
+                p.drawImage(r.topLeft(), below, r);
+            ASSERT_TRUE(layer.drawInto(p, at, angle, Under));
+        }
+        EXPECT_EQ(part.copy(clip), expected.copy(clip));
+        EXPECT_EQ(part.pixelColor(clip.topLeft() - QPoint(1, 1)), QColor(Qt::magenta))
+            << "nothing outside the clip is touched";
+    }
+    // A new build forgets what it kept.
+    layer = built();
+    QImage again = backdrop();
+    QPainter p(&again);
+    EXPECT_EQ(layer.keptUnder(p, at, Under), QRect());
+}
