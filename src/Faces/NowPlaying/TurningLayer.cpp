@@ -212,104 +212,126 @@ VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
-// Four pixels at a time, positions held to the content's edges in the
-// vectors themselves; a run's last few pixels are computed four wide too
-// (their probes are read past the run, which the lists leave room for) and
-// only the ones in the run stored. The same roundings again.
-__attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
+// Eight pixels at a time, in two groups of four; positions are held to the
+// content's edges only for runs that sample past them. A run's last few
+// pixels are computed eight wide too (their probes are read past the run,
+// which the lists leave room for) and only the ones in the run stored. The
+// probes are held to their alpha when built, so no channel can come out
+// above it and the alpha comes out as the black probe's. The same roundings
+// again.
+template<bool Hold>
+__attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
     const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
     const __m256i slope = _mm256_set1_epi16(516);
-    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
     const __m256i zero = _mm256_setzero_si256();
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i x = _mm_add_epi32(_mm_set1_epi32(run.sx),
-                              _mm_mullo_epi32(lanes, _mm_set1_epi32(s.stepX)));
-    __m128i y = _mm_add_epi32(_mm_set1_epi32(run.sy),
-                              _mm_mullo_epi32(lanes, _mm_set1_epi32(s.stepY)));
-    const __m128i stepX = _mm_set1_epi32(4 * s.stepX), stepY = _mm_set1_epi32(4 * s.stepY);
-    const __m128i maxX = _mm_set1_epi32(s.maxX), maxY = _mm_set1_epi32(s.maxY);
-    const __m128i none = _mm_setzero_si128();
-    const __m128i across = _mm_set1_epi32(s.across);
-    const __m128i within = _mm_set1_epi32(Tile - 1);
-    // Each position twice over, one per pair of a pixel's channels, so its
-    // weights come out in its lanes with shifts alone.
-    const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    // clang-format off
-    // Each pixel's alpha word copied into its four channels.
-    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7,
-                                             14, 15, 14, 15, 14, 15, 14, 15,
-                                             6, 7, 6, 7, 6, 7, 6, 7,
-                                             14, 15, 14, 15, 14, 15, 14, 15);
-    // clang-format on
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(run.sx),
+                                 _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.stepX)));
+    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(run.sy),
+                                 _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.stepY)));
+    const __m256i stepX = _mm256_set1_epi32(8 * s.stepX), stepY = _mm256_set1_epi32(8 * s.stepY);
+    const __m256i maxX = _mm256_set1_epi32(s.maxX), maxY = _mm256_set1_epi32(s.maxY);
+    const __m256i within = _mm256_set1_epi32(Tile - 1);
+    // Multiply-adds of 16-bit pairs: (tile x, tile y) to the tile's number,
+    // then (tile, row in it) to the pixel's place.
+    const __m256i toTile = _mm256_set1_epi32((s.across << 16) | 1);
+    const __m256i toPixel = _mm256_set1_epi32((TileSide << 16) | TilePixels);
+    // Each of four pixels' positions twice over, one per pair of its
+    // channels, so its weights come out in its lanes.
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     const std::uint32_t *top = s.tiles;
     const std::uint32_t *bottom = s.tiles + TileSide;
-    alignas(16) int index[4];
-    for (int i = 0; i < run.count; i += 4) {
-        const __m128i cx = _mm_max_epi32(_mm_min_epi32(x, maxX), none);
-        const __m128i cy = _mm_max_epi32(_mm_min_epi32(y, maxY), none);
-        x = _mm_add_epi32(x, stepX);
-        y = _mm_add_epi32(y, stepY);
-        const __m128i px = _mm_srai_epi32(cx, 16), py = _mm_srai_epi32(cy, 16);
-        const __m128i tile = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(py, TileShift), across),
-                                           _mm_srli_epi32(px, TileShift));
-        // tile · 289 + (y mod 16) · 17 + x mod 16, with shifts.
-        const __m128i row = _mm_and_si128(py, within);
-        __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(tile, 8), _mm_slli_epi32(tile, 5)),
-                                   tile);
-        at = _mm_add_epi32(at, _mm_add_epi32(_mm_slli_epi32(row, 4), row));
-        at = _mm_add_epi32(at, _mm_and_si128(px, within));
-        _mm_store_si128(reinterpret_cast<__m128i *>(index), at);
-        // Each pixel's two neighbours along a row, above and below, with
-        // plain loads (gathers are slow on many processors):
-        // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
-        // then split into the near and far neighbours of [a b | c d].
-        const __m256i upperPairs
-            = _mm256_shuffle_epi32(pairs(top, index[0], index[1], index[2], index[3]),
-                                   _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i lowerPairs
-            = _mm256_shuffle_epi32(pairs(bottom, index[0], index[1], index[2], index[3]),
-                                   _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i fx = weights(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(cx), twice));
-        const __m256i fy = weights(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(cy), twice));
-        const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
-                                       _mm256_unpackhi_epi8(upperPairs, zero),
-                                       fx);
-        const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
-                                       _mm256_unpackhi_epi8(lowerPairs, zero),
-                                       fx);
-        const __m256i c = mixLanes(upper, lower, fy);
+    alignas(32) int index[8];
+    for (int i = 0; i < run.count; i += 8) {
+        __m256i cx = x, cy = y;
+        if constexpr (Hold) {
+            cx = _mm256_max_epi32(_mm256_min_epi32(x, maxX), zero);
+            cy = _mm256_max_epi32(_mm256_min_epi32(y, maxY), zero);
+        }
+        x = _mm256_add_epi32(x, stepX);
+        y = _mm256_add_epi32(y, stepY);
+        const __m256i px = _mm256_srai_epi32(cx, 16), py = _mm256_srai_epi32(cy, 16);
+        const __m256i tile
+            = _mm256_madd_epi16(_mm256_or_si256(_mm256_srli_epi32(px, TileShift),
+                                                _mm256_slli_epi32(_mm256_srli_epi32(py, TileShift),
+                                                                  16)),
+                                toTile);
+        const __m256i inTile = _mm256_or_si256(tile,
+                                               _mm256_slli_epi32(_mm256_and_si256(py, within), 16));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(index),
+                           _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel),
+                                            _mm256_and_si256(px, within)));
+        const __m256i wx = weights(cx), wy = weights(cy);
+        __m128i out[2];
+        for (int half = 0; half < 2; ++half) {
+            const int *at = index + 4 * half;
+            // Each pixel's two neighbours along a row, above and below, with
+            // plain loads (gathers are slow on many processors):
+            // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
+            // then split into the near and far neighbours of [a b | c d].
+            const __m256i upperPairs = _mm256_shuffle_epi32(pairs(top, at[0], at[1], at[2], at[3]),
+                                                            _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i lowerPairs = _mm256_shuffle_epi32(pairs(bottom, at[0], at[1], at[2], at[3]),
+                                                            _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i four = half == 0 ? firstFour : lastFour;
+            const __m256i fx = _mm256_permutevar8x32_epi32(wx, four);
+            const __m256i fy = _mm256_permutevar8x32_epi32(wy, four);
+            const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
+                                           _mm256_unpackhi_epi8(upperPairs, zero),
+                                           fx);
+            const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
+                                           _mm256_unpackhi_epi8(lowerPairs, zero),
+                                           fx);
+            const __m256i c = mixLanes(upper, lower, fy);
 
-        const __m256i b = widen(run.black + i);
-        const __m256i g = widen(run.grey + i);
-        const __m256i w = widen(run.white + i);
-        const __m256i low = _mm256_min_epi16(c, grey);
-        const __m256i high = _mm256_subs_epu16(c, grey);
-        __m256i v = _mm256_add_epi16(b,
-                                     _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
-                                                                          low),
-                                                       7));
-        v = _mm256_add_epi16(v,
-                             _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
-                                                slope));
-        const __m256i alpha = _mm256_shuffle_epi8(b, alphaOf);
-        v = _mm256_min_epi16(v, alpha);
-        v = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, v), _mm256_and_si256(alphaLanes, b));
-        const __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(v),
-                                             _mm256_extracti128_si256(v, 1));
-        if (run.count - i >= 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(run.out + i), out);
+            const int probe = i + 4 * half;
+            const __m256i b = widen(run.black + probe);
+            const __m256i g = widen(run.grey + probe);
+            const __m256i w = widen(run.white + probe);
+            const __m256i low = _mm256_min_epi16(c, grey);
+            const __m256i high = _mm256_subs_epu16(c, grey);
+            // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
+            // plus the floor of (w - g) · (c - 128) · 516 / 65536.
+            __m256i v = _mm256_add_epi16(b,
+                                         _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
+                                                                              low),
+                                                           7));
+            v = _mm256_add_epi16(v,
+                                 _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
+                                                    slope));
+            out[half] = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        }
+        const __m256i eight = _mm256_inserti128_si256(_mm256_castsi128_si256(out[0]), out[1], 1);
+        if (run.count - i >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(run.out + i), eight);
         } else {
-            const __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(run.count - i), lanes);
-            _mm_maskstore_epi32(reinterpret_cast<int *>(run.out + i), keep, out);
+            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(run.count - i), lanes);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(run.out + i), keep, eight);
         }
     }
+}
+
+__attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
+{
+    const auto inside = [&s](int x, int y) {
+        return x >= 0 && x <= s.maxX && y >= 0 && y <= s.maxY;
+    };
+    // The last position computed, past the run's end when its length is not
+    // a multiple of eight.
+    const int last = (run.count + 7) / 8 * 8 - 1;
+    if (inside(run.sx, run.sy) && inside(run.sx + last * s.stepX, run.sy + last * s.stepY))
+        turnEight<false>(s, run);
+    else
+        turnEight<true>(s, run);
 }
 #endif
 
 using Turn = void (*)(const Source &, Run);
 
-Turn turnFor(bool portable)
+// The wide code numbers tiles in 16 bits.
+Turn turnFor(bool portable, qsizetype tiles)
 {
     Turn turn = &turnPortable;
 #if defined(__SSE2__)
@@ -318,7 +340,7 @@ Turn turnFor(bool portable)
 #endif
 #if defined(__x86_64__)
     static const bool wider = __builtin_cpu_supports("avx2");
-    if (!portable && wider)
+    if (!portable && wider && tiles < 32768)
         turn = &turnWider;
 #endif
     return turn;
@@ -377,6 +399,13 @@ void blendOver(std::uint32_t *target, const std::uint32_t *source, int count)
     }
 }
 
+// A pixel with the given alpha and its channels at most that.
+inline std::uint32_t heldTo(std::uint32_t p, std::uint32_t alpha)
+{
+    return (alpha << 24) | (std::min(channel(p, 16), alpha) << 16)
+           | (std::min(channel(p, 8), alpha) << 8) | std::min(channel(p, 0), alpha);
+}
+
 // Bands of a few rows, walked in runs across, so the turned reads of one
 // run stay in the cache for the rows below it whatever the angle.
 constexpr int BandRows = 8;
@@ -386,7 +415,7 @@ constexpr int RunLength = 64;
 
 // The probe lists run this many pixels past their last, so the last few
 // pixels of a run can be read four at a time.
-constexpr int ProbeSlack = 4;
+constexpr int ProbeSlack = 8;
 
 void TurningLayer::clear()
 {
@@ -493,9 +522,15 @@ bool TurningLayer::build(const QImage &black,
                 const auto at = [&](const QImage &image) {
                     return reinterpret_cast<const std::uint32_t *>(image.constScanLine(span.y));
                 };
-                m_probes.black.insert(m_probes.black.end(), at(b) + x0, at(b) + x1);
-                m_probes.grey.insert(m_probes.grey.end(), at(g) + x0, at(g) + x1);
-                m_probes.white.insert(m_probes.white.end(), at(w) + x0, at(w) + x1);
+                // Every probe takes the black one's alpha, its channels held
+                // to it: what the pictures draw already is so, and then no
+                // pixel between them can come out above its alpha.
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t alpha = at(b)[x] >> 24;
+                    m_probes.black.push_back(heldTo(at(b)[x], alpha));
+                    m_probes.grey.push_back(heldTo(at(g)[x], alpha));
+                    m_probes.white.push_back(heldTo(at(w)[x], alpha));
+                }
             }
         }
         first = last;
@@ -537,7 +572,7 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
                         (m_contentSize.height() - 2) << 16,
                         m_stepX,
                         m_stepY};
-    const Turn turn = turnFor(m_portable);
+    const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / TilePixels);
     std::uint32_t soft[RunLength];
     const int firstBand = area.top() / BandRows, lastBand = area.bottom() / BandRows;
     auto piece = std::lower_bound(m_pieces.begin(),
