@@ -622,6 +622,11 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
     painter.restore();
 
+    // A part that leaves out the column, as between backdrop steps, is done.
+    if (partial && !painter.clipBoundingRect().intersects(l.column.adjusted(-4, -4, 4, 4))) {
+        painter.restore();
+        return;
+    }
     // The text column and the transport change only with the item, so they
     // are drawn once and reused; the progress is drawn live over them.
     const QColor inkColor = inkOf(theme);

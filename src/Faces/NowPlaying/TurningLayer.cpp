@@ -692,8 +692,31 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
                                                                           : allowed & m_underRect;
     startsAt(degrees);
-    for (const QRect &rect : laidBack)
-        copyRows(rect, false);
+    // Laid back row by row around the opaque turning pixels, which are
+    // written whole anyway.
+    for (const QRect &rect : laidBack) {
+        auto span = std::lower_bound(m_spans.begin(),
+                                     m_spans.end(),
+                                     rect.top() - origin.y(),
+                                     [](const Span &s, int y) { return s.y < y; });
+        const auto copy = [&](int y, int x0, int x1) {
+            if (x0 < x1)
+                copyRows(QRect(x0, y, x1 - x0, 1), false);
+        };
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            while (span != m_spans.end() && span->y < y - origin.y())
+                ++span;
+            int x = rect.left();
+            for (; span != m_spans.end() && span->y == y - origin.y(); ++span) {
+                if (!span->opaque)
+                    continue;
+                const int x0 = span->x0 + origin.x(), x1 = span->x1 + origin.x();
+                copy(y, x, std::min(x0, rect.right() + 1));
+                x = std::max(x, x1);
+            }
+            copy(y, x, rect.right() + 1);
+        }
+    }
     for (const QRect &rect : allowed - laidBack) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
