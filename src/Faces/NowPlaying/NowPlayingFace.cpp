@@ -394,6 +394,18 @@ NowPlayingFace::Layout NowPlayingFace::layout(const QRectF &bounds,
     return l;
 }
 
+const NowPlayingFace::Layout &NowPlayingFace::layoutFor(const QRectF &bounds,
+                                                        qreal typeScale,
+                                                        const NowPlayingInfo &info) const
+{
+    // What the layout reads of the item: the title's lines, whether there
+    // is an album and whether there are times.
+    const LaidOut key{bounds, typeScale, m_look, info.title, !info.album.isEmpty(), hasTiming(info)};
+    if (!m_laidOut || !(m_laidOut->first == key))
+        m_laidOut.emplace(key, layout(bounds, typeScale, info, m_look));
+    return m_laidOut->second;
+}
+
 void NowPlayingFace::drawArtwork(QPainter &painter,
                                  const QRectF &rect,
                                  const std::optional<QByteArray> &art,
@@ -530,7 +542,8 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
 {
     const NowPlayingInfo info = state().info;
     const Theme &theme = env.theme;
-    const QDateTime moment = env.moment();
+    // In UTC, so its many conversions to seconds need no time zone.
+    const QDateTime moment = env.moment().toUTC();
     const bool animating = info.playing && env.isCurrentFace;
     m_coversBackdrop = !theme.isNight;
     const QStringList shown{info.title, info.artist};
@@ -550,7 +563,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const int backdropRate = backdropFramesPerSecond();
     Environment plain = env;
     plain.now.reset();
-    const Layout l = layout(bounds, env.faceTypeScale, info, m_look);
+    const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
     const Picture drawn = picture(state(), m_look);
     const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
     const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
@@ -792,7 +805,7 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
 {
     const NowPlayingState now = state();
     const Picture shown = picture(now, m_look);
-    const QDateTime moment = env.moment();
+    const QDateTime moment = env.moment().toUTC();
     if ((shown != Picture::Vinyl && shown != Picture::Disc) || !now.info.playing
         || !env.isCurrentFace || !moment.isValid() || !m_whole || isMoving(moment))
         return bounds;
@@ -806,7 +819,7 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
         return bounds;
     // The arm creeps on at the turn of a second, which is a backdrop frame
     // too; in between only the record's label or the disc turns.
-    const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
+    const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
     const qreal scale = artScale(moment);
     const QRectF turning = shown == Picture::Vinyl ? RecordArt::vinylLabel(l.art) : l.art;
     const QPointF centre = l.art.center();

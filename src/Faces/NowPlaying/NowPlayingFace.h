@@ -19,6 +19,7 @@ class LyricStageView;
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The Now Playing face: the playing item's artwork (a cover, a turning
 // record or a compact disc) beside its title, artist, progress and
@@ -118,6 +119,8 @@ public:
 
 private:
     void follow(const Environment &env) const;
+    // layout(), kept while what it reads stays the same.
+    const Layout &layoutFor(const QRectF &bounds, qreal typeScale, const NowPlayingInfo &info) const;
     // The lyric stage, brought up to date, when it takes the screen.
     LyricStageView *stage(const Environment &env) const;
     // Notices the item pausing or playing, and starts the changes that follow.
@@ -165,5 +168,15 @@ private:
         quint64 under = 0;
     };
     mutable std::optional<Whole> m_whole;
+    struct LaidOut
+    {
+        QRectF bounds;
+        qreal typeScale;
+        FaceStyle look;
+        QString title;
+        bool album, times;
+        bool operator==(const LaidOut &) const = default;
+    };
+    mutable std::optional<std::pair<LaidOut, Layout>> m_laidOut;
     mutable quint64 m_unders = 0;
 };

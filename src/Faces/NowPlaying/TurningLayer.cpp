@@ -677,32 +677,24 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     const auto cornerOf = [&](const QRect &rect) {
         return pixels + qsizetype(rect.top()) * stride + rect.left();
     };
-    // The rows of a device rect copied into the kept pixels or back.
+    // The pixels of a device rect but the opaque turning ones, which are
+    // written whole anyway, copied into the kept pixels or back.
     const auto copyRows = [&](const QRect &rect, bool keep) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto *at = pixels + qsizetype(y) * stride + rect.left();
+        const auto copy = [&](int y, int x0, int x1) {
+            if (x0 >= x1)
+                return;
+            auto *at = pixels + qsizetype(y) * stride + x0;
             auto *kept = reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
-                         + (rect.left() - origin.x());
+                         + (x0 - origin.x());
             if (keep)
-                std::memcpy(kept, at, std::size_t(rect.width()) * 4);
+                std::memcpy(kept, at, std::size_t(x1 - x0) * 4);
             else
-                std::memcpy(at, kept, std::size_t(rect.width()) * 4);
-        }
-    };
-    const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
-                                                                          : allowed & m_underRect;
-    startsAt(degrees);
-    // Laid back row by row around the opaque turning pixels, which are
-    // written whole anyway.
-    for (const QRect &rect : laidBack) {
+                std::memcpy(at, kept, std::size_t(x1 - x0) * 4);
+        };
         auto span = std::lower_bound(m_spans.begin(),
                                      m_spans.end(),
                                      rect.top() - origin.y(),
                                      [](const Span &s, int y) { return s.y < y; });
-        const auto copy = [&](int y, int x0, int x1) {
-            if (x0 < x1)
-                copyRows(QRect(x0, y, x1 - x0, 1), false);
-        };
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             while (span != m_spans.end() && span->y < y - origin.y())
                 ++span;
@@ -716,7 +708,12 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
             }
             copy(y, x, rect.right() + 1);
         }
-    }
+    };
+    const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
+                                                                          : allowed & m_underRect;
+    startsAt(degrees);
+    for (const QRect &rect : laidBack)
+        copyRows(rect, false);
     for (const QRect &rect : allowed - laidBack) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
