@@ -196,15 +196,20 @@ VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
                              8);
 }
 
-// Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row.
+// Pixels a and a + 1 of a row in every quarter of a vector, with a load
+// alone: no shuffle.
+VELMARCH_AVX2 __m256i pairAt(const std::uint32_t *p)
+{
+    return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double *>(p)));
+}
+
+// Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row, put together with
+// blends, which leave the shuffle unit to the rest of the work.
 VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
 {
-    const auto two = [](const std::uint32_t *q) { return reinterpret_cast<const double *>(q); };
-    const __m128d ab = _mm_loadh_pd(_mm_load_sd(two(p + a)), two(p + b));
-    const __m128d cd = _mm_loadh_pd(_mm_load_sd(two(p + c)), two(p + d));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_castpd_si128(ab)),
-                                   _mm_castpd_si128(cd),
-                                   1);
+    __m256i v = _mm256_blend_epi32(pairAt(p + a), pairAt(p + b), 0x0c);
+    v = _mm256_blend_epi32(v, pairAt(p + c), 0x30);
+    return _mm256_blend_epi32(v, pairAt(p + d), 0xc0);
 }
 
 VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
@@ -677,36 +682,18 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     const auto cornerOf = [&](const QRect &rect) {
         return pixels + qsizetype(rect.top()) * stride + rect.left();
     };
-    // The pixels of a device rect but the opaque turning ones, which are
-    // written whole anyway, copied into the kept pixels or back.
+    // The rows of a device rect copied into the kept pixels or back. Whole
+    // rows, though the opaque turning pixels are written over again: the
+    // copy brings their lines into the cache for the turning to write.
     const auto copyRows = [&](const QRect &rect, bool keep) {
-        const auto copy = [&](int y, int x0, int x1) {
-            if (x0 >= x1)
-                return;
-            auto *at = pixels + qsizetype(y) * stride + x0;
-            auto *kept = reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
-                         + (x0 - origin.x());
-            if (keep)
-                std::memcpy(kept, at, std::size_t(x1 - x0) * 4);
-            else
-                std::memcpy(at, kept, std::size_t(x1 - x0) * 4);
-        };
-        auto span = std::lower_bound(m_spans.begin(),
-                                     m_spans.end(),
-                                     rect.top() - origin.y(),
-                                     [](const Span &s, int y) { return s.y < y; });
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            while (span != m_spans.end() && span->y < y - origin.y())
-                ++span;
-            int x = rect.left();
-            for (; span != m_spans.end() && span->y == y - origin.y(); ++span) {
-                if (!span->opaque)
-                    continue;
-                const int x0 = span->x0 + origin.x(), x1 = span->x1 + origin.x();
-                copy(y, x, std::min(x0, rect.right() + 1));
-                x = std::max(x, x1);
-            }
-            copy(y, x, rect.right() + 1);
+            auto *at = pixels + qsizetype(y) * stride + rect.left();
+            auto *kept = reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
+                         + (rect.left() - origin.x());
+            if (keep)
+                std::memcpy(kept, at, std::size_t(rect.width()) * 4);
+            else
+                std::memcpy(at, kept, std::size_t(rect.width()) * 4);
         }
     };
     const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
