@@ -99,7 +99,12 @@ static RGB meshColor(const ArtBackdrop::Mesh &mesh, const QPointF &p)
 {
     double best = std::numeric_limits<double>::max();
     RGB color{0, 0, 0};
-    for (int patch = 0; patch < 4; ++patch) {
+    // The patch on the point's side of the middle point first: it nearly
+    // always holds it, and then the others need no look.
+    const QPointF &middle = mesh.points[4];
+    const int likely = (p.y() > middle.y() ? 2 : 0) + (p.x() > middle.x() ? 1 : 0);
+    for (int turn = 0; turn < 4; ++turn) {
+        const int patch = turn == 0 ? likely : turn <= likely ? turn - 1 : turn;
         const int row = patch / 2, col = patch % 2;
         const int i00 = row * 3 + col, i01 = i00 + 1, i10 = i00 + 3, i11 = i00 + 4;
         const auto &pt = mesh.points;
