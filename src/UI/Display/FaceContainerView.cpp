@@ -494,12 +494,14 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         }
         paintUnderCorner(painter, corner);
         drawCorner(painter, QRectF(rect()));
+        m_frameMoment.reset();
         return;
     }
     // Faces see a part repainted in the painter's clip.
     if (painted != QRegion(rect()))
         painter.setClipRegion(painted);
     paint(painter, QRectF(rect()));
+    m_frameMoment.reset();
 }
 
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
@@ -559,13 +561,23 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
     const Environment env = pageEnvironmentAt(current, asked);
-    const QRectF dirty = (frame ? view->frameDirtyRect(pageRect, env)
-                                : view->dirtyRect(pageRect, env))
-                             .intersected(pageRect);
-    if (dirty == pageRect)
-        return std::nullopt;
+    const QRect page = pageRect.toAlignedRect();
+    QRegion dirty;
+    if (frame) {
+        dirty = view->frameDirtyRegion(pageRect, env) & page;
+        if ((QRegion(page) - dirty).isEmpty())
+            return std::nullopt;
+    } else {
+        const QRectF part = view->dirtyRect(pageRect, env).intersected(pageRect);
+        if (part == pageRect)
+            return std::nullopt;
+        dirty = QRegion(part.toAlignedRect());
+    }
     // Rounded out, with a pixel for the drift's fractions.
-    return QRegion(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+    QRegion region;
+    for (const QRect &part : dirty)
+        region += part.adjusted(-1, -1, 1, 1);
+    return region & rect();
 }
 
 std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
@@ -632,7 +644,10 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
             continue;
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
-        item->paint(painter, pageRect, pageEnvironment(face));
+        // A frame's region was worked out for a moment: paint that moment.
+        item->paint(painter,
+                    pageRect,
+                    pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now())));
         painter.restore();
     }
 }
@@ -713,6 +728,7 @@ void FaceContainerView::repaintFrame()
         return;
     }
     m_shownAt = now;
+    m_frameMoment = now;
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
     update(*region);
@@ -721,6 +737,7 @@ void FaceContainerView::repaintFrame()
 void FaceContainerView::repaintWhole()
 {
     m_shownAt = m_clock.now();
+    m_frameMoment.reset();
     m_under.reset();
     update();
 }

@@ -100,6 +100,7 @@ TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
         QImage banded = ground(layer.size() * 4);
         {
             QPainter painter(&banded);
+            scaled.prepare(layer, 4);
             scaled.layOver(painter, layer, 4);
         }
         EXPECT_LE(largestDifference(banded, expected), 3);
