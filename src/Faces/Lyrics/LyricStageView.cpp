@@ -23,6 +23,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcLyricStage, "velmarch.lyrics.stage", QtInfoMsg)
 
 constexpr double SpokenPresence = 0.001;
+constexpr double GlowStep = 8;
 constexpr std::chrono::milliseconds StillFrame{33};
 constexpr std::chrono::milliseconds StardustFrame{16};
 // While a backdrop paints off the main thread, look again this often.
@@ -339,10 +340,13 @@ LyricStageView::Underlay LyricStageView::underlayFor(const Prepared &prepared,
                     now.ink.rgba(),
                     env.faceTypeScale,
                     prepared.glows};
-    // Glows held to whole pixels and 64 steps of opacity: a fading glow of a
-    // fifth of full strength moves less than half a level a step.
+    // Glows held to steps of 8 pixels and 64 of opacity: a glow fades out
+    // over hundreds of pixels from a fifth of full strength at most, so a
+    // step moves its colour by under a level, and a glow drifting
+    // with the rows is drawn afresh a few times instead of every frame.
     for (LyricGlow &held : wanted.glows) {
-        held.centre = QPointF(held.centre.toPoint());
+        held.centre = QPointF(std::round(held.centre.x() / GlowStep) * GlowStep,
+                              std::round(held.centre.y() / GlowStep) * GlowStep);
         held.opacity = std::round(std::clamp(held.opacity, 0.0, 1.0) * 64) / 64;
     }
     return wanted;

@@ -3,7 +3,9 @@
 #include "Core/WorkPool.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Symbols.h"
 #include "Faces/Lyrics/LyricFrame.h"
+#include "Faces/Lyrics/StageCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -186,6 +188,21 @@ TEST_F(LyricStageViewTest, aCoverWithEqualBytesIsNotANewReading)
     EXPECT_TRUE(stage.setInputs(changed));
     changed.info.artwork.reset();
     EXPECT_TRUE(stage.setInputs(changed));
+}
+
+TEST_F(LyricStageViewTest, wordsGetOnlyPictogramsThereAreToDraw)
+{
+    Lyrics lyrics;
+    lyrics.lines.append({1, 4, {{"We ", 1, 1.5}, {"walk ", 1.6, 2.5}, {"lights", 2.6, 4}}, true});
+    const std::shared_ptr<const LyricStage::Score> score = StageCache::score(
+        {LyricsModel::Kind::Found, lyrics});
+    ASSERT_TRUE(score);
+    ASSERT_EQ(score->words.size(), 3);
+    EXPECT_EQ(score->words.at(1).symbol, std::optional<QString>("figure.walk"));
+    // The table names one for "lights", but none is bundled.
+    ASSERT_TRUE(LyricStage::Symbols::symbol(QStringLiteral("lights")));
+    EXPECT_FALSE(::Symbols::contains(*LyricStage::Symbols::symbol(QStringLiteral("lights"))));
+    EXPECT_EQ(score->words.at(2).symbol, std::nullopt);
 }
 
 TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
