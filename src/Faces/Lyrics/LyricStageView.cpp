@@ -198,7 +198,12 @@ LyricStageView::Scene LyricStageView::scene(const QSizeF &size, const Environmen
     scene.score = StageCache::score(m_inputs.lyrics);
     if (at) {
         scene.time = at->time;
-        scene.fraction = std::clamp(at->time / (at->duration > 1 ? at->duration : 1.0), 0.0, 1.0);
+        // In steps of a 1024th: the bar moves by a third of a pixel or less,
+        // and the credit stays the same picture for several frames.
+        const double played = std::clamp(at->time / (at->duration > 1 ? at->duration : 1.0),
+                                         0.0,
+                                         1.0);
+        scene.fraction = std::round(played * 1024) / 1024;
     }
     scene.presence = scene.score && at ? scene.score->presence(at->time) : 0;
     scene.anticipation = scene.score && at ? scene.score->anticipation(at->time) : std::nullopt;
@@ -271,9 +276,7 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
             soft.setOpacity(now.presence);
             frame.glows = &prepared.glows;
             drawLook(soft, frame);
-            soft.setOpacity(1);
         }
-        StageCredit::credit(soft, frame, now.credit(m_inputs.info));
     }
     m_softLarge.prepare(m_soft, 4);
     for (const QRect &area : m_softLarge.written())
@@ -312,19 +315,83 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         probe.setRenderHint(QPainter::Antialiasing);
         probe.scale(1.0 / Probe, 1.0 / Probe);
         const LyricFrame frame = now.frame(false, m_inputs.font);
-        if (now.drawsWords) {
-            // Full strength, so that nothing faint is too faint to show.
+        // Full strength, so that nothing faint is too faint to show.
+        if (now.drawsWords)
             drawLook(probe, frame);
-        }
-        StageCredit::credit(probe, frame, now.credit(m_inputs.info));
     }
     for (const QRect &run : LyricDrawing::drawnReach(m_probe, 1, 1))
         prepared.extents += QRect(run.topLeft() * Probe, run.size() * Probe)
                                 .adjusted(-Probe / 2, -Probe / 2, Probe / 2, Probe / 2);
 
+    prepared.credit = creditKey(prepared);
+    if (!m_credit || !(m_credit->key == prepared.credit))
+        drawCredit(prepared);
+
     m_prepared = std::move(prepared);
     m_preparing += std::chrono::nanoseconds(took.nsecsElapsed());
     return *m_prepared;
+}
+
+LyricStageView::CreditKey LyricStageView::creditKey(const Prepared &prepared) const
+{
+    const Scene &now = prepared.scene;
+    return {prepared.size,
+            prepared.env,
+            prepared.serial,
+            now.presence,
+            now.fraction,
+            now.anticipation};
+}
+
+void LyricStageView::drawCredit(const Prepared &prepared) const
+{
+    const Scene &now = prepared.scene;
+    const StageCredit::Inputs inputs = now.credit(m_inputs.info);
+    const QSizeF size = prepared.size;
+    const QRect stage(QPoint(), QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
+    // Where it draws: its soft part at a quarter of the size, its sharp
+    // part found at an eighth as the words are.
+    QImage soft(m_soft.size(), QImage::Format_ARGB32_Premultiplied);
+    soft.fill(Qt::transparent);
+    {
+        QPainter painter(&soft);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(0.25, 0.25);
+        StageCredit::credit(painter, now.frame(true, m_inputs.font), inputs);
+    }
+    m_probe.fill(Qt::transparent);
+    {
+        QPainter probe(&m_probe);
+        probe.setRenderHint(QPainter::Antialiasing);
+        probe.scale(1.0 / 8, 1.0 / 8);
+        StageCredit::credit(probe, now.frame(false, m_inputs.font), inputs);
+    }
+    const QRect softPart = LyricDrawing::drawnBounds(soft);
+    const QRect sharpPart = LyricDrawing::drawnBounds(m_probe);
+    QRect rect;
+    if (!softPart.isEmpty())
+        rect |= QRect(softPart.topLeft() * 4, softPart.size() * 4).adjusted(-4, -4, 4, 4);
+    if (!sharpPart.isEmpty())
+        rect |= QRect(sharpPart.topLeft() * 8, sharpPart.size() * 8).adjusted(-8, -8, 8, 8);
+    rect &= stage;
+    CreditPicture picture{prepared.credit, rect, {}};
+    if (!rect.isEmpty()) {
+        picture.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.image.fill(Qt::transparent);
+        if (!softPart.isEmpty())
+            m_creditScale.scale(soft,
+                                QSizeF(soft.size()),
+                                soft.size() * 4,
+                                picture.image,
+                                -rect.topLeft(),
+                                picture.image.rect());
+        QPainter painter(&picture.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-rect.topLeft());
+        StageCredit::credit(painter, now.frame(false, m_inputs.font), inputs);
+    }
+    m_credit = std::move(picture);
 }
 
 LyricStageView::Underlay LyricStageView::underlayFor(const Prepared &prepared,
@@ -368,7 +435,9 @@ QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<QRegion> changed = Underlay::change(m_painted->underlay, wanted);
     if (!changed)
         return QRegion(whole);
-    const QRegion dirty = m_painted->extents + prepared.extents + *changed;
+    QRegion dirty = m_painted->extents + prepared.extents + *changed;
+    if (!(m_painted->credit == prepared.credit))
+        dirty += QRegion(m_painted->creditRect) + m_credit->rect;
     // Out from the stage's pixels to the bounds', a pixel either side for
     // the fractions of where the bounds lie.
     const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
@@ -519,7 +588,20 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         drawLook(painter, frame);
         painter.restore();
     }
-    StageCredit::credit(painter, frame, now.credit(info));
+    // The credit over all, from its kept picture.
+    if (!m_credit->image.isNull() && (!reach || reach->intersects(m_credit->rect))) {
+        std::optional<DirectPixels::Target> target = DirectPixels::target(painter,
+                                                                          DirectPixels::Use::Blend);
+        if (target) {
+            const QPointF corner = target->transform.map(QPointF());
+            DirectPixels::layOver(*target,
+                                  m_credit->image,
+                                  m_credit->rect.topLeft()
+                                      + QPoint(qRound(corner.x()), qRound(corner.y())));
+        } else {
+            painter.drawImage(m_credit->rect.topLeft(), m_credit->image);
+        }
+    }
     painter.restore();
 
     // What the screen now shows over the underlay: this frame where it was
@@ -532,13 +614,23 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     const std::optional<QRegion> changed = continues && underlay
                                                ? Underlay::change(m_painted->underlay, *underlay)
                                                : std::nullopt;
+    const QRegion credits = continues ? QRegion(m_painted->creditRect) + m_credit->rect : QRegion();
     if (!underlay || !reach) {
         m_painted.reset();
-    } else if (changed && (*changed - *reach).isEmpty()) {
+    } else if (changed && (*changed - *reach).isEmpty()
+               && (m_painted->credit == prepared.credit || (credits - *reach).isEmpty())) {
         m_painted->underlay = *underlay;
         m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
+        m_painted->credit = prepared.credit;
+        m_painted->creditRect = m_credit->rect;
     } else if ((QRegion(stage) - *reach).isEmpty()) {
-        m_painted = Painted{*underlay, prepared.extents, size, plain, m_serial};
+        m_painted = Painted{*underlay,
+                            prepared.extents,
+                            prepared.credit,
+                            m_credit->rect,
+                            size,
+                            plain,
+                            m_serial};
     } else {
         // Part of a new underlay: the rest of the screen is not known.
         m_painted.reset();

@@ -104,6 +104,27 @@ private:
     };
     Scene scene(const QSizeF &size, const Environment &env) const;
 
+    // What the credit is drawn from, besides the inputs' serial.
+    struct CreditKey
+    {
+        QSizeF size;
+        Environment env; // without its moment
+        qint64 serial = -1;
+        double presence = 0;
+        std::optional<double> fraction;
+        std::optional<double> anticipation;
+
+        bool operator==(const CreditKey &) const = default;
+    };
+    // The credit, soft and sharp parts together, laid over the rest from a
+    // kept picture while it stays the same.
+    struct CreditPicture
+    {
+        CreditKey key;
+        QRect rect; // the stage's pixels
+        QImage image;
+    };
+
     // The layers drawn apart from the painter for one moment: the soft layer
     // and motes scaled up, the glows, and where the frame draws over the
     // underlay. Drawn once per moment, whether the region or the paint asks
@@ -117,11 +138,14 @@ private:
         Scene scene;
         QList<LyricGlow> glows;
         QRegion extents; // the stage's pixels
+        CreditKey credit;
 
         bool isFor(const QSizeF &size, const Environment &env, qint64 serial) const;
     };
     const Prepared &prepare(const QSizeF &size, const Environment &env) const;
     std::chrono::nanoseconds takePreparing() const;
+    CreditKey creditKey(const Prepared &prepared) const;
+    void drawCredit(const Prepared &prepared) const;
 
     // What lies under the soft layer and stays still from frame to frame:
     // the backdrop, the small clock and the glows.
@@ -158,6 +182,8 @@ private:
     {
         Underlay underlay;
         QRegion extents;
+        CreditKey credit;
+        QRect creditRect;
         QSizeF size;
         Environment env;
         qint64 serial = 0;
@@ -173,6 +199,8 @@ private:
     mutable QImage m_underlay;
     mutable std::optional<Underlay> m_underlaid;
     mutable QImage m_probe;
+    mutable std::optional<CreditPicture> m_credit;
+    mutable Upscale m_creditScale;
     mutable std::optional<Prepared> m_prepared;
     mutable std::optional<Painted> m_painted;
     mutable std::chrono::nanoseconds m_preparing{0};
