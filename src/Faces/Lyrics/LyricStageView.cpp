@@ -4,6 +4,7 @@
 #include "Core/Lyrics/LyricStardust.h"
 #include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Lyrics/CaptionsLook.h"
 #include "Faces/Lyrics/SpotlightLook.h"
 #include "Faces/Lyrics/StageCache.h"
@@ -279,8 +280,7 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         }
     }
     m_softLarge.prepare(m_soft, 4);
-    for (const QRect &area : m_softLarge.written())
-        prepared.extents += area;
+    prepared.extents = Regions::united(m_softLarge.written());
 
     // The stardust motes at half the size.
     if (now.dustLine) {
@@ -296,8 +296,7 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
             StardustMotes::draw(motes, now.frame(true, m_inputs.font), *now.dustLine);
         }
         m_motesLarge.prepare(m_motes, 2);
-        for (const QRect &area : m_motesLarge.written())
-            prepared.extents += area;
+        prepared.extents += Regions::united(m_motesLarge.written());
     }
 
     // Where the sharp layer and the credit draw: found by drawing them at an
@@ -319,9 +318,12 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         if (now.drawsWords)
             drawLook(probe, frame);
     }
-    for (const QRect &run : LyricDrawing::drawnReach(m_probe, 1, 1))
-        prepared.extents += QRect(run.topLeft() * Probe, run.size() * Probe)
-                                .adjusted(-Probe / 2, -Probe / 2, Probe / 2, Probe / 2);
+    // Each touched pixel's neighbours count too: what the full size draws
+    // partly inside a square may round to nothing at an eighth.
+    QList<QRect> touched = LyricDrawing::drawnReach(m_probe, 1, 1);
+    for (QRect &run : touched)
+        run = QRect(run.topLeft() * Probe, run.size() * Probe);
+    prepared.extents += Regions::united(touched);
 
     prepared.credit = creditKey(prepared);
     if (!m_credit || !(m_credit->key == prepared.credit))
@@ -441,10 +443,7 @@ QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment
     // Out from the stage's pixels to the bounds', a pixel either side for
     // the fractions of where the bounds lie.
     const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
-    QRegion region;
-    for (const QRect &part : dirty)
-        region += part.translated(corner).adjusted(-1, -1, 1, 1);
-    return region & whole;
+    return Regions::grown(dirty.translated(corner), 1) & whole;
 }
 
 std::optional<QRegion> LyricStageView::Underlay::change(const Underlay &from, const Underlay &to)

@@ -6,6 +6,7 @@
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Kit/RedrawTimer.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "UI/Display/FacePull.h"
@@ -574,10 +575,7 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
         dirty = QRegion(part.toAlignedRect());
     }
     // Rounded out, with a pixel for the drift's fractions.
-    QRegion region;
-    for (const QRect &part : dirty)
-        region += part.adjusted(-1, -1, 1, 1);
-    return region & rect();
+    return Regions::grown(dirty, 1) & rect();
 }
 
 std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
@@ -761,9 +759,7 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
     if (!cards)
         return std::nullopt;
     // Rounded out, with a pixel for the drift's fractions.
-    QRegion region;
-    for (const QRect &part : *cards)
-        region += part.adjusted(-1, -1, 1, 1);
+    QRegion region = Regions::grown(*cards, 1);
     region &= pageRect.toAlignedRect();
     region &= rect();
     // The owl is drawn over whatever changed under it.
