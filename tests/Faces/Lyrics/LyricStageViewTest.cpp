@@ -6,6 +6,7 @@
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/StageCache.h"
+#include "Support/Render.h"
 
 #include <QImage>
 #include <QPainter>
@@ -252,18 +253,7 @@ TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
                 QPainter painter(&expected);
                 whole.paint(painter, bounds, at);
             }
-            int worst = 0;
-            for (int y = 0; y < size.height(); ++y) {
-                const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
-                const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-                for (int x = 0; x < size.width(); ++x) {
-                    worst = std::max({worst,
-                                      std::abs(qRed(a[x]) - qRed(b[x])),
-                                      std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                      std::abs(qBlue(a[x]) - qBlue(b[x]))});
-                }
-            }
-            ASSERT_LE(worst, 1);
+            ASSERT_LE(largestDifference(shown, expected), 1);
         }
         // Most frames are not whole, or the test shows nothing.
         EXPECT_GT(partial, frames / 2);
