@@ -116,6 +116,10 @@ void fullFill(benchmark::State &state)
 // its length (main_pct the main thread's alone); fill_pct is, in the same
 // run, one full-frame fill on every frame of a 60 Hz screen, and x_fill the
 // ratio of the two; at_30_pct the share of frames held to 30 a second.
+// The _host runs paint only the region the face reports changed and copy
+// it on to a screen image, as the display does: part_share is the share of
+// frames that were not whole, area_pct the average repainted share of the
+// screen.
 
 double cpuSeconds(clockid_t which)
 {
@@ -245,7 +249,7 @@ void faceQueries(benchmark::State &state)
     state.counters["x_fill"] = fill > 0 ? each / fill : 0;
 }
 
-void songAverage(benchmark::State &state, FaceStyle look)
+void songAverage(benchmark::State &state, FaceStyle look, bool asHost)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QRectF bounds{QPointF(), QSizeF(size)};
@@ -303,15 +307,37 @@ void songAverage(benchmark::State &state, FaceStyle look)
     double mainCpu = 0;
     int frames = 0;
     int slowed = 0;
+    QImage screen(size, QImage::Format_RGB32);
+    const QRegion whole(QRect(QPoint(), size));
+    double parts = 0;
+    double area = 0;
     for (auto _ : state) {
         double t = 0;
         const double from = processSeconds();
         const double mainFrom = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         while (t < SongSeconds) {
             env.now = Start.addMSecs(qint64(std::lround(t * 1000)));
-            QPainter painter(&target);
-            face.paint(painter, bounds, env);
-            painter.end();
+            if (asHost) {
+                // As the display paints: only what the face reports changed,
+                // then that much copied on to the screen.
+                const QRegion region = face.frameDirtyRegion(bounds, env) & whole;
+                QPainter painter(&target);
+                if (region != whole) {
+                    painter.setClipRegion(region);
+                    ++parts;
+                }
+                face.paint(painter, bounds, env);
+                painter.end();
+                QPainter flush(&screen);
+                flush.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect &rect : region) {
+                    flush.drawImage(rect.topLeft(), target, rect);
+                    area += double(rect.width()) * rect.height();
+                }
+            } else {
+                QPainter painter(&target);
+                face.paint(painter, bounds, env);
+            }
             ++frames;
             const Redraw next = face.nextRedraw(env);
             if (next != Redraw::NextFrame) {
@@ -335,6 +361,10 @@ void songAverage(benchmark::State &state, FaceStyle look)
     state.counters["x_fill"] = fillPct > 0 ? corePct / fillPct : 0;
     state.counters["frames"] = frames / runs;
     state.counters["at_30_pct"] = frames > 0 ? 100.0 * slowed / frames : 0;
+    if (asHost && frames > 0) {
+        state.counters["part_share"] = parts / frames;
+        state.counters["area_pct"] = 100.0 * area / frames / (double(size.width()) * size.height());
+    }
 }
 
 } // namespace
@@ -348,6 +378,9 @@ BENCHMARK(faceQueries)->Unit(benchmark::kMicrosecond);
 
 // One pass through 60 s of a song per look at 1080p.
 #define SONG Args({1920, 1080})->Iterations(1)->Unit(benchmark::kSecond)
-BENCHMARK_CAPTURE(songAverage, captions, FaceStyle::Captions)->SONG;
-BENCHMARK_CAPTURE(songAverage, spotlight, FaceStyle::Spotlight)->SONG;
-BENCHMARK_CAPTURE(songAverage, stardust, FaceStyle::Stardust)->SONG;
+BENCHMARK_CAPTURE(songAverage, captions, FaceStyle::Captions, false)->SONG;
+BENCHMARK_CAPTURE(songAverage, spotlight, FaceStyle::Spotlight, false)->SONG;
+BENCHMARK_CAPTURE(songAverage, stardust, FaceStyle::Stardust, false)->SONG;
+BENCHMARK_CAPTURE(songAverage, captions_host, FaceStyle::Captions, true)->SONG;
+BENCHMARK_CAPTURE(songAverage, spotlight_host, FaceStyle::Spotlight, true)->SONG;
+BENCHMARK_CAPTURE(songAverage, stardust_host, FaceStyle::Stardust, true)->SONG;

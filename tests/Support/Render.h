@@ -33,5 +33,9 @@ bool containsColor(const QImage &image, const QColor &color, int tolerance = 8);
 // The smallest rect holding every pixel that differs between two images.
 QRect changedPixels(const QImage &a, const QImage &b);
 
+// The largest difference of any channel, alpha too, between two images of
+// one size and format.
+int largestDifference(const QImage &a, const QImage &b);
+
 // "(x, y w×h)", for failure messages.
 std::string rectText(const QRectF &rect);

@@ -520,6 +520,13 @@ QRectF FaceView::frameDirtyRect(const QRectF &bounds, const Environment &env) co
     return m_item->frameDirtyRect(bounds, faceEnvironment(env));
 }
 
+QRegion FaceView::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    if (isTransitioning())
+        return QRegion(bounds.toAlignedRect());
+    return m_item->frameDirtyRegion(bounds, faceEnvironment(env));
+}
+
 bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));

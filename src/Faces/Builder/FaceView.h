@@ -134,6 +134,7 @@ public:
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
+    QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     // While changed() is being emitted for a change of some of a board's

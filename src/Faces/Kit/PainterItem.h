@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <chrono>
@@ -44,6 +45,13 @@ public:
     virtual QRectF frameDirtyRect(const QRectF &bounds, const Environment & /*env*/) const
     {
         return bounds;
+    }
+    // The same as whole pixels, for items whose changes lie apart; hosts
+    // that repaint by region ask this one. A host that asks must paint the
+    // frame at env's moment.
+    virtual QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const
+    {
+        return QRegion(frameDirtyRect(bounds, env).toAlignedRect());
     }
     // While the item redraws every frame: how long its drawing stays as it
     // is at env's moment, so hosts may wait that long for the next frame.

@@ -1,5 +1,6 @@
 #include "Faces/Lyrics/LyricFrame.h"
 
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Kit/Upscale.h"
@@ -82,6 +83,7 @@ QHash<CopyKey, Copy> &copies()
 }
 
 qint64 s_copyBytes = 0;
+WordFills::Kind s_wordFills = WordFills::Copies;
 
 void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
 {
@@ -202,7 +204,18 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     // Big antialiased outlines are slow to fill, and the same word comes
     // back frame after frame: plain colours on an unrotated painter are
     // drawn from kept copies.
-    if ((brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
+    if (s_wordFills == WordFills::Boxes) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRectF(centre.x() + word.bounds.left() * size,
+                                centre.y() + word.bounds.top() * size,
+                                word.bounds.width() * size,
+                                word.bounds.height() * size));
+        painter.restore();
+        return;
+    }
+    if (s_wordFills == WordFills::Outlines
+        || (brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
         || transform.type() > QTransform::TxScale || transform.m11() != transform.m22()
         || transform.m11() <= 0 || word.key.isEmpty() || !(size > 0)) {
         fillDirectly(painter, word.path, centre, size);
@@ -237,6 +250,21 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         exact = drawn ? kept.insert(exactKey, *drawn) : kept.find(exactKey);
     }
     if (exact != kept.end() && !exact->image.isNull()) {
+        const QPoint corner = whole
+                              + (exact->offset
+                                 + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0))
+                                    .toPoint();
+        if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
+            // The painter's world transform was a plain scale: `at` is in
+            // the device's pixels once the device's own offset is added.
+            const QPointF device = target->transform.map(QPointF())
+                                   - painter.transform().map(QPointF());
+            target->opacity = int(std::lround(target->opacity * alpha));
+            DirectPixels::layOver(*target,
+                                  exact->image,
+                                  corner + QPoint(qRound(device.x()), qRound(device.y())));
+            return;
+        }
         painter.save();
         painter.resetTransform();
         painter.setOpacity(painter.opacity() * alpha);
@@ -280,6 +308,17 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     painter.setOpacity(painter.opacity() * alpha);
     painter.drawImage(resampled->offset, resampled->image);
     painter.restore();
+}
+
+WordFills::WordFills(Kind kind)
+    : m_before(s_wordFills)
+{
+    s_wordFills = kind;
+}
+
+WordFills::~WordFills()
+{
+    s_wordFills = m_before;
 }
 
 int wordCopyCount()
@@ -383,24 +422,10 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
     return reach;
 }
 
-void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor)
+void ScaledLayer::prepare(const QImage &layer, int factor)
 {
     if (layer.isNull() || factor < 1)
         return;
-    const QTransform &transform = painter.transform();
-    const bool aligned = transform.type() <= QTransform::TxTranslate
-                         && transform.dx() == std::floor(transform.dx())
-                         && transform.dy() == std::floor(transform.dy());
-    if (!aligned) {
-        // Scaled or off the pixel grid: Qt scales the drawn part on the way.
-        const QRect drawn = drawnBounds(layer).adjusted(-1, -1, 1, 1) & layer.rect();
-        if (!drawn.isEmpty())
-            painter.drawImage(QRectF(QPointF(drawn.topLeft()) * factor,
-                                     QSizeF(drawn.size()) * factor),
-                              layer,
-                              drawn);
-        return;
-    }
     const QSize full = layer.size() * factor;
     if (m_large.size() != full) {
         m_large = QImage(full, QImage::Format_ARGB32_Premultiplied);
@@ -417,19 +442,51 @@ void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor)
     m_written.clear();
     // Scaled in bands of rows, only in the runs of columns near what was
     // drawn: words in the middle, a card in a corner and scattered motes
-    // leave most of the screen out. Laid over in one go: Qt skips clear
-    // pixels quickly, but every separate draw costs it a round of threads.
+    // leave most of the screen out.
     constexpr int Band = 8;
     constexpr int Gap = 8;
-    QRect united;
     for (const QRect &run : drawnReach(layer, Band, Gap)) {
         const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & m_large.rect();
         if (area.isEmpty())
             continue;
         m_upscale.scale(layer, QSizeF(layer.size()), full, m_large, QPoint(), area);
         m_written.append(area);
-        united |= area;
     }
+}
+
+void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) const
+{
+    if (layer.isNull() || factor < 1)
+        return;
+    const QTransform &transform = painter.transform();
+    const bool aligned = transform.type() <= QTransform::TxTranslate
+                         && transform.dx() == std::floor(transform.dx())
+                         && transform.dy() == std::floor(transform.dy())
+                         && m_large.size() == layer.size() * factor;
+    if (!aligned) {
+        // Scaled or off the pixel grid: Qt scales the drawn part on the way.
+        const QRect drawn = drawnBounds(layer).adjusted(-1, -1, 1, 1) & layer.rect();
+        if (!drawn.isEmpty())
+            painter.drawImage(QRectF(QPointF(drawn.topLeft()) * factor,
+                                     QSizeF(drawn.size()) * factor),
+                              layer,
+                              drawn);
+        return;
+    }
+    // Each written part straight into the painter's image where it allows:
+    // none of the clear pixels between them is read.
+    if (const auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
+        const QPointF corner = target->transform.map(QPointF());
+        const QPoint origin(qRound(corner.x()), qRound(corner.y()));
+        for (const QRect &area : m_written)
+            DirectPixels::layOver(*target, m_large, origin, area);
+        return;
+    }
+    // In one go: Qt skips clear pixels quickly, but every separate draw
+    // costs it a round of threads.
+    QRect united;
+    for (const QRect &area : m_written)
+        united |= area;
     if (!united.isEmpty())
         painter.drawImage(united.topLeft(), m_large, united);
 }

@@ -27,6 +27,8 @@ struct LyricGlow
     double radius = 0;
     QGradientStops stops;
     double opacity = 1;
+
+    bool operator==(const LyricGlow &) const = default;
 };
 
 // One frame of a lyric look: what every look draws from. Sizes are in the
@@ -67,6 +69,22 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
 int wordCopyCount();
 qint64 wordCopyBytes();
 
+// How words are filled while one of these lives: from their outlines alone,
+// never from kept copies; or as their boxes, for drawings made only to find
+// where a frame draws.
+class WordFills
+{
+public:
+    enum Kind { Copies, Outlines, Boxes };
+    explicit WordFills(Kind kind);
+    ~WordFills();
+    WordFills(const WordFills &) = delete;
+    WordFills &operator=(const WordFills &) = delete;
+
+private:
+    Kind m_before;
+};
+
 // Draws into a separate transparent layer the size of the painter's device,
 // blurs it by a radius in full-size points and lays it over.
 void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw);
@@ -89,7 +107,12 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
 class ScaledLayer
 {
 public:
-    void layOver(QPainter &painter, const QImage &layer, int factor);
+    // Scales up what was drawn on the layer into the kept full-size picture.
+    void prepare(const QImage &layer, int factor);
+    // Where the prepared picture differs from clear, in full-size pixels.
+    const QList<QRect> &written() const { return m_written; }
+    // Lays the layer, prepared before, over the painter.
+    void layOver(QPainter &painter, const QImage &layer, int factor) const;
 
 private:
     QImage m_large;

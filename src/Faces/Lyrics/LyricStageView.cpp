@@ -2,7 +2,9 @@
 
 #include "Core/LogText.h"
 #include "Core/Lyrics/LyricStardust.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Lyrics/CaptionsLook.h"
 #include "Faces/Lyrics/SpotlightLook.h"
 #include "Faces/Lyrics/StageCache.h"
@@ -10,16 +12,19 @@
 #include "Faces/Lyrics/StardustLook.h"
 #include "Faces/Lyrics/StardustMotes.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcLyricStage, "velmarch.lyrics.stage", QtInfoMsg)
 
 constexpr double SpokenPresence = 0.001;
+constexpr double GlowStep = 8;
 constexpr std::chrono::milliseconds StillFrame{33};
 constexpr std::chrono::milliseconds StardustFrame{16};
 // While a backdrop paints off the main thread, look again this often.
@@ -46,6 +51,7 @@ bool LyricStageView::setLook(FaceStyle look)
     if (look == m_look)
         return false;
     m_look = look;
+    ++m_serial;
     m_pace.reset(); // another look, another cost
     return true;
 }
@@ -58,6 +64,7 @@ bool LyricStageView::setInputs(const Inputs &inputs)
         return false;
     }
     m_inputs = inputs;
+    ++m_serial;
     return true;
 }
 
@@ -66,6 +73,7 @@ bool LyricStageView::setReduceMotion(bool reduce)
     if (reduce == m_reduceMotion)
         return false;
     m_reduceMotion = reduce;
+    ++m_serial;
     return true;
 }
 
@@ -162,93 +170,97 @@ void LyricStageView::drawLook(QPainter &painter, const LyricFrame &frame) const
     }
 }
 
-void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+LyricStageView::Scene LyricStageView::scene(const QSizeF &size, const Environment &env) const
 {
-    const QSizeF size = bounds.size();
-    if (size.isEmpty())
-        return;
+    Scene scene;
     const Theme &theme = env.theme;
-    const bool isStill = still(env);
     const NowPlayingInfo &info = m_inputs.info;
-
-    painter.save();
-    painter.translate(bounds.topLeft());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-
-    const QImage backdrop = m_backdrop.picture(
-        {info.artwork, m_look != FaceStyle::Captions, theme, size});
-    if (backdrop.isNull())
-        painter.fillRect(QRectF(QPointF(), size), Qt::black);
-    else
-        painter.drawImage(QRectF(QPointF(), size), backdrop);
-
-    const QColor ink = *this->ink(env);
+    scene.size = size;
+    scene.still = still(env);
+    scene.ink = *ink(env);
     const std::optional<RGB> album = StageCache::lively(info.artwork);
     const RGB accent = theme.isNight ? theme.primary : album.value_or(theme.accent);
-    const RGB glow = theme.isNight ? theme.primary
-                                   : RGB{accent.r * 0.45 + 0.55,
-                                         accent.g * 0.45 + 0.55,
-                                         accent.b * 0.45 + 0.55};
-    QColor softInk = theme.isNight ? opaque(theme.secondary) : QColor(Qt::white);
+    scene.accent = opaque(accent);
+    scene.glow = theme.isNight ? opaque(theme.primary)
+                               : opaque(RGB{accent.r * 0.45 + 0.55,
+                                            accent.g * 0.45 + 0.55,
+                                            accent.b * 0.45 + 0.55});
+    scene.softInk = theme.isNight ? opaque(theme.secondary) : QColor(Qt::white);
     if (!theme.isNight)
-        softInk.setAlphaF(0.64f);
+        scene.softInk.setAlphaF(0.64f);
+    scene.showsClock = !env.controlsVisible && env.isCurrentFace
+                       && size.width() >= 1.15 * size.height();
+    scene.theme = theme;
+    scene.unit = unit(size, env.faceTypeScale);
 
-    if (!env.controlsVisible && env.isCurrentFace && size.width() >= 1.15 * size.height())
-        StageCredit::editorialClock(painter,
-                                    size,
-                                    env.faceTypeScale,
-                                    env.moment(),
-                                    m_inputs.hours,
-                                    ink);
-
-    const double now = seconds(env.moment());
-    const std::optional<LyricStage::Position> at = LyricStage::position(info, now, m_inputs.delay);
-    const std::shared_ptr<const LyricStage::Score> score = StageCache::score(m_inputs.lyrics);
-    const LyricStage::Score empty;
-    const LyricStage::Score &shown = score ? *score : empty;
-    const double presence = score && at ? shown.presence(at->time) : 0;
-    std::optional<double> fraction;
-    if (at)
-        fraction = std::clamp(at->time / (at->duration > 1 ? at->duration : 1.0), 0.0, 1.0);
-    const std::optional<double> anticipation = score && at ? shown.anticipation(at->time)
-                                                           : std::nullopt;
-    const StageCredit::Inputs credit{info,
-                                     presence,
-                                     fraction,
-                                     anticipation,
-                                     LyricStage::note(m_inputs.lyrics, info)};
-
-    // Paused, the stage sinks back a little and dims.
-    if (!info.playing) {
-        painter.setOpacity(0.62);
-        if (!isStill) {
-            painter.translate(size.width() / 2, size.height() / 2);
-            painter.scale(0.95, 0.95);
-            painter.translate(-size.width() / 2, -size.height() / 2);
-        }
+    const std::optional<LyricStage::Position> at = LyricStage::position(info,
+                                                                        seconds(env.moment()),
+                                                                        m_inputs.delay);
+    scene.score = StageCache::score(m_inputs.lyrics);
+    if (at) {
+        scene.time = at->time;
+        // In steps of a 1024th: the bar moves by a third of a pixel or less,
+        // and the credit stays the same picture for several frames.
+        const double played = std::clamp(at->time / (at->duration > 1 ? at->duration : 1.0),
+                                         0.0,
+                                         1.0);
+        scene.fraction = std::round(played * 1024) / 1024;
     }
+    scene.presence = scene.score && at ? scene.score->presence(at->time) : 0;
+    scene.anticipation = scene.score && at ? scene.score->anticipation(at->time) : std::nullopt;
+    scene.note = LyricStage::note(m_inputs.lyrics, info);
+    scene.drawsWords = scene.score && at && scene.presence > SpokenPresence;
+    if (m_look == FaceStyle::Stardust && !scene.still && scene.score && at)
+        scene.dustLine = LyricStage::Stardust::line(*scene.score, at->time);
+    return scene;
+}
 
-    LyricFrame frame{shown,
-                     at ? at->time : 0,
-                     size,
-                     unit(size, env.faceTypeScale),
-                     true,
-                     isStill,
-                     m_inputs.font,
-                     theme,
-                     ink,
-                     softInk,
-                     opaque(accent),
-                     opaque(glow)};
-    const bool drawsWords = score && at && presence > SpokenPresence;
-    if (drawsWords) {
-        const QString line = LyricStage::spoken(score.get(), at->time, info);
-        if (line != m_loggedLine) {
-            m_loggedLine = line;
-            qCDebug(lcLyricStage).noquote() << "lyrics show" << logQuoted(line);
-        }
-    }
+LyricFrame LyricStageView::Scene::frame(bool soft, ClockFont font) const
+{
+    static const LyricStage::Score empty;
+    return LyricFrame{score ? *score : empty,
+                      time,
+                      size,
+                      unit,
+                      soft,
+                      still,
+                      font,
+                      theme,
+                      ink,
+                      softInk,
+                      accent,
+                      glow};
+}
+
+StageCredit::Inputs LyricStageView::Scene::credit(const NowPlayingInfo &info) const
+{
+    return {info, presence, fraction, anticipation, note};
+}
+
+bool LyricStageView::Prepared::isFor(const QSizeF &atSize,
+                                     const Environment &env,
+                                     qint64 atSerial) const
+{
+    Environment plain = env;
+    plain.now.reset();
+    return moment == env.moment() && size == atSize && this->env == plain && serial == atSerial;
+}
+
+const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
+                                                        const Environment &env) const
+{
+    if (m_prepared && m_prepared->isFor(size, env, m_serial))
+        return *m_prepared;
+    QElapsedTimer took;
+    took.start();
+    const Scene now = scene(size, env);
+    Prepared prepared;
+    prepared.moment = env.moment();
+    prepared.size = size;
+    prepared.env = env;
+    prepared.env.now.reset();
+    prepared.serial = m_serial;
+    prepared.scene = now;
 
     // The soft layer at a quarter of the size, then scaled up.
     const QSize softSize(std::max(1, int(std::ceil(size.width() / 4))),
@@ -256,30 +268,22 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     if (m_soft.size() != softSize)
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
     m_soft.fill(Qt::transparent);
-    QList<LyricGlow> glows;
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
         soft.scale(0.25, 0.25);
-        if (drawsWords) {
-            soft.setOpacity(presence);
-            frame.glows = &glows;
+        LyricFrame frame = now.frame(true, m_inputs.font);
+        if (now.drawsWords) {
+            soft.setOpacity(now.presence);
+            frame.glows = &prepared.glows;
             drawLook(soft, frame);
-            frame.glows = nullptr;
-            soft.setOpacity(1);
         }
-        StageCredit::credit(soft, frame, credit);
     }
-    // Glows lie under everything else of the layer.
-    for (const LyricGlow &glow : std::as_const(glows))
-        m_glow.draw(painter, glow);
-    m_softLarge.layOver(painter, m_soft, 4);
+    m_softLarge.prepare(m_soft, 4);
+    prepared.extents = Regions::united(m_softLarge.written());
 
     // The stardust motes at half the size.
-    const std::optional<int> dustLine = m_look == FaceStyle::Stardust && !isStill && score && at
-                                            ? LyricStage::Stardust::line(shown, at->time)
-                                            : std::nullopt;
-    if (dustLine) {
+    if (now.dustLine) {
         const QSize moteSize(std::max(1, int(std::ceil(size.width() / 2))),
                              std::max(1, int(std::ceil(size.height() / 2))));
         if (m_motes.size() != moteSize)
@@ -289,18 +293,350 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
             QPainter motes(&m_motes);
             motes.setRenderHint(QPainter::Antialiasing);
             motes.scale(0.5, 0.5);
-            StardustMotes::draw(motes, frame, *dustLine);
+            StardustMotes::draw(motes, now.frame(true, m_inputs.font), *now.dustLine);
         }
-        m_motesLarge.layOver(painter, m_motes, 2);
+        m_motesLarge.prepare(m_motes, 2);
+        prepared.extents += Regions::united(m_motesLarge.written());
     }
 
-    frame.soft = false;
-    if (drawsWords) {
+    // Where the sharp layer and the credit draw: found by drawing them at an
+    // eighth of the size, each touched pixel standing for its square with a
+    // square's room around it.
+    constexpr int Probe = 8;
+    const QSize probeSize(int(std::ceil(size.width() / Probe)) + 1,
+                          int(std::ceil(size.height() / Probe)) + 1);
+    if (m_probe.size() != probeSize)
+        m_probe = QImage(probeSize, QImage::Format_ARGB32_Premultiplied);
+    m_probe.fill(Qt::transparent);
+    {
+        const LyricDrawing::WordFills boxes(LyricDrawing::WordFills::Boxes);
+        QPainter probe(&m_probe);
+        probe.setRenderHint(QPainter::Antialiasing);
+        probe.scale(1.0 / Probe, 1.0 / Probe);
+        const LyricFrame frame = now.frame(false, m_inputs.font);
+        // Full strength, so that nothing faint is too faint to show.
+        if (now.drawsWords)
+            drawLook(probe, frame);
+    }
+    // Each touched pixel's neighbours count too: what the full size draws
+    // partly inside a square may round to nothing at an eighth.
+    QList<QRect> touched = LyricDrawing::drawnReach(m_probe, 1, 1);
+    for (QRect &run : touched)
+        run = QRect(run.topLeft() * Probe, run.size() * Probe);
+    prepared.extents += Regions::united(touched);
+
+    prepared.credit = creditKey(prepared);
+    if (!m_credit || !(m_credit->key == prepared.credit))
+        drawCredit(prepared);
+
+    m_prepared = std::move(prepared);
+    m_preparing += std::chrono::nanoseconds(took.nsecsElapsed());
+    return *m_prepared;
+}
+
+LyricStageView::CreditKey LyricStageView::creditKey(const Prepared &prepared) const
+{
+    const Scene &now = prepared.scene;
+    return {prepared.size,
+            prepared.env,
+            prepared.serial,
+            now.presence,
+            now.fraction,
+            now.anticipation};
+}
+
+void LyricStageView::drawCredit(const Prepared &prepared) const
+{
+    const Scene &now = prepared.scene;
+    const StageCredit::Inputs inputs = now.credit(m_inputs.info);
+    const QSizeF size = prepared.size;
+    const QRect stage(QPoint(), QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
+    // Where it draws: its soft part at a quarter of the size, its sharp
+    // part found at an eighth as the words are.
+    QImage soft(m_soft.size(), QImage::Format_ARGB32_Premultiplied);
+    soft.fill(Qt::transparent);
+    {
+        QPainter painter(&soft);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(0.25, 0.25);
+        StageCredit::credit(painter, now.frame(true, m_inputs.font), inputs);
+    }
+    m_probe.fill(Qt::transparent);
+    {
+        QPainter probe(&m_probe);
+        probe.setRenderHint(QPainter::Antialiasing);
+        probe.scale(1.0 / 8, 1.0 / 8);
+        StageCredit::credit(probe, now.frame(false, m_inputs.font), inputs);
+    }
+    const QRect softPart = LyricDrawing::drawnBounds(soft);
+    const QRect sharpPart = LyricDrawing::drawnBounds(m_probe);
+    QRect rect;
+    if (!softPart.isEmpty())
+        rect |= QRect(softPart.topLeft() * 4, softPart.size() * 4).adjusted(-4, -4, 4, 4);
+    if (!sharpPart.isEmpty())
+        rect |= QRect(sharpPart.topLeft() * 8, sharpPart.size() * 8).adjusted(-8, -8, 8, 8);
+    rect &= stage;
+    CreditPicture picture{prepared.credit, rect, {}};
+    if (!rect.isEmpty()) {
+        picture.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.image.fill(Qt::transparent);
+        if (!softPart.isEmpty())
+            m_creditScale.scale(soft,
+                                QSizeF(soft.size()),
+                                soft.size() * 4,
+                                picture.image,
+                                -rect.topLeft(),
+                                picture.image.rect());
+        QPainter painter(&picture.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-rect.topLeft());
+        StageCredit::credit(painter, now.frame(false, m_inputs.font), inputs);
+    }
+    m_credit = std::move(picture);
+}
+
+LyricStageView::Underlay LyricStageView::underlayFor(const Prepared &prepared,
+                                                     const QImage &backdrop,
+                                                     const Environment &env) const
+{
+    const Scene &now = prepared.scene;
+    Underlay wanted{backdrop.isNull() ? 0 : backdrop.cacheKey(),
+                    prepared.size,
+                    now.showsClock,
+                    now.showsClock ? prepared.moment.toSecsSinceEpoch() / 60 : 0,
+                    m_inputs.hours,
+                    now.ink.rgba(),
+                    env.faceTypeScale,
+                    prepared.glows};
+    // Glows held to steps of 8 pixels and 64 of opacity: a glow fades out
+    // over hundreds of pixels from a fifth of full strength at most, so a
+    // step moves its colour by under a level, and a glow drifting
+    // with the rows is drawn afresh a few times instead of every frame.
+    for (LyricGlow &held : wanted.glows) {
+        held.centre = QPointF(std::round(held.centre.x() / GlowStep) * GlowStep,
+                              std::round(held.centre.y() / GlowStep) * GlowStep);
+        held.opacity = std::round(std::clamp(held.opacity, 0.0, 1.0) * 64) / 64;
+    }
+    return wanted;
+}
+
+QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    const QRect whole = bounds.toAlignedRect();
+    Environment plain = env;
+    plain.now.reset();
+    if (!m_painted || !m_inputs.info.playing || !env.isCurrentFace || m_backdrop.painting()
+        || m_painted->size != bounds.size() || m_painted->env != plain
+        || m_painted->serial != m_serial)
+        return QRegion(whole);
+    const Prepared &prepared = prepare(bounds.size(), env);
+    const QImage backdrop = m_backdrop.picture(
+        {m_inputs.info.artwork, m_look != FaceStyle::Captions, env.theme, bounds.size()});
+    const Underlay wanted = underlayFor(prepared, backdrop, env);
+    const std::optional<QRegion> changed = Underlay::change(m_painted->underlay, wanted);
+    if (!changed)
+        return QRegion(whole);
+    QRegion dirty = m_painted->extents + prepared.extents + *changed;
+    if (!(m_painted->credit == prepared.credit))
+        dirty += QRegion(m_painted->creditRect) + m_credit->rect;
+    // Out from the stage's pixels to the bounds', a pixel either side for
+    // the fractions of where the bounds lie.
+    const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
+    return Regions::grown(dirty.translated(corner), 1) & whole;
+}
+
+std::optional<QRegion> LyricStageView::Underlay::change(const Underlay &from, const Underlay &to)
+{
+    if (from == to)
+        return QRegion();
+    Underlay sameGlows = to;
+    sameGlows.glows = from.glows;
+    if (!(sameGlows == from))
+        return std::nullopt;
+    // Only the glows moved or faded: their squares.
+    QRegion squares;
+    for (const QList<LyricGlow> *glows : {&from.glows, &to.glows}) {
+        for (const LyricGlow &glow : *glows) {
+            const double r = glow.radius;
+            squares += QRectF(glow.centre.x() - r, glow.centre.y() - r, 2 * r, 2 * r)
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2);
+        }
+    }
+    return squares;
+}
+
+bool LyricStageView::layUnderlay(QPainter &painter,
+                                 const QImage &backdrop,
+                                 const Underlay &wanted,
+                                 const QDateTime &moment) const
+{
+    const std::optional<DirectPixels::Target> target = DirectPixels::target(painter,
+                                                                            DirectPixels::Use::Copy);
+    const QSize pixels(int(std::ceil(wanted.size.width())), int(std::ceil(wanted.size.height())));
+    if (!target || target->opacity < 256 || pixels.isEmpty())
+        return false;
+    if (m_underlay.size() != pixels) {
+        m_underlay = QImage(pixels, QImage::Format_RGB32);
+        m_underlaid.reset();
+        if (m_underlay.isNull())
+            return false;
+    }
+    if (!m_underlaid || !(*m_underlaid == wanted)) {
+        const QRectF whole(QPointF(), wanted.size);
+        QPainter under(&m_underlay);
+        under.setRenderHint(QPainter::Antialiasing);
+        under.setRenderHint(QPainter::SmoothPixmapTransform);
+        under.fillRect(m_underlay.rect(), Qt::black);
+        if (!backdrop.isNull())
+            under.drawImage(whole, backdrop);
+        if (wanted.clock)
+            StageCredit::editorialClock(under,
+                                        wanted.size,
+                                        wanted.typeScale,
+                                        moment,
+                                        wanted.hours,
+                                        QColor::fromRgba(wanted.ink));
+        for (const LyricGlow &glow : std::as_const(wanted.glows))
+            m_glow.draw(under, glow);
+        under.end();
+        m_underlaid = wanted;
+    }
+    const QPointF corner = target->transform.map(QPointF());
+    DirectPixels::layOver(*target, m_underlay, QPoint(qRound(corner.x()), qRound(corner.y())));
+    return true;
+}
+
+void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    const QSizeF size = bounds.size();
+    if (size.isEmpty())
+        return;
+    const NowPlayingInfo &info = m_inputs.info;
+
+    painter.save();
+    painter.translate(bounds.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const Prepared &prepared = prepare(size, env);
+    const Scene &now = prepared.scene;
+    const QImage backdrop = m_backdrop.picture(
+        {info.artwork, m_look != FaceStyle::Captions, env.theme, size});
+    if (now.drawsWords) {
+        const QString line = LyricStage::spoken(now.score.get(), now.time, info);
+        if (line != m_loggedLine) {
+            m_loggedLine = line;
+            qCDebug(lcLyricStage).noquote() << "lyrics show" << logQuoted(line);
+        }
+    }
+
+    // What this paint reaches, in the stage's pixels; none when the painter
+    // is turned or scaled.
+    std::optional<QRegion> reach;
+    if (const auto target = DirectPixels::target(painter, DirectPixels::Use::Copy)) {
+        const QPointF corner = target->transform.map(QPointF());
+        reach = target->allowed.translated(-qRound(corner.x()), -qRound(corner.y()));
+    }
+
+    // While playing, the backdrop, clock and glows change far less often
+    // than the words: they are laid down from one kept picture.
+    std::optional<Underlay> underlay;
+    if (info.playing) {
+        const Underlay wanted = underlayFor(prepared, backdrop, env);
+        if (layUnderlay(painter, backdrop, wanted, env.moment()))
+            underlay = wanted;
+    }
+    if (!underlay) {
+        if (backdrop.isNull())
+            painter.fillRect(QRectF(QPointF(), size), Qt::black);
+        else
+            painter.drawImage(QRectF(QPointF(), size), backdrop);
+        if (now.showsClock)
+            StageCredit::editorialClock(painter,
+                                        size,
+                                        env.faceTypeScale,
+                                        env.moment(),
+                                        m_inputs.hours,
+                                        now.ink);
+    }
+
+    // Paused, the stage sinks back a little and dims.
+    if (!info.playing) {
+        painter.setOpacity(0.62);
+        if (!now.still) {
+            painter.translate(size.width() / 2, size.height() / 2);
+            painter.scale(0.95, 0.95);
+            painter.translate(-size.width() / 2, -size.height() / 2);
+        }
+    }
+    if (!underlay) {
+        // Glows lie under everything else of the soft layer.
+        for (const LyricGlow &glow : std::as_const(prepared.glows))
+            m_glow.draw(painter, glow);
+    }
+    m_softLarge.layOver(painter, m_soft, 4);
+    if (now.dustLine)
+        m_motesLarge.layOver(painter, m_motes, 2);
+
+    LyricFrame frame = now.frame(false, m_inputs.font);
+    if (now.drawsWords) {
         painter.save();
-        painter.setOpacity(painter.opacity() * presence);
+        painter.setOpacity(painter.opacity() * now.presence);
         drawLook(painter, frame);
         painter.restore();
     }
-    StageCredit::credit(painter, frame, credit);
+    // The credit over all, from its kept picture.
+    if (!m_credit->image.isNull() && (!reach || reach->intersects(m_credit->rect))) {
+        std::optional<DirectPixels::Target> target = DirectPixels::target(painter,
+                                                                          DirectPixels::Use::Blend);
+        if (target) {
+            const QPointF corner = target->transform.map(QPointF());
+            DirectPixels::layOver(*target,
+                                  m_credit->image,
+                                  m_credit->rect.topLeft()
+                                      + QPoint(qRound(corner.x()), qRound(corner.y())));
+        } else {
+            painter.drawImage(m_credit->rect.topLeft(), m_credit->image);
+        }
+    }
     painter.restore();
+
+    // What the screen now shows over the underlay: this frame where it was
+    // painted, earlier frames elsewhere.
+    Environment plain = env;
+    plain.now.reset();
+    const QRect stage(QPoint(), QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
+    const bool continues = m_painted && m_painted->size == size && m_painted->env == plain
+                           && m_painted->serial == m_serial;
+    const std::optional<QRegion> changed = continues && underlay
+                                               ? Underlay::change(m_painted->underlay, *underlay)
+                                               : std::nullopt;
+    const QRegion credits = continues ? QRegion(m_painted->creditRect) + m_credit->rect : QRegion();
+    if (!underlay || !reach) {
+        m_painted.reset();
+    } else if (changed && (*changed - *reach).isEmpty()
+               && (m_painted->credit == prepared.credit || (credits - *reach).isEmpty())) {
+        m_painted->underlay = *underlay;
+        m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
+        m_painted->credit = prepared.credit;
+        m_painted->creditRect = m_credit->rect;
+    } else if ((QRegion(stage) - *reach).isEmpty()) {
+        m_painted = Painted{*underlay,
+                            prepared.extents,
+                            prepared.credit,
+                            m_credit->rect,
+                            size,
+                            plain,
+                            m_serial};
+    } else {
+        // Part of a new underlay: the rest of the screen is not known.
+        m_painted.reset();
+    }
+}
+
+std::chrono::nanoseconds LyricStageView::takePreparing() const
+{
+    return std::exchange(m_preparing, std::chrono::nanoseconds(0));
 }

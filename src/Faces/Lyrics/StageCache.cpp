@@ -1,5 +1,6 @@
 #include "Faces/Lyrics/StageCache.h"
 
+#include "Faces/Kit/Symbols.h"
 #include "Faces/Lyrics/Glyphs.h"
 #include "Faces/Lyrics/LyricStageTiming.h"
 #include "Faces/NowPlaying/ArtImage.h"
@@ -224,7 +225,9 @@ std::shared_ptr<const LyricStage::Score> score(const LyricsModel::State &lyrics)
         return nullptr;
     if (s_lastScore && s_lastScore->lyrics == *lyrics.lyrics)
         return s_lastScore->score;
-    auto built = std::make_shared<const LyricStage::Score>(*lyrics.lyrics);
+    // A word keeps its pictogram only where there is one to draw: else the
+    // captions would leave an empty box beside it.
+    auto built = std::make_shared<const LyricStage::Score>(*lyrics.lyrics, &Symbols::contains);
     s_lastScore = ScoreEntry{*lyrics.lyrics, built};
     // The old score may be freed now and a new one made at its address.
     s_lastLayoutAddress = nullptr;

@@ -827,6 +827,18 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
     return art.adjusted(-2, -2, 2, 2).intersected(bounds);
 }
 
+QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    follow(env);
+    if (LyricStageView *lyrics = stage(env)) {
+        // The buttons change with the pointer.
+        if (env.controlsVisible)
+            return QRegion(bounds.toAlignedRect());
+        return lyrics->frameDirtyRegion(bounds, env);
+    }
+    return PainterItem::frameDirtyRegion(bounds, env);
+}
+
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
                                                     qreal pixelRatio,
                                                     const Environment &env) const

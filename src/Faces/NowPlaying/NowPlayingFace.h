@@ -91,6 +91,7 @@ public:
     // Between the backdrop's frames only the record or disc turns: its
     // square, when the last whole picture was drawn with this backdrop frame.
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
+    QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;

@@ -6,6 +6,7 @@
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Kit/RedrawTimer.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "UI/Display/FacePull.h"
@@ -494,12 +495,14 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         }
         paintUnderCorner(painter, corner);
         drawCorner(painter, QRectF(rect()));
+        m_frameMoment.reset();
         return;
     }
     // Faces see a part repainted in the painter's clip.
     if (painted != QRegion(rect()))
         painter.setClipRegion(painted);
     paint(painter, QRectF(rect()));
+    m_frameMoment.reset();
 }
 
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
@@ -559,13 +562,20 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
     const Environment env = pageEnvironmentAt(current, asked);
-    const QRectF dirty = (frame ? view->frameDirtyRect(pageRect, env)
-                                : view->dirtyRect(pageRect, env))
-                             .intersected(pageRect);
-    if (dirty == pageRect)
-        return std::nullopt;
+    const QRect page = pageRect.toAlignedRect();
+    QRegion dirty;
+    if (frame) {
+        dirty = view->frameDirtyRegion(pageRect, env) & page;
+        if ((QRegion(page) - dirty).isEmpty())
+            return std::nullopt;
+    } else {
+        const QRectF part = view->dirtyRect(pageRect, env).intersected(pageRect);
+        if (part == pageRect)
+            return std::nullopt;
+        dirty = QRegion(part.toAlignedRect());
+    }
     // Rounded out, with a pixel for the drift's fractions.
-    return QRegion(dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect()));
+    return Regions::grown(dirty, 1) & rect();
 }
 
 std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
@@ -632,7 +642,10 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
             continue;
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
-        item->paint(painter, pageRect, pageEnvironment(face));
+        // A frame's region was worked out for a moment: paint that moment.
+        item->paint(painter,
+                    pageRect,
+                    pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now())));
         painter.restore();
     }
 }
@@ -713,6 +726,7 @@ void FaceContainerView::repaintFrame()
         return;
     }
     m_shownAt = now;
+    m_frameMoment = now;
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
     update(*region);
@@ -721,6 +735,7 @@ void FaceContainerView::repaintFrame()
 void FaceContainerView::repaintWhole()
 {
     m_shownAt = m_clock.now();
+    m_frameMoment.reset();
     m_under.reset();
     update();
 }
@@ -744,9 +759,7 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
     if (!cards)
         return std::nullopt;
     // Rounded out, with a pixel for the drift's fractions.
-    QRegion region;
-    for (const QRect &part : *cards)
-        region += part.adjusted(-1, -1, 1, 1);
+    QRegion region = Regions::grown(*cards, 1);
     region &= pageRect.toAlignedRect();
     region &= rect();
     // The owl is drawn over whatever changed under it.

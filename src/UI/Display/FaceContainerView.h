@@ -216,6 +216,8 @@ private:
 
     // The moment the picture was last asked to show whole or turned to.
     std::optional<QDateTime> m_shownAt;
+    // The moment a pending frame's region was worked out for.
+    std::optional<QDateTime> m_frameMoment;
     // What lies under the owl's square while only the owl moves, so its
     // frames copy that instead of painting the faces again.
     struct Under

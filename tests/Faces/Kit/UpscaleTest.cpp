@@ -1,4 +1,5 @@
 #include "Faces/Kit/Upscale.h"
+#include "Support/Render.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,23 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-int maxChannelDifference(const QImage &a, const QImage &b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            worst = std::max({worst,
-                              std::abs(qRed(p[x]) - qRed(q[x])),
-                              std::abs(qGreen(p[x]) - qGreen(q[x])),
-                              std::abs(qBlue(p[x]) - qBlue(q[x])),
-                              std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
-        }
-    }
-    return worst;
-}
 
 QImage gradient(QSize size)
 {
@@ -103,7 +87,7 @@ TEST(Upscale, looksLikeSmoothScaling)
         QImage scaled(c.target, c.source.format());
         scaled.fill(Qt::magenta);
         upscale.scale(c.source, scaled);
-        EXPECT_LE(maxChannelDifference(scaled, smooth(c.source, c.target)), c.tolerance);
+        EXPECT_LE(largestDifference(scaled, smooth(c.source, c.target)), c.tolerance);
     }
 }
 
@@ -142,7 +126,7 @@ TEST(Upscale, partOfTheSourceCoversTheTarget)
     }
     QImage scaled(expected.size(), QImage::Format_RGB32);
     Upscale().scale(source, extent, scaled);
-    EXPECT_LE(maxChannelDifference(scaled, expected), 3);
+    EXPECT_LE(largestDifference(scaled, expected), 3);
 }
 
 TEST(Upscale, anAreaOfAPlacedPictureMatchesTheWholeAndLeavesTheRest)

@@ -2,6 +2,7 @@
 #include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/StageCredit.h"
+#include "Support/Render.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -13,23 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// The largest difference of any channel between two images of one size.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            largest = std::max({largest,
-                                std::abs(qRed(ra[x]) - qRed(rb[x])),
-                                std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-        }
-    }
-    return largest;
-}
 
 QImage ground(QSize size)
 {
@@ -100,6 +84,7 @@ TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
         QImage banded = ground(layer.size() * 4);
         {
             QPainter painter(&banded);
+            scaled.prepare(layer, 4);
             scaled.layOver(painter, layer, 4);
         }
         EXPECT_LE(largestDifference(banded, expected), 3);

@@ -1,7 +1,12 @@
 #include "Faces/Lyrics/LyricStageView.h"
 
+#include "Core/WorkPool.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Symbols.h"
+#include "Faces/Lyrics/LyricFrame.h"
+#include "Faces/Lyrics/StageCache.h"
+#include "Support/Render.h"
 
 #include <QImage>
 #include <QPainter>
@@ -184,6 +189,124 @@ TEST_F(LyricStageViewTest, aCoverWithEqualBytesIsNotANewReading)
     EXPECT_TRUE(stage.setInputs(changed));
     changed.info.artwork.reset();
     EXPECT_TRUE(stage.setInputs(changed));
+}
+
+TEST_F(LyricStageViewTest, wordsGetOnlyPictogramsThereAreToDraw)
+{
+    Lyrics lyrics;
+    lyrics.lines.append({1, 4, {{"We ", 1, 1.5}, {"walk ", 1.6, 2.5}, {"lights", 2.6, 4}}, true});
+    const std::shared_ptr<const LyricStage::Score> score = StageCache::score(
+        {LyricsModel::Kind::Found, lyrics});
+    ASSERT_TRUE(score);
+    ASSERT_EQ(score->words.size(), 3);
+    EXPECT_EQ(score->words.at(1).symbol, std::optional<QString>("figure.walk"));
+    // The table names one for "lights", but none is bundled.
+    ASSERT_TRUE(LyricStage::Symbols::symbol(QStringLiteral("lights")));
+    EXPECT_FALSE(::Symbols::contains(*LyricStage::Symbols::symbol(QStringLiteral("lights"))));
+    EXPECT_EQ(score->words.at(2).symbol, std::nullopt);
+}
+
+TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
+{
+    // Words are drawn from their outlines, so both stages draw every word
+    // alike whatever copies either has kept.
+    const LyricDrawing::WordFills outlines(LyricDrawing::WordFills::Outlines);
+    const QSize size(960, 540);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
+        SCOPED_TRACE(int(look));
+        LyricStageView whole(look);
+        LyricStageView parts(look);
+        whole.setInputs(playing(0));
+        parts.setInputs(playing(0));
+        Environment at = env(9.7);
+        at.isCurrentFace = true;
+        QImage shown(size, QImage::Format_RGB32);
+        // The backdrop is painted off the main thread first.
+        for (int i = 0; i < 2; ++i) {
+            QPainter painter(&shown);
+            parts.paint(painter, bounds, at);
+            painter.end();
+            WorkPool::shared().waitForDone();
+        }
+        {
+            QPainter painter(&shown);
+            whole.paint(painter, bounds, at);
+        }
+        int partial = 0;
+        int frames = 0;
+        // Across words arriving, a line leaving and the next one coming.
+        for (double t = 9.8; t < 14.7; t += 1.0 / 24, ++frames) {
+            SCOPED_TRACE(t);
+            at = env(t);
+            at.isCurrentFace = true;
+            const QRegion region = parts.frameDirtyRegion(bounds, at);
+            if (region.boundingRect() != QRect(QPoint(), size))
+                ++partial;
+            {
+                QPainter painter(&shown);
+                painter.setClipRegion(region);
+                parts.paint(painter, bounds, at);
+            }
+            QImage expected(size, QImage::Format_RGB32);
+            {
+                QPainter painter(&expected);
+                whole.paint(painter, bounds, at);
+            }
+            ASSERT_LE(largestDifference(shown, expected), 1);
+        }
+        // Most frames are not whole, or the test shows nothing.
+        EXPECT_GT(partial, frames / 2);
+    }
+}
+
+TEST_F(LyricStageViewTest, anyChangeButTheMomentRepaintsTheWhole)
+{
+    const QSize size(960, 540);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    LyricStageView stage(FaceStyle::Captions);
+    stage.setInputs(playing(0));
+    Environment at = env(11.5);
+    at.isCurrentFace = true;
+    QImage shown(size, QImage::Format_RGB32);
+    const auto paint = [&](const Environment &e) {
+        QPainter painter(&shown);
+        stage.paint(painter, bounds, e);
+    };
+    paint(at);
+    WorkPool::shared().waitForDone();
+    paint(at);
+    const QRegion whole(QRect(QPoint(), size));
+    Environment next = env(11.55);
+    next.isCurrentFace = true;
+    EXPECT_NE(stage.frameDirtyRegion(bounds, next), whole) << "a frame of words alone";
+
+    Environment night = next;
+    night.theme.isNight = !night.theme.isNight;
+    Environment controls = next;
+    controls.controlsVisible = true;
+    Environment elsewhere = next;
+    elsewhere.isCurrentFace = false;
+    for (const Environment &changed : {night, controls, elsewhere})
+        EXPECT_EQ(stage.frameDirtyRegion(bounds, changed), whole);
+    EXPECT_EQ(stage.frameDirtyRegion(bounds.adjusted(0, 0, -10, 0), next),
+              QRegion(QRect(0, 0, 950, 540)));
+
+    // Painted turned, the stage no longer knows the screen.
+    {
+        QPainter painter(&shown);
+        painter.translate(480, 270);
+        painter.rotate(1);
+        painter.translate(-480, -270);
+        stage.paint(painter, bounds, next);
+    }
+    EXPECT_EQ(stage.frameDirtyRegion(bounds, env(11.6)), whole);
+    paint(next);
+    EXPECT_NE(stage.frameDirtyRegion(bounds, next), whole);
+    LyricStageView::Inputs other = playing(0);
+    other.info.title = QStringLiteral("Another Song");
+    stage.setInputs(other);
+    EXPECT_EQ(stage.frameDirtyRegion(bounds, next), whole);
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "Faces/Kit/DirectPixels.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace DirectPixels {
+
+namespace {
+
+// Each channel times a of 255, rounded as the painter's own blends round.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+// Each channel times a of 256.
+inline std::uint32_t byteMul256(std::uint32_t x, std::uint32_t a)
+{
+    const std::uint32_t rb = (((x & 0xff00ff) * a) >> 8) & 0xff00ff;
+    const std::uint32_t ag = (((x >> 8) & 0xff00ff) * a) & 0xff00ff00;
+    return ag | rb;
+}
+
+} // namespace
+
+std::optional<Target> target(QPainter &painter, Use use, bool scaled)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && (use != Use::Copy || format != QImage::Format_ARGB32))
+        return std::nullopt;
+    const QTransform transform = painter.deviceTransform();
+    if (scaled) {
+        if (transform.type() > QTransform::TxScale || transform.m11() <= 0
+            || transform.m11() != transform.m22())
+            return std::nullopt;
+    } else if (transform.type() > QTransform::TxTranslate) {
+        return std::nullopt;
+    }
+    QRegion allowed(image->rect());
+    if (painter.hasClipping())
+        allowed &= transform.map(painter.clipRegion());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        allowed &= system;
+    const int opacity = int(std::lround(std::clamp(painter.opacity(), 0.0, 1.0) * 256));
+    if (use == Use::Copy && opacity < 256 && format == QImage::Format_ARGB32)
+        return std::nullopt;
+    return Target{image, transform, allowed, opacity};
+}
+
+void blendOver(std::uint32_t *target, const std::uint32_t *source, int count, int alpha)
+{
+    alpha = std::clamp(alpha, 0, 256);
+    if (alpha == 0)
+        return;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time with the same rounding as the plain code below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i constant = _mm_set1_epi16(short(alpha));
+    const auto times = [&](__m128i d, __m128i a) {
+        const __m128i t = _mm_mullo_epi16(d, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const auto scaledBy = [&](__m128i s) {
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), constant), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), constant),
+                                            8);
+        return _mm_packus_epi16(low, high);
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        if (alpha < 256)
+            s = scaledBy(s);
+        const __m128i sourceAlpha = _mm_srli_epi32(s, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, full)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sourceAlpha, zero)) == 0xffff)
+            continue;
+        auto *at = reinterpret_cast<__m128i *>(target + i);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i inverse = _mm_packs_epi32(_mm_sub_epi32(full, sourceAlpha), zero);
+        const __m128i spread = _mm_unpacklo_epi16(inverse, inverse);
+        const __m128i low = times(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(spread, spread));
+        const __m128i high = times(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(spread, spread));
+        _mm_storeu_si128(at, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i) {
+        std::uint32_t s = source[i];
+        if (alpha < 256)
+            s = byteMul256(s, std::uint32_t(alpha));
+        const std::uint32_t a = s >> 24;
+        if (a == 0xff)
+            target[i] = s;
+        else if (a != 0)
+            target[i] = s + byteMul(target[i], 255 - a);
+    }
+}
+
+void layOver(const Target &target, const QImage &source, QPoint origin, const QRect &from)
+{
+    if (!target.image || source.isNull() || source.depth() != 32 || target.opacity <= 0)
+        return;
+    const int alpha = target.opacity;
+    const bool opaque = !source.hasAlphaChannel() && alpha >= 256;
+    const QRect part = from & source.rect();
+    const QRegion reach = target.allowed & QRegion(part.translated(origin));
+    auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
+    const qsizetype stride = target.image->bytesPerLine() / 4;
+    for (const QRect &area : reach) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            std::uint32_t *out = pixels + qsizetype(y) * stride + area.left();
+            const auto *in = reinterpret_cast<const std::uint32_t *>(
+                                 source.constScanLine(y - origin.y()))
+                             + (area.left() - origin.x());
+            if (opaque)
+                std::memcpy(out, in, std::size_t(area.width()) * 4);
+            else
+                blendOver(out, in, area.width(), alpha);
+        }
+    }
+}
+
+void layOver(const Target &target, const QImage &source, QPoint origin)
+{
+    layOver(target, source, origin, source.rect());
+}
+
+} // namespace DirectPixels
