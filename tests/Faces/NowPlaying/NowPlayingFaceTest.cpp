@@ -486,6 +486,10 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.setClipRect(dirty.toAlignedRect());
+            // The host fills what it repaints first: the faint night backdrop
+            // lies over its background, the day one covers anything.
+            painter.fillRect(bounds,
+                             c.night ? next.theme.background.toColor() : QColor(Qt::magenta));
             face.paint(painter, bounds, next);
         }
         const QImage whole = render(c.size, face, next);
