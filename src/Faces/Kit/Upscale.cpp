@@ -1,9 +1,9 @@
 #include "Faces/Kit/Upscale.h"
 
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/WideVectors.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 
@@ -259,35 +259,19 @@ void Upscale::scale(
 bool Upscale::scaleInto(
     QPainter &painter, const QRectF &bounds, QSize pixels, const QImage &source, QSizeF extent)
 {
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || source.format() != QImage::Format_RGB32)
+    if (source.format() != QImage::Format_RGB32)
         return false;
-    QPaintDevice *device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
+    const std::optional<DirectPixels::Target> direct = DirectPixels::target(painter,
+                                                                            DirectPixels::Use::Copy,
+                                                                            true);
+    if (!direct || direct->opacity < 256)
         return false;
-    auto *image = static_cast<QImage *>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
-        && format != QImage::Format_ARGB32)
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() <= 0
-        || transform.m11() != transform.m22())
-        return false;
-    const QRectF target = transform.mapRect(bounds);
+    const QRectF target = direct->transform.mapRect(bounds);
     const QPoint origin(qRound(target.left()), qRound(target.top()));
     const QSize size(qCeil(target.width()), qCeil(target.height()));
     if (size != pixels)
         return false;
-    QRegion allowed(QRect(origin, size));
-    if (painter.hasClipping())
-        allowed &= transform.map(painter.clipRegion());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty())
-        allowed &= system;
-    for (const QRect &area : allowed)
-        scale(source, extent, size, *image, origin, area);
+    for (const QRect &area : direct->allowed &QRect(origin, size))
+        scale(source, extent, size, *direct->image, origin, area);
     return true;
 }

@@ -75,6 +75,8 @@ constexpr double SizeStep = 1.04;
 constexpr int StillAfter = 3;
 // Up to 12 % down, smooth scaling still looks crisp.
 constexpr int ReuseSteps = 3;
+// New resampled copies are drawn this many steps up.
+constexpr int GrowSteps = 2;
 
 QHash<CopyKey, Copy> &copies()
 {
@@ -293,8 +295,13 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
             stepKey = largerKey;
     }
     if (resampled == kept.end()) {
-        stepKey.size = qint64(step);
-        std::optional<Copy> drawn = drawCopy(word, stepScale, QPointF(), colour);
+        // Drawn a little larger than asked, so a word that grows keeps it for
+        // the next steps too, as a shrinking word does.
+        stepKey.size = qint64(step) + GrowSteps;
+        std::optional<Copy> drawn = drawCopy(word,
+                                             stepScale * std::pow(SizeStep, GrowSteps),
+                                             QPointF(),
+                                             colour);
         if (!drawn) {
             fillDirectly(painter, word.path, centre, size);
             return;

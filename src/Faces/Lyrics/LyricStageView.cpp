@@ -535,9 +535,13 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     // What this paint reaches, in the stage's pixels; none when the painter
     // is turned or scaled.
     std::optional<QRegion> reach;
+    // The part of the stage the image shows: a stage larger than the screen,
+    // to drift in, is never seen whole.
+    QRect visible;
     if (const auto target = DirectPixels::target(painter, DirectPixels::Use::Copy)) {
-        const QPointF corner = target->transform.map(QPointF());
-        reach = target->allowed.translated(-qRound(corner.x()), -qRound(corner.y()));
+        const QPoint corner = target->transform.map(QPointF()).toPoint();
+        reach = target->allowed.translated(-corner);
+        visible = target->image->rect().translated(-corner);
     }
 
     // While playing, the backdrop, clock and glows change far less often
@@ -616,13 +620,14 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     const QRegion credits = continues ? QRegion(m_painted->creditRect) + m_credit->rect : QRegion();
     if (!underlay || !reach) {
         m_painted.reset();
-    } else if (changed && (*changed - *reach).isEmpty()
-               && (m_painted->credit == prepared.credit || (credits - *reach).isEmpty())) {
+    } else if (changed && ((*changed & visible) - *reach).isEmpty()
+               && (m_painted->credit == prepared.credit
+                   || ((credits & visible) - *reach).isEmpty())) {
         m_painted->underlay = *underlay;
         m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
         m_painted->credit = prepared.credit;
         m_painted->creditRect = m_credit->rect;
-    } else if ((QRegion(stage) - *reach).isEmpty()) {
+    } else if ((QRegion(stage & visible) - *reach).isEmpty()) {
         m_painted = Painted{*underlay,
                             prepared.extents,
                             prepared.credit,

@@ -212,51 +212,55 @@ TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
     // alike whatever copies either has kept.
     const LyricDrawing::WordFills outlines(LyricDrawing::WordFills::Outlines);
     const QSize size(960, 540);
-    const QRectF bounds{QPointF(), QSizeF(size)};
+    // The stage on the screen, and larger than it by a margin to drift in.
+    const QList<QRectF> placements{QRectF(QPointF(), QSizeF(size)), QRectF(-8, -8, 976, 556)};
     for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
-        SCOPED_TRACE(int(look));
-        LyricStageView whole(look);
-        LyricStageView parts(look);
-        whole.setInputs(playing(0));
-        parts.setInputs(playing(0));
-        Environment at = env(9.7);
-        at.isCurrentFace = true;
-        QImage shown(size, QImage::Format_RGB32);
-        // The backdrop is painted off the main thread first.
-        for (int i = 0; i < 2; ++i) {
-            QPainter painter(&shown);
-            parts.paint(painter, bounds, at);
-            painter.end();
-            WorkPool::shared().waitForDone();
-        }
-        {
-            QPainter painter(&shown);
-            whole.paint(painter, bounds, at);
-        }
-        int partial = 0;
-        int frames = 0;
-        // Across words arriving, a line leaving and the next one coming.
-        for (double t = 9.8; t < 14.7; t += 1.0 / 24, ++frames) {
-            SCOPED_TRACE(t);
-            at = env(t);
+        for (const QRectF &bounds : placements) {
+            SCOPED_TRACE(int(look));
+            SCOPED_TRACE(bounds.left());
+            LyricStageView whole(look);
+            LyricStageView parts(look);
+            whole.setInputs(playing(0));
+            parts.setInputs(playing(0));
+            Environment at = env(9.7);
             at.isCurrentFace = true;
-            const QRegion region = parts.frameDirtyRegion(bounds, at);
-            if (region.boundingRect() != QRect(QPoint(), size))
-                ++partial;
+            QImage shown(size, QImage::Format_RGB32);
+            // The backdrop is painted off the main thread first.
+            for (int i = 0; i < 2; ++i) {
+                QPainter painter(&shown);
+                parts.paint(painter, bounds, at);
+                painter.end();
+                WorkPool::shared().waitForDone();
+            }
             {
                 QPainter painter(&shown);
-                painter.setClipRegion(region);
-                parts.paint(painter, bounds, at);
-            }
-            QImage expected(size, QImage::Format_RGB32);
-            {
-                QPainter painter(&expected);
                 whole.paint(painter, bounds, at);
             }
-            ASSERT_LE(largestDifference(shown, expected), 1);
+            int partial = 0;
+            int frames = 0;
+            // Across words arriving, a line leaving and the next one coming.
+            for (double t = 9.8; t < 14.7; t += 1.0 / 15, ++frames) {
+                SCOPED_TRACE(t);
+                at = env(t);
+                at.isCurrentFace = true;
+                const QRegion region = parts.frameDirtyRegion(bounds, at);
+                if (region != QRegion(bounds.toAlignedRect()))
+                    ++partial;
+                {
+                    QPainter painter(&shown);
+                    painter.setClipRegion(region);
+                    parts.paint(painter, bounds, at);
+                }
+                QImage expected(size, QImage::Format_RGB32);
+                {
+                    QPainter painter(&expected);
+                    whole.paint(painter, bounds, at);
+                }
+                ASSERT_LE(largestDifference(shown, expected), 1);
+            }
+            // Most frames are not whole, or the test shows nothing.
+            EXPECT_GT(partial, frames / 2);
         }
-        // Most frames are not whole, or the test shows nothing.
-        EXPECT_GT(partial, frames / 2);
     }
 }
 
