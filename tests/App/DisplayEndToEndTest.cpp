@@ -179,7 +179,9 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
         QFile file(defaults);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(
-            QStringLiteral(R"({"idleMinutes": %1, "welcomeSeen": true, "currentFace": "away"})")
+            // By day's colours whatever the hour the test runs at.
+            QStringLiteral(
+                R"({"idleMinutes": %1, "welcomeSeen": true, "currentFace": "away", "nightMode": "off"})")
                 .arg(idleMinutes)
                 .toUtf8());
     };

@@ -67,6 +67,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves) {
+            m_frameMoment.reset();
             update(cornerRect());
             // The owl's frames stand in for the boundary timer: the clock
             // still turns while the owl moves.
@@ -714,6 +715,8 @@ void FaceContainerView::repaintTurn()
         m_under.reset();
     if (m_corner && m_corner->isShown())
         *region += cornerRect();
+    // Painted at the clock's moment, as the turn was worked out for it.
+    m_frameMoment.reset();
     update(*region);
 }
 
@@ -726,6 +729,9 @@ void FaceContainerView::repaintFrame()
         return;
     }
     m_shownAt = now;
+    // Nothing changed: no paint comes, and no moment may wait for one.
+    if (region->isEmpty())
+        return;
     m_frameMoment = now;
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
@@ -779,8 +785,10 @@ void FaceContainerView::pageChanged(Face face)
     // The cached square under the owl is stale where the change reaches it.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
-    if (!region->isEmpty())
+    if (!region->isEmpty()) {
+        m_frameMoment.reset();
         update(*region);
+    }
     schedule();
 }
 
