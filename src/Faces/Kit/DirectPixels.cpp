@@ -36,7 +36,7 @@ inline std::uint32_t byteMul256(std::uint32_t x, std::uint32_t a)
 
 } // namespace
 
-std::optional<Target> target(QPainter &painter, Use use, bool scaled)
+std::optional<Target> target(const QPainter &painter, Use use, bool scaled)
 {
     QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster

@@ -31,7 +31,7 @@ struct Target
 // The painter's image where it may be written straight: the raster engine
 // on an image of 32-bit pixels, the plain blend, and no turn or shear; with `scaled` an even scale is allowed as well as a move. None
 // otherwise: then draw through the painter.
-std::optional<Target> target(QPainter &painter, Use use, bool scaled = false);
+std::optional<Target> target(const QPainter &painter, Use use, bool scaled = false);
 
 // Premultiplied pixels laid over the target as the painter lays them, each
 // first taken `alpha` of 256 (256: as they are). A clear pixel leaves the

@@ -1,6 +1,7 @@
 #include "Faces/NowPlaying/TurningLayer.h"
 
-#include <QPaintEngine>
+#include "Faces/Kit/DirectPixels.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -351,59 +352,6 @@ Turn turnFor(bool portable, qsizetype tiles)
     return turn;
 }
 
-// Each channel times a of 255, rounded as the painter's own blends round.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t rb = (x & 0xff00ff) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return ag | rb;
-}
-
-// Premultiplied pixels laid over the target as the painter lays them.
-void blendOver(std::uint32_t *target, const std::uint32_t *source, int count)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    // Four at a time with the same rounding; a clear pixel leaves its target
-    // as it is and an opaque one replaces it, as in the plain code.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(0x80);
-    const auto times = [&](__m128i d, __m128i a) {
-        const __m128i t = _mm_mullo_epi16(d, a);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
-        const __m128i alpha = _mm_srli_epi32(s, 24);
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full));
-        if (opaque == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), s);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff)
-            continue;
-        auto *at = reinterpret_cast<__m128i *>(target + i);
-        const __m128i d = _mm_loadu_si128(at);
-        const __m128i inverse = _mm_packs_epi32(_mm_sub_epi32(full, alpha), zero);
-        const __m128i spread = _mm_unpacklo_epi16(inverse, inverse);
-        const __m128i low = times(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(spread, spread));
-        const __m128i high = times(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(spread, spread));
-        _mm_storeu_si128(at, _mm_add_epi8(s, _mm_packus_epi16(low, high)));
-    }
-#endif
-    for (; i < count; ++i) {
-        const std::uint32_t s = source[i];
-        const std::uint32_t a = s >> 24;
-        if (a == 0xff)
-            target[i] = s;
-        else if (a != 0)
-            target[i] = s + byteMul(target[i], 255 - a);
-    }
-}
-
 // A pixel with the given alpha and its channels at most that.
 inline std::uint32_t heldTo(std::uint32_t p, std::uint32_t alpha)
 {
@@ -607,7 +555,7 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
                  start.x + along * source.stepX,
                  start.y + along * source.stepY});
         if (!straight)
-            blendOver(out, soft, x1 - x0);
+            DirectPixels::blendOver(out, soft, x1 - x0);
     }
 }
 
@@ -630,22 +578,13 @@ std::optional<TurningLayer::Target> TurningLayer::targetOf(const QPainter &paint
 {
     if (m_frame.isNull() || m_frame.devicePixelRatio() != 1.0)
         return std::nullopt;
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() < 1.0
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    const std::optional<DirectPixels::Target> direct
+        = DirectPixels::target(painter, DirectPixels::Use::Blend);
+    if (!direct || direct->opacity < 256)
         return std::nullopt;
-    QPaintDevice *device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return std::nullopt;
-    auto *image = static_cast<QImage *>(device);
-    if (image->format() != QImage::Format_RGB32
-        && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return std::nullopt;
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate)
-        return std::nullopt;
+    const QTransform &transform = direct->transform;
     const QPointF mapped = transform.map(topLeft);
-    return Target{image, QPoint(qRound(mapped.x()), qRound(mapped.y()))};
+    return Target{direct->image, QPoint(qRound(mapped.x()), qRound(mapped.y())), direct->allowed};
 }
 
 QRect TurningLayer::keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const
@@ -665,12 +604,7 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
         return false;
     QImage *image = target->image;
     const QPoint origin = target->origin;
-    QRegion allowed = QRegion(QRect(origin, m_frame.size())) & QRegion(image->rect());
-    if (painter.hasClipping())
-        allowed &= painter.deviceTransform().map(painter.clipRegion());
-    const QRegion system = painter.paintEngine()->systemClip();
-    if (!system.isEmpty())
-        allowed &= system;
+    const QRegion allowed = target->allowed & QRect(origin, m_frame.size());
     if (allowed.isEmpty())
         return true;
     auto *pixels = reinterpret_cast<std::uint32_t *>(image->bits());
@@ -721,7 +655,7 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
             if (s->opaque)
                 std::memcpy(at(x0, s->y), from, std::size_t(x1 - x0) * 4);
             else
-                blendOver(at(x0, s->y), from, x1 - x0);
+                DirectPixels::blendOver(at(x0, s->y), from, x1 - x0);
         }
     }
     if (laidBack.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 
 class QPainter;
 
@@ -88,6 +89,7 @@ private:
     {
         QImage *image;
         QPoint origin;
+        QRegion allowed; // the image's pixels the painter may change
     };
     std::optional<Target> targetOf(const QPainter &painter, QPointF topLeft) const;
     // The content points of each span's first pixel at this angle.
