@@ -6,6 +6,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Boards/WidgetView.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "UI/Display/FaceContainerView.h"
 #include "UI/Display/FaceMaker.h"
 
@@ -20,6 +21,35 @@
 
 #include <benchmark/benchmark.h>
 
+namespace {
+
+// The display's face host over the stored faces, on a fixed clock and a
+// motion time the bench steps by hand.
+struct HostRig
+{
+    explicit HostRig(Defaults &defaults, NowPlayingModel *music = nullptr)
+        : store(defaults)
+        , host(
+              store,
+              [this, &defaults, music](Face face) {
+                  FacePageContext context{jobs, defaults, clock};
+                  context.nowPlaying = music;
+                  return makeFace(face, context);
+              },
+              nullptr,
+              clock,
+              [this] { return now; })
+    {}
+
+    JobStore jobs;
+    ManualClock clock{QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc())};
+    FaceStore store;
+    MotionTime now{};
+    FaceContainerView host;
+};
+
+} // namespace
+
 // One frame of the row springing to the next face: two pages, the controls
 // and the drift, as the display draws it at its frame rate.
 static void rowSpringFrame(benchmark::State &state)
@@ -31,23 +61,13 @@ static void rowSpringFrame(benchmark::State &state)
     defaults.setStringList(QStringLiteral("facesOn"),
                            {"digitalClock", "analogClock", "worldClocks"});
     defaults.setString(QStringLiteral("currentFace"), QStringLiteral("digitalClock"));
-    JobStore jobs;
-    ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
-    FaceStore store(defaults);
-    MotionTime now{};
-    FaceContainerView host(
-        store,
-        [&](Face face) {
-            return makeFace(face, {jobs, defaults, clock});
-        },
-        nullptr,
-        clock,
-        [&now] { return now; });
+    HostRig rig(defaults);
+    FaceContainerView &host = rig.host;
     host.resize(size);
     host.setControlsVisible(true);
     host.setDrift({5, -3});
-    store.move(+1);
-    now += std::chrono::milliseconds(120);
+    rig.store.move(+1);
+    rig.now += std::chrono::milliseconds(120);
     for (auto _ : state) {
         QPainter painter(&image);
         host.paint(painter, QRectF(QPointF(), QSizeF(size)));
@@ -56,14 +76,6 @@ static void rowSpringFrame(benchmark::State &state)
 BENCHMARK(rowSpringFrame)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 namespace {
-
-class QuietPlayer final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)>) override {}
-    void stop() override {}
-    void send(NowPlayingCommand) override {}
-};
 
 // Counts the pixels the host is asked to paint.
 struct PaintedArea final : QObject
@@ -112,27 +124,15 @@ void boardMusicChange(benchmark::State &state, bool whole)
     defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), document.json().value_or(""));
     defaults.setStringList(QStringLiteral("facesOn"), {storedName(Face::Board1)});
     defaults.setString(QStringLiteral("currentFace"), storedName(Face::Board1));
-    JobStore jobs;
-    QuietPlayer player;
+    FakeNowPlayingSource player;
     NowPlayingModel music(player);
-    ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
-    FaceStore store(defaults);
-    MotionTime now{};
-    FaceContainerView host(
-        store,
-        [&](Face face) {
-            FacePageContext context{jobs, defaults, clock};
-            context.nowPlaying = &music;
-            return makeFace(face, context);
-        },
-        nullptr,
-        clock,
-        [&now] { return now; });
+    HostRig rig(defaults, &music);
+    FaceContainerView &host = rig.host;
     host.resize(size);
     Environment env;
     env.isCurrentFace = true;
     host.setEnvironment(env);
-    now += std::chrono::seconds(5);
+    rig.now += std::chrono::seconds(5);
     host.show();
     QCoreApplication::processEvents();
     PaintedArea painted;

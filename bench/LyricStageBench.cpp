@@ -1,8 +1,10 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
+#include "Core/WorkPool.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Lyrics/LyricStageView.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Sources/LyricsModel.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -158,13 +160,21 @@ QByteArray songAnswer()
         .toUtf8();
 }
 
-class QuietSource final : public NowPlayingSource
+// The song the bench plays, from its start, as a music player reports it.
+NowPlayingInfo playingSong(std::optional<QByteArray> artwork)
 {
-public:
-    void start(std::function<void(const NowPlayingState &)>) override {}
-    void stop() override {}
-    void send(NowPlayingCommand) override {}
-};
+    NowPlayingInfo info;
+    info.title = QStringLiteral("Harbour Lights");
+    info.artist = QStringLiteral("The Singers");
+    info.app = QStringLiteral("rhythmbox");
+    info.isSong = true;
+    info.playing = true;
+    info.duration = SongSeconds + 20;
+    info.elapsed = 0;
+    info.elapsedAt = double(Start.toSecsSinceEpoch());
+    info.artwork = std::move(artwork);
+    return info;
+}
 
 class ServedLyrics final : public LyricsFetch
 {
@@ -197,17 +207,9 @@ QByteArray cover()
 // every reading, against one full-frame fill at 1080p.
 void faceQueries(benchmark::State &state)
 {
-    QuietSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model(source);
-    NowPlayingInfo info;
-    info.title = QStringLiteral("Harbour Lights");
-    info.artist = QStringLiteral("The Singers");
-    info.isSong = true;
-    info.playing = true;
-    info.duration = SongSeconds + 20;
-    info.elapsed = 0;
-    info.elapsedAt = double(Start.toSecsSinceEpoch());
-    info.artwork = QByteArray(8 * 1024 * 1024, 'x');
+    NowPlayingInfo info = playingSong(QByteArray(8 * 1024 * 1024, 'x'));
     model.setState(NowPlayingState::playing(info));
     ServedLyrics fetch;
     LyricsModel lyrics(fetch);
@@ -221,7 +223,7 @@ void faceQueries(benchmark::State &state)
     waited.start();
     while (lyrics.state().kind != LyricsModel::Kind::Found && waited.elapsed() < 10000) {
         face.nextRedraw(env);
-        QThreadPool::globalInstance()->waitForDone(100);
+        WorkPool::shared().waitForDone(100);
         QCoreApplication::processEvents();
     }
     // The next reading: equal bytes in a buffer of their own.
@@ -255,19 +257,9 @@ void songAverage(benchmark::State &state, FaceStyle look, bool asHost)
     const QRectF bounds{QPointF(), QSizeF(size)};
     QImage target(size, QImage::Format_RGB32);
 
-    QuietSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model(source);
-    NowPlayingInfo info;
-    info.title = QStringLiteral("Harbour Lights");
-    info.artist = QStringLiteral("The Singers");
-    info.app = QStringLiteral("rhythmbox");
-    info.isSong = true;
-    info.playing = true;
-    info.duration = SongSeconds + 20;
-    info.elapsed = 0;
-    info.elapsedAt = double(Start.toSecsSinceEpoch());
-    info.artwork = cover();
-    model.setState(NowPlayingState::playing(info));
+    model.setState(NowPlayingState::playing(playingSong(cover())));
     ServedLyrics fetch;
     LyricsModel lyrics(fetch);
     NowPlayingFace face(&model, look);
@@ -283,7 +275,7 @@ void songAverage(benchmark::State &state, FaceStyle look, bool asHost)
         QPainter painter(&target);
         face.paint(painter, bounds, env);
         painter.end();
-        QThreadPool::globalInstance()->waitForDone(100);
+        WorkPool::shared().waitForDone(100);
         QCoreApplication::processEvents();
         if (lyrics.state().kind == LyricsModel::Kind::Found && waited.elapsed() > 500)
             break;

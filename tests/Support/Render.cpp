@@ -1,5 +1,7 @@
 #include "Support/Render.h"
 
+#include <QBuffer>
+
 #include <cstdlib>
 
 QRect inkBounds(const QImage &image, const QColor &background)
@@ -74,4 +76,15 @@ int largestDifference(const QImage &a, const QImage &b)
         }
     }
     return largest;
+}
+
+QByteArray pngOf(const QColor &color, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

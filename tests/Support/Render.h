@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -36,6 +37,9 @@ QRect changedPixels(const QImage &a, const QImage &b);
 // The largest difference of any channel, alpha too, between two images of
 // one size and format.
 int largestDifference(const QImage &a, const QImage &b);
+
+// A picture of one colour as a player hands one over: PNG bytes.
+QByteArray pngOf(const QColor &color, QSize size = {32, 32});
 
 // "(x, y w×h)", for failure messages.
 std::string rectText(const QRectF &rect);

@@ -1,31 +1,12 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 
+#include "Support/Fakes/FakeNowPlayingSource.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingSource final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)> r) override
-    {
-        ++starts;
-        report = std::move(r);
-    }
-    void stop() override
-    {
-        ++stops;
-        report = {};
-    }
-    void send(NowPlayingCommand command) override { sent.push_back(command); }
-
-    int starts = 0;
-    int stops = 0;
-    std::function<void(const NowPlayingState &)> report;
-    std::vector<NowPlayingCommand> sent;
-};
 
 NowPlayingInfo song(bool playing = true)
 {
@@ -36,7 +17,7 @@ NowPlayingInfo song(bool playing = true)
 
 TEST(NowPlayingModelTest, RunsTheSourceWhileAnyoneFollowsAndKeepsTheLastState)
 {
-    RecordingSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model(source);
     EXPECT_EQ(model.state().kind, NowPlayingState::Kind::Loading);
     auto first = model.follow();
@@ -54,7 +35,7 @@ TEST(NowPlayingModelTest, RunsTheSourceWhileAnyoneFollowsAndKeepsTheLastState)
 
 TEST(NowPlayingModelTest, NotifiesOnlyOnRealChanges)
 {
-    RecordingSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model(source);
     QSignalSpy changed(&model, &NowPlayingModel::stateChanged);
     auto follow = model.follow();
@@ -84,7 +65,7 @@ TEST(NowPlayingModelTest, SendsTransportOnlyWhileAnItemIsShown)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSource source;
+        FakeNowPlayingSource source;
         NowPlayingModel model(source);
         auto follow = model.follow();
         if (c.state)

@@ -4,9 +4,9 @@
 #include "Core/Settings/Defaults.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/Environment.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -14,20 +14,12 @@
 
 namespace {
 
-class QuietPlayer final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)>) override {}
-    void stop() override {}
-    void send(NowPlayingCommand) override {}
-};
-
 struct Fixture
 {
     QTemporaryDir dir;
     Defaults defaults{dir.path()};
     JobStore jobs;
-    QuietPlayer player;
+    FakeNowPlayingSource player;
     NowPlayingModel music{player};
 
     FaceView::Context context()
@@ -41,18 +33,6 @@ struct Fixture
 const QSize Size(1200, 800);
 const QColor Teal(30, 160, 110);
 const QColor Amber(210, 130, 20);
-
-// A cover of one colour, as a player hands it over.
-QByteArray cover(const QColor &colour)
-{
-    QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 NowPlayingState playing(std::optional<QByteArray> artwork)
 {
@@ -118,12 +98,12 @@ TEST(WidgetBoardView, albumTintedCardsTakeTheAccentOfThePlayingArtwork)
         bool following; // the board keeps the reader running
     };
     const Case cases[] = {
-        {"a cover playing", WidgetTint::Album, WidgetGlass::Tinted, playing(cover(Teal)), true, true},
+        {"a cover playing", WidgetTint::Album, WidgetGlass::Tinted, playing(pngOf(Teal)), true, true},
         {"paused still shows it",
          WidgetTint::Album,
          WidgetGlass::Frosted,
          [] {
-             NowPlayingState paused = playing(cover(Teal));
+             NowPlayingState paused = playing(pngOf(Teal));
              paused.info.playing = false;
              return paused;
          }(),
@@ -145,13 +125,13 @@ TEST(WidgetBoardView, albumTintedCardsTakeTheAccentOfThePlayingArtwork)
         {"a tint of its own",
          WidgetTint::Ocean,
          WidgetGlass::Tinted,
-         playing(cover(Teal)),
+         playing(pngOf(Teal)),
          false,
          false},
         {"no card takes a tint",
          WidgetTint::Album,
          WidgetGlass::Ink,
-         playing(cover(Teal)),
+         playing(pngOf(Teal)),
          false,
          false},
     };
@@ -196,7 +176,7 @@ TEST(WidgetBoardView, theAlbumColourFollowsPlaybackAndRedrawsOnlyTheAlbumCards)
         quiet.setBoard(board);
         return render(Size, quiet, env).pixelColor(paneOf(board, album));
     }();
-    f.music.setState(playing(cover(Teal)));
+    f.music.setState(playing(pngOf(Teal)));
     WidgetBoardView view(f.context(), f.defaults);
     view.setBoard(board);
     const QRectF bounds(QPointF(0, 0), QSizeF(Size));
@@ -214,11 +194,11 @@ TEST(WidgetBoardView, theAlbumColourFollowsPlaybackAndRedrawsOnlyTheAlbumCards)
         bool redrawn;
     };
     const Step steps[] = {
-        {"the same cover again", playing(cover(Teal)), Teal, false},
-        {"another cover", playing(cover(Amber)), Amber, true},
+        {"the same cover again", playing(pngOf(Teal)), Teal, false},
+        {"another cover", playing(pngOf(Amber)), Amber, true},
         {"playback stops", NowPlayingState::nothing(), std::nullopt, true},
         {"still nothing", NowPlayingState::nothing(), std::nullopt, false},
-        {"playing again", playing(cover(Teal)), Teal, true},
+        {"playing again", playing(pngOf(Teal)), Teal, true},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);

@@ -1,38 +1,17 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
 
+#include "Support/Fakes/FakeNowPlayingSource.h"
+
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
 #include "Support/Render.h"
 
-#include <QBuffer>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScriptedSource final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)> r) override { report = std::move(r); }
-    void stop() override { report = {}; }
-    void send(NowPlayingCommand command) override { sent.push_back(command); }
-
-    std::function<void(const NowPlayingState &)> report;
-    std::vector<NowPlayingCommand> sent;
-};
-
-QByteArray png(const QColor &color, QSize size = {32, 32})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const QDateTime Moment = QDateTime::fromSecsSinceEpoch(1'700'000'010);
 
@@ -61,7 +40,7 @@ Environment environment(bool current = true, bool controls = true)
 
 struct Fixture
 {
-    ScriptedSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model{source};
 
     void show(NowPlayingFace &face, const NowPlayingState &state)
@@ -173,7 +152,7 @@ TEST(NowPlayingFaceTest, RingsAndTurningAngles)
 
 TEST(NowPlayingFaceTest, ArtworkDecodesOnceAndBrokenBytesGiveNothing)
 {
-    const QByteArray red = png(Qt::red);
+    const QByteArray red = pngOf(Qt::red);
     const auto first = ArtImage::decoded(red);
     ASSERT_TRUE(first);
     EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
@@ -181,7 +160,7 @@ TEST(NowPlayingFaceTest, ArtworkDecodesOnceAndBrokenBytesGiveNothing)
     EXPECT_FALSE(ArtImage::decoded(std::nullopt));
     EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
     // A header that claims a picture far too large to allocate.
-    QByteArray huge = png(Qt::blue, {2, 2});
+    QByteArray huge = pngOf(Qt::blue, {2, 2});
     huge.replace(16, 8, QByteArray::fromHex("0000ffff0000ffff"));
     EXPECT_FALSE(ArtImage::decode(huge));
 }
@@ -200,7 +179,7 @@ TEST(NowPlayingFaceTest, PaletteHoldsTheBrightestChannelAtHalf)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.color.name()));
-        const auto colors = ArtPalette::colors(png(c.color));
+        const auto colors = ArtPalette::colors(pngOf(c.color));
         ASSERT_TRUE(colors);
         for (const RGB &rgb : *colors) {
             EXPECT_NEAR(rgb.r, c.expected.r, 0.01);
@@ -229,7 +208,7 @@ TEST(NowPlayingFaceTest, DrawsEachLookWithItsArtwork)
         SCOPED_TRACE(qPrintable(storedName(c.look)));
         Fixture f;
         NowPlayingFace face(&f.model, c.look);
-        f.show(face, NowPlayingState::playing(song(true, png(QColor(220, 30, 30)))));
+        f.show(face, NowPlayingState::playing(song(true, pngOf(QColor(220, 30, 30)))));
         const QSize size(960, 540);
         const QImage image = render(size, face, environment(false));
         const auto l = NowPlayingFace::layout(QRectF(QPointF(), QSizeF(size)), 1.0, song(), c.look);
@@ -380,15 +359,15 @@ TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
         QPainter painter(&target);
         backdrop.paint(painter, QRectF(0, 0, 160, 90), art, 0, Theme::dark(), now);
     };
-    draw(png(QColor(220, 30, 30)), 100);
+    draw(pngOf(QColor(220, 30, 30)), 100);
     EXPECT_FALSE(backdrop.isBlending(100));
     const QImage red = target.copy();
-    draw(png(QColor(30, 30, 220)), 200);
+    draw(pngOf(QColor(30, 30, 220)), 200);
     EXPECT_TRUE(backdrop.isBlending(200.5));
     EXPECT_EQ(target, red) << "the new colours start from the old picture";
-    draw(png(QColor(30, 30, 220)), 200.75);
+    draw(pngOf(QColor(30, 30, 220)), 200.75);
     const QImage halfway = target.copy();
-    draw(png(QColor(30, 30, 220)), 202);
+    draw(pngOf(QColor(30, 30, 220)), 202);
     EXPECT_FALSE(backdrop.isBlending(202));
     const QColor a = red.pixelColor(80, 45), b = halfway.pixelColor(80, 45),
                  c = target.pixelColor(80, 45);
@@ -398,8 +377,8 @@ TEST(NowPlayingFaceTest, NewArtworkBlendsIntoTheBackdrop)
     ArtBackdrop still;
     still.setReduceMotion(true);
     QPainter painter(&target);
-    still.paint(painter, QRectF(0, 0, 160, 90), png(Qt::red), 0, Theme::dark(), 1);
-    still.paint(painter, QRectF(0, 0, 160, 90), png(Qt::blue), 0, Theme::dark(), 2);
+    still.paint(painter, QRectF(0, 0, 160, 90), pngOf(Qt::red), 0, Theme::dark(), 1);
+    still.paint(painter, QRectF(0, 0, 160, 90), pngOf(Qt::blue), 0, Theme::dark(), 2);
     EXPECT_FALSE(still.isBlending(2));
 }
 
@@ -409,7 +388,7 @@ TEST(NowPlayingFaceTest, BackdropScaledIntoTheImageMatchesItsKeptFrame)
     // clip; other devices get the kept scaled frame. Both show the same.
     const QSize size(320, 180);
     const QRectF bounds{QPointF(), QSizeF(size)};
-    const QByteArray art = png(QColor(40, 160, 220));
+    const QByteArray art = pngOf(QColor(40, 160, 220));
     const double t = 123.4;
     ArtBackdrop direct;
     QImage whole(size, QImage::Format_RGB32);
@@ -461,7 +440,7 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         SCOPED_TRACE(c.name);
         Fixture f;
         NowPlayingFace face(&f.model, c.look);
-        f.show(face, NowPlayingState::playing(song(true, png(QColor(200, 80, 40)))));
+        f.show(face, NowPlayingState::playing(song(true, pngOf(QColor(200, 80, 40)))));
         const QRectF bounds{QPointF(), QSizeF(c.size)};
         const auto at = [&c](qint64 ms) {
             Environment env = environment();
@@ -511,7 +490,7 @@ TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
 {
     Fixture f;
     NowPlayingFace cover(&f.model, FaceStyle::Cover);
-    f.show(cover, NowPlayingState::playing(song(true, png(Qt::red))));
+    f.show(cover, NowPlayingState::playing(song(true, pngOf(Qt::red))));
     const QSize size(480, 270);
     const QRectF bounds{QPointF(), QSizeF(size)};
     Environment env = environment();
@@ -521,7 +500,7 @@ TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
     EXPECT_EQ(cover.frameDirtyRect(bounds, env), bounds);
 
     NowPlayingFace disc(&f.model, FaceStyle::Disc);
-    f.source.report(NowPlayingState::playing(song(false, png(Qt::red))));
+    f.source.report(NowPlayingState::playing(song(false, pngOf(Qt::red))));
     render(size, disc, env);
     EXPECT_EQ(disc.frameDirtyRect(bounds, env), bounds) << "paused, nothing turns";
 }

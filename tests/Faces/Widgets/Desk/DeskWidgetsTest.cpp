@@ -7,6 +7,7 @@
 #include "Faces/Widgets/Desk/StatusWidget.h"
 #include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
 #include "Faces/Widgets/Desk/TextsOfTheDay.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
 
 #include <QTemporaryDir>
@@ -201,23 +202,9 @@ TEST(MusicWidget, TheDiscFollowsTheClock)
     EXPECT_LT(a, 360);
 }
 
-namespace {
-
-// Records what the card sends to the player.
-class RecordingSource final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)>) override {}
-    void stop() override {}
-    void send(NowPlayingCommand command) override { sent << command; }
-    QList<NowPlayingCommand> sent;
-};
-
-} // namespace
-
 TEST(MusicWidget, EachButtonSendsItsCommandOnce)
 {
-    RecordingSource source;
+    FakeNowPlayingSource source;
     NowPlayingModel model(source);
     NowPlayingInfo info;
     info.title = u"Song"_qs;
@@ -244,14 +231,14 @@ TEST(MusicWidget, EachButtonSendsItsCommandOnce)
         const QPointF centre
             = MusicWidget::miniLayout(c.bounds, 100).buttons[size_t(c.button)].center();
         EXPECT_TRUE(widget.tap(centre, c.bounds, env));
-        EXPECT_EQ(source.sent, QList<NowPlayingCommand>{c.command});
+        EXPECT_EQ(source.sent, std::vector<NowPlayingCommand>{c.command});
     }
     // Off the buttons, and on the album art, nothing is sent.
     source.sent.clear();
     EXPECT_FALSE(widget.tap(QPointF(5, 5), QRectF(0, 0, 200, 200), env));
     MusicWidget art(WidgetKind::AlbumArt, &model);
     EXPECT_FALSE(art.tap(QPointF(100, 100), QRectF(0, 0, 200, 200), env));
-    EXPECT_TRUE(source.sent.isEmpty());
+    EXPECT_TRUE(source.sent.empty());
 }
 
 TEST(MusicWidget, TheRecordTurnsOnlyWhileItPlaysAndMotionIsOn)

@@ -19,7 +19,6 @@
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -73,17 +72,6 @@ WeatherFace::Content forecast()
     return content;
 }
 
-QByteArray bluePicture()
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(20, 60, 230));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 NowPlayingState playing()
 {
     NowPlayingInfo info;
@@ -92,7 +80,7 @@ NowPlayingState playing()
     info.album = u"Kind of Things"_qs;
     info.playing = true;
     info.app = u"org.example.Player"_qs;
-    info.artwork = bluePicture();
+    info.artwork = pngOf(QColor(20, 60, 230), {64, 64});
     return NowPlayingState::playing(info);
 }
 

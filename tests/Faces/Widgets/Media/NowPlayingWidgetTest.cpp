@@ -1,9 +1,10 @@
 #include "Faces/Widgets/Media/NowPlayingWidget.h"
 
+#include "Support/Fakes/FakeNowPlayingSource.h"
+
 #include "Faces/Kit/Environment.h"
 #include "Support/Render.h"
 
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 #include <limits>
 
 namespace {
-
-class FakePlayer final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)> r) override { report = std::move(r); }
-    void stop() override { report = {}; }
-    void send(NowPlayingCommand command) override { sent.push_back(command); }
-
-    std::function<void(const NowPlayingState &)> report;
-    std::vector<NowPlayingCommand> sent;
-};
 
 constexpr double At = 1'700'000'010;
 constexpr qreal Unit = 200;
@@ -31,17 +21,6 @@ const Environment Board = [] {
     env.now = QDateTime::fromSecsSinceEpoch(qint64(At));
     return env;
 }();
-
-QByteArray png(const QColor &color)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 NowPlayingInfo song(bool playing = true, std::optional<QByteArray> art = std::nullopt)
 {
@@ -60,7 +39,7 @@ NowPlayingInfo song(bool playing = true, std::optional<QByteArray> art = std::nu
 
 struct Board_
 {
-    FakePlayer player;
+    FakeNowPlayingSource player;
     NowPlayingModel model{player};
     NowPlayingWidget widget{&model};
 
@@ -179,7 +158,7 @@ TEST(NowPlayingWidgetTest, DrawsEachState)
         EXPECT_FALSE(inkBounds(render(poster, b.widget, Board), background).isEmpty());
     }
     Board_ b;
-    b.show(NowPlayingState::playing(song(true, png(QColor(220, 30, 30)))));
+    b.show(NowPlayingState::playing(song(true, pngOf(QColor(220, 30, 30)))));
     // The poster's cover fills the widget; its top is not under the veil.
     const QImage full = render(poster, b.widget, Board);
     EXPECT_EQ(full.pixelColor(200, 20), QColor(220, 30, 30));
@@ -189,7 +168,7 @@ TEST(NowPlayingWidgetTest, DrawsEachState)
     const auto l = NowPlayingWidget::layout(QRectF(QPointF(), QSizeF(strip)), Unit, song());
     const QPoint nearCorner = (l.cover.topLeft() + QPointF(2, l.cover.height() / 2)).toPoint();
     EXPECT_EQ(playing.pixelColor(nearCorner), QColor(220, 30, 30));
-    b.player.report(NowPlayingState::playing(song(false, png(QColor(220, 30, 30)))));
+    b.player.report(NowPlayingState::playing(song(false, pngOf(QColor(220, 30, 30)))));
     const QImage paused = render(strip, b.widget, Board);
     EXPECT_EQ(paused.pixelColor(nearCorner), background) << "the paused cover is smaller";
     EXPECT_EQ(paused.pixelColor(l.cover.center().toPoint()), QColor(220, 30, 30));

@@ -1,4 +1,5 @@
 #include "UI/Settings/Widgets/WidgetSettings.h"
+
 #include "Core/Boards/BoardDocument.h"
 #include "Core/Faces/FaceListModel.h"
 #include "Core/Jobs/JobStore.h"
@@ -7,7 +8,9 @@
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Boards/WidgetBoardView.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/ManualClock.h"
+#include "Support/Render.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsContext.h"
@@ -15,7 +18,6 @@
 #include "UI/Settings/Widgets/WidgetGallery.h"
 #include "UI/Settings/Widgets/WidgetInspector.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -361,21 +363,9 @@ TEST(WidgetSettings, TheCountdownOffersTheNextFullHour)
 
 } // namespace
 
-namespace {
-
-class QuietPlayer final : public NowPlayingSource
-{
-public:
-    void start(std::function<void(const NowPlayingState &)>) override {}
-    void stop() override {}
-    void send(NowPlayingCommand) override {}
-};
-
-} // namespace
-
 TEST(WidgetSettings, TheCanvasTintsAlbumCardsWithWhatPlays)
 {
-    QuietPlayer player;
+    FakeNowPlayingSource player;
     NowPlayingModel music(player);
     BoardDocument document = oneBoard({widget(WidgetKind::Status, {0, 0, 4, 4})},
                                       WidgetGlass::Tinted);
@@ -399,15 +389,9 @@ TEST(WidgetSettings, TheCanvasTintsAlbumCardsWithWhatPlays)
     const WidgetBoardView &view = page.canvas()->boardView();
     EXPECT_FALSE(view.albumColor());
 
-    QImage art(16, 16, QImage::Format_RGB32);
-    art.fill(QColor(40, 90, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    art.save(&buffer, "PNG");
     NowPlayingInfo info;
     info.title = QStringLiteral("A Song");
-    info.artwork = bytes;
+    info.artwork = pngOf(QColor(40, 90, 200), {16, 16});
     music.setState(NowPlayingState::playing(info));
     ASSERT_TRUE(view.albumColor());
     EXPECT_NEAR(view.albumColor()->hsvHue(), QColor(40, 90, 200).hsvHue(), 2);
