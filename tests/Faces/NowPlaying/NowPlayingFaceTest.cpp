@@ -1,10 +1,9 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
 
-#include "Support/Fakes/FakeNowPlayingSource.h"
-
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
 
 #include <QPixmap>

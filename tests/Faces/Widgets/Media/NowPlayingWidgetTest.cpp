@@ -1,10 +1,8 @@
 #include "Faces/Widgets/Media/NowPlayingWidget.h"
 
-#include "Support/Fakes/FakeNowPlayingSource.h"
-
 #include "Faces/Kit/Environment.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
-
 
 #include <gtest/gtest.h>
 
