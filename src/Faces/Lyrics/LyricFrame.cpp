@@ -61,12 +61,15 @@ size_t qHash(const CopyKey &key, size_t seed = 0)
 
 struct Copy
 {
-    QImage image;   // null for an exact copy until asked for a few times
+    QImage image;
     QPointF offset; // of the image's corner from where the word's centre falls
-    int asked = 0;
 };
 
 constexpr int CopyLimit = 1024;
+// How many places words were asked for are counted towards standing still.
+// Kept apart from the copies: a moving word asks at a new place every frame,
+// and those counts crowding the copies out would have every copy drawn again.
+constexpr int AskedLimit = 256;
 constexpr qint64 CopyByteLimit = qint64(96) << 20;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
@@ -82,6 +85,13 @@ QHash<CopyKey, Copy> &copies()
 {
     static QHash<CopyKey, Copy> kept;
     return kept;
+}
+
+// How often each exact place has been asked for without a copy.
+QHash<CopyKey, int> &askedFor()
+{
+    static QHash<CopyKey, int> asked;
+    return asked;
 }
 
 qint64 s_copyBytes = 0;
@@ -134,7 +144,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
         inner.drawPath(word.path);
     }
     s_copyBytes += bytes;
-    return Copy{image, QPointF(area.topLeft()) - shift, 0};
+    return Copy{image, QPointF(area.topLeft()) - shift};
 }
 
 // A linear gradient of one colour whose alpha alone changes: a wipe.
@@ -245,13 +255,22 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
                            int(quarters.y() - whole.y() * 4.0),
                            colour.rgba()};
     auto exact = kept.find(exactKey);
-    if (exact != kept.end() && exact->image.isNull() && ++exact->asked >= StillAfter) {
-        const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
-        // Drawing may empty the table.
-        const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour);
-        exact = drawn ? kept.insert(exactKey, *drawn) : kept.find(exactKey);
+    if (exact == kept.end()) {
+        QHash<CopyKey, int> &asked = askedFor();
+        auto count = asked.find(exactKey);
+        if (count == asked.end()) {
+            if (asked.size() >= AskedLimit)
+                asked.clear();
+            asked.insert(exactKey, 0);
+        } else if (++*count >= StillAfter) {
+            asked.erase(count);
+            const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
+            // Drawing may empty the table.
+            if (const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour))
+                exact = kept.insert(exactKey, *drawn);
+        }
     }
-    if (exact != kept.end() && !exact->image.isNull()) {
+    if (exact != kept.end()) {
         const QPoint corner = whole
                               + (exact->offset
                                  + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0))
@@ -276,12 +295,6 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         painter.restore();
         return;
     }
-    if (exact == kept.end()) {
-        if (kept.size() >= CopyLimit)
-            forgetCopies();
-        kept.insert(exactKey, Copy());
-    }
-
     // Growing or shrinking: a copy a step larger, scaled down smoothly.
     const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
     const double stepScale = std::pow(SizeStep, step);
@@ -330,10 +343,7 @@ WordFills::~WordFills()
 
 int wordCopyCount()
 {
-    int count = 0;
-    for (const Copy &copy : std::as_const(copies()))
-        count += copy.image.isNull() ? 0 : 1;
-    return count;
+    return int(copies().size());
 }
 
 qint64 wordCopyBytes()
