@@ -147,6 +147,92 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
     return Copy{image, QPointF(area.topLeft()) - shift};
 }
 
+// Where each pixel of a scaled run samples its source: two neighbours, the
+// weight of the second of 256, as the painter's smooth scaling picks them.
+struct Samples
+{
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<std::uint32_t> weight;
+
+    // Pixels from..from+count of a picture `length` source pixels long
+    // scaled by `scale` with its start at `origin`.
+    void prepare(int from, int count, double origin, double scale, int length)
+    {
+        first.resize(std::size_t(count));
+        second.resize(std::size_t(count));
+        weight.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const double at = (from + i + 0.5 - origin) / scale;
+            const qint64 fixed = qint64(std::floor(at * 65536)) - 32768;
+            const int low = int(fixed >> 16);
+            first[std::size_t(i)] = std::clamp(low, 0, length - 1);
+            second[std::size_t(i)] = std::clamp(low + 1, 0, length - 1);
+            weight[std::size_t(i)] = std::uint32_t((fixed & 0xffff) >> 8);
+        }
+    }
+};
+
+// Two premultiplied pixels mixed, the second taking b of 256.
+inline std::uint32_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t b)
+{
+    const std::uint32_t a = 256 - b;
+    const std::uint32_t rb = (((x & 0xff00ff) * a + (y & 0xff00ff) * b) >> 8) & 0xff00ff;
+    const std::uint32_t ag = (((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b) & 0xff00ff00;
+    return ag | rb;
+}
+
+// A kept copy scaled smoothly straight into the target's pixels, its corner
+// at `origin` (the image's pixels), each pixel taken `alpha` of 256: what the
+// painter's smooth scaled drawing gives, without its hand-off of large draws
+// to Qt's shared threads.
+void scaleOver(const DirectPixels::Target &target,
+               const QImage &source,
+               QPointF origin,
+               double scale,
+               int alpha)
+{
+    if (source.isNull() || !(scale > 0) || alpha <= 0)
+        return;
+    const QRect reach = QRectF(origin, QSizeF(source.size()) * scale).toAlignedRect();
+    const QRegion area = target.allowed & reach;
+    static Samples across;
+    static Samples down;
+    static std::vector<std::uint32_t> row;
+    auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
+    const qsizetype stride = target.image->bytesPerLine() / 4;
+    for (const QRect &part : area) {
+        across.prepare(part.left(), part.width(), origin.x(), scale, source.width());
+        down.prepare(part.top(), part.height(), origin.y(), scale, source.height());
+        row.resize(std::size_t(part.width()));
+        for (int j = 0; j < part.height(); ++j) {
+            const auto *top = reinterpret_cast<const std::uint32_t *>(
+                source.constScanLine(down.first[std::size_t(j)]));
+            const auto *bottom = reinterpret_cast<const std::uint32_t *>(
+                source.constScanLine(down.second[std::size_t(j)]));
+            const std::uint32_t wy = down.weight[std::size_t(j)];
+            bool any = false;
+            for (int i = 0; i < part.width(); ++i) {
+                const int x1 = across.first[std::size_t(i)];
+                const int x2 = across.second[std::size_t(i)];
+                const std::uint32_t tl = top[x1], tr = top[x2], bl = bottom[x1], br = bottom[x2];
+                if ((tl | tr | bl | br) == 0) {
+                    row[std::size_t(i)] = 0;
+                    continue;
+                }
+                const std::uint32_t wx = across.weight[std::size_t(i)];
+                row[std::size_t(i)] = mix(mix(tl, tr, wx), mix(bl, br, wx), wy);
+                any = true;
+            }
+            if (any)
+                DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left(),
+                                        row.data(),
+                                        part.width(),
+                                        alpha);
+        }
+    }
+}
+
 // A linear gradient of one colour whose alpha alone changes: a wipe.
 bool fadesOneColour(const QBrush &brush)
 {
@@ -322,6 +408,17 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         resampled = kept.insert(stepKey, *drawn);
     }
     const double shrink = scale / std::pow(SizeStep, double(stepKey.size));
+    if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend, true)) {
+        // As for an exact copy: the device's own offset added to `at`.
+        const QPointF device = target->transform.map(QPointF())
+                               - painter.transform().map(QPointF());
+        scaleOver(*target,
+                  resampled->image,
+                  at + device + resampled->offset * shrink,
+                  shrink,
+                  int(std::lround(target->opacity * alpha)));
+        return;
+    }
     painter.save();
     painter.setTransform(QTransform(shrink, 0, 0, shrink, at.x(), at.y()));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -191,6 +191,70 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
     EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(96) << 20);
 }
 
+// A growing or shrinking word is scaled from its kept copy straight into a
+// window's pixels; it must look as the painter's own smooth scaling of that
+// copy does, through clips, faded, on a layer drawn smaller, off the grid.
+TEST(LyricDrawing, wordsScaledStraightIntoTheImageMatchThePainters)
+{
+    Fonts::registerAll();
+    const Glyphs::Word word = Glyphs::word(QStringLiteral("silver"), ClockFont::Rounded, true);
+    struct Case
+    {
+        const char *name;
+        QPointF centre;
+        double em;
+        double grow; // per draw
+        double opacity;
+        double layerScale = 1; // the painter's own scale, as for the soft layer
+        QRectF clip;           // none when empty
+        QPoint offset;         // of the painter's device, as a window's part
+    };
+    const QList<Case> cases{
+        {"growing", QPointF(200.3, 80.6), 50.7, 1.013, 1},
+        {"shrinking, faded", QPointF(190.2, 85.7), 72.9, 0.977, 0.45},
+        {"rising out from behind an edge",
+         QPointF(201.6, 79.1),
+         61.2,
+         1.02,
+         1,
+         1,
+         QRectF(0, 0, 400, 92.5)},
+        {"on a layer a quarter the size", QPointF(800.9, 300.4), 210.3, 0.985, 0.7, 0.25},
+        {"in a part of the window",
+         QPointF(150.5, 70.25),
+         44.2,
+         1.031,
+         1,
+         1,
+         QRectF(),
+         QPoint(-30, 12)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        double em = c.em;
+        for (int draw = 0; draw < 4; ++draw, em *= c.grow) {
+            SCOPED_TRACE(draw);
+            // Straight into 32-bit pixels, and through the painter, which
+            // an image of straight alpha needs.
+            QImage straight = ground({400, 160});
+            QImage painted = ground({400, 160}).convertToFormat(QImage::Format_ARGB32);
+            for (QImage *image : {&straight, &painted}) {
+                QPainter painter(image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(c.offset);
+                if (!c.clip.isEmpty())
+                    painter.setClipRect(c.clip);
+                painter.scale(c.layerScale, c.layerScale);
+                painter.setOpacity(c.opacity);
+                painter.setBrush(Qt::white);
+                LyricDrawing::fillWord(painter, word, c.centre, em);
+            }
+            EXPECT_LE(largestDifference(straight, painted.convertToFormat(QImage::Format_RGB32)), 2);
+            EXPECT_NE(straight, ground({400, 160}));
+        }
+    }
+}
+
 // The clock at the top is drawn from a kept picture; it must follow the
 // minute, the ink and the screen's size all the same.
 TEST(StageCredit, theKeptClockFollowsTheMinuteInkAndSize)
