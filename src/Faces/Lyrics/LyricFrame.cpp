@@ -182,6 +182,19 @@ inline std::uint32_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t b)
     return ag | rb;
 }
 
+// Two rows of premultiplied pixels mixed channel by channel, the second
+// taking b of 256.
+VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
+                                   const std::uint8_t *__restrict bottom,
+                                   std::uint8_t *__restrict out,
+                                   int bytes,
+                                   std::uint16_t b)
+{
+    const std::uint16_t a = std::uint16_t(256 - b);
+    for (int i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t((top[i] * a + bottom[i] * b + 128) >> 8);
+}
+
 // A kept copy scaled smoothly straight into the target's pixels, its corner
 // at `origin` (the image's pixels), each pixel taken `alpha` of 256: what the
 // painter's smooth scaled drawing gives, without its hand-off of large draws
@@ -199,6 +212,7 @@ void scaleOver(const DirectPixels::Target &target,
     static Samples across;
     static Samples down;
     static std::vector<std::uint32_t> row;
+    static std::vector<std::uint32_t> mixed;
     auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
     const qsizetype stride = target.image->bytesPerLine() / 4;
     for (const QRect &part : area) {
@@ -206,22 +220,34 @@ void scaleOver(const DirectPixels::Target &target,
         down.prepare(part.top(), part.height(), origin.y(), scale, source.height());
         row.resize(std::size_t(part.width()));
         for (int j = 0; j < part.height(); ++j) {
-            const auto *top = reinterpret_cast<const std::uint32_t *>(
-                source.constScanLine(down.first[std::size_t(j)]));
-            const auto *bottom = reinterpret_cast<const std::uint32_t *>(
-                source.constScanLine(down.second[std::size_t(j)]));
+            // Down first, over the source columns the row reaches, then
+            // across: each source pixel is mixed once.
+            const int from = across.first.front();
+            const int to = across.second.back();
             const std::uint32_t wy = down.weight[std::size_t(j)];
+            const auto *top = reinterpret_cast<const std::uint32_t *>(
+                                  source.constScanLine(down.first[std::size_t(j)]))
+                              + from;
+            const std::uint32_t *column = top;
+            if (wy > 0) {
+                mixed.resize(std::size_t(to - from + 1));
+                mixRows(reinterpret_cast<const std::uint8_t *>(top),
+                        source.constScanLine(down.second[std::size_t(j)]) + qsizetype(from) * 4,
+                        reinterpret_cast<std::uint8_t *>(mixed.data()),
+                        (to - from + 1) * 4,
+                        std::uint16_t(wy));
+                column = mixed.data();
+            }
+            column -= from;
             bool any = false;
             for (int i = 0; i < part.width(); ++i) {
-                const int x1 = across.first[std::size_t(i)];
-                const int x2 = across.second[std::size_t(i)];
-                const std::uint32_t tl = top[x1], tr = top[x2], bl = bottom[x1], br = bottom[x2];
-                if ((tl | tr | bl | br) == 0) {
+                const std::uint32_t left = column[across.first[std::size_t(i)]];
+                const std::uint32_t right = column[across.second[std::size_t(i)]];
+                if ((left | right) == 0) {
                     row[std::size_t(i)] = 0;
                     continue;
                 }
-                const std::uint32_t wx = across.weight[std::size_t(i)];
-                row[std::size_t(i)] = mix(mix(tl, tr, wx), mix(bl, br, wx), wy);
+                row[std::size_t(i)] = mix(left, right, across.weight[std::size_t(i)]);
                 any = true;
             }
             if (any)
