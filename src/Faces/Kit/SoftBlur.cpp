@@ -25,38 +25,6 @@ struct Divide
     }
 };
 
-// One box pass along each row of four interleaved 8-bit channels, with
-// zeros beyond the edges.
-void rowPass(std::uint8_t *data, int width, int height, int stride, int radius)
-{
-    std::vector<std::uint8_t> line(std::size_t(width) * 4);
-    const Divide divide(2 * radius + 1);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t *start = data + std::ptrdiff_t(y) * stride;
-        std::copy_n(start, line.size(), line.begin());
-        std::uint32_t sums[4] = {0, 0, 0, 0};
-        for (int i = 0; i <= std::min(radius, width - 1); ++i) {
-            for (int c = 0; c < 4; ++c)
-                sums[c] += line[std::size_t(i) * 4 + c];
-        }
-        for (int i = 0; i < width; ++i) {
-            std::uint8_t *out = start + std::ptrdiff_t(i) * 4;
-            for (int c = 0; c < 4; ++c)
-                out[c] = divide(sums[c]);
-            const int enter = i + radius + 1;
-            const int leave = i - radius;
-            if (enter < width) {
-                for (int c = 0; c < 4; ++c)
-                    sums[c] += line[std::size_t(enter) * 4 + c];
-            }
-            if (leave >= 0) {
-                for (int c = 0; c < 4; ++c)
-                    sums[c] -= line[std::size_t(leave) * 4 + c];
-            }
-        }
-    }
-}
-
 VELMARCH_WIDE_VECTORS void addRow(std::uint32_t *__restrict sums,
                                   const std::uint8_t *__restrict row,
                                   int bytes)
@@ -87,13 +55,17 @@ VELMARCH_WIDE_VECTORS void divideRow(const std::uint32_t *__restrict sums,
 void columnPass(std::uint8_t *data, int width, int height, int stride, int radius)
 {
     const int bytes = width * 4;
-    std::vector<std::uint8_t> copy(std::size_t(bytes) * std::size_t(height));
+    // Kept between passes: a fresh buffer this large costs the system's
+    // mapping of fresh pages every time.
+    static thread_local std::vector<std::uint8_t> copy;
+    copy.resize(std::size_t(bytes) * std::size_t(height));
     for (int y = 0; y < height; ++y)
         std::copy_n(data + std::ptrdiff_t(y) * stride,
                     bytes,
                     copy.begin() + std::ptrdiff_t(y) * bytes);
     auto row = [&](int y) { return copy.data() + std::ptrdiff_t(y) * bytes; };
-    std::vector<std::uint32_t> sums(std::size_t(bytes), 0);
+    static thread_local std::vector<std::uint32_t> sums;
+    sums.assign(std::size_t(bytes), 0);
     for (int y = 0; y <= std::min(radius, height - 1); ++y)
         addRow(sums.data(), row(y), bytes);
     const Divide divide(2 * radius + 1);
@@ -104,6 +76,39 @@ void columnPass(std::uint8_t *data, int width, int height, int stride, int radiu
         if (y - radius >= 0)
             subtractRow(sums.data(), row(y - radius), bytes);
     }
+}
+
+// The pixels of a block of rows written as columns: small tiles, so both
+// sides stay in the cache.
+void transpose(
+    const std::uint8_t *from, int fromStride, std::uint32_t *to, int toStride, int width, int height)
+{
+    constexpr int Tile = 16;
+    for (int y0 = 0; y0 < height; y0 += Tile) {
+        for (int x0 = 0; x0 < width; x0 += Tile) {
+            const int y1 = std::min(y0 + Tile, height);
+            const int x1 = std::min(x0 + Tile, width);
+            for (int y = y0; y < y1; ++y) {
+                const auto *row = reinterpret_cast<const std::uint32_t *>(
+                    from + std::ptrdiff_t(y) * fromStride);
+                for (int x = x0; x < x1; ++x)
+                    to[std::ptrdiff_t(x) * toStride + y] = row[x];
+            }
+        }
+    }
+}
+
+// One box pass along each row: the rows turned into columns, passed down,
+// and turned back. Going along a row one pixel at a time cannot use wide
+// vectors; going down, whole rows at a time, does.
+void rowPass(std::uint8_t *data, int width, int height, int stride, int radius)
+{
+    static thread_local std::vector<std::uint32_t> turned;
+    turned.resize(std::size_t(width) * std::size_t(height));
+    transpose(data, stride, turned.data(), height, width, height);
+    auto *bytes = reinterpret_cast<std::uint8_t *>(turned.data());
+    columnPass(bytes, height, width, height * 4, radius);
+    transpose(bytes, height * 4, reinterpret_cast<std::uint32_t *>(data), stride / 4, height, width);
 }
 
 } // namespace
