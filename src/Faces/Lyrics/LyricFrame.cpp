@@ -566,32 +566,34 @@ void ScaledLayer::prepare(const QImage &layer, int factor)
 {
     if (layer.isNull() || factor < 1)
         return;
-    const QSize full = layer.size() * factor;
-    if (m_large.size() != full) {
-        m_large = QImage(full, QImage::Format_ARGB32_Premultiplied);
-        m_large.fill(Qt::transparent);
-        m_written.clear();
-    }
-    // Clear, not the whole picture, but what the last frame scaled into it.
-    for (const QRect &area : std::as_const(m_written)) {
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb *>(m_large.scanLine(y)) + area.left(),
-                        area.width(),
-                        QRgb(0));
-    }
     m_written.clear();
+    m_largeFor = -1;
     // Scaled in bands of rows, only in the runs of columns near what was
     // drawn: words in the middle, a card in a corner and scattered motes
     // leave most of the screen out.
     constexpr int Band = 8;
     constexpr int Gap = 8;
+    const QRect full(QPoint(), layer.size() * factor);
     for (const QRect &run : drawnReach(layer, Band, Gap)) {
-        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & m_large.rect();
-        if (area.isEmpty())
-            continue;
-        m_upscale.scale(layer, QSizeF(layer.size()), full, m_large, QPoint(), area);
-        m_written.append(area);
+        const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & full;
+        if (!area.isEmpty())
+            m_written.append(area);
     }
+    ++m_prepared;
+}
+
+const QImage &ScaledLayer::large(const QImage &layer, int factor) const
+{
+    if (m_largeFor == m_prepared)
+        return m_large;
+    const QSize full = layer.size() * factor;
+    if (m_large.size() != full)
+        m_large = QImage(full, QImage::Format_ARGB32_Premultiplied);
+    m_large.fill(Qt::transparent);
+    for (const QRect &area : m_written)
+        m_upscale.scale(layer, QSizeF(layer.size()), full, m_large, QPoint(), area);
+    m_largeFor = m_prepared;
+    return m_large;
 }
 
 void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) const
@@ -601,8 +603,7 @@ void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) co
     const QTransform &transform = painter.transform();
     const bool aligned = transform.type() <= QTransform::TxTranslate
                          && transform.dx() == std::floor(transform.dx())
-                         && transform.dy() == std::floor(transform.dy())
-                         && m_large.size() == layer.size() * factor;
+                         && transform.dy() == std::floor(transform.dy());
     if (!aligned) {
         // Scaled or off the pixel grid: Qt scales the drawn part on the way.
         const QRect drawn = drawnBounds(layer).adjusted(-1, -1, 1, 1) & layer.rect();
@@ -613,13 +614,29 @@ void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) co
                               drawn);
         return;
     }
-    // Each written part straight into the painter's image where it allows:
-    // none of the clear pixels between them is read.
+    // Each written part scaled a band at a time into a small picture and laid
+    // straight into the painter's image where it allows: no full-size
+    // picture to clear and fill, none of the clear pixels between the parts
+    // read, nothing scaled outside what this paint reaches.
     if (const auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
         const QPointF corner = target->transform.map(QPointF());
         const QPoint origin(qRound(corner.x()), qRound(corner.y()));
-        for (const QRect &area : m_written)
-            DirectPixels::layOver(*target, m_large, origin, area);
+        const QSize full = layer.size() * factor;
+        for (const QRect &area : m_written) {
+            for (const QRect &part : target->allowed &area.translated(origin)) {
+                if (m_band.width() < part.width() || m_band.height() < part.height())
+                    m_band = QImage(part.size().expandedTo(m_band.size()),
+                                    QImage::Format_ARGB32_Premultiplied);
+                const QRect inBand(QPoint(), part.size());
+                m_upscale.scale(layer,
+                                QSizeF(layer.size()),
+                                full,
+                                m_band,
+                                origin - part.topLeft(),
+                                inBand);
+                DirectPixels::layOver(*target, m_band, part.topLeft(), inBand);
+            }
+        }
         return;
     }
     // In one go: Qt skips clear pixels quickly, but every separate draw
@@ -628,7 +645,7 @@ void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) co
     for (const QRect &area : m_written)
         united |= area;
     if (!united.isEmpty())
-        painter.drawImage(united.topLeft(), m_large, united);
+        painter.drawImage(united.topLeft(), large(layer, factor), united);
 }
 
 void GlowPicture::paint(QPainter &painter, const LyricGlow &glow)

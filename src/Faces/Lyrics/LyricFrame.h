@@ -107,17 +107,23 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
 class ScaledLayer
 {
 public:
-    // Scales up what was drawn on the layer into the kept full-size picture.
+    // Finds where what was drawn on the layer reaches once scaled up.
     void prepare(const QImage &layer, int factor);
-    // Where the prepared picture differs from clear, in full-size pixels.
+    // Where the scaled layer differs from clear, in full-size pixels.
     const QList<QRect> &written() const { return m_written; }
     // Lays the layer, prepared before, over the painter.
     void layOver(QPainter &painter, const QImage &layer, int factor) const;
 
 private:
-    QImage m_large;
-    Upscale m_upscale;
-    QList<QRect> m_written; // what the last frame left in m_large
+    // The whole layer scaled up, for painters that cannot be written into.
+    const QImage &large(const QImage &layer, int factor) const;
+
+    mutable QImage m_large;
+    mutable QImage m_band; // one part at a time, scaled on the way
+    mutable Upscale m_upscale;
+    QList<QRect> m_written;
+    qint64 m_prepared = 0;
+    mutable qint64 m_largeFor = -1; // the preparing m_large was scaled for
 };
 
 // Draws glows as the quarter-size layer would have, scaled up, from a
