@@ -704,11 +704,13 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
     const qreal ratio = device->devicePixelRatioF();
     const QSize size = QSize(device->width(), device->height()) * ratio;
     // One layer kept between calls: the looks blur several times a frame.
+    // It is left clear after each, so only what was drawn is cleared.
     static thread_local QImage layer;
-    if (layer.size() != size)
+    if (layer.size() != size) {
         layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+    }
     layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
     {
         QPainter inner(&layer);
         inner.setRenderHint(QPainter::Antialiasing);
@@ -725,6 +727,10 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
     const QRect area = drawn.adjusted(-margin, -margin, margin, margin) & layer.rect();
     QImage part = layer.copy(area);
     part.setDevicePixelRatio(ratio);
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(layer.scanLine(y)) + drawn.left(),
+                    drawn.width(),
+                    QRgb(0));
     SoftBlur::apply(part, pixels);
     painter.save();
     painter.resetTransform();
