@@ -154,6 +154,7 @@ struct Samples
     std::vector<int> first;
     std::vector<int> second;
     std::vector<std::uint32_t> weight;
+    std::vector<std::uint16_t> byteWeight; // the weight for each byte of a pixel
 
     // Pixels from..from+count of a picture `length` source pixels long
     // scaled by `scale` with its start at `origin`.
@@ -170,16 +171,22 @@ struct Samples
             second[std::size_t(i)] = std::clamp(low + 1, 0, length - 1);
             weight[std::size_t(i)] = std::uint32_t((fixed & 0xffff) >> 8);
         }
+        byteWeight.resize(std::size_t(count) * 4);
+        for (std::size_t i = 0; i < byteWeight.size(); ++i)
+            byteWeight[i] = std::uint16_t(weight[i / 4]);
     }
 };
 
-// Two premultiplied pixels mixed, the second taking b of 256.
-inline std::uint32_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t b)
+// Pairs of premultiplied pixels mixed channel by channel, the second of
+// each taking its byte's weight of 256.
+VELMARCH_WIDE_VECTORS void mixPairs(const std::uint8_t *__restrict left,
+                                    const std::uint8_t *__restrict right,
+                                    const std::uint16_t *__restrict weight,
+                                    std::uint8_t *__restrict out,
+                                    int bytes)
 {
-    const std::uint32_t a = 256 - b;
-    const std::uint32_t rb = (((x & 0xff00ff) * a + (y & 0xff00ff) * b) >> 8) & 0xff00ff;
-    const std::uint32_t ag = (((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b) & 0xff00ff00;
-    return ag | rb;
+    for (int i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t((left[i] * (256 - weight[i]) + right[i] * weight[i]) >> 8);
 }
 
 // Two rows of premultiplied pixels mixed channel by channel, the second
@@ -213,12 +220,16 @@ void scaleOver(const DirectPixels::Target &target,
     static Samples down;
     static std::vector<std::uint32_t> row;
     static std::vector<std::uint32_t> mixed;
+    static std::vector<std::uint32_t> lefts;
+    static std::vector<std::uint32_t> rights;
     auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
     const qsizetype stride = target.image->bytesPerLine() / 4;
     for (const QRect &part : area) {
         across.prepare(part.left(), part.width(), origin.x(), scale, source.width());
         down.prepare(part.top(), part.height(), origin.y(), scale, source.height());
         row.resize(std::size_t(part.width()));
+        lefts.resize(std::size_t(part.width()));
+        rights.resize(std::size_t(part.width()));
         for (int j = 0; j < part.height(); ++j) {
             // Down first, over the source columns the row reaches, then
             // across: each source pixel is mixed once.
@@ -239,22 +250,23 @@ void scaleOver(const DirectPixels::Target &target,
                 column = mixed.data();
             }
             column -= from;
-            bool any = false;
+            std::uint32_t any = 0;
             for (int i = 0; i < part.width(); ++i) {
-                const std::uint32_t left = column[across.first[std::size_t(i)]];
-                const std::uint32_t right = column[across.second[std::size_t(i)]];
-                if ((left | right) == 0) {
-                    row[std::size_t(i)] = 0;
-                    continue;
-                }
-                row[std::size_t(i)] = mix(left, right, across.weight[std::size_t(i)]);
-                any = true;
+                lefts[std::size_t(i)] = column[across.first[std::size_t(i)]];
+                rights[std::size_t(i)] = column[across.second[std::size_t(i)]];
+                any |= lefts[std::size_t(i)] | rights[std::size_t(i)];
             }
-            if (any)
-                DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left(),
-                                        row.data(),
-                                        part.width(),
-                                        alpha);
+            if (any == 0)
+                continue;
+            mixPairs(reinterpret_cast<const std::uint8_t *>(lefts.data()),
+                     reinterpret_cast<const std::uint8_t *>(rights.data()),
+                     across.byteWeight.data(),
+                     reinterpret_cast<std::uint8_t *>(row.data()),
+                     part.width() * 4);
+            DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left(),
+                                    row.data(),
+                                    part.width(),
+                                    alpha);
         }
     }
 }
