@@ -96,6 +96,11 @@ QHash<CopyKey, int> &askedFor()
 
 qint64 s_copyBytes = 0;
 WordFills::Kind s_wordFills = WordFills::Copies;
+// While a frame paints, the tables are not trimmed: which copy a word is
+// drawn from must stay as it was when the frame was recorded.
+int s_holding = 0;
+QList<DrawnPiece> s_recorded;
+qint64 s_recordings = 0;
 
 void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre, double size)
 {
@@ -128,7 +133,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
     const qint64 bytes = qint64(area.width()) * area.height() * 4;
     if (area.isEmpty() || bytes > CopyByteLimit / 8)
         return std::nullopt;
-    if (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit)
+    if (!s_holding && (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit))
         forgetCopies();
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -331,10 +336,113 @@ void fadeWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     painter.restore();
 }
 
+// Whether a copy of the word at `scale` pixels per em is small enough to keep.
+bool copyFits(const Glyphs::Word &word, double scale)
+{
+    const QRect area = QRectF(word.bounds.left() * scale,
+                              word.bounds.top() * scale,
+                              word.bounds.width() * scale,
+                              word.bounds.height() * scale)
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2);
+    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyByteLimit / 8;
+}
+
+// How fillWord will draw the word as the tables stand: from its outline (0),
+// an exact copy (1) or the resampled copy of a step (2, the step); faded
+// words (3) depend on more than that and count as new every time.
+std::pair<int, qint64> howFilled(const QPainter &painter,
+                                 const Glyphs::Word &word,
+                                 QPointF centre,
+                                 double size)
+{
+    const QTransform &transform = painter.transform();
+    const QBrush &brush = painter.brush();
+    if ((brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
+        || transform.type() > QTransform::TxScale || transform.m11() != transform.m22()
+        || transform.m11() <= 0 || word.key.isEmpty() || !(size > 0))
+        return {0, 0};
+    if (brush.style() != Qt::SolidPattern)
+        return {3, ++s_recordings};
+    const double scale = transform.m11() * size;
+    const QPointF at = transform.map(centre);
+    QColor colour = brush.color();
+    colour.setAlpha(255);
+    const QHash<CopyKey, Copy> &kept = copies();
+    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
+    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
+    const CopyKey exactKey{word.key,
+                           qRound64(scale * 1024),
+                           true,
+                           int(quarters.x() - whole.x() * 4.0),
+                           int(quarters.y() - whole.y() * 4.0),
+                           colour.rgba()};
+    if (kept.contains(exactKey))
+        return {1, 0};
+    const auto count = askedFor().constFind(exactKey);
+    if (count != askedFor().constEnd() && *count + 1 >= StillAfter && copyFits(word, scale))
+        return {1, 0};
+    const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
+    for (int larger = 0; larger <= ReuseSteps; ++larger) {
+        if (kept.contains({word.key, qint64(step) + larger, false, 0, 0, colour.rgba()}))
+            return {2, qint64(step) + larger};
+    }
+    if (!copyFits(word, std::pow(SizeStep, step + GrowSteps)))
+        return {0, 0};
+    return {2, qint64(step) + GrowSteps};
+}
+
+// Where the painter draws inside `box` (its logical coordinates), in the
+// device's pixels with room for smoothing, and what its clip is.
+QRect reachOf(const QPainter &painter, const QRectF &box, QRectF &clip)
+{
+    QRect reach = painter.transform().mapRect(box).toAlignedRect().adjusted(-3, -3, 3, 3);
+    if (painter.hasClipping()) {
+        clip = painter.transform().mapRect(painter.clipBoundingRect());
+        reach &= clip.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return reach;
+}
+
+size_t hashOf(const QTransform &t)
+{
+    return qHashMulti(0, t.m11(), t.m22(), t.dx(), t.dy());
+}
+
+size_t hashOf(const QRectF &r)
+{
+    return qHashMulti(0, r.x(), r.y(), r.width(), r.height());
+}
+
 } // namespace
 
 void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size)
 {
+    if (s_wordFills == WordFills::Record) {
+        QRectF clip;
+        const QRect reach = reachOf(painter,
+                                    QRectF(centre.x() + word.bounds.left() * size,
+                                           centre.y() + word.bounds.top() * size,
+                                           word.bounds.width() * size,
+                                           word.bounds.height() * size),
+                                    clip);
+        const auto [how, detail] = howFilled(painter, word, centre, size);
+        const QBrush &brush = painter.brush();
+        s_recorded.append({reach,
+                           qHashMulti(0,
+                                      word.key,
+                                      centre.x(),
+                                      centre.y(),
+                                      size,
+                                      hashOf(painter.transform()),
+                                      int(brush.style()),
+                                      brush.color().rgba(),
+                                      painter.opacity(),
+                                      hashOf(clip),
+                                      how,
+                                      detail)});
+        return;
+    }
     const QTransform &transform = painter.transform();
     const QBrush &brush = painter.brush();
     // Big antialiased outlines are slow to fill, and the same word comes
@@ -383,7 +491,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         QHash<CopyKey, int> &asked = askedFor();
         auto count = asked.find(exactKey);
         if (count == asked.end()) {
-            if (asked.size() >= AskedLimit)
+            if (asked.size() >= AskedLimit && !s_holding)
                 asked.clear();
             asked.insert(exactKey, 0);
         } else if (++*count >= StillAfter) {
@@ -469,6 +577,30 @@ WordFills::WordFills(Kind kind)
     : m_before(s_wordFills)
 {
     s_wordFills = kind;
+    if (kind == Record) {
+        s_recorded.clear();
+        // Trimmed now, if need be, so that no paint of the recorded frame
+        // trims them.
+        if (copies().size() >= CopyLimit || s_copyBytes > CopyByteLimit)
+            forgetCopies();
+        if (askedFor().size() >= AskedLimit)
+            askedFor().clear();
+    }
+}
+
+QList<DrawnPiece> WordFills::recorded() const
+{
+    return s_recorded;
+}
+
+HeldCopies::HeldCopies()
+{
+    ++s_holding;
+}
+
+HeldCopies::~HeldCopies()
+{
+    --s_holding;
 }
 
 WordFills::~WordFills()
@@ -528,22 +660,30 @@ VELMARCH_WIDE_VECTORS void markDrawn(const QRgb *__restrict row,
         mark[x] |= std::uint8_t(row[x] >> 24 != 0);
 }
 
-} // namespace
+VELMARCH_WIDE_VECTORS void markChanged(const QRgb *__restrict row,
+                                       const QRgb *__restrict before,
+                                       std::uint8_t *__restrict mark,
+                                       int width)
+{
+    for (int x = 0; x < width; ++x)
+        mark[x] |= std::uint8_t(row[x] != before[x]);
+}
 
-QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
+// The runs of a layer's columns near marked ones, band by band; `mark`
+// marks a row's columns in its band's marks.
+template<typename Mark>
+QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 {
     QList<QRect> reach;
-    const int width = layer.width();
-    const int height = layer.height();
+    const int width = size.width();
+    const int height = size.height();
     if (rows < 1 || width < 1 || height < 1)
         return reach;
     const int bands = (height + rows - 1) / rows;
     // Which columns each band draws in: one pass over every pixel, in order.
     std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
     for (int y = 0; y < height; ++y)
-        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
-                  used.data() + std::size_t(y / rows) * std::size_t(width),
-                  width);
+        mark(y, used.data() + std::size_t(y / rows) * std::size_t(width));
     std::vector<std::uint8_t> near(std::size_t(width) + 2);
     for (int band = 0; band < bands; ++band) {
         // The band, its neighbours above and below, a column either side.
@@ -572,6 +712,27 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
             reach.append(QRect(QPoint(start, top), QPoint(end, bottom)));
     }
     return reach;
+}
+
+} // namespace
+
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
+{
+    return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
+        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)), marks, layer.width());
+    });
+}
+
+QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, int gap)
+{
+    if (layer.size() != before.size() || layer.depth() != 32 || before.depth() != 32)
+        return {QRect(QPoint(), layer.size())};
+    return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
+        markChanged(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
+                    reinterpret_cast<const QRgb *>(before.constScanLine(y)),
+                    marks,
+                    layer.width());
+    });
 }
 
 void ScaledLayer::prepare(const QImage &layer, int factor)
@@ -752,6 +913,23 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
 
 void symbol(QPainter &painter, const QString &name, QPointF centre, double size, const QColor &colour)
 {
+    if (s_wordFills == WordFills::Record) {
+        QRectF clip;
+        const QRect reach = reachOf(painter,
+                                    QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
+                                    clip);
+        s_recorded.append({reach,
+                           qHashMulti(1,
+                                      name,
+                                      centre.x(),
+                                      centre.y(),
+                                      size,
+                                      colour.rgba(),
+                                      painter.opacity(),
+                                      hashOf(painter.transform()),
+                                      hashOf(clip))});
+        return;
+    }
     Symbols::draw(painter,
                   QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
                   name,

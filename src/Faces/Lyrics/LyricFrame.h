@@ -65,19 +65,44 @@ namespace LyricDrawing {
 // size as a frame before is laid over from a kept copy instead, a quarter
 // pixel from where it falls at most.
 void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, double size);
+// While one of these lives, the kept copies are neither forgotten nor
+// counted afresh: a frame paints as it was recorded.
+class HeldCopies
+{
+public:
+    HeldCopies();
+    ~HeldCopies();
+    HeldCopies(const HeldCopies &) = delete;
+    HeldCopies &operator=(const HeldCopies &) = delete;
+};
+
 // How many drawn copies of words are kept, and their bytes.
 int wordCopyCount();
 qint64 wordCopyBytes();
 
+// One word or symbol a frame draws: where it may touch (the device's pixels)
+// and all it is drawn from, hashed. Two frames that draw the same pieces in
+// the same order draw the same pixels.
+struct DrawnPiece
+{
+    QRect reach;
+    size_t drawn = 0;
+
+    bool operator==(const DrawnPiece &) const = default;
+};
+
 // How words are filled while one of these lives: from their outlines alone,
-// never from kept copies; or as their boxes, for drawings made only to find
-// where a frame draws.
+// never from kept copies; as their boxes, for drawings made only to find
+// where a frame draws; or not at all, each word and symbol only noted with
+// how it would be drawn now.
 class WordFills
 {
 public:
-    enum Kind { Copies, Outlines, Boxes };
+    enum Kind { Copies, Outlines, Boxes, Record };
     explicit WordFills(Kind kind);
     ~WordFills();
+    // What was noted since this began, in order.
+    QList<DrawnPiece> recorded() const;
     WordFills(const WordFills &) = delete;
     WordFills &operator=(const WordFills &) = delete;
 
@@ -100,6 +125,8 @@ QRect drawnBounds(const QImage &layer);
 // bottom, the runs of columns within a column of a pixel drawn in the band
 // or the bands next to it, runs less than `gap` columns apart joined.
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
+// The same for where two layers of one size differ.
+QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, int gap);
 
 // Lays a reduced layer over a painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.

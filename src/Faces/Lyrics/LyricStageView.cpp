@@ -265,6 +265,9 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     // The soft layer at a quarter of the size, then scaled up.
     const QSize softSize(std::max(1, int(std::ceil(size.width() / 4))),
                          std::max(1, int(std::ceil(size.height() / 4))));
+    // The soft layer the screen shows is kept to compare the next with.
+    if (m_painted && !m_soft.isNull() && m_painted->soft.constBits() == m_soft.constBits())
+        std::swap(m_soft, m_softSpare);
     if (m_soft.size() != softSize)
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
     m_soft.fill(Qt::transparent);
@@ -308,7 +311,7 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     if (m_probe.size() != probeSize)
         m_probe = QImage(probeSize, QImage::Format_ARGB32_Premultiplied);
     m_probe.fill(Qt::transparent);
-    {
+    if (m_look == FaceStyle::Stardust || now.dustLine) {
         const LyricDrawing::WordFills boxes(LyricDrawing::WordFills::Boxes);
         QPainter probe(&m_probe);
         probe.setRenderHint(QPainter::Antialiasing);
@@ -328,6 +331,20 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     prepared.credit = creditKey(prepared);
     if (!m_credit || !(m_credit->key == prepared.credit))
         drawCredit(prepared);
+
+    // The words and symbols, noted one by one with how they will be drawn,
+    // for repainting only those that change. Last, so that nothing changes
+    // the kept word copies before the paint.
+    if (m_look != FaceStyle::Stardust && !now.dustLine) {
+        const LyricDrawing::WordFills record(LyricDrawing::WordFills::Record);
+        QPainter probe(&m_probe);
+        probe.setOpacity(now.presence);
+        if (now.drawsWords)
+            drawLook(probe, now.frame(false, m_inputs.font));
+        prepared.pieces = record.recorded();
+        for (const LyricDrawing::DrawnPiece &piece : std::as_const(*prepared.pieces))
+            prepared.extents += piece.reach;
+    }
 
     m_prepared = std::move(prepared);
     m_preparing += std::chrono::nanoseconds(took.nsecsElapsed());
@@ -437,13 +454,41 @@ QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<QRegion> changed = Underlay::change(m_painted->underlay, wanted);
     if (!changed)
         return QRegion(whole);
-    QRegion dirty = m_painted->extents + prepared.extents + *changed;
+    const std::optional<QRegion> differs = changes(prepared);
+    QRegion dirty = differs ? *differs + *changed
+                            : m_painted->extents + prepared.extents + *changed;
     if (!(m_painted->credit == prepared.credit))
         dirty += QRegion(m_painted->creditRect) + m_credit->rect;
     // Out from the stage's pixels to the bounds', a pixel either side for
     // the fractions of where the bounds lie.
     const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
     return Regions::grown(dirty.translated(corner), 1) & whole;
+}
+
+std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
+{
+    if (!m_painted || !m_painted->exact || !prepared.pieces)
+        return std::nullopt;
+    // The soft layer where it differs, with a quarter pixel's room for its
+    // scaling up.
+    QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 8, 8);
+    for (QRect &run : soft)
+        run = QRect(run.topLeft() * 4, run.size() * 4);
+    QRegion region = Regions::united(soft);
+    // The words and symbols drawn otherwise, or in another order, then and now.
+    const QList<LyricDrawing::DrawnPiece> &now = *prepared.pieces;
+    const QList<LyricDrawing::DrawnPiece> &then = m_painted->pieces;
+    QList<QRect> pieces;
+    for (qsizetype i = 0; i < std::max(now.size(), then.size()); ++i) {
+        const bool same = i < now.size() && i < then.size() && now.at(i) == then.at(i);
+        if (same)
+            continue;
+        if (i < now.size())
+            pieces.append(now.at(i).reach);
+        if (i < then.size())
+            pieces.append(then.at(i).reach);
+    }
+    return region + Regions::united(pieces);
 }
 
 std::optional<QRegion> LyricStageView::Underlay::change(const Underlay &from, const Underlay &to)
@@ -586,6 +631,8 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
 
     LyricFrame frame = now.frame(false, m_inputs.font);
     if (now.drawsWords) {
+        // Drawn from the copies the frame was noted with.
+        const LyricDrawing::HeldCopies held;
         painter.save();
         painter.setOpacity(painter.opacity() * now.presence);
         drawLook(painter, frame);
@@ -623,6 +670,16 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     } else if (changed && ((*changed & visible) - *reach).isEmpty()
                && (m_painted->credit == prepared.credit
                    || ((credits & visible) - *reach).isEmpty())) {
+        // Exactly this frame everywhere, if the paint reached all that differs.
+        bool exact = false;
+        if (prepared.pieces) {
+            const std::optional<QRegion> differs = changes(prepared);
+            const QRegion needed = differs ? *differs : m_painted->extents + prepared.extents;
+            exact = ((needed & visible) - *reach).isEmpty();
+        }
+        m_painted->exact = exact;
+        m_painted->soft = exact ? m_soft : QImage();
+        m_painted->pieces = exact ? *prepared.pieces : QList<LyricDrawing::DrawnPiece>();
         m_painted->underlay = *underlay;
         m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
         m_painted->credit = prepared.credit;
@@ -634,7 +691,10 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
                             m_credit->rect,
                             size,
                             plain,
-                            m_serial};
+                            m_serial,
+                            prepared.pieces.has_value(),
+                            prepared.pieces ? m_soft : QImage(),
+                            prepared.pieces.value_or(QList<LyricDrawing::DrawnPiece>())};
     } else {
         // Part of a new underlay: the rest of the screen is not known.
         m_painted.reset();

@@ -139,6 +139,8 @@ private:
         QList<LyricGlow> glows;
         QRegion extents; // the stage's pixels
         CreditKey credit;
+        // The sharp layer's words and symbols, when noted one by one.
+        std::optional<QList<LyricDrawing::DrawnPiece>> pieces;
 
         bool isFor(const QSizeF &size, const Environment &env, qint64 serial) const;
     };
@@ -187,13 +189,23 @@ private:
         QSizeF size;
         Environment env;
         qint64 serial = 0;
+        // Whether the screen shows the last frame painted everywhere, not
+        // only where frames drew: then its soft layer and sharp pieces are
+        // kept, and the next frame repaints only where it differs.
+        bool exact = false;
+        QImage soft;
+        QList<LyricDrawing::DrawnPiece> pieces;
     };
+    // Where the frame prepared differs from the one the screen shows, when
+    // that is known exactly.
+    std::optional<QRegion> changes(const Prepared &prepared) const;
 
     FaceStyle m_look;
     Inputs m_inputs;
     bool m_reduceMotion = false;
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
+    mutable QImage m_softSpare; // the other of two, while one is shown
     mutable LyricDrawing::ScaledLayer m_softLarge;
     mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_underlay;

@@ -264,6 +264,37 @@ TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
     }
 }
 
+// The screen is known exactly after a paint: the same moment again has
+// nothing to repaint.
+TEST_F(LyricStageViewTest, framesRepaintOnlyWhatDiffersFromTheScreen)
+{
+    const QSize size(960, 540);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    const QRegion whole(QRect(QPoint(), size));
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight}) {
+        SCOPED_TRACE(int(look));
+        LyricStageView stage(look);
+        stage.setInputs(playing(0));
+        Environment at = env(11.5);
+        at.isCurrentFace = true;
+        QImage shown(size, QImage::Format_RGB32);
+        for (int i = 0; i < 2; ++i) {
+            QPainter painter(&shown);
+            stage.paint(painter, bounds, at);
+            painter.end();
+            WorkPool::shared().waitForDone();
+        }
+        EXPECT_TRUE(stage.frameDirtyRegion(bounds, at).isEmpty());
+
+        // A 60th of a second on, something moves, but not everything.
+        Environment next = env(11.5 + 1.0 / 60);
+        next.isCurrentFace = true;
+        const QRegion region = stage.frameDirtyRegion(bounds, next);
+        EXPECT_FALSE(region.isEmpty());
+        EXPECT_NE(region, whole);
+    }
+}
+
 TEST_F(LyricStageViewTest, anyChangeButTheMomentRepaintsTheWhole)
 {
     const QSize size(960, 540);
