@@ -431,6 +431,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         s_recorded.append({reach,
                            qHashMulti(0,
                                       word.key,
+                                      hashOf(word.bounds),
                                       centre.x(),
                                       centre.y(),
                                       size,
