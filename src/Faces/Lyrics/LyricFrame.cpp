@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -63,7 +64,27 @@ struct Copy
 {
     QImage image;
     QPointF offset; // of the image's corner from where the word's centre falls
+    // Each row's first and last columns drawn on; first past last for none.
+    std::shared_ptr<const std::vector<std::pair<int, int>>> rows;
 };
+
+// Where each row of a premultiplied picture is drawn on.
+std::shared_ptr<const std::vector<std::pair<int, int>>> drawnRows(const QImage &image)
+{
+    auto rows = std::make_shared<std::vector<std::pair<int, int>>>();
+    rows->reserve(std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        int last = image.width() - 1;
+        while (last >= first && row[last] == 0)
+            --last;
+        rows->emplace_back(first, last);
+    }
+    return rows;
+}
 
 constexpr int CopyLimit = 1024;
 // How many places words were asked for are counted towards standing still.
@@ -149,7 +170,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
         inner.drawPath(word.path);
     }
     s_copyBytes += bytes;
-    return Copy{image, QPointF(area.topLeft()) - shift};
+    return Copy{image, QPointF(area.topLeft()) - shift, drawnRows(image)};
 }
 
 // Where each pixel of a scaled run samples its source: two neighbours, the
@@ -213,6 +234,7 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
 // to Qt's shared threads.
 void scaleOver(const DirectPixels::Target &target,
                const QImage &source,
+               const std::vector<std::pair<int, int>> &drawn,
                QPointF origin,
                double scale,
                int alpha)
@@ -236,41 +258,59 @@ void scaleOver(const DirectPixels::Target &target,
         lefts.resize(std::size_t(part.width()));
         rights.resize(std::size_t(part.width()));
         for (int j = 0; j < part.height(); ++j) {
-            // Down first, over the source columns the row reaches, then
-            // across: each source pixel is mixed once.
-            const int from = across.first.front();
-            const int to = across.second.back();
+            const int y1 = down.first[std::size_t(j)];
+            const int y2 = down.second[std::size_t(j)];
             const std::uint32_t wy = down.weight[std::size_t(j)];
-            const auto *top = reinterpret_cast<const std::uint32_t *>(
-                                  source.constScanLine(down.first[std::size_t(j)]))
+            // Only the columns near where the two source rows are drawn on:
+            // most of a word's box is clear.
+            int lo = INT_MAX;
+            int hi = -1;
+            for (const int y : {y1, wy > 0 ? y2 : y1}) {
+                const auto [first, last] = drawn[std::size_t(y)];
+                if (first <= last) {
+                    lo = std::min(lo, first);
+                    hi = std::max(hi, last);
+                }
+            }
+            if (hi < 0)
+                continue;
+            const int begin = int(std::lower_bound(across.second.begin(), across.second.end(), lo)
+                                  - across.second.begin());
+            const int end = int(std::upper_bound(across.first.begin(), across.first.end(), hi)
+                                - across.first.begin());
+            if (begin >= end)
+                continue;
+            const int count = end - begin;
+            // Down first, over the source columns the run reaches, then
+            // across: each source pixel is mixed once.
+            const int from = across.first[std::size_t(begin)];
+            const int to = across.second[std::size_t(end - 1)];
+            const auto *top = reinterpret_cast<const std::uint32_t *>(source.constScanLine(y1))
                               + from;
             const std::uint32_t *column = top;
             if (wy > 0) {
                 mixed.resize(std::size_t(to - from + 1));
                 mixRows(reinterpret_cast<const std::uint8_t *>(top),
-                        source.constScanLine(down.second[std::size_t(j)]) + qsizetype(from) * 4,
+                        source.constScanLine(y2) + qsizetype(from) * 4,
                         reinterpret_cast<std::uint8_t *>(mixed.data()),
                         (to - from + 1) * 4,
                         std::uint16_t(wy));
                 column = mixed.data();
             }
             column -= from;
-            std::uint32_t any = 0;
-            for (int i = 0; i < part.width(); ++i) {
+            for (int i = begin; i < end; ++i) {
                 lefts[std::size_t(i)] = column[across.first[std::size_t(i)]];
                 rights[std::size_t(i)] = column[across.second[std::size_t(i)]];
-                any |= lefts[std::size_t(i)] | rights[std::size_t(i)];
             }
-            if (any == 0)
-                continue;
-            mixPairs(reinterpret_cast<const std::uint8_t *>(lefts.data()),
-                     reinterpret_cast<const std::uint8_t *>(rights.data()),
-                     across.byteWeight.data(),
+            mixPairs(reinterpret_cast<const std::uint8_t *>(lefts.data() + begin),
+                     reinterpret_cast<const std::uint8_t *>(rights.data() + begin),
+                     across.byteWeight.data() + std::size_t(begin) * 4,
                      reinterpret_cast<std::uint8_t *>(row.data()),
-                     part.width() * 4);
-            DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left(),
+                     count * 4);
+            DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left()
+                                        + begin,
                                     row.data(),
-                                    part.width(),
+                                    count,
                                     alpha);
         }
     }
@@ -561,6 +601,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
                                - painter.transform().map(QPointF());
         scaleOver(*target,
                   resampled->image,
+                  *resampled->rows,
                   at + device + resampled->offset * shrink,
                   shrink,
                   int(std::lround(target->opacity * alpha)));
