@@ -469,6 +469,8 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
 {
     if (!m_painted || !m_painted->exact || !prepared.pieces)
         return std::nullopt;
+    if (prepared.differs)
+        return prepared.differs;
     // The soft layer where it differs, with a quarter pixel's room for its
     // scaling up.
     QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 8, 8);
@@ -488,7 +490,8 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
         if (i < then.size())
             pieces.append(then.at(i).reach);
     }
-    return region + Regions::united(pieces);
+    prepared.differs = region + Regions::united(pieces);
+    return prepared.differs;
 }
 
 std::optional<QRegion> LyricStageView::Underlay::change(const Underlay &from, const Underlay &to)

@@ -141,6 +141,9 @@ private:
         CreditKey credit;
         // The sharp layer's words and symbols, when noted one by one.
         std::optional<QList<LyricDrawing::DrawnPiece>> pieces;
+        // Where it differs from the screen, once found; a paint since can
+        // only have made that less.
+        mutable std::optional<QRegion> differs;
 
         bool isFor(const QSizeF &size, const Environment &env, qint64 serial) const;
     };
