@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -811,7 +812,19 @@ const QImage &ScaledLayer::large(const QImage &layer, int factor) const
     return m_large;
 }
 
-void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) const
+bool ScaledLayer::laysStraight(const QPainter &painter)
+{
+    const QTransform &transform = painter.transform();
+    return transform.type() <= QTransform::TxTranslate
+           && transform.dx() == std::floor(transform.dx())
+           && transform.dy() == std::floor(transform.dy())
+           && DirectPixels::target(painter, DirectPixels::Use::Blend).has_value();
+}
+
+void ScaledLayer::layOver(QPainter &painter,
+                          const QImage &layer,
+                          int factor,
+                          const QImage *under) const
 {
     if (layer.isNull() || factor < 1)
         return;
@@ -849,7 +862,29 @@ void ScaledLayer::layOver(QPainter &painter, const QImage &layer, int factor) co
                                 m_band,
                                 origin - part.topLeft(),
                                 inBand);
-                DirectPixels::layOver(*target, m_band, part.topLeft(), inBand);
+                if (under && under->depth() == 32) {
+                    // The picture under it first, row by row, while the
+                    // row is at hand.
+                    const QRect below = part & under->rect().translated(origin);
+                    auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
+                    const qsizetype stride = target->image->bytesPerLine() / 4;
+                    for (int y = part.top(); y <= part.bottom(); ++y) {
+                        std::uint32_t *out = pixels + qsizetype(y) * stride + part.left();
+                        if (y >= below.top() && y <= below.bottom())
+                            std::memcpy(pixels + qsizetype(y) * stride + below.left(),
+                                        reinterpret_cast<const std::uint32_t *>(
+                                            under->constScanLine(y - origin.y()))
+                                            + (below.left() - origin.x()),
+                                        std::size_t(below.width()) * 4);
+                        DirectPixels::blendOver(out,
+                                                reinterpret_cast<const std::uint32_t *>(
+                                                    m_band.constScanLine(y - part.top())),
+                                                part.width(),
+                                                target->opacity);
+                    }
+                } else {
+                    DirectPixels::layOver(*target, m_band, part.topLeft(), inBand);
+                }
             }
         }
         return;

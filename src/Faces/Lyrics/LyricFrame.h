@@ -138,8 +138,17 @@ public:
     void prepare(const QImage &layer, int factor);
     // Where the scaled layer differs from clear, in full-size pixels.
     const QList<QRect> &written() const { return m_written; }
-    // Lays the layer, prepared before, over the painter.
-    void layOver(QPainter &painter, const QImage &layer, int factor) const;
+    // Lays the layer, prepared before, over the painter. With `under` (an
+    // opaque picture whose corner lies where the layer's does), the parts
+    // written are first copied from it, row by row: one pass over those
+    // pixels instead of two.
+    void layOver(QPainter &painter,
+                 const QImage &layer,
+                 int factor,
+                 const QImage *under = nullptr) const;
+    // Whether layOver on this painter writes straight into its image, and so
+    // can lay `under` too.
+    static bool laysStraight(const QPainter &painter);
 
 private:
     // The whole layer scaled up, for painters that cannot be written into.

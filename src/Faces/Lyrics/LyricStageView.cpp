@@ -518,7 +518,8 @@ std::optional<QRegion> LyricStageView::Underlay::change(const Underlay &from, co
 bool LyricStageView::layUnderlay(QPainter &painter,
                                  const QImage &backdrop,
                                  const Underlay &wanted,
-                                 const QDateTime &moment) const
+                                 const QDateTime &moment,
+                                 const QRegion &leave) const
 {
     const std::optional<DirectPixels::Target> target = DirectPixels::target(painter,
                                                                             DirectPixels::Use::Copy);
@@ -552,7 +553,11 @@ bool LyricStageView::layUnderlay(QPainter &painter,
         m_underlaid = wanted;
     }
     const QPointF corner = target->transform.map(QPointF());
-    DirectPixels::layOver(*target, m_underlay, QPoint(qRound(corner.x()), qRound(corner.y())));
+    const QPoint origin(qRound(corner.x()), qRound(corner.y()));
+    DirectPixels::Target rest = *target;
+    if (!leave.isEmpty())
+        rest.allowed -= leave.translated(origin);
+    DirectPixels::layOver(rest, m_underlay, origin);
     return true;
 }
 
@@ -595,10 +600,19 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     // While playing, the backdrop, clock and glows change far less often
     // than the words: they are laid down from one kept picture.
     std::optional<Underlay> underlay;
+    bool fused = false;
     if (info.playing) {
         const Underlay wanted = underlayFor(prepared, backdrop, env);
-        if (layUnderlay(painter, backdrop, wanted, env.moment()))
+        // Where the soft layer is laid straight into the image, the underlay
+        // goes down with it.
+        fused = LyricDrawing::ScaledLayer::laysStraight(painter);
+        if (layUnderlay(painter,
+                        backdrop,
+                        wanted,
+                        env.moment(),
+                        fused ? Regions::united(m_softLarge.written()) : QRegion()))
             underlay = wanted;
+        fused = fused && underlay;
     }
     if (!underlay) {
         if (backdrop.isNull())
@@ -628,7 +642,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         for (const LyricGlow &glow : std::as_const(prepared.glows))
             m_glow.draw(painter, glow);
     }
-    m_softLarge.layOver(painter, m_soft, 4);
+    m_softLarge.layOver(painter, m_soft, 4, fused ? &m_underlay : nullptr);
     if (now.dustLine)
         m_motesLarge.layOver(painter, m_motes, 2);
 

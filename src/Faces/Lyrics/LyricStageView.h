@@ -179,7 +179,8 @@ private:
     bool layUnderlay(QPainter &painter,
                      const QImage &backdrop,
                      const Underlay &wanted,
-                     const QDateTime &moment) const;
+                     const QDateTime &moment,
+                     const QRegion &leave) const;
 
     // What the screen shows of the stage since the last paints: the underlay
     // and, over it, the pixels frames have drawn on.
