@@ -632,9 +632,36 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     };
     const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
                                                                           : allowed & m_underRect;
+    // The kept pixels go back around the opaque turning ones, which the
+    // turning writes whole anyway.
+    const auto layBack = [&](const QRect &rect) {
+        const QRect area = rect.translated(-origin);
+        auto *corner = cornerOf(rect);
+        auto span = std::lower_bound(m_spans.begin(),
+                                     m_spans.end(),
+                                     area.top(),
+                                     [](const Span &s, int y) { return s.y < y; });
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto *row = corner + qsizetype(y - area.top()) * stride;
+            const auto *kept = reinterpret_cast<const std::uint32_t *>(m_under.constScanLine(y));
+            const auto copy = [&](int x0, int x1) {
+                if (x0 < x1)
+                    std::memcpy(row + (x0 - area.left()), kept + x0, std::size_t(x1 - x0) * 4);
+            };
+            int x = area.left();
+            for (; span != m_spans.end() && span->y == y; ++span) {
+                const int x0 = std::max(span->x0, x), x1 = std::min(span->x1, area.right() + 1);
+                if (!span->opaque || x0 >= x1)
+                    continue;
+                copy(x, x0);
+                x = x1;
+            }
+            copy(x, area.right() + 1);
+        }
+    };
     startsAt(degrees);
     for (const QRect &rect : laidBack)
-        copyRows(rect, false);
+        layBack(rect);
     for (const QRect &rect : allowed - laidBack) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
