@@ -617,32 +617,36 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     };
     const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
                                                                           : allowed & m_underRect;
-    // The kept pixels go back around the opaque turning ones, which the
-    // turning writes whole anyway.
-    const auto layBack = [&](const QRect &rect) {
-        const QRect area = rect.translated(-origin);
-        auto *corner = cornerOf(rect);
+    // Runs `copy(y, x0, x1)` over the frame pixels of `area` outside the
+    // opaque turning ones, which the turning writes whole: only those are
+    // kept and laid back.
+    const auto besideOpaque = [&](const QRect &area, const auto &copy) {
         auto span = std::lower_bound(m_spans.begin(),
                                      m_spans.end(),
                                      area.top(),
                                      [](const Span &s, int y) { return s.y < y; });
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto *row = corner + qsizetype(y - area.top()) * stride;
-            const auto *kept = reinterpret_cast<const std::uint32_t *>(m_under.constScanLine(y));
-            const auto copy = [&](int x0, int x1) {
-                if (x0 < x1)
-                    std::memcpy(row + (x0 - area.left()), kept + x0, std::size_t(x1 - x0) * 4);
-            };
             int x = area.left();
             for (; span != m_spans.end() && span->y == y; ++span) {
                 const int x0 = std::max(span->x0, x), x1 = std::min(span->x1, area.right() + 1);
                 if (!span->opaque || x0 >= x1)
                     continue;
-                copy(x, x0);
+                if (x < x0)
+                    copy(y, x, x0);
                 x = x1;
             }
-            copy(x, area.right() + 1);
+            if (x <= area.right())
+                copy(y, x, area.right() + 1);
         }
+    };
+    const auto layBack = [&](const QRect &rect) {
+        const QRect area = rect.translated(-origin);
+        auto *corner = cornerOf(rect);
+        besideOpaque(area, [&](int y, int x0, int x1) {
+            std::memcpy(corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
+                        reinterpret_cast<const std::uint32_t *>(m_under.constScanLine(y)) + x0,
+                        std::size_t(x1 - x0) * 4);
+        });
     };
     startsAt(degrees);
     for (const QRect &rect : laidBack)
@@ -679,12 +683,13 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
             m_underStamp = under;
             m_underOrigin = origin;
             m_underRect = allowed.boundingRect();
-            for (int y = m_underRect.top(); y <= m_underRect.bottom(); ++y) {
-                std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
-                                + (m_underRect.left() - origin.x()),
-                            pixels + qsizetype(y) * stride + m_underRect.left(),
-                            std::size_t(m_underRect.width()) * 4);
-            }
+            const QRect area = m_underRect.translated(-origin);
+            auto *corner = cornerOf(m_underRect);
+            besideOpaque(area, [&](int y, int x0, int x1) {
+                std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y)) + x0,
+                            corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
+                            std::size_t(x1 - x0) * 4);
+            });
         }
     }
     for (const QRect &rect : allowed)
