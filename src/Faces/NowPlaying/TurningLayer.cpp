@@ -216,13 +216,12 @@ VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
 // Eight pixels at a time, in two groups of four: pixels 0, 1, 4 and 5, then
 // 2, 3, 6 and 7, which is how a row of probes splits when widened in the
 // vector's halves and how the two groups pack back into a row. Positions are
-// held to the
-// content's edges only for runs that sample past them. A run's last few
-// pixels are computed eight wide too (their probes are read past the run,
-// which the lists leave room for) and only the ones in the run stored. The
-// probes are held to their alpha when built, so no channel can come out
-// above it and the alpha comes out as the black probe's. The same roundings
-// again.
+// held to the content's edges only for runs that sample past them. A run's
+// last few pixels are computed eight wide too (their probes are read past
+// the run, which the lists leave room for) and only the ones in the run
+// stored. The probes are held to their alpha when built, so no channel can
+// come out above it and the alpha comes out as the black probe's. The same
+// roundings again.
 template<bool Hold>
 __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
@@ -358,15 +357,16 @@ inline std::uint32_t heldTo(std::uint32_t p, std::uint32_t alpha)
            | (std::min(channel(p, 8), alpha) << 8) | std::min(channel(p, 0), alpha);
 }
 
-// Bands of a few rows, walked in runs across, so the turned reads of one
-// run stay in the cache for the rows below it whatever the angle.
+// Bands a tile high, walked in runs across, so the turned reads of one run
+// stay in the cache for the rows below it whatever the angle; long runs, as
+// each one costs a call and a missed branch at its end.
 constexpr int BandRows = Tile;
 constexpr int RunLength = 256;
 
 } // namespace
 
 // The probe lists run this many pixels past their last, so the last few
-// pixels of a run can be read four at a time.
+// pixels of a run can be read eight at a time.
 constexpr int ProbeSlack = 8;
 
 void TurningLayer::clear()
