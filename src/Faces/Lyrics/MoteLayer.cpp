@@ -1,0 +1,287 @@
+#include "Faces/Lyrics/MoteLayer.h"
+
+#include "Faces/Kit/DirectPixels.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Each channel times a of 255, rounded as the painter's own blends round.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+// Byte-wise a + (b - a) · w / 256, rounded as the shared bilinear scaling
+// rounds.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * w + 0x800080) >> 8) & 0xff00ff;
+    const std::uint32_t ag = (((a >> 8) & 0xff00ff) * v + ((b >> 8) & 0xff00ff) * w + 0x800080)
+                             & 0xff00ff00;
+    return rb | ag;
+}
+
+// Where full-size pixel t samples a row or column of `length` half-size
+// pixels: pixel centres on pixel centres, the edges repeated.
+using Sample = MoteLayer::Sample;
+
+inline Sample sample(int t, int length)
+{
+    const int fixed = 128 * t - 64;
+    int index = fixed >> 8;
+    int w = fixed & 255;
+    if (index < 0) {
+        index = 0;
+        w = 0;
+    } else if (index >= length - 1) {
+        index = length - 1;
+        w = 0;
+    }
+    return {index, std::min(index + 1, length - 1), std::uint32_t(w)};
+}
+
+// How much of [lo, hi) lies in [from, from + 1).
+inline float overlap(double from, double lo, double hi)
+{
+    return float(std::max(0.0, std::min(from + 1, hi) - std::max(from, lo)));
+}
+
+} // namespace
+
+void MoteLayer::clear()
+{
+    for (const QRect &area : std::as_const(m_drawn)) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(m_layer.scanLine(y)) + area.left(),
+                        area.width(),
+                        QRgb(0));
+    }
+    m_drawn.clear();
+    std::fill(m_marked.begin(), m_marked.end(), 0);
+    std::fill(m_markedRows.begin(), m_markedRows.end(), 0);
+}
+
+void MoteLayer::mark(int left, int top, int right, int bottom)
+{
+    // In full-size pixels, onto squares of 2 · Tile of them.
+    constexpr int Side = 2 * Tile;
+    left = std::max(0, left) / Side;
+    top = std::max(0, top) / Side;
+    right = std::min(2 * m_layer.width() - 1, right) / Side;
+    bottom = std::min(2 * m_layer.height() - 1, bottom) / Side;
+    for (int ty = top; ty <= bottom; ++ty) {
+        m_markedRows[std::size_t(ty)] = 1;
+        std::fill_n(m_marked.begin() + std::ptrdiff_t(ty) * m_columns + left, right - left + 1, 1);
+    }
+}
+
+void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
+{
+    // On the half-size grid.
+    const double cx = dot.x / 2;
+    const double cy = dot.y / 2;
+    const double side = dot.size / 2;
+    if (!(side > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(side))
+        return;
+    const double left = cx - side / 2;
+    const double right = cx + side / 2;
+    const double top = cy - side / 2;
+    const double bottom = cy + side / 2;
+    const int width = m_layer.width();
+    const int height = m_layer.height();
+    if (right <= 0 || bottom <= 0 || left >= width || top >= height)
+        return;
+    const int x0 = std::max(0, int(std::floor(left)));
+    const int x1 = std::min(width - 1, int(std::ceil(right)) - 1);
+    const int y0 = std::max(0, int(std::floor(top)));
+    const int y1 = std::min(height - 1, int(std::ceil(bottom)) - 1);
+    if (x1 < x0 || y1 < y0)
+        return;
+    const int columns = x1 - x0 + 1;
+    const int rows = y1 - y0 + 1;
+    m_cover.assign(std::size_t(columns) * std::size_t(rows), 0.0f);
+    if (dot.size < 2) {
+        // A square: the part of each pixel it covers, across times down.
+        for (int j = 0; j < rows; ++j) {
+            const float down = overlap(y0 + j, top, bottom);
+            for (int i = 0; i < columns; ++i)
+                m_cover[std::size_t(j * columns + i)] = down * overlap(x0 + i, left, right);
+        }
+    } else {
+        // A round dot: each pixel's covered area summed over thin columns,
+        // each column the chord of the circle through its middle.
+        constexpr int Slices = 16;
+        const double r = side / 2;
+        for (int i = 0; i < columns; ++i) {
+            for (int k = 0; k < Slices; ++k) {
+                const double dx = x0 + i + (k + 0.5) / Slices - cx;
+                if (std::abs(dx) >= r)
+                    continue;
+                const double h = std::sqrt(r * r - dx * dx);
+                for (int j = 0; j < rows; ++j)
+                    m_cover[std::size_t(j * columns + i)] += overlap(y0 + j, cy - h, cy + h)
+                                                             / Slices;
+            }
+        }
+    }
+    const double opacity = double(dot.level % StardustMotes::Shades + 0.5) / StardustMotes::Shades;
+    bool drawn = false;
+    for (int j = 0; j < rows; ++j) {
+        auto *line = reinterpret_cast<std::uint32_t *>(m_layer.scanLine(y0 + j)) + x0;
+        for (int i = 0; i < columns; ++i) {
+            const double cover = std::min(1.0f, m_cover[std::size_t(j * columns + i)]);
+            const auto a = std::uint32_t(std::lround(cover * opacity * 255));
+            if (a == 0)
+                continue;
+            const std::uint32_t s = byteMul(colour, a);
+            line[i] = s + byteMul(line[i], 255 - (s >> 24));
+            drawn = true;
+        }
+    }
+    // Scaled up, a pixel reaches a full-size pixel into its neighbours.
+    if (drawn)
+        mark(2 * x0 - 1, 2 * y0 - 1, 2 * x1 + 2, 2 * y1 + 2);
+}
+
+void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
+                     QSize stage,
+                     const QColor &ink,
+                     const QColor &glow)
+{
+    const QSize half(std::max(1, (stage.width() + 1) / 2), std::max(1, (stage.height() + 1) / 2));
+    if (m_layer.size() != half) {
+        m_layer = QImage(half, QImage::Format_ARGB32_Premultiplied);
+        m_layer.fill(Qt::transparent);
+        m_columns = (half.width() + Tile - 1) / Tile;
+        m_rows = (half.height() + Tile - 1) / Tile;
+        m_marked.assign(std::size_t(m_columns) * std::size_t(m_rows), 0);
+        m_markedRows.assign(std::size_t(m_rows), 0);
+        m_drawn.clear();
+    } else {
+        clear();
+    }
+    const std::uint32_t colours[2] = {qPremultiply(ink.rgba()), qPremultiply(glow.rgba())};
+    // In level order, as one fill a level would lay them.
+    std::vector<int> counts(StardustMotes::Levels + 1, 0);
+    for (const StardustMotes::Dot &dot : dots) {
+        if (dot.level >= 0 && dot.level < StardustMotes::Levels)
+            ++counts[std::size_t(dot.level) + 1];
+    }
+    for (int level = 0; level < StardustMotes::Levels; ++level)
+        counts[std::size_t(level) + 1] += counts[std::size_t(level)];
+    std::vector<const StardustMotes::Dot *> ordered(std::size_t(counts.back()));
+    for (const StardustMotes::Dot &dot : dots) {
+        if (dot.level >= 0 && dot.level < StardustMotes::Levels)
+            ordered[std::size_t(counts[std::size_t(dot.level)]++)] = &dot;
+    }
+    for (const StardustMotes::Dot *dot : ordered)
+        fill(*dot, colours[dot->level < StardustMotes::Shades ? 0 : 1]);
+
+    // The touched squares, a band of rows at a time, neighbours joined.
+    QList<QRect> rects;
+    const int fullWidth = 2 * half.width();
+    const int fullHeight = 2 * half.height();
+    constexpr int Side = 2 * Tile;
+    for (int ty = 0; ty < m_rows; ++ty) {
+        if (!m_markedRows[std::size_t(ty)])
+            continue;
+        const std::uint8_t *row = m_marked.data() + std::size_t(ty) * std::size_t(m_columns);
+        for (int tx = 0; tx < m_columns;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end + 1 < m_columns && row[end + 1])
+                ++end;
+            rects.append(QRect(QPoint(tx * Side, ty * Side),
+                               QPoint(std::min(fullWidth, (end + 1) * Side) - 1,
+                                      std::min(fullHeight, (ty + 1) * Side) - 1)));
+            m_drawn.append(QRect(QPoint(tx * Tile, ty * Tile),
+                                 QPoint(std::min(half.width(), (end + 1) * Tile) - 1,
+                                        std::min(half.height(), (ty + 1) * Tile) - 1)));
+            tx = end + 1;
+        }
+    }
+    // Already in the order and shape a region keeps its rectangles in.
+    m_reach = QRegion();
+    m_reach.setRects(rects.constData(), int(rects.size()));
+    m_line.resize(std::size_t(half.width()) + 2);
+    m_row.resize(std::size_t(fullWidth) + 2);
+    m_across.resize(std::size_t(fullWidth) + 2);
+}
+
+void MoteLayer::layOver(QPainter &painter) const
+{
+    if (m_layer.isNull() || m_reach.isEmpty())
+        return;
+    const std::optional<DirectPixels::Target> target
+        = DirectPixels::target(painter, DirectPixels::Use::Blend);
+    const QPointF corner = target ? target->transform.map(QPointF()) : QPointF();
+    if (!target || corner.x() != std::floor(corner.x()) || corner.y() != std::floor(corner.y())) {
+        // Scaled or off the pixel grid: Qt scales the drawn part on the way.
+        const QRect bounds = m_reach.boundingRect();
+        const QRect part = QRect(bounds.topLeft() / 2, bounds.size() / 2).adjusted(-1, -1, 1, 1)
+                           & m_layer.rect();
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(part.topLeft()) * 2, QSizeF(part.size()) * 2),
+                          m_layer,
+                          part);
+        painter.restore();
+        return;
+    }
+    const QPoint origin(int(corner.x()), int(corner.y()));
+    const QRegion reach = target->allowed & m_reach.translated(origin);
+    auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
+    const qsizetype stride = target->image->bytesPerLine() / 4;
+    const int width = m_layer.width();
+    const int height = m_layer.height();
+    for (const QRect &area : reach) {
+        const int left = area.left() - origin.x();
+        const int right = area.right() - origin.x();
+        const int count = right - left + 1;
+        if (left < 0 || count > int(m_row.size()))
+            continue; // not the layer's: the reach lies on it
+        // Where each column samples the layer, once for the whole run.
+        const int from = sample(left, width).a;
+        const int to = sample(right, width).b;
+        for (int x = left; x <= right; ++x) {
+            const Sample h = sample(x, width);
+            m_across[std::size_t(x - left)] = {h.a - from, h.b - from, h.w};
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            // Down first, once for each layer pixel the run reads; then across.
+            const Sample v = sample(y - origin.y(), height);
+            const auto *upper = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(v.a));
+            const auto *lower = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(v.b));
+            std::uint32_t any = 0;
+            for (int i = from; i <= to; ++i) {
+                const std::uint32_t both = upper[i] | lower[i];
+                any |= both;
+                m_line[std::size_t(i - from)] = both ? mix(upper[i], lower[i], v.w) : 0;
+            }
+            if (!any)
+                continue;
+            for (int x = 0; x < count; ++x) {
+                const Sample &h = m_across[std::size_t(x)];
+                const std::uint32_t a = m_line[std::size_t(h.a)];
+                const std::uint32_t b = m_line[std::size_t(h.b)];
+                m_row[std::size_t(x)] = (a | b) ? mix(a, b, h.w) : 0;
+            }
+            DirectPixels::blendOver(pixels + qsizetype(y) * stride + area.left(),
+                                    m_row.data(),
+                                    count,
+                                    target->opacity);
+        }
+    }
+}
