@@ -40,7 +40,7 @@ double ease(double x)
 QPointF curve(QPointF from, QPointF to, std::uint64_t n, std::int64_t k, double e)
 {
     const QPointF d = to - from;
-    const double L = std::max(0.001, std::hypot(d.x(), d.y()));
+    const double L = std::max(0.001, std::sqrt(d.x() * d.x() + d.y() * d.y()));
     const double a = (U(n, k) - 0.5) * 0.9 * L - 0.18 * L;
     const QPointF control = (from + to) / 2 + QPointF(-d.y() / L * a, d.x() / L * a)
                             + QPointF(0, -0.12 * L);
