@@ -19,34 +19,15 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
     return ag | rb;
 }
 
-// Byte-wise a + (b - a) · w / 256, rounded as the shared bilinear scaling
-// rounds.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+// Byte-wise (3a + b) / 4: a full-size pixel of a layer scaled up twice
+// lies a quarter of the way from its nearer layer pixel to the next, with
+// the shared bilinear scaling's rounding.
+inline std::uint32_t nearer(std::uint32_t a, std::uint32_t b)
 {
-    const std::uint32_t v = 256 - w;
-    const std::uint32_t rb = (((a & 0xff00ff) * v + (b & 0xff00ff) * w + 0x800080) >> 8) & 0xff00ff;
-    const std::uint32_t ag = (((a >> 8) & 0xff00ff) * v + ((b >> 8) & 0xff00ff) * w + 0x800080)
-                             & 0xff00ff00;
-    return rb | ag;
-}
-
-// Where full-size pixel t samples a row or column of `length` half-size
-// pixels: pixel centres on pixel centres, the edges repeated.
-using Sample = MoteLayer::Sample;
-
-inline Sample sample(int t, int length)
-{
-    const int fixed = 128 * t - 64;
-    int index = fixed >> 8;
-    int w = fixed & 255;
-    if (index < 0) {
-        index = 0;
-        w = 0;
-    } else if (index >= length - 1) {
-        index = length - 1;
-        w = 0;
-    }
-    return {index, std::min(index + 1, length - 1), std::uint32_t(w)};
+    constexpr std::uint32_t Lanes = 0xff00ff;
+    const std::uint32_t rb = (((a & Lanes) * 3 + (b & Lanes) + 0x20002) >> 2) & Lanes;
+    const std::uint32_t ag = ((((a >> 8) & Lanes) * 3 + ((b >> 8) & Lanes) + 0x20002) >> 2) & Lanes;
+    return rb | (ag << 8);
 }
 
 // How much of [lo, hi) lies in [from, from + 1).
@@ -217,7 +198,6 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
     m_reach.setRects(rects.constData(), int(rects.size()));
     m_line.resize(std::size_t(half.width()) + 2);
     m_row.resize(std::size_t(fullWidth) + 2);
-    m_across.resize(std::size_t(fullWidth) + 2);
 }
 
 void MoteLayer::layOver(QPainter &painter) const
@@ -250,33 +230,34 @@ void MoteLayer::layOver(QPainter &painter) const
         const int left = area.left() - origin.x();
         const int right = area.right() - origin.x();
         const int count = right - left + 1;
-        if (left < 0 || count > int(m_row.size()))
-            continue; // not the layer's: the reach lies on it
-        // Where each column samples the layer, once for the whole run.
-        const int from = sample(left, width).a;
-        const int to = sample(right, width).b;
-        for (int x = left; x <= right; ++x) {
-            const Sample h = sample(x, width);
-            m_across[std::size_t(x - left)] = {h.a - from, h.b - from, h.w};
-        }
+        if (left < 0 || right >= 2 * width || count > int(m_row.size()))
+            continue; // off the layer: the reach lies on it
+        // The layer pixels the run reads, one more either side, the edges
+        // repeated.
+        const int from = left / 2 - 1;
+        const int to = right / 2 + 1;
+        std::uint32_t *line = m_line.data() - from;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             // Down first, once for each layer pixel the run reads; then across.
-            const Sample v = sample(y - origin.y(), height);
-            const auto *upper = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(v.a));
-            const auto *lower = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(v.b));
+            const int down = y - origin.y();
+            const int near = std::min(down / 2, height - 1);
+            const int far = std::clamp(down % 2 ? near + 1 : near - 1, 0, height - 1);
+            const auto *upper = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(near));
+            const auto *lower = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(far));
             std::uint32_t any = 0;
-            for (int i = from; i <= to; ++i) {
-                const std::uint32_t both = upper[i] | lower[i];
-                any |= both;
-                m_line[std::size_t(i - from)] = both ? mix(upper[i], lower[i], v.w) : 0;
+            for (int i = std::max(0, from); i <= std::min(width - 1, to); ++i) {
+                line[i] = nearer(upper[i], lower[i]);
+                any |= line[i];
             }
             if (!any)
                 continue;
-            for (int x = 0; x < count; ++x) {
-                const Sample &h = m_across[std::size_t(x)];
-                const std::uint32_t a = m_line[std::size_t(h.a)];
-                const std::uint32_t b = m_line[std::size_t(h.b)];
-                m_row[std::size_t(x)] = (a | b) ? mix(a, b, h.w) : 0;
+            if (from < 0)
+                line[from] = line[0];
+            if (to > width - 1)
+                line[to] = line[width - 1];
+            for (int x = left; x <= right; ++x) {
+                const int i = x / 2;
+                m_row[std::size_t(x - left)] = nearer(line[i], line[x % 2 ? i + 1 : i - 1]);
             }
             DirectPixels::blendOver(pixels + qsizetype(y) * stride + area.left(),
                                     m_row.data(),

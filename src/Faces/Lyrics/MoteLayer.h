@@ -38,15 +38,6 @@ public:
     // The side of the squares the layer is tracked in, in layer pixels.
     static constexpr int Tile = 2;
 
-    // Where a full-size pixel samples a row or column of the layer: two
-    // neighbours and the second's weight in 256ths.
-    struct Sample
-    {
-        int a = 0;
-        int b = 0;
-        std::uint32_t w = 0;
-    };
-
 private:
     void clear();
     void fill(const StardustMotes::Dot &dot, std::uint32_t colour);
@@ -62,5 +53,4 @@ private:
     std::vector<float> m_cover;
     mutable std::vector<std::uint32_t> m_line; // a run's layer pixels, mixed down
     mutable std::vector<std::uint32_t> m_row;  // a run scaled up
-    mutable std::vector<Sample> m_across;
 };
