@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Each channel times a of 255, rounded as the painter's own blends round.
@@ -29,6 +33,23 @@ inline std::uint32_t nearer(std::uint32_t a, std::uint32_t b)
     const std::uint32_t ag = ((((a >> 8) & Lanes) * 3 + ((b >> 8) & Lanes) + 0x20002) >> 2) & Lanes;
     return rb | (ag << 8);
 }
+
+#if defined(__SSE2__)
+// The same for four pixels at once.
+inline __m128i nearer(__m128i a, __m128i b)
+{
+    const __m128i lanes = _mm_set1_epi32(0xff00ff);
+    const __m128i round = _mm_set1_epi32(0x20002);
+    const auto quarter = [&](__m128i x, __m128i y) {
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(x, _mm_slli_epi32(x, 1)), y);
+        return _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(sum, round), 2), lanes);
+    };
+    const __m128i rb = quarter(_mm_and_si128(a, lanes), _mm_and_si128(b, lanes));
+    const __m128i ag = quarter(_mm_and_si128(_mm_srli_epi32(a, 8), lanes),
+                               _mm_and_si128(_mm_srli_epi32(b, 8), lanes));
+    return _mm_or_si128(rb, _mm_slli_epi32(ag, 8));
+}
+#endif
 
 // How much of [lo, hi) lies in [from, from + 1).
 inline float overlap(double from, double lo, double hi)
@@ -226,7 +247,26 @@ void MoteLayer::layOver(QPainter &painter) const
     const qsizetype stride = target->image->bytesPerLine() / 4;
     const int width = m_layer.width();
     const int height = m_layer.height();
-    for (const QRect &area : reach) {
+    // The runs lie scattered over memory last touched while the layer was
+    // drawn: the pixels of the runs a little ahead are asked for early.
+    const auto ahead = [&](const QRect &area) {
+        const int left = std::clamp(area.left() - origin.x(), 0, 2 * width - 1) / 2;
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            const int row = std::clamp((y - origin.y()) / 2, 0, height - 1);
+            __builtin_prefetch(m_layer.constScanLine(row) + 4 * left);
+            __builtin_prefetch(pixels + qsizetype(y) * stride + area.left(), 1);
+            __builtin_prefetch(pixels + qsizetype(y + 1) * stride + area.left(), 1);
+        }
+    };
+    constexpr int Ahead = 3;
+    const QRect *const first = reach.begin();
+    const QRect *const last = reach.end();
+    for (const QRect *at = first; at != last && at != first + Ahead; ++at)
+        ahead(*at);
+    for (const QRect *at = first; at != last; ++at) {
+        if (last - at > Ahead)
+            ahead(at[Ahead]);
+        const QRect &area = *at;
         const int left = area.left() - origin.x();
         const int right = area.right() - origin.x();
         const int count = right - left + 1;
@@ -236,7 +276,8 @@ void MoteLayer::layOver(QPainter &painter) const
         // repeated.
         const int from = left / 2 - 1;
         const int to = right / 2 + 1;
-        std::uint32_t *line = m_line.data() - from;
+        // Indexed by layer column, from -1 to the width.
+        std::uint32_t *line = m_line.data() + 1;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             // Down first, once for each layer pixel the run reads; then across.
             const int down = y - origin.y();
@@ -255,12 +296,31 @@ void MoteLayer::layOver(QPainter &painter) const
                 line[from] = line[0];
             if (to > width - 1)
                 line[to] = line[width - 1];
-            for (int x = left; x <= right; ++x) {
-                const int i = x / 2;
-                m_row[std::size_t(x - left)] = nearer(line[i], line[x % 2 ? i + 1 : i - 1]);
+            // Each layer pixel gives two full-size ones, a quarter of the
+            // way to its left and to its right neighbour.
+            const int i0 = left / 2;
+            const int i1 = right / 2;
+            std::uint32_t *pairs = m_row.data();
+            int i = i0;
+#if defined(__SSE2__)
+            for (; i + 3 <= i1; i += 4) {
+                const auto load = [&](int from4) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + from4));
+                };
+                const __m128i middle = load(i);
+                const __m128i toLeft = nearer(middle, load(i - 1));
+                const __m128i toRight = nearer(middle, load(i + 1));
+                auto *out = reinterpret_cast<__m128i *>(pairs + 2 * (i - i0));
+                _mm_storeu_si128(out, _mm_unpacklo_epi32(toLeft, toRight));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(toLeft, toRight));
+            }
+#endif
+            for (; i <= i1; ++i) {
+                pairs[2 * (i - i0)] = nearer(line[i], line[i - 1]);
+                pairs[2 * (i - i0) + 1] = nearer(line[i], line[i + 1]);
             }
             DirectPixels::blendOver(pixels + qsizetype(y) * stride + area.left(),
-                                    m_row.data(),
+                                    m_row.data() + (left - 2 * i0),
                                     count,
                                     target->opacity);
         }
