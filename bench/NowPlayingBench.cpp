@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 // Frames of the Now Playing face at full screen, each one frame interval
 // later than the last, into an RGB32 target as on X11. core_pct is the
 // share of one core the face takes at its frame-rate cap. The anchor is a
@@ -105,13 +107,22 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
     // Past the artwork's blend.
     env.now = env.now->addSecs(2);
     qint64 parts = 0;
+    // The process's time spent on part frames, paint and copy, apart.
+    double partSeconds = 0;
+    const auto processSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     for (auto _ : state) {
         env.now = env.now->addMSecs(hold.count());
+        const double started = processSeconds();
         const QRectF dirty = whole ? bounds : face.frameDirtyRect(bounds, env);
         const QRect region = dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(target.rect());
+        const bool part = region != target.rect();
         {
             QPainter painter(&target);
-            if (region != target.rect()) {
+            if (part) {
                 painter.setClipRect(region);
                 ++parts;
             }
@@ -120,9 +131,13 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
         QPainter flush(&screen);
         flush.setCompositionMode(QPainter::CompositionMode_Source);
         flush.drawImage(region.topLeft(), target, region);
+        if (part)
+            partSeconds += processSeconds() - started;
     }
     reportShare(state, interval);
     state.counters["part_share"] = double(parts) / double(std::max<qint64>(1, state.iterations()));
+    if (parts > 0)
+        state.counters["part_ms"] = 1000 * partSeconds / double(parts);
 }
 
 // The turning disc's own work at one angle, for a disc the size the face

@@ -287,19 +287,12 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
 
     // The stardust motes at half the size.
     if (now.dustLine) {
-        const QSize moteSize(std::max(1, int(std::ceil(size.width() / 2))),
-                             std::max(1, int(std::ceil(size.height() / 2))));
-        if (m_motes.size() != moteSize)
-            m_motes = QImage(moteSize, QImage::Format_ARGB32_Premultiplied);
-        m_motes.fill(Qt::transparent);
-        {
-            QPainter motes(&m_motes);
-            motes.setRenderHint(QPainter::Antialiasing);
-            motes.scale(0.5, 0.5);
-            StardustMotes::draw(motes, now.frame(true, m_inputs.font), *now.dustLine);
-        }
-        m_motesLarge.prepare(m_motes, 2);
-        prepared.extents += Regions::united(m_motesLarge.written());
+        const LyricFrame frame = now.frame(true, m_inputs.font);
+        m_motes.draw(StardustMotes::dots(frame, *now.dustLine),
+                     QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))),
+                     frame.ink,
+                     frame.glow);
+        prepared.extents += m_motes.reach();
     }
 
     // Where the sharp layer and the credit draw: found by drawing them at an
@@ -644,7 +637,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     }
     m_softLarge.layOver(painter, m_soft, 4, fused ? &m_underlay : nullptr);
     if (now.dustLine)
-        m_motesLarge.layOver(painter, m_motes, 2);
+        m_motes.layOver(painter);
 
     LyricFrame frame = now.frame(false, m_inputs.font);
     if (now.drawsWords) {

@@ -9,6 +9,7 @@
 #include "Faces/Lyrics/LyricBackdrop.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/LyricStageTiming.h"
+#include "Faces/Lyrics/MoteLayer.h"
 #include "Faces/Lyrics/StageCredit.h"
 #include "Sources/LyricsModel.h"
 
@@ -222,8 +223,7 @@ private:
     mutable std::chrono::nanoseconds m_preparing{0};
     // Counts changes of what is shown: inputs, look, reduced motion.
     qint64 m_serial = 0;
-    mutable QImage m_motes;
-    mutable LyricDrawing::ScaledLayer m_motesLarge;
+    mutable MoteLayer m_motes;
     mutable QString m_loggedLine;
     mutable LyricStage::FramePace m_pace;
 };

@@ -22,7 +22,6 @@ constexpr double Flight = 1.05;
 constexpr double Leaving = 1.05 + 0.54;
 constexpr std::uint64_t MoteHash = 625341585ULL;
 constexpr int Background = 60;
-constexpr int Levels = 8;
 constexpr double Pi = std::numbers::pi;
 
 double U(std::uint64_t n, std::int64_t k)
@@ -33,14 +32,15 @@ double U(std::uint64_t n, std::int64_t k)
 double ease(double x)
 {
     x = clamp01(x);
-    return x < 0.5 ? 4 * x * x * x : 1 - std::pow(2 - 2 * x, 3) / 2;
+    const double y = 2 - 2 * x;
+    return x < 0.5 ? 4 * x * x * x : 1 - y * y * y / 2;
 }
 
 // A path that bows upwards, its bend chosen by the mote's hash.
 QPointF curve(QPointF from, QPointF to, std::uint64_t n, std::int64_t k, double e)
 {
     const QPointF d = to - from;
-    const double L = std::max(0.001, std::hypot(d.x(), d.y()));
+    const double L = std::max(0.001, std::sqrt(d.x() * d.x() + d.y() * d.y()));
     const double a = (U(n, k) - 0.5) * 0.9 * L - 0.18 * L;
     const QPointF control = (from + to) / 2 + QPointF(-d.y() / L * a, d.x() / L * a)
                             + QPointF(0, -0.12 * L);
@@ -54,31 +54,25 @@ double fontSize(const LyricStage::Captions::LineLayout &layout, double W, double
     return std::min(fit, u * layout.scaleRatio * (narrow ? 1.1 : 1.0));
 }
 
-void addMote(QPainterPath &path, QPointF centre, double size)
-{
-    if (size < 2)
-        path.addRect(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size));
-    else
-        path.addEllipse(centre, size / 2, size / 2);
-}
-
 int levelOf(double alpha)
 {
-    return std::min(int(std::floor(alpha * Levels)), Levels - 1);
+    return std::min(int(std::floor(alpha * Shades)), Shades - 1);
 }
 
 } // namespace
 
-void draw(QPainter &painter, const LyricFrame &frame, int L)
+std::vector<Dot> dots(const LyricFrame &frame, int L)
 {
+    std::vector<Dot> out;
     const LyricStage::Score &score = frame.score;
     if (L < 0 || L >= score.lines.size())
-        return;
+        return out;
     const double W = frame.size.width();
     const double H = frame.size.height();
     const auto [layout, motes] = StageCache::stardust(score, L, frame.font, W / std::max(1.0, H));
     if (motes.isEmpty())
-        return;
+        return out;
+    out.reserve(std::size_t(motes.size() + Background));
     const double fs = fontSize(layout, W, H, frame.unit);
     const QPointF centre(0.5 * W, 0.53 * H);
     const double t = frame.time;
@@ -110,7 +104,6 @@ void draw(QPainter &painter, const LyricFrame &frame, int L)
     const double eg = ease((tau - g0) / Gathering);
     const bool holding = handOff || tau < leave;
 
-    std::array<QPainterPath, 2 * Levels> paths;
     for (int i = 0; i < motes.size(); ++i) {
         const StageCache::Mote &mote = motes.at(i);
         const std::uint64_t n = std::uint64_t(i) * MoteHash;
@@ -125,7 +118,8 @@ void draw(QPainter &painter, const LyricFrame &frame, int L)
         if (E == 1 && holding && G == 0 && vis == 1)
             continue;
         const double phi = 2 * Pi * U(n, 3);
-        const double r = (std::pow(U(n, 4), 3) + 0.5) * fs / 60;
+        const double u = U(n, 4);
+        const double r = (u * u * u + 0.5) * fs / 60;
         const double b = E * 0.6 * (1 - vis)
                          + (1 - E) * 0.95 * (0.75 + 0.25 * std::sin(2 * phi + 3 * tau));
         QPointF position;
@@ -179,7 +173,7 @@ void draw(QPainter &painter, const LyricFrame &frame, int L)
         }
         if (alpha <= 0.03)
             continue;
-        addMote(paths[levelOf(alpha) + (glowing ? Levels : 0)], position, size);
+        out.push_back({position.x(), position.y(), size, levelOf(alpha) + (glowing ? Shades : 0)});
     }
 
     for (int j = 0; j < Background; ++j) {
@@ -191,19 +185,38 @@ void draw(QPainter &painter, const LyricFrame &frame, int L)
         const double px = (U(n, 11) + 0.01 * std::sin(phi + 0.3 * tau)) * W;
         const double rise = U(n, 12) - (0.2 + 0.8 * U(n, 14)) * 0.012 * tau;
         const double py = (rise - std::floor(rise)) * H;
-        addMote(paths[levelOf(alpha)], {px, py}, size);
+        out.push_back({px, py, size, levelOf(alpha)});
     }
+    return out;
+}
 
+void paint(QPainter &painter, const std::vector<Dot> &dots, const QColor &ink, const QColor &glow)
+{
+    std::array<QPainterPath, Levels> paths;
+    for (const Dot &dot : dots) {
+        if (dot.level < 0 || dot.level >= Levels)
+            continue;
+        QPainterPath &path = paths[std::size_t(dot.level)];
+        if (dot.size < 2)
+            path.addRect(QRectF(dot.x - dot.size / 2, dot.y - dot.size / 2, dot.size, dot.size));
+        else
+            path.addEllipse(QPointF(dot.x, dot.y), dot.size / 2, dot.size / 2);
+    }
     const double base = painter.opacity();
     painter.save();
     painter.setPen(Qt::NoPen);
-    for (int level = 0; level < 2 * Levels; ++level) {
+    for (int level = 0; level < Levels; ++level) {
         if (paths[level].isEmpty())
             continue;
-        painter.setOpacity(base * ((level % Levels) + 0.5) / Levels);
-        painter.fillPath(paths[level], level < Levels ? frame.ink : frame.glow);
+        painter.setOpacity(base * ((level % Shades) + 0.5) / Shades);
+        painter.fillPath(paths[level], level < Shades ? ink : glow);
     }
     painter.restore();
+}
+
+void draw(QPainter &painter, const LyricFrame &frame, int line)
+{
+    paint(painter, dots(frame, line), frame.ink, frame.glow);
 }
 
 } // namespace StardustMotes

@@ -213,18 +213,15 @@ VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
     return _mm256_blend_epi32(v, pairAt(p + d), 0xc0);
 }
 
-VELMARCH_AVX2 __m256i widen(const std::uint32_t *p)
-{
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-}
-
-// Eight pixels at a time, in two groups of four; positions are held to the
-// content's edges only for runs that sample past them. A run's last few
-// pixels are computed eight wide too (their probes are read past the run,
-// which the lists leave room for) and only the ones in the run stored. The
-// probes are held to their alpha when built, so no channel can come out
-// above it and the alpha comes out as the black probe's. The same roundings
-// again.
+// Eight pixels at a time, in two groups of four: pixels 0, 1, 4 and 5, then
+// 2, 3, 6 and 7, which is how a row of probes splits when widened in the
+// vector's halves and how the two groups pack back into a row. Positions are
+// held to the content's edges only for runs that sample past them. A run's
+// last few pixels are computed eight wide too (their probes are read past
+// the run, which the lists leave room for) and only the ones in the run
+// stored. The probes are held to their alpha when built, so no channel can
+// come out above it and the alpha comes out as the black probe's. The same
+// roundings again.
 template<bool Hold>
 __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
@@ -243,10 +240,6 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     // then (tile, row in it) to the pixel's place.
     const __m256i toTile = _mm256_set1_epi32((s.across << 16) | 1);
     const __m256i toPixel = _mm256_set1_epi32((TileSide << 16) | TilePixels);
-    // Each of four pixels' positions twice over, one per pair of its
-    // channels, so its weights come out in its lanes.
-    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     const std::uint32_t *top = s.tiles;
     const std::uint32_t *bottom = s.tiles + TileSide;
     alignas(32) int index[8];
@@ -270,20 +263,24 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                            _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel),
                                             _mm256_and_si256(px, within)));
         const __m256i wx = weights(cx), wy = weights(cy);
-        __m128i out[2];
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.black + i));
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.grey + i));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.white + i));
+        __m256i v[2];
         for (int half = 0; half < 2; ++half) {
-            const int *at = index + 4 * half;
             // Each pixel's two neighbours along a row, above and below, with
             // plain loads (gathers are slow on many processors):
             // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
             // then split into the near and far neighbours of [a b | c d].
-            const __m256i upperPairs = _mm256_shuffle_epi32(pairs(top, at[0], at[1], at[2], at[3]),
+            const int *at = index + 2 * half;
+            const __m256i upperPairs = _mm256_shuffle_epi32(pairs(top, at[0], at[1], at[4], at[5]),
                                                             _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i lowerPairs = _mm256_shuffle_epi32(pairs(bottom, at[0], at[1], at[2], at[3]),
+            const __m256i lowerPairs = _mm256_shuffle_epi32(pairs(bottom, at[0], at[1], at[4], at[5]),
                                                             _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i four = half == 0 ? firstFour : lastFour;
-            const __m256i fx = _mm256_permutevar8x32_epi32(wx, four);
-            const __m256i fy = _mm256_permutevar8x32_epi32(wy, four);
+            const __m256i fx = half == 0 ? _mm256_unpacklo_epi32(wx, wx)
+                                         : _mm256_unpackhi_epi32(wx, wx);
+            const __m256i fy = half == 0 ? _mm256_unpacklo_epi32(wy, wy)
+                                         : _mm256_unpackhi_epi32(wy, wy);
             const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
                                            _mm256_unpackhi_epi8(upperPairs, zero),
                                            fx);
@@ -292,24 +289,25 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                            fx);
             const __m256i c = mixLanes(upper, lower, fy);
 
-            const int probe = i + 4 * half;
-            const __m256i b = widen(run.black + probe);
-            const __m256i g = widen(run.grey + probe);
-            const __m256i w = widen(run.white + probe);
+            const __m256i bw = half == 0 ? _mm256_unpacklo_epi8(b, zero)
+                                         : _mm256_unpackhi_epi8(b, zero);
+            const __m256i gw = half == 0 ? _mm256_unpacklo_epi8(g, zero)
+                                         : _mm256_unpackhi_epi8(g, zero);
+            const __m256i ww = half == 0 ? _mm256_unpacklo_epi8(w, zero)
+                                         : _mm256_unpackhi_epi8(w, zero);
             const __m256i low = _mm256_min_epi16(c, grey);
             const __m256i high = _mm256_subs_epu16(c, grey);
             // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
             // plus the floor of (w - g) · (c - 128) · 516 / 65536.
-            __m256i v = _mm256_add_epi16(b,
-                                         _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(g, b),
-                                                                              low),
-                                                           7));
-            v = _mm256_add_epi16(v,
-                                 _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(w, g), high),
-                                                    slope));
-            out[half] = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+            __m256i out = _mm256_add_epi16(
+                bw, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(gw, bw), low), 7));
+            out = _mm256_add_epi16(out,
+                                   _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ww, gw),
+                                                                         high),
+                                                      slope));
+            v[half] = out;
         }
-        const __m256i eight = _mm256_inserti128_si256(_mm256_castsi128_si256(out[0]), out[1], 1);
+        const __m256i eight = _mm256_packus_epi16(v[0], v[1]);
         if (run.count - i >= 8) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(run.out + i), eight);
         } else {
@@ -359,15 +357,16 @@ inline std::uint32_t heldTo(std::uint32_t p, std::uint32_t alpha)
            | (std::min(channel(p, 8), alpha) << 8) | std::min(channel(p, 0), alpha);
 }
 
-// Bands of a few rows, walked in runs across, so the turned reads of one
-// run stay in the cache for the rows below it whatever the angle.
-constexpr int BandRows = 8;
-constexpr int RunLength = 64;
+// Bands a tile high, walked in runs across, so the turned reads of one run
+// stay in the cache for the rows below it whatever the angle; long runs, as
+// each one costs a call and a missed branch at its end.
+constexpr int BandRows = Tile;
+constexpr int RunLength = 256;
 
 } // namespace
 
 // The probe lists run this many pixels past their last, so the last few
-// pixels of a run can be read four at a time.
+// pixels of a run can be read eight at a time.
 constexpr int ProbeSlack = 8;
 
 void TurningLayer::clear()
@@ -616,25 +615,42 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     const auto cornerOf = [&](const QRect &rect) {
         return pixels + qsizetype(rect.top()) * stride + rect.left();
     };
-    // The rows of a device rect copied into the kept pixels or back. Whole
-    // rows, though the opaque turning pixels are written over again: the
-    // copy brings their lines into the cache for the turning to write.
-    const auto copyRows = [&](const QRect &rect, bool keep) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto *at = pixels + qsizetype(y) * stride + rect.left();
-            auto *kept = reinterpret_cast<std::uint32_t *>(m_under.scanLine(y - origin.y()))
-                         + (rect.left() - origin.x());
-            if (keep)
-                std::memcpy(kept, at, std::size_t(rect.width()) * 4);
-            else
-                std::memcpy(at, kept, std::size_t(rect.width()) * 4);
-        }
-    };
     const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
                                                                           : allowed & m_underRect;
+    // Runs `copy(y, x0, x1)` over the frame pixels of `area` outside the
+    // opaque turning ones, which the turning writes whole: only those are
+    // kept and laid back.
+    const auto besideOpaque = [&](const QRect &area, const auto &copy) {
+        auto span = std::lower_bound(m_spans.begin(),
+                                     m_spans.end(),
+                                     area.top(),
+                                     [](const Span &s, int y) { return s.y < y; });
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int x = area.left();
+            for (; span != m_spans.end() && span->y == y; ++span) {
+                const int x0 = std::max(span->x0, x), x1 = std::min(span->x1, area.right() + 1);
+                if (!span->opaque || x0 >= x1)
+                    continue;
+                if (x < x0)
+                    copy(y, x, x0);
+                x = x1;
+            }
+            if (x <= area.right())
+                copy(y, x, area.right() + 1);
+        }
+    };
+    const auto layBack = [&](const QRect &rect) {
+        const QRect area = rect.translated(-origin);
+        auto *corner = cornerOf(rect);
+        besideOpaque(area, [&](int y, int x0, int x1) {
+            std::memcpy(corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
+                        reinterpret_cast<const std::uint32_t *>(m_under.constScanLine(y)) + x0,
+                        std::size_t(x1 - x0) * 4);
+        });
+    };
     startsAt(degrees);
     for (const QRect &rect : laidBack)
-        copyRows(rect, false);
+        layBack(rect);
     for (const QRect &rect : allowed - laidBack) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
@@ -667,7 +683,13 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
             m_underStamp = under;
             m_underOrigin = origin;
             m_underRect = allowed.boundingRect();
-            copyRows(m_underRect, true);
+            const QRect area = m_underRect.translated(-origin);
+            auto *corner = cornerOf(m_underRect);
+            besideOpaque(area, [&](int y, int x0, int x1) {
+                std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y)) + x0,
+                            corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
+                            std::size_t(x1 - x0) * 4);
+            });
         }
     }
     for (const QRect &rect : allowed)

@@ -355,3 +355,57 @@ TEST(TurningLayerTest, KeepsWhatLayUnderItAndLaysItBackOverTheSameUnder)
     QPainter p(&again);
     EXPECT_EQ(layer.keptUnder(p, at, Under), QRect());
 }
+
+TEST(TurningLayerTest, WidePicturesTurnAcrossTheWalksBlocks)
+{
+    // Rows far longer than the blocks the walk cuts them into, some soft
+    // at the part's edge: every path and every clip gives the same pixels.
+    const QSize size(620, 300);
+    const QPointF centre(305, 150);
+    const auto wide = [&](int level) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 300, 140);
+        p.setCompositionMode(QPainter::CompositionMode_Overlay);
+        p.setBrush(QColor(200, 90, 40, 150));
+        p.drawEllipse(centre, 200, 100);
+        return image;
+    };
+    QImage source(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&source);
+        QLinearGradient gradient(0, 0, 620, 300);
+        gradient.setColorAt(0, QColor(250, 200, 10));
+        gradient.setColorAt(0.5, QColor(10, 120, 240));
+        gradient.setColorAt(1, QColor(200, 20, 90));
+        p.fillRect(source.rect(), gradient);
+    }
+    TurningLayer vector, plain, straight;
+    for (TurningLayer *layer : {&vector, &plain, &straight})
+        ASSERT_TRUE(layer->build(wide(0), wide(TurningLayer::Grey), wide(255), source, centre));
+    plain.setPortable(true);
+    const QRect clip(250, 7, 300, 150); // across the blocks' and the bands' edges
+    for (double angle : {0.0, 33.3, 90.0, 201.0}) {
+        SCOPED_TRACE(angle);
+        const QImage expected = plain.frame(angle).copy();
+        EXPECT_EQ(vector.frame(angle), expected);
+        QImage a(size, QImage::Format_RGB32), b(size, QImage::Format_RGB32);
+        a.fill(QColor(30, 160, 70));
+        b.fill(QColor(30, 160, 70));
+        {
+            QPainter p(&a);
+            p.setClipRect(clip);
+            ASSERT_TRUE(straight.drawInto(p, QPointF(0, 0), angle));
+        }
+        {
+            QPainter p(&b);
+            p.setClipRect(clip);
+            p.drawImage(QPointF(0, 0), expected);
+        }
+        EXPECT_EQ(a, b);
+    }
+}

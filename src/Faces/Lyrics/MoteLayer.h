@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Faces/Lyrics/StardustMotes.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+
+// The stardust motes on a layer of half the stage's size, scaled up twice
+// as it is laid over. A mote covers a few pixels and the dust is scattered
+// over the whole screen, so the layer keeps a map of the small squares its
+// motes touched: only those are cleared, scaled up and reported as changed,
+// and each mote is filled by a few lines of arithmetic instead of a path.
+class MoteLayer final
+{
+public:
+    // Clears the layer and draws the dots (full-size coordinates) of a stage
+    // `stage` pixels large, in level order: the ink for the lower levels,
+    // the glow colour for the upper ones.
+    void draw(const std::vector<StardustMotes::Dot> &dots,
+              QSize stage,
+              const QColor &ink,
+              const QColor &glow);
+    // Where the layer scaled up may differ from clear, in the stage's pixels.
+    const QRegion &reach() const { return m_reach; }
+    // The layer itself, at half the size.
+    const QImage &image() const { return m_layer; }
+    // Lays the layer over the painter scaled up twice, smoothly, as the
+    // shared bilinear scaling does; the stage's corner at the painter's
+    // origin.
+    void layOver(QPainter &painter) const;
+
+    // The side of the squares the layer is tracked in, in layer pixels.
+    static constexpr int Tile = 2;
+
+private:
+    void clear();
+    void fill(const StardustMotes::Dot &dot, std::uint32_t colour);
+    void mark(int left, int top, int right, int bottom);
+
+    QImage m_layer;
+    int m_columns = 0; // of tiles
+    int m_rows = 0;
+    std::vector<std::uint8_t> m_marked;
+    std::vector<std::uint8_t> m_markedRows;
+    QList<QRect> m_drawn; // the marked squares' runs, in layer pixels
+    QRegion m_reach;
+    std::vector<float> m_cover;
+    mutable std::vector<std::uint32_t> m_line; // a run's layer pixels, mixed down
+    mutable std::vector<std::uint32_t> m_row;  // a run scaled up
+};

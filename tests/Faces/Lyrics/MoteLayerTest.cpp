@@ -1,0 +1,162 @@
+#include "Faces/Lyrics/MoteLayer.h"
+
+#include "Faces/Kit/Upscale.h"
+#include "Support/Render.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using StardustMotes::Dot;
+
+const QSize Stage(480, 270);
+const QColor Ink(Qt::white);
+const QColor Glow(255, 196, 64);
+
+// Dots of every kind, apart from each other: squares and round dots from
+// under a pixel to a dozen across, off the pixel grid, at every level, and
+// some over the stage's edges.
+std::vector<Dot> spread(double shift)
+{
+    const double sizes[] = {0.6, 1.3, 1.99, 2.0, 2.7, 4.4, 7.5, 12.2};
+    std::vector<Dot> dots;
+    int n = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 16; ++column, ++n) {
+            dots.push_back({14 + column * 29.5 + 0.37 * (n % 5) + shift,
+                            16 + row * 31.25 + 0.29 * (n % 7) - shift,
+                            sizes[(row + column) % 8],
+                            n % StardustMotes::Levels});
+        }
+    }
+    dots.push_back({-1.2, 40.6, 6.5, 7});
+    dots.push_back({479.6, 269.1, 5, 15});
+    return dots;
+}
+
+// The layer as the painter draws it, but finer: at eight times half the
+// size, each square of pixels then averaged down to one pixel at half the
+// size, and that scaled up. (Straight at half the size, the painter's round
+// edges of a pixel or two come out up to a tenth too thin.)
+QImage painted(const std::vector<Dot> &dots)
+{
+    constexpr int Fine = 8;
+    QImage fine(Stage / 2 * Fine, QImage::Format_ARGB32_Premultiplied);
+    fine.fill(Qt::transparent);
+    {
+        QPainter painter(&fine);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(Fine / 2.0, Fine / 2.0);
+        StardustMotes::paint(painter, dots, Ink, Glow);
+    }
+    QImage half(Stage / 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < half.height(); ++y) {
+        for (int x = 0; x < half.width(); ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < Fine; ++j) {
+                for (int i = 0; i < Fine; ++i) {
+                    const QRgb p = fine.pixel(x * Fine + i, y * Fine + j);
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                    sum[3] += qAlpha(p);
+                }
+            }
+            constexpr int Count = Fine * Fine;
+            half.setPixel(x,
+                          y,
+                          qRgba((sum[0] + Count / 2) / Count,
+                                (sum[1] + Count / 2) / Count,
+                                (sum[2] + Count / 2) / Count,
+                                (sum[3] + Count / 2) / Count));
+        }
+    }
+    QImage large(Stage, QImage::Format_ARGB32_Premultiplied);
+    Upscale().scale(half, large);
+    QImage shown(Stage, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, large);
+    return shown;
+}
+
+QImage laid(const MoteLayer &layer, const QRegion &clip = {})
+{
+    QImage shown(Stage, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
+    layer.layOver(painter);
+    return shown;
+}
+
+TEST(MoteLayerTest, motesCoverWhatThePainterCoversAtHalfSize)
+{
+    MoteLayer layer;
+    // A second frame over the first: the first one's motes are gone.
+    for (const double shift : {0.0, 3.6}) {
+        SCOPED_TRACE(shift);
+        const std::vector<Dot> dots = spread(shift);
+        layer.draw(dots, Stage, Ink, Glow);
+        const QImage expected = painted(dots);
+        const QImage shown = laid(layer);
+        // The painter's edges are still a shade thin at eight times.
+        EXPECT_LE(largestDifference(shown, expected), 3);
+        // Everything drawn lies in the reach.
+        const QRegion reach = layer.reach();
+        for (int y = 0; y < Stage.height(); ++y) {
+            for (int x = 0; x < Stage.width(); ++x) {
+                if (expected.pixel(x, y) != qRgb(0, 0, 0) && !reach.contains(QPoint(x, y)))
+                    FAIL() << "drawn outside the reach at " << x << ", " << y;
+            }
+        }
+        // Far less than the whole stage is reached.
+        double area = 0;
+        for (const QRect &rect : reach)
+            area += double(rect.width()) * rect.height();
+        EXPECT_LT(area, 0.35 * Stage.width() * Stage.height());
+    }
+}
+
+TEST(MoteLayerTest, layingOverKeepsToTheClipAndTheCorner)
+{
+    MoteLayer layer;
+    const std::vector<Dot> dots = spread(0);
+    layer.draw(dots, Stage, Ink, Glow);
+    const QImage whole = laid(layer);
+    const QRegion clip = QRegion(QRect(40, 30, 200, 120)) + QRect(300, 200, 90, 60);
+    const QImage clipped = laid(layer, clip);
+    for (int y = 0; y < Stage.height(); ++y) {
+        for (int x = 0; x < Stage.width(); ++x) {
+            const QRgb want = clip.contains(QPoint(x, y)) ? whole.pixel(x, y) : qRgb(0, 0, 0);
+            if (clipped.pixel(x, y) != want)
+                FAIL() << "at " << x << ", " << y;
+        }
+    }
+    // Moved by whole pixels, the same picture moves.
+    QImage moved(Stage, QImage::Format_RGB32);
+    moved.fill(Qt::black);
+    {
+        QPainter painter(&moved);
+        painter.translate(-8, -6);
+        layer.layOver(painter);
+    }
+    EXPECT_EQ(moved.copy(0, 0, 400, 200), whole.copy(8, 6, 400, 200));
+}
+
+TEST(MoteLayerTest, noDotsLeaveNothing)
+{
+    MoteLayer layer;
+    layer.draw(spread(0), Stage, Ink, Glow);
+    layer.draw({}, Stage, Ink, Glow);
+    EXPECT_TRUE(layer.reach().isEmpty());
+    QImage clear(Stage / 2, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(layer.image(), clear);
+}
+
+} // namespace
