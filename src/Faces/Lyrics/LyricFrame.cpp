@@ -65,6 +65,9 @@ struct Copy
 {
     QImage image;
     QPointF offset; // of the image's corner from where the word's centre falls
+    // A resampled copy's alpha alone, a byte a pixel: the copy is one colour,
+    // so scaling it scales a quarter of the bytes. Made when first scaled.
+    QImage coverage;
     // Each row's first and last columns drawn on; first past last for none.
     std::shared_ptr<const std::vector<std::pair<int, int>>> rows;
 };
@@ -171,7 +174,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
         inner.drawPath(word.path);
     }
     s_copyBytes += bytes;
-    return Copy{image, QPointF(area.topLeft()) - shift, drawnRows(image)};
+    return Copy{image, QPointF(area.topLeft()) - shift, {}, drawnRows(image)};
 }
 
 // Where each pixel of a scaled run samples its source: two neighbours, the
@@ -181,7 +184,7 @@ struct Samples
     std::vector<int> first;
     std::vector<int> second;
     std::vector<std::uint32_t> weight;
-    std::vector<std::uint16_t> byteWeight; // the weight for each byte of a pixel
+    std::vector<std::uint16_t> shortWeight; // the same, for wide vectors
 
     // Pixels from..from+count of a picture `length` source pixels long
     // scaled by `scale` with its start at `origin`.
@@ -198,14 +201,11 @@ struct Samples
             second[std::size_t(i)] = std::clamp(low + 1, 0, length - 1);
             weight[std::size_t(i)] = std::uint32_t((fixed & 0xffff) >> 8);
         }
-        byteWeight.resize(std::size_t(count) * 4);
-        for (std::size_t i = 0; i < byteWeight.size(); ++i)
-            byteWeight[i] = std::uint16_t(weight[i / 4]);
+        shortWeight.assign(weight.begin(), weight.end());
     }
 };
 
-// Pairs of premultiplied pixels mixed channel by channel, the second of
-// each taking its byte's weight of 256.
+// Pairs of bytes mixed, the second of each taking its weight of 256.
 VELMARCH_WIDE_VECTORS void mixPairs(const std::uint8_t *__restrict left,
                                     const std::uint8_t *__restrict right,
                                     const std::uint16_t *__restrict weight,
@@ -216,8 +216,7 @@ VELMARCH_WIDE_VECTORS void mixPairs(const std::uint8_t *__restrict left,
         out[i] = std::uint8_t((left[i] * (256 - weight[i]) + right[i] * weight[i]) >> 8);
 }
 
-// Two rows of premultiplied pixels mixed channel by channel, the second
-// taking b of 256.
+// Two rows of bytes mixed, the second taking b of 256.
 VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
                                    const std::uint8_t *__restrict bottom,
                                    std::uint8_t *__restrict out,
@@ -229,35 +228,55 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
         out[i] = std::uint8_t((top[i] * a + bottom[i] * b + 128) >> 8);
 }
 
-// A kept copy scaled smoothly straight into the target's pixels, its corner
-// at `origin` (the image's pixels), each pixel taken `alpha` of 256: what the
-// painter's smooth scaled drawing gives, without its hand-off of large draws
-// to Qt's shared threads.
+// A kept copy of one colour scaled smoothly straight into the target's
+// pixels, its corner at `origin` (the image's pixels), each pixel taken
+// `alpha` of 256: what the painter's smooth scaled drawing gives, without its
+// hand-off of large draws to Qt's shared threads. Its coverage alone is
+// scaled, and coloured on the way out.
 void scaleOver(const DirectPixels::Target &target,
-               const QImage &source,
+               const QImage &coverage,
                const std::vector<std::pair<int, int>> &drawn,
                QPointF origin,
                double scale,
+               QRgb colour,
                int alpha)
 {
-    if (source.isNull() || !(scale > 0) || alpha <= 0)
+    if (coverage.isNull() || coverage.depth() != 8 || !(scale > 0) || alpha <= 0)
         return;
-    const QRect reach = QRectF(origin, QSizeF(source.size()) * scale).toAlignedRect();
+    const QRect reach = QRectF(origin, QSizeF(coverage.size()) * scale).toAlignedRect();
     const QRegion area = target.allowed & reach;
+    if (area.isEmpty())
+        return;
+    // Each coverage as the copy's premultiplied pixel, taken alpha of 256.
+    std::uint32_t shade[256];
+    const std::uint32_t opaque = colour | 0xff000000u;
+    const std::uint32_t strength = std::uint32_t(std::clamp(alpha, 0, 256));
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        std::uint32_t rb = (opaque & 0xff00ff) * c;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        std::uint32_t ag = ((opaque >> 8) & 0xff00ff) * c;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        const std::uint32_t x = ag | rb;
+        shade[c] = strength >= 256 ? x
+                                   : (((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
+                                      | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00));
+    }
     static Samples across;
     static Samples down;
     static std::vector<std::uint32_t> row;
-    static std::vector<std::uint32_t> mixed;
-    static std::vector<std::uint32_t> lefts;
-    static std::vector<std::uint32_t> rights;
+    static std::vector<std::uint8_t> mixed;
+    static std::vector<std::uint8_t> lefts;
+    static std::vector<std::uint8_t> rights;
+    static std::vector<std::uint8_t> covered;
     auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
     const qsizetype stride = target.image->bytesPerLine() / 4;
     for (const QRect &part : area) {
-        across.prepare(part.left(), part.width(), origin.x(), scale, source.width());
-        down.prepare(part.top(), part.height(), origin.y(), scale, source.height());
+        across.prepare(part.left(), part.width(), origin.x(), scale, coverage.width());
+        down.prepare(part.top(), part.height(), origin.y(), scale, coverage.height());
         row.resize(std::size_t(part.width()));
         lefts.resize(std::size_t(part.width()));
         rights.resize(std::size_t(part.width()));
+        covered.resize(std::size_t(part.width()));
         for (int j = 0; j < part.height(); ++j) {
             const int y1 = down.first[std::size_t(j)];
             const int y2 = down.second[std::size_t(j)];
@@ -286,15 +305,13 @@ void scaleOver(const DirectPixels::Target &target,
             // across: each source pixel is mixed once.
             const int from = across.first[std::size_t(begin)];
             const int to = across.second[std::size_t(end - 1)];
-            const auto *top = reinterpret_cast<const std::uint32_t *>(source.constScanLine(y1))
-                              + from;
-            const std::uint32_t *column = top;
+            const std::uint8_t *column = coverage.constScanLine(y1) + from;
             if (wy > 0) {
                 mixed.resize(std::size_t(to - from + 1));
-                mixRows(reinterpret_cast<const std::uint8_t *>(top),
-                        source.constScanLine(y2) + qsizetype(from) * 4,
-                        reinterpret_cast<std::uint8_t *>(mixed.data()),
-                        (to - from + 1) * 4,
+                mixRows(column,
+                        coverage.constScanLine(y2) + from,
+                        mixed.data(),
+                        to - from + 1,
                         std::uint16_t(wy));
                 column = mixed.data();
             }
@@ -303,16 +320,17 @@ void scaleOver(const DirectPixels::Target &target,
                 lefts[std::size_t(i)] = column[across.first[std::size_t(i)]];
                 rights[std::size_t(i)] = column[across.second[std::size_t(i)]];
             }
-            mixPairs(reinterpret_cast<const std::uint8_t *>(lefts.data() + begin),
-                     reinterpret_cast<const std::uint8_t *>(rights.data() + begin),
-                     across.byteWeight.data() + std::size_t(begin) * 4,
-                     reinterpret_cast<std::uint8_t *>(row.data()),
-                     count * 4);
+            mixPairs(lefts.data() + begin,
+                     rights.data() + begin,
+                     across.shortWeight.data() + begin,
+                     covered.data(),
+                     count);
+            for (int i = 0; i < count; ++i)
+                row[std::size_t(i)] = shade[covered[std::size_t(i)]];
             DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left()
                                         + begin,
                                     row.data(),
-                                    count,
-                                    alpha);
+                                    count);
         }
     }
 }
@@ -600,11 +618,16 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         // As for an exact copy: the device's own offset added to `at`.
         const QPointF device = target->transform.map(QPointF())
                                - painter.transform().map(QPointF());
+        if (resampled->coverage.isNull()) {
+            resampled->coverage = resampled->image.convertToFormat(QImage::Format_Alpha8);
+            s_copyBytes += resampled->coverage.sizeInBytes();
+        }
         scaleOver(*target,
-                  resampled->image,
+                  resampled->coverage,
                   *resampled->rows,
                   at + device + resampled->offset * shrink,
                   shrink,
+                  colour.rgba(),
                   int(std::lround(target->opacity * alpha)));
         return;
     }
