@@ -1,5 +1,7 @@
 #include "Faces/Kit/DirectPixels.h"
 
+#include "Faces/Kit/WideVectors.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -32,6 +34,25 @@ inline std::uint32_t byteMul256(std::uint32_t x, std::uint32_t a)
     const std::uint32_t rb = (((x & 0xff00ff) * a) >> 8) & 0xff00ff;
     const std::uint32_t ag = (((x >> 8) & 0xff00ff) * a) & 0xff00ff00;
     return ag | rb;
+}
+
+// Premultiplied pixels laid over as they are, with no test per pixel: an
+// opaque one leaves none of the target and a clear one all of it, as the
+// multiply by 255 - alpha gives exactly. Eight at a time in wide vectors.
+VELMARCH_WIDE_VECTORS void blendRun(std::uint32_t *__restrict target,
+                                    const std::uint32_t *__restrict source,
+                                    int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = source[i];
+        const std::uint32_t a = 255 - (s >> 24);
+        const std::uint32_t t = target[i];
+        std::uint32_t rb = (t & 0xff00ff) * a;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        std::uint32_t ag = ((t >> 8) & 0xff00ff) * a;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        target[i] = s + (ag | rb);
+    }
 }
 
 } // namespace
@@ -75,6 +96,10 @@ void blendOver(std::uint32_t *target, const std::uint32_t *source, int count, in
     alpha = std::clamp(alpha, 0, 256);
     if (alpha == 0)
         return;
+    if (alpha == 256) {
+        blendRun(target, source, count);
+        return;
+    }
     int i = 0;
 #if defined(__SSE2__)
     // Four at a time with the same rounding as the plain code below.

@@ -228,6 +228,40 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
         out[i] = std::uint8_t((top[i] * a + bottom[i] * b + 128) >> 8);
 }
 
+// Each channel times a of 255, rounded as the painter's own blends round.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+// An opaque colour laid over pixels by a coverage each, then taken
+// `strength` of 256: the premultiplied copy's pixel, made and laid over in
+// one pass in wide vectors.
+VELMARCH_WIDE_VECTORS void colourOver(std::uint32_t *__restrict target,
+                                      const std::uint8_t *__restrict coverage,
+                                      int count,
+                                      std::uint32_t colour,
+                                      std::uint32_t strength)
+{
+    if (strength >= 256) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t x = byteMul(colour, coverage[i]);
+            target[i] = x + byteMul(target[i], 255 - (x >> 24));
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t x = byteMul(colour, coverage[i]);
+        x = ((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
+            | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
+        target[i] = x + byteMul(target[i], 255 - (x >> 24));
+    }
+}
+
 // A kept copy of one colour scaled smoothly straight into the target's
 // pixels, its corner at `origin` (the image's pixels), each pixel taken
 // `alpha` of 256: what the painter's smooth scaled drawing gives, without its
@@ -247,23 +281,10 @@ void scaleOver(const DirectPixels::Target &target,
     const QRegion area = target.allowed & reach;
     if (area.isEmpty())
         return;
-    // Each coverage as the copy's premultiplied pixel, taken alpha of 256.
-    std::uint32_t shade[256];
     const std::uint32_t opaque = colour | 0xff000000u;
     const std::uint32_t strength = std::uint32_t(std::clamp(alpha, 0, 256));
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        std::uint32_t rb = (opaque & 0xff00ff) * c;
-        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-        std::uint32_t ag = ((opaque >> 8) & 0xff00ff) * c;
-        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-        const std::uint32_t x = ag | rb;
-        shade[c] = strength >= 256 ? x
-                                   : (((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
-                                      | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00));
-    }
     static Samples across;
     static Samples down;
-    static std::vector<std::uint32_t> row;
     static std::vector<std::uint8_t> mixed;
     static std::vector<std::uint8_t> lefts;
     static std::vector<std::uint8_t> rights;
@@ -273,7 +294,6 @@ void scaleOver(const DirectPixels::Target &target,
     for (const QRect &part : area) {
         across.prepare(part.left(), part.width(), origin.x(), scale, coverage.width());
         down.prepare(part.top(), part.height(), origin.y(), scale, coverage.height());
-        row.resize(std::size_t(part.width()));
         lefts.resize(std::size_t(part.width()));
         rights.resize(std::size_t(part.width()));
         covered.resize(std::size_t(part.width()));
@@ -325,12 +345,11 @@ void scaleOver(const DirectPixels::Target &target,
                      across.shortWeight.data() + begin,
                      covered.data(),
                      count);
-            for (int i = 0; i < count; ++i)
-                row[std::size_t(i)] = shade[covered[std::size_t(i)]];
-            DirectPixels::blendOver(pixels + qsizetype(part.top() + j) * stride + part.left()
-                                        + begin,
-                                    row.data(),
-                                    count);
+            colourOver(pixels + qsizetype(part.top() + j) * stride + part.left() + begin,
+                       covered.data(),
+                       count,
+                       opaque,
+                       strength);
         }
     }
 }

@@ -208,6 +208,7 @@ TEST(LyricDrawing, wordsScaledStraightIntoTheImageMatchThePainters)
         double layerScale = 1; // the painter's own scale, as for the soft layer
         QRectF clip;           // none when empty
         QPoint offset;         // of the painter's device, as a window's part
+        QColor colour = Qt::white;
     };
     const QList<Case> cases{
         {"growing", QPointF(200.3, 80.6), 50.7, 1.013, 1},
@@ -228,6 +229,16 @@ TEST(LyricDrawing, wordsScaledStraightIntoTheImageMatchThePainters)
          1,
          QRectF(),
          QPoint(-30, 12)},
+        {"in a colour", QPointF(198.7, 82.2), 58.4, 0.981, 0.8, 1, QRectF(), QPoint(), {230, 118, 40}},
+        {"a faint dark shadow",
+         QPointF(201.1, 84.9),
+         66.6,
+         1.017,
+         0.34,
+         1,
+         QRectF(),
+         QPoint(),
+         Qt::black},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +257,7 @@ TEST(LyricDrawing, wordsScaledStraightIntoTheImageMatchThePainters)
                     painter.setClipRect(c.clip);
                 painter.scale(c.layerScale, c.layerScale);
                 painter.setOpacity(c.opacity);
-                painter.setBrush(Qt::white);
+                painter.setBrush(c.colour);
                 LyricDrawing::fillWord(painter, word, c.centre, em);
             }
             EXPECT_LE(largestDifference(straight, painted.convertToFormat(QImage::Format_RGB32)), 2);
