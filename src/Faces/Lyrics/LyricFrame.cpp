@@ -184,7 +184,6 @@ struct Samples
     std::vector<int> first;
     std::vector<int> second;
     std::vector<std::uint32_t> weight;
-    std::vector<std::uint16_t> shortWeight; // the same, for wide vectors
 
     // Pixels from..from+count of a picture `length` source pixels long
     // scaled by `scale` with its start at `origin`.
@@ -201,20 +200,8 @@ struct Samples
             second[std::size_t(i)] = std::clamp(low + 1, 0, length - 1);
             weight[std::size_t(i)] = std::uint32_t((fixed & 0xffff) >> 8);
         }
-        shortWeight.assign(weight.begin(), weight.end());
     }
 };
-
-// Pairs of bytes mixed, the second of each taking its weight of 256.
-VELMARCH_WIDE_VECTORS void mixPairs(const std::uint8_t *__restrict left,
-                                    const std::uint8_t *__restrict right,
-                                    const std::uint16_t *__restrict weight,
-                                    std::uint8_t *__restrict out,
-                                    int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = std::uint8_t((left[i] * (256 - weight[i]) + right[i] * weight[i]) >> 8);
-}
 
 // Two rows of bytes mixed, the second taking b of 256.
 VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
@@ -286,21 +273,24 @@ void scaleOver(const DirectPixels::Target &target,
     static Samples across;
     static Samples down;
     static std::vector<std::uint8_t> mixed;
-    static std::vector<std::uint8_t> lefts;
-    static std::vector<std::uint8_t> rights;
     static std::vector<std::uint8_t> covered;
     auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
     const qsizetype stride = target.image->bytesPerLine() / 4;
+    // Where every column and row of the whole reach samples, once: a clip
+    // of many bands cuts the word into many parts.
+    const QRect bounds = area.boundingRect();
+    across.prepare(bounds.left(), bounds.width(), origin.x(), scale, coverage.width());
+    down.prepare(bounds.top(), bounds.height(), origin.y(), scale, coverage.height());
+    covered.resize(std::size_t(bounds.width()));
     for (const QRect &part : area) {
-        across.prepare(part.left(), part.width(), origin.x(), scale, coverage.width());
-        down.prepare(part.top(), part.height(), origin.y(), scale, coverage.height());
-        lefts.resize(std::size_t(part.width()));
-        rights.resize(std::size_t(part.width()));
-        covered.resize(std::size_t(part.width()));
+        const int left = part.left() - bounds.left();
+        const auto firsts = across.first.begin() + left;
+        const auto seconds = across.second.begin() + left;
         for (int j = 0; j < part.height(); ++j) {
-            const int y1 = down.first[std::size_t(j)];
-            const int y2 = down.second[std::size_t(j)];
-            const std::uint32_t wy = down.weight[std::size_t(j)];
+            const std::size_t at = std::size_t(part.top() + j - bounds.top());
+            const int y1 = down.first[at];
+            const int y2 = down.second[at];
+            const std::uint32_t wy = down.weight[at];
             // Only the columns near where the two source rows are drawn on:
             // most of a word's box is clear.
             int lo = INT_MAX;
@@ -314,9 +304,9 @@ void scaleOver(const DirectPixels::Target &target,
             }
             if (hi < 0)
                 continue;
-            const int begin = int(std::lower_bound(across.second.begin(), across.second.end(), lo)
+            const int begin = int(std::lower_bound(seconds, seconds + part.width(), lo)
                                   - across.second.begin());
-            const int end = int(std::upper_bound(across.first.begin(), across.first.end(), hi)
+            const int end = int(std::upper_bound(firsts, firsts + part.width(), hi)
                                 - across.first.begin());
             if (begin >= end)
                 continue;
@@ -336,16 +326,18 @@ void scaleOver(const DirectPixels::Target &target,
                 column = mixed.data();
             }
             column -= from;
+            // Across in one pass through plain pointers: through the kept
+            // tables' members every index was loaded afresh.
+            const int *firstOf = across.first.data();
+            const int *secondOf = across.second.data();
+            const std::uint32_t *weightOf = across.weight.data();
+            std::uint8_t *out = covered.data() - begin;
             for (int i = begin; i < end; ++i) {
-                lefts[std::size_t(i)] = column[across.first[std::size_t(i)]];
-                rights[std::size_t(i)] = column[across.second[std::size_t(i)]];
+                const std::uint32_t w = weightOf[i];
+                out[i] = std::uint8_t((column[firstOf[i]] * (256 - w) + column[secondOf[i]] * w)
+                                      >> 8);
             }
-            mixPairs(lefts.data() + begin,
-                     rights.data() + begin,
-                     across.shortWeight.data() + begin,
-                     covered.data(),
-                     count);
-            colourOver(pixels + qsizetype(part.top() + j) * stride + part.left() + begin,
+            colourOver(pixels + qsizetype(part.top() + j) * stride + bounds.left() + begin,
                        covered.data(),
                        count,
                        opaque,
