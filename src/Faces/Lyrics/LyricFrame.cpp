@@ -695,6 +695,19 @@ qint64 wordCopyBytes()
     return s_copyBytes;
 }
 
+namespace {
+
+// Every pixel of a row or'd together: most rows of a layer are clear.
+VELMARCH_WIDE_VECTORS QRgb rowUnion(const QRgb *__restrict row, int width)
+{
+    QRgb any = 0;
+    for (int x = 0; x < width; ++x)
+        any |= row[x];
+    return any;
+}
+
+} // namespace
+
 QRect drawnBounds(const QImage &layer)
 {
     const int width = layer.width();
@@ -706,10 +719,7 @@ QRect drawnBounds(const QImage &layer)
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
         // Most rows are empty: one pass over them without stopping.
-        QRgb any = 0;
-        for (int x = 0; x < width; ++x)
-            any |= row[x];
-        if (qAlpha(any) == 0)
+        if (qAlpha(rowUnion(row, width)) == 0)
             continue;
         int first = 0;
         while (qAlpha(row[first]) == 0)
