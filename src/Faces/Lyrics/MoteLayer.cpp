@@ -1,6 +1,7 @@
 #include "Faces/Lyrics/MoteLayer.h"
 
 #include "Faces/Kit/DirectPixels.h"
+#include "Faces/Kit/Regions.h"
 
 #include <QPainter>
 
@@ -111,10 +112,7 @@ QRegion MoteLayer::changed(std::vector<StardustMotes::Dot> then, std::vector<Sta
             squares.append(reachOf(now[j++]));
         }
     }
-    QRegion region;
-    for (const QRect &square : std::as_const(squares))
-        region += square;
-    return region;
+    return Regions::united(squares);
 }
 
 void MoteLayer::clear()
