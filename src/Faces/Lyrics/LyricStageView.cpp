@@ -13,6 +13,7 @@
 #include "Faces/Lyrics/StardustMotes.h"
 
 #include <QElapsedTimer>
+#include <QHashFunctions>
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -288,38 +289,25 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     // The stardust motes at half the size.
     if (now.dustLine) {
         const LyricFrame frame = now.frame(true, m_inputs.font);
-        m_motes.draw(StardustMotes::dots(frame, *now.dustLine),
+        prepared.dots = StardustMotes::dots(frame, *now.dustLine);
+        prepared.motesDrawn = qHashMulti(1,
+                                         frame.ink.rgba(),
+                                         frame.glow.rgba(),
+                                         size.width(),
+                                         size.height());
+        m_motes.draw(prepared.dots,
                      QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))),
                      frame.ink,
                      frame.glow);
-        prepared.extents += m_motes.reach();
+        prepared.motes = m_motes.reach();
+        prepared.extents += prepared.motes;
     }
 
-    // Where the sharp layer and the credit draw: found by drawing them at an
-    // eighth of the size, each touched pixel standing for its square with a
-    // square's room around it.
     constexpr int Probe = 8;
     const QSize probeSize(int(std::ceil(size.width() / Probe)) + 1,
                           int(std::ceil(size.height() / Probe)) + 1);
     if (m_probe.size() != probeSize)
         m_probe = QImage(probeSize, QImage::Format_ARGB32_Premultiplied);
-    m_probe.fill(Qt::transparent);
-    if (m_look == FaceStyle::Stardust || now.dustLine) {
-        const LyricDrawing::WordFills boxes(LyricDrawing::WordFills::Boxes);
-        QPainter probe(&m_probe);
-        probe.setRenderHint(QPainter::Antialiasing);
-        probe.scale(1.0 / Probe, 1.0 / Probe);
-        const LyricFrame frame = now.frame(false, m_inputs.font);
-        // Full strength, so that nothing faint is too faint to show.
-        if (now.drawsWords)
-            drawLook(probe, frame);
-    }
-    // Each touched pixel's neighbours count too: what the full size draws
-    // partly inside a square may round to nothing at an eighth.
-    QList<QRect> touched = LyricDrawing::drawnReach(m_probe, 1, 1);
-    for (QRect &run : touched)
-        run = QRect(run.topLeft() * Probe, run.size() * Probe);
-    prepared.extents += Regions::united(touched);
 
     prepared.credit = creditKey(prepared);
     if (!m_credit || !(m_credit->key == prepared.credit))
@@ -328,7 +316,7 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     // The words and symbols, noted one by one with how they will be drawn,
     // for repainting only those that change. Last, so that nothing changes
     // the kept word copies before the paint.
-    if (m_look != FaceStyle::Stardust && !now.dustLine) {
+    {
         const LyricDrawing::WordFills record(LyricDrawing::WordFills::Record);
         QPainter probe(&m_probe);
         probe.setOpacity(now.presence);
@@ -484,6 +472,11 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
             pieces.append(then.at(i).reach);
     }
     prepared.differs = region + Regions::united(pieces);
+    // The motes that moved or faded, or all of them in other colours.
+    if (prepared.motesDrawn != m_painted->motesDrawn)
+        *prepared.differs += m_painted->motes + prepared.motes;
+    else
+        *prepared.differs += MoteLayer::changed(m_painted->dots, prepared.dots);
     return prepared.differs;
 }
 
@@ -690,6 +683,9 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         m_painted->exact = exact;
         m_painted->soft = exact ? m_soft : QImage();
         m_painted->pieces = exact ? *prepared.pieces : QList<LyricDrawing::DrawnPiece>();
+        m_painted->motes = prepared.motes;
+        m_painted->dots = prepared.dots;
+        m_painted->motesDrawn = prepared.motesDrawn;
         m_painted->underlay = *underlay;
         m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
         m_painted->credit = prepared.credit;
@@ -704,7 +700,10 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
                             m_serial,
                             prepared.pieces.has_value(),
                             prepared.pieces ? m_soft : QImage(),
-                            prepared.pieces.value_or(QList<LyricDrawing::DrawnPiece>())};
+                            prepared.pieces.value_or(QList<LyricDrawing::DrawnPiece>()),
+                            prepared.motes,
+                            prepared.dots,
+                            prepared.motesDrawn};
     } else {
         // Part of a new underlay: the rest of the screen is not known.
         m_painted.reset();

@@ -142,6 +142,11 @@ private:
         CreditKey credit;
         // The sharp layer's words and symbols, when noted one by one.
         std::optional<QList<LyricDrawing::DrawnPiece>> pieces;
+        // Where the motes may draw, their dots, and the colours and size
+        // they are drawn in, hashed.
+        QRegion motes;
+        std::vector<StardustMotes::Dot> dots;
+        size_t motesDrawn = 0;
         // Where it differs from the screen, once found; a paint since can
         // only have made that less.
         mutable std::optional<QRegion> differs;
@@ -200,6 +205,9 @@ private:
         bool exact = false;
         QImage soft;
         QList<LyricDrawing::DrawnPiece> pieces;
+        QRegion motes;
+        std::vector<StardustMotes::Dot> dots;
+        size_t motesDrawn = 0;
     };
     // Where the frame prepared differs from the one the screen shows, when
     // that is known exactly.

@@ -1,11 +1,13 @@
 #include "Faces/Lyrics/MoteLayer.h"
 
 #include "Faces/Kit/DirectPixels.h"
+#include "Faces/Kit/Regions.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,7 +59,61 @@ inline float overlap(double from, double lo, double hi)
     return float(std::max(0.0, std::min(from + 1, hi) - std::max(from, lo)));
 }
 
+bool before(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
+{
+    return std::tie(a.y, a.x, a.size, a.level) < std::tie(b.y, b.x, b.size, b.level);
+}
+
+bool same(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
+{
+    return a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
+}
+
+// The full-size pixels a dot may touch once scaled up, as fill marks them,
+// out to the tracked squares.
+QRect reachOf(const StardustMotes::Dot &dot)
+{
+    const double cx = dot.x / 2;
+    const double cy = dot.y / 2;
+    const double side = dot.size / 2;
+    if (!(side > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(side)
+        || std::abs(cx) > 1e6 || std::abs(cy) > 1e6 || side > 1e6)
+        return {};
+    const int x0 = int(std::floor(cx - side / 2));
+    const int x1 = int(std::ceil(cx + side / 2)) - 1;
+    const int y0 = int(std::floor(cy - side / 2));
+    const int y1 = int(std::ceil(cy + side / 2)) - 1;
+    if (x1 < x0 || y1 < y0)
+        return {};
+    constexpr int Side = 2 * MoteLayer::Tile;
+    const auto down = [](int v) { return int(std::floor(double(v) / Side)) * Side; };
+    const int left = down(2 * x0 - 1);
+    const int top = down(2 * y0 - 1);
+    return QRect(QPoint(left, top),
+                 QPoint(down(2 * x1 + 2) + Side - 1, down(2 * y1 + 2) + Side - 1));
+}
+
 } // namespace
+
+QRegion MoteLayer::changed(std::vector<StardustMotes::Dot> then, std::vector<StardustMotes::Dot> now)
+{
+    std::sort(then.begin(), then.end(), before);
+    std::sort(now.begin(), now.end(), before);
+    QList<QRect> squares;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < then.size() || j < now.size()) {
+        if (i < then.size() && j < now.size() && same(then[i], now[j])) {
+            ++i;
+            ++j;
+        } else if (j == now.size() || (i < then.size() && before(then[i], now[j]))) {
+            squares.append(reachOf(then[i++]));
+        } else {
+            squares.append(reachOf(now[j++]));
+        }
+    }
+    return Regions::united(squares);
+}
 
 void MoteLayer::clear()
 {

@@ -35,6 +35,14 @@ public:
     // origin.
     void layOver(QPainter &painter) const;
 
+    // Where two frames' dots, drawn in the same colours on a stage of one
+    // size, may differ once scaled up, in the stage's pixels: around the
+    // dots either has that the other does not. Dots of one level are alike
+    // in colour and opacity, so the order they are filled in within a level
+    // does not matter.
+    static QRegion changed(std::vector<StardustMotes::Dot> before,
+                           std::vector<StardustMotes::Dot> now);
+
     // The side of the squares the layer is tracked in, in layer pixels.
     static constexpr int Tile = 2;
 

@@ -271,7 +271,7 @@ TEST_F(LyricStageViewTest, framesRepaintOnlyWhatDiffersFromTheScreen)
     const QSize size(960, 540);
     const QRectF bounds{QPointF(), QSizeF(size)};
     const QRegion whole(QRect(QPoint(), size));
-    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight}) {
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
         SCOPED_TRACE(int(look));
         LyricStageView stage(look);
         stage.setInputs(playing(0));

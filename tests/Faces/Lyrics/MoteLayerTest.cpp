@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +149,68 @@ TEST(MoteLayerTest, layingOverKeepsToTheClipAndTheCorner)
         layer.layOver(painter);
     }
     EXPECT_EQ(moved.copy(0, 0, 400, 200), whole.copy(8, 6, 400, 200));
+}
+
+// Where two frames' dots may differ covers every pixel their layers differ
+// in, and leaves out the dots that stayed as they were.
+TEST(MoteLayerTest, changedCoversWhereTheLaidLayersDiffer)
+{
+    const std::vector<Dot> before = spread(0);
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::vector<Dot> &)> change;
+        bool none;
+    };
+    const Case cases[] = {
+        {"the same dots in another order",
+         [](std::vector<Dot> &dots) { std::reverse(dots.begin(), dots.end()); },
+         true},
+        {"a dot moved a little", [](std::vector<Dot> &dots) { dots[20].x += 0.3; }, false},
+        {"a dot faded", [](std::vector<Dot> &dots) { dots[37].level -= 1; }, false},
+        {"a dot grew", [](std::vector<Dot> &dots) { dots[55].size += 1.5; }, false},
+        {"a dot gone and one come",
+         [](std::vector<Dot> &dots) {
+             dots.erase(dots.begin() + 70);
+             dots.push_back({233.3, 111.7, 3.1, 12});
+         },
+         false},
+        {"the dots over the edges moved",
+         [](std::vector<Dot> &dots) {
+             dots[dots.size() - 1].x += 2;
+             dots[dots.size() - 2].y -= 3;
+         },
+         false},
+    };
+    MoteLayer then;
+    then.draw(before, Stage, Ink, Glow);
+    const QImage thenShown = laid(then);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Dot> now = before;
+        c.change(now);
+        const QRegion changed = MoteLayer::changed(before, now);
+        EXPECT_EQ(changed.isEmpty(), c.none);
+        // Small: around what changed, not all the dots.
+        int area = 0;
+        for (const QRect &rect : changed)
+            area += rect.width() * rect.height();
+        EXPECT_LT(area, Stage.width() * Stage.height() / 50);
+        MoteLayer layer;
+        layer.draw(now, Stage, Ink, Glow);
+        const QImage nowShown = laid(layer);
+        int differing = 0;
+        for (int y = 0; y < Stage.height(); ++y) {
+            for (int x = 0; x < Stage.width(); ++x) {
+                if (thenShown.pixel(x, y) == nowShown.pixel(x, y))
+                    continue;
+                ++differing;
+                if (!changed.contains(QPoint(x, y)))
+                    FAIL() << "differs outside at " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(differing == 0, c.none);
+    }
 }
 
 TEST(MoteLayerTest, noDotsLeaveNothing)
