@@ -1,6 +1,7 @@
 #include "Core/Weather/ForecastServer.h"
 #include "Support/StagedApp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -30,8 +31,12 @@ protected:
         if (!staged())
             return;
         ASSERT_TRUE(QDir(m_home.path()).mkpath(u"data/com.velmarch.Velmarch/calendars/work"_qs));
-        // An event later today and one every day at 08:00 that never ends.
-        const QDate today = QDate::currentDate();
+        // An event later today and one every day at 08:00 that never ends,
+        // seen by an application whose clock reads about noon whenever the
+        // test runs: before eight, today's 08:00 would come first.
+        const int offset = 12 - QDateTime::currentDateTimeUtc().time().hour();
+        m_zone = offset >= 0 ? u"Etc/GMT-%1"_qs.arg(offset) : u"Etc/GMT+%1"_qs.arg(-offset);
+        const QDate today = QDateTime::currentDateTimeUtc().addSecs(offset * 3600).date();
         const QString day = today.toString(u"yyyyMMdd"_qs);
         write(u"data/com.velmarch.Velmarch/calendars/work/team.ics"_qs,
               ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
@@ -78,6 +83,7 @@ protected:
     }
 
     ForecastServer m_server;
+    QString m_zone; // the application's time zone
 };
 
 } // namespace
@@ -87,6 +93,7 @@ TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
     QProcessEnvironment env = stagedEnvironment();
     env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
     env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
+    env.insert(u"TZ"_qs, m_zone);
     env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
     env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
     env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
