@@ -18,16 +18,6 @@ namespace DirectPixels {
 
 namespace {
 
-// Each channel times a of 255, rounded as the painter's own blends round.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t rb = (x & 0xff00ff) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return ag | rb;
-}
-
 // Each channel times a of 256.
 inline std::uint32_t byteMul256(std::uint32_t x, std::uint32_t a)
 {

@@ -15,6 +15,16 @@ class QPainter;
 // large draws to Qt's shared threads, whose waking costs more than a copy.
 namespace DirectPixels {
 
+// Each channel times a of 255, rounded as the painter's own blends round.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t rb = (x & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
 enum class Use {
     Copy,  // opaque pixels written as they are: any 32-bit image will do
     Blend, // premultiplied pixels laid over: not onto straight alpha

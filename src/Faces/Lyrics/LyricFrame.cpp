@@ -61,6 +61,28 @@ size_t qHash(const CopyKey &key, size_t seed = 0)
     return qHashMulti(seed, key.word, key.size, key.exact, key.quarterX, key.quarterY, key.colour);
 }
 
+// A word standing still is laid over from a copy drawn at its exact size and
+// a quarter pixel from where it falls at most: the copy's key and the whole
+// pixel it is laid at.
+struct ExactPlace
+{
+    CopyKey key;
+    QPoint whole;
+};
+
+ExactPlace exactPlace(const QString &word, double scale, QPointF at, QRgb colour)
+{
+    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
+    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
+    return {{word,
+             qRound64(scale * 1024),
+             true,
+             int(quarters.x() - whole.x() * 4.0),
+             int(quarters.y() - whole.y() * 4.0),
+             colour},
+            whole};
+}
+
 struct Copy
 {
     QImage image;
@@ -215,15 +237,7 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
         out[i] = std::uint8_t((top[i] * a + bottom[i] * b + 128) >> 8);
 }
 
-// Each channel times a of 255, rounded as the painter's own blends round.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t rb = (x & 0xff00ff) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return ag | rb;
-}
+using DirectPixels::byteMul;
 
 // An opaque colour laid over pixels by a coverage each, then taken
 // `strength` of 256: the premultiplied copy's pixel, made and laid over in
@@ -439,14 +453,7 @@ std::pair<int, qint64> howFilled(const QPainter &painter,
     QColor colour = brush.color();
     colour.setAlpha(255);
     const QHash<CopyKey, Copy> &kept = copies();
-    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
-    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
-    const CopyKey exactKey{word.key,
-                           qRound64(scale * 1024),
-                           true,
-                           int(quarters.x() - whole.x() * 4.0),
-                           int(quarters.y() - whole.y() * 4.0),
-                           colour.rgba()};
+    const auto [exactKey, whole] = exactPlace(word.key, scale, at, colour.rgba());
     if (kept.contains(exactKey))
         return {1, 0};
     const auto count = askedFor().constFind(exactKey);
@@ -549,14 +556,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
 
     // Standing still, the word is laid over from an exact copy, a quarter
     // pixel from where it falls at most.
-    const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
-    const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
-    const CopyKey exactKey{word.key,
-                           qRound64(scale * 1024),
-                           true,
-                           int(quarters.x() - whole.x() * 4.0),
-                           int(quarters.y() - whole.y() * 4.0),
-                           colour.rgba()};
+    const auto [exactKey, whole] = exactPlace(word.key, scale, at, colour.rgba());
     auto exact = kept.find(exactKey);
     if (exact == kept.end()) {
         QHash<CopyKey, int> &asked = askedFor();

@@ -15,15 +15,7 @@
 
 namespace {
 
-// Each channel times a of 255, rounded as the painter's own blends round.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t rb = (x & 0xff00ff) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return ag | rb;
-}
+using DirectPixels::byteMul;
 
 // Byte-wise (3a + b) / 4: a full-size pixel of a layer scaled up twice
 // lies a quarter of the way from its nearer layer pixel to the next, with
