@@ -242,11 +242,11 @@ using DirectPixels::byteMul;
 // An opaque colour laid over pixels by a coverage each, then taken
 // `strength` of 256: the premultiplied copy's pixel, made and laid over in
 // one pass in wide vectors.
-VELMARCH_WIDE_VECTORS void colourOver(std::uint32_t *__restrict target,
-                                      const std::uint8_t *__restrict coverage,
-                                      int count,
-                                      std::uint32_t colour,
-                                      std::uint32_t strength)
+VELMARCH_WIDE_VECTORS void colourRun(std::uint32_t *__restrict target,
+                                     const std::uint8_t *__restrict coverage,
+                                     int count,
+                                     std::uint32_t colour,
+                                     std::uint32_t strength)
 {
     if (strength >= 256) {
         for (int i = 0; i < count; ++i) {
@@ -261,6 +261,30 @@ VELMARCH_WIDE_VECTORS void colourOver(std::uint32_t *__restrict target,
             | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
         target[i] = x + byteMul(target[i], 255 - (x >> 24));
     }
+}
+
+void colourOver(std::uint32_t *target,
+                const std::uint8_t *coverage,
+                int count,
+                std::uint32_t colour,
+                std::uint32_t strength)
+{
+    // Most of a word's box is bare between its strokes, and a bare pixel
+    // leaves the target as it is: runs of them are passed over whole.
+    constexpr int Chunk = 16;
+    int from = 0;
+    int i = 0;
+    for (; i + Chunk <= count; i += Chunk) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, coverage + i, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
+            continue;
+        if (i > from)
+            colourRun(target + from, coverage + from, i - from, colour, strength);
+        from = i + Chunk;
+    }
+    if (count > from)
+        colourRun(target + from, coverage + from, count - from, colour, strength);
 }
 
 // A kept copy of one colour scaled smoothly straight into the target's
