@@ -550,16 +550,6 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     // Big antialiased outlines are slow to fill, and the same word comes
     // back frame after frame: plain colours on an unrotated painter are
     // drawn from kept copies.
-    if (s_wordFills == WordFills::Boxes) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.drawRect(QRectF(centre.x() + word.bounds.left() * size,
-                                centre.y() + word.bounds.top() * size,
-                                word.bounds.width() * size,
-                                word.bounds.height() * size));
-        painter.restore();
-        return;
-    }
     if (s_wordFills == WordFills::Outlines
         || (brush.style() != Qt::SolidPattern && !fadesOneColour(brush))
         || transform.type() > QTransform::TxScale || transform.m11() != transform.m22()

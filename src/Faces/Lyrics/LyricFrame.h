@@ -92,13 +92,12 @@ struct DrawnPiece
 };
 
 // How words are filled while one of these lives: from their outlines alone,
-// never from kept copies; as their boxes, for drawings made only to find
-// where a frame draws; or not at all, each word and symbol only noted with
-// how it would be drawn now.
+// never from kept copies; or not at all, each word and symbol only noted
+// with how it would be drawn now.
 class WordFills
 {
 public:
-    enum Kind { Copies, Outlines, Boxes, Record };
+    enum Kind { Copies, Outlines, Record };
     explicit WordFills(Kind kind);
     ~WordFills();
     // What was noted since this began, in order.

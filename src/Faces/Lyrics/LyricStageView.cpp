@@ -303,6 +303,8 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         prepared.extents += prepared.motes;
     }
 
+    // An eighth of the size: the credit finds its sharp part on it, and the
+    // words are only noted through a painter on it.
     constexpr int Probe = 8;
     const QSize probeSize(int(std::ceil(size.width() / Probe)) + 1,
                           int(std::ceil(size.height() / Probe)) + 1);
