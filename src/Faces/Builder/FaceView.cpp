@@ -527,6 +527,11 @@ QRegion FaceView::frameDirtyRegion(const QRectF &bounds, const Environment &env)
     return m_item->frameDirtyRegion(bounds, faceEnvironment(env));
 }
 
+bool FaceView::isOpaque(const Environment &env) const
+{
+    return !isTransitioning() && m_item->isOpaque(faceEnvironment(env));
+}
+
 bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));

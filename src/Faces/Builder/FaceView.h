@@ -136,6 +136,8 @@ public:
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
     QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;
+    // The face's own answer, and no while a look slides in.
+    bool isOpaque(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     // While changed() is being emitted for a change of some of a board's
     // cards alone: the part it repaints. None otherwise: repaint the whole.

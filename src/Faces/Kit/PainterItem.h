@@ -65,6 +65,10 @@ public:
     // True when the item fills its screen itself, so the backdrop behind it
     // may pause.
     virtual bool coversBackdrop() const { return false; }
+    // True when the item's paint at env's moment leaves no pixel of its
+    // bounds clear or see-through, so hosts need not paint what lies under
+    // it. Items that are not sure say no.
+    virtual bool isOpaque(const Environment & /*env*/) const { return false; }
     // A click at a point of the bounds; true when the item acted on it.
     virtual bool tap(const QPointF & /*point*/,
                      const QRectF & /*bounds*/,

@@ -597,18 +597,27 @@ void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
 {
     painter.save();
-    const Environment backdropEnv = backdropEnvironment();
-    // A full-screen fill costs as much as the backdrop's own copy.
-    if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
-        painter.fillRect(bounds, m_env.theme.background.toColor());
-    painter.setClipRect(bounds, Qt::IntersectClip);
     const QRectF picture = pictureRect(bounds);
-    drawBackdrop(painter, picture);
+    // Under a face that fills the window itself, the palette's fill and the
+    // backdrop are never seen: painting them would only double every frame.
+    if (!currentPageFills(picture, bounds)) {
+        const Environment backdropEnv = backdropEnvironment();
+        // A full-screen fill costs as much as the backdrop's own copy.
+        if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
+            painter.fillRect(bounds, m_env.theme.background.toColor());
+        painter.setClipRect(bounds, Qt::IntersectClip);
+        drawBackdrop(painter, picture, backdropEnv);
+    } else {
+        painter.setClipRect(bounds, Qt::IntersectClip);
+    }
     drawPages(painter, picture);
     painter.restore();
-    painter.save();
-    FaceControls::paint(painter, bounds, controlsState(), m_controlsOpacity.value(m_motion()));
-    painter.restore();
+    // Hidden controls skip working out their state, which asks the face for its ink.
+    if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
+        painter.save();
+        FaceControls::paint(painter, bounds, controlsState(), opacity);
+        painter.restore();
+    }
 }
 
 void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
@@ -620,13 +629,31 @@ void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) cons
     painter.restore();
 }
 
-void FaceContainerView::drawBackdrop(QPainter &painter, const QRectF &picture) const
+void FaceContainerView::drawBackdrop(QPainter &painter,
+                                     const QRectF &picture,
+                                     const Environment &env) const
 {
     if (!m_backdrop)
         return;
     painter.save();
-    m_backdrop->paint(painter, picture, backdropEnvironment());
+    m_backdrop->paint(painter, picture, env);
     painter.restore();
+}
+
+bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
+{
+    // While the user pulls, or the page does not reach every edge, the
+    // neighbours or the backdrop show beside it.
+    if (!m_drag.isNull() || !m_lean.isNull())
+        return false;
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    if (!view || !view->isOpaque(pageEnvironmentAt(current, m_frameMoment.value_or(m_clock.now()))))
+        return false;
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    return pageRect.contains(bounds);
 }
 
 void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) const

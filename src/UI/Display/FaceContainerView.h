@@ -180,7 +180,10 @@ private:
     void paintLayers(QPainter &painter, const QRectF &bounds) const;
     // The owl's square copied from what lay under it when last painted.
     void paintUnderCorner(QPainter &painter, const QRect &corner) const;
-    void drawBackdrop(QPainter &painter, const QRectF &picture) const;
+    void drawBackdrop(QPainter &painter, const QRectF &picture, const Environment &env) const;
+    // Whether the face on screen paints the whole of bounds itself, opaque,
+    // so nothing under it needs painting.
+    bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
     void drawCorner(QPainter &painter, const QRectF &bounds) const;
     void syncBackdrop();

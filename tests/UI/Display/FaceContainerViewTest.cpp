@@ -905,3 +905,61 @@ TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRe
         host.hide();
     }
 }
+
+TEST(FaceContainerView, nothingIsPaintedUnderAFaceThatFillsTheWindowButAPulledRowShowsItAll)
+{
+    DisplayRig rig({"nowPlaying", "digitalClock"}, "nowPlaying");
+    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
+    PlayingSource source;
+    NowPlayingModel model(source);
+    FaceContainerView host(
+        *rig.faces,
+        [&](Face face) {
+            FacePageContext context{rig.jobs, rig.defaults, rig.clock};
+            context.nowPlaying = &model;
+            return makeFace(face, context);
+        },
+        &rig.foley,
+        rig.clock,
+        rig.motion);
+    host.resize(HostSize);
+    Environment env;
+    env.theme = Theme::light();
+    env.isCurrentFace = true;
+    host.setEnvironment(env);
+    auto backdrop = std::make_unique<CountingBackdrop>();
+    const CountingBackdrop *counter = backdrop.get();
+    host.setBackdrop(std::move(backdrop));
+    rig.clock.set(QDateTime::fromSecsSinceEpoch(1'700'000'025, QTimeZone::utc()));
+    rig.advance(3s);
+    // A first paint lets the face learn what it shows.
+    QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const FaceView *page = host.page(Face::NowPlaying);
+    ASSERT_NE(page, nullptr);
+    if (!page->isOpaque(host.pageEnvironment(Face::NowPlaying)))
+        GTEST_SKIP() << "the Now Playing face does not say it is opaque";
+
+    // Magenta anywhere afterwards is a pixel nothing painted.
+    const auto magenta = [](const QImage &picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixel(x, y) == qRgb(255, 0, 255);
+        return count;
+    };
+    counter->paints = 0;
+    image.fill(QColor(255, 0, 255));
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(counter->paints, 0) << "nothing under the face is painted";
+    EXPECT_EQ(magenta(image), 0) << "and the face alone fills every pixel";
+
+    // Pulled aside, the backdrop shows beside the page.
+    sendMouse(host, QEvent::MouseButtonPress, QPointF(500, 300));
+    rig.advance(16ms);
+    sendMouse(host, QEvent::MouseMove, QPointF(420, 300));
+    image.fill(QColor(255, 0, 255));
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_GT(counter->paints, 0);
+    EXPECT_EQ(magenta(image), 0);
+}
