@@ -483,7 +483,8 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion painted = event->region();
-    const QRect corner = cornerRect();
+    // Where the owl sits reads the settings: asked only while the owl alone moves.
+    const QRect corner = m_onlyCornerMoves ? cornerRect() : QRect();
     // A frame of the owl alone, or a tick with the owl's frame in it.
     if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
