@@ -1004,6 +1004,84 @@ void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
     painter.restore();
 }
 
+namespace {
+
+VELMARCH_WIDE_VECTORS std::uint32_t rowTopAlpha(const QRgb *__restrict row, int width)
+{
+    std::uint32_t top = 0;
+    for (int x = 0; x < width; ++x)
+        top = std::max(top, row[x] >> 24);
+    return top;
+}
+
+// Each pixel's alpha taken into `alpha`; nonzero when any pixel is not
+// `colour` (opaque) at its alpha, within a level.
+VELMARCH_WIDE_VECTORS std::uint32_t takeAlpha(const QRgb *__restrict row,
+                                              std::uint8_t *__restrict alpha,
+                                              int width,
+                                              QRgb colour)
+{
+    std::uint32_t off = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        const std::uint32_t a = p >> 24;
+        alpha[x] = std::uint8_t(a);
+        const std::uint32_t e = byteMul(colour, a);
+        for (const int shift : {0, 8, 16}) {
+            const std::uint32_t d = ((p >> shift) & 0xff) - ((e >> shift) & 0xff) + 1;
+            off |= std::uint32_t(d > 2);
+        }
+    }
+    return off;
+}
+
+VELMARCH_WIDE_VECTORS void colourAlpha(const std::uint8_t *__restrict alpha,
+                                       QRgb *__restrict row,
+                                       int width,
+                                       QRgb colour)
+{
+    for (int x = 0; x < width; ++x)
+        row[x] = byteMul(colour, alpha[x]);
+}
+
+// The colour every pixel of a part of a premultiplied layer is drawn in,
+// each at its own alpha, with the alphas taken into `alpha` (the part's
+// size, clear around it); none when they differ.
+std::optional<QRgb> oneColour(const QImage &layer, const QRect &part, QImage &alpha)
+{
+    QPoint most(-1, -1);
+    std::uint32_t top = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left();
+        const std::uint32_t a = rowTopAlpha(row, part.width());
+        if (a > top) {
+            top = a;
+            most = {int(std::find_if(row, row + part.width(), [a](QRgb p) { return p >> 24 == a; })
+                        - row),
+                    y};
+        }
+    }
+    if (top == 0)
+        return std::nullopt;
+    // The colour unpremultiplied from the most opaque pixel.
+    const QRgb p = reinterpret_cast<const QRgb *>(
+        layer.constScanLine(most.y()))[part.left() + most.x()];
+    const auto channel = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * 255 + top / 2) / top);
+    };
+    const QRgb colour = 0xff000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        if (takeAlpha(reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left(),
+                      alpha.scanLine(y - part.top()),
+                      part.width(),
+                      colour))
+            return std::nullopt;
+    }
+    return colour;
+}
+
+} // namespace
+
 void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw)
 {
     QPaintDevice *device = painter.device();
@@ -1033,16 +1111,53 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
     if (drawn.isEmpty())
         return;
     const QRect area = drawn.adjusted(-margin, -margin, margin, margin) & layer.rect();
-    QImage part = layer.copy(area);
-    part.setDevicePixelRatio(ratio);
+    // Words and symbols in one colour, as most are, are blurred by their
+    // coverage alone: a quarter of the bytes.
+    static thread_local QImage alpha;
+    static thread_local QImage part;
+    if (alpha.width() < area.width() || alpha.height() < area.height())
+        alpha = QImage(area.size().expandedTo(alpha.size()), QImage::Format_Alpha8);
+    // The coverage with the margin around what was drawn clear.
+    QImage coverage(alpha.bits(),
+                    area.width(),
+                    area.height(),
+                    alpha.bytesPerLine(),
+                    QImage::Format_Alpha8);
+    coverage.fill(0);
+    const QRect inCoverage = drawn.translated(-area.topLeft());
+    QImage drawnCoverage(coverage.scanLine(inCoverage.top()) + inCoverage.left(),
+                         drawn.width(),
+                         drawn.height(),
+                         coverage.bytesPerLine(),
+                         QImage::Format_Alpha8);
+    const std::optional<QRgb> colour = oneColour(layer, drawn, drawnCoverage);
+    QImage blurredPart;
+    if (colour) {
+        SoftBlur::applyAlpha(coverage, pixels);
+        if (part.width() < area.width() || part.height() < area.height())
+            part = QImage(area.size().expandedTo(part.size()), QImage::Format_ARGB32_Premultiplied);
+        blurredPart = QImage(part.bits(),
+                             area.width(),
+                             area.height(),
+                             part.bytesPerLine(),
+                             QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < area.height(); ++y)
+            colourAlpha(coverage.constScanLine(y),
+                        reinterpret_cast<QRgb *>(blurredPart.scanLine(y)),
+                        area.width(),
+                        *colour);
+    } else {
+        blurredPart = layer.copy(area);
+        SoftBlur::apply(blurredPart, pixels);
+    }
+    blurredPart.setDevicePixelRatio(ratio);
     for (int y = drawn.top(); y <= drawn.bottom(); ++y)
         std::fill_n(reinterpret_cast<QRgb *>(layer.scanLine(y)) + drawn.left(),
                     drawn.width(),
                     QRgb(0));
-    SoftBlur::apply(part, pixels);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPointF(area.topLeft()) / ratio, part);
+    painter.drawImage(QPointF(area.topLeft()) / ratio, blurredPart);
     painter.restore();
 }
 

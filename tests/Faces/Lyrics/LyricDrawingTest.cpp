@@ -1,4 +1,5 @@
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/StageCredit.h"
@@ -120,6 +121,56 @@ qint64 lightSum(const QImage &image)
 }
 
 } // namespace
+
+// A blurred layer looks as the whole layer blurred channel by channel and
+// laid over, whether it holds one colour (blurred by its coverage alone) or
+// several.
+TEST(LyricDrawing, blurredLayersMatchBlurringEveryChannel)
+{
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QRectF, QColor>> fills;
+        double opacity;
+    };
+    const QList<Case> cases{
+        {"white, at full strength", {{QRectF(30, 20, 40, 12), Qt::white}}, 1},
+        {"one colour, faint, apart",
+         {{QRectF(12, 10, 20, 8), QColor(230, 120, 40)},
+          {QRectF(70, 40, 18, 9), QColor(230, 120, 40)}},
+         0.45},
+        {"two colours",
+         {{QRectF(20, 20, 30, 10), QColor(230, 120, 40)},
+          {QRectF(55, 24, 20, 14), QColor(40, 200, 250)}},
+         0.8},
+    };
+    constexpr double Radius = 6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](QPainter &painter) {
+            painter.setOpacity(c.opacity);
+            for (const auto &[rect, colour] : c.fills)
+                painter.fillRect(rect, colour);
+        };
+        QImage layer(120, 70, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter);
+        }
+        SoftBlur::apply(layer, Radius);
+        QImage expected = ground(layer.size());
+        QPainter(&expected).drawImage(0, 0, layer);
+        QImage actual = ground(layer.size());
+        {
+            QPainter painter(&actual);
+            LyricDrawing::blurred(painter, Radius, draw);
+        }
+        EXPECT_LE(largestDifference(actual, expected), 2);
+        EXPECT_GT(lightSum(actual), lightSum(ground(layer.size())));
+    }
+}
 
 // Words are laid over from kept copies once seen; a copy lands where the
 // word falls, at its size and in its colour, whether the word stands still
