@@ -455,8 +455,9 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
     if (prepared.differs)
         return prepared.differs;
     // The soft layer where it differs, with a quarter pixel's room for its
-    // scaling up.
-    QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 8, 8);
+    // scaling up. In bands of two rows: a blurred word's change is
+    // rounded, and larger bands repainted a tall strip above and below it.
+    QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 2, 4);
     for (QRect &run : soft)
         run = QRect(run.topLeft() * 4, run.size() * 4);
     QRegion region = Regions::united(soft);
