@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A sum of a box's window divided by its width, as a multiply and a shift:
@@ -85,12 +89,56 @@ void columnPass(std::uint8_t *data, int bytes, int height, int stride, int radiu
     }
 }
 
+// Bytes of a block of rows written as columns, sixteen by sixteen in
+// vectors: one byte at a time, the turning cost more than the passes.
+void transposeBytes(
+    const std::uint8_t *from, int fromStride, std::uint8_t *to, int toStride, int width, int height)
+{
+    int y0 = 0;
+#if defined(__SSE2__)
+    for (; y0 + 16 <= height; y0 += 16) {
+        int x0 = 0;
+        for (; x0 + 16 <= width; x0 += 16) {
+            __m128i rows[16];
+            for (int i = 0; i < 16; ++i)
+                rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                    from + std::ptrdiff_t(y0 + i) * fromStride + x0));
+            // Four rounds of interleaving row i with row i + 8 turn the block.
+            for (int round = 0; round < 4; ++round) {
+                __m128i next[16];
+                for (int i = 0; i < 8; ++i) {
+                    next[2 * i] = _mm_unpacklo_epi8(rows[i], rows[i + 8]);
+                    next[2 * i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 8]);
+                }
+                std::copy_n(next, 16, rows);
+            }
+            for (int i = 0; i < 16; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(to + std::ptrdiff_t(x0 + i) * toStride
+                                                             + y0),
+                                 rows[i]);
+        }
+        for (int y = y0; y < y0 + 16; ++y) {
+            for (int x = x0; x < width; ++x)
+                to[std::ptrdiff_t(x) * toStride + y] = from[std::ptrdiff_t(y) * fromStride + x];
+        }
+    }
+#endif
+    for (int y = y0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            to[std::ptrdiff_t(x) * toStride + y] = from[std::ptrdiff_t(y) * fromStride + x];
+    }
+}
+
 // The pixels of a block of rows written as columns: small tiles, so both
 // sides stay in the cache.
 template<typename Pixel>
 void transpose(
     const std::uint8_t *from, int fromStride, Pixel *to, int toStride, int width, int height)
 {
+    if constexpr (sizeof(Pixel) == 1) {
+        transposeBytes(from, fromStride, to, toStride, width, height);
+        return;
+    }
     constexpr int Tile = 16;
     for (int y0 = 0; y0 < height; y0 += Tile) {
         for (int x0 = 0; x0 < width; x0 += Tile) {

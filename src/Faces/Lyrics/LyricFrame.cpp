@@ -770,6 +770,22 @@ VELMARCH_WIDE_VECTORS void markChanged(const QRgb *__restrict row,
         mark[x] |= std::uint8_t(row[x] != before[x]);
 }
 
+VELMARCH_WIDE_VECTORS std::uint8_t anyMarked(const std::uint8_t *__restrict marks, int width)
+{
+    std::uint8_t any = 0;
+    for (int x = 0; x < width; ++x)
+        any |= marks[x];
+    return any;
+}
+
+VELMARCH_WIDE_VECTORS void orMarks(std::uint8_t *__restrict into,
+                                   const std::uint8_t *__restrict marks,
+                                   int width)
+{
+    for (int x = 0; x < width; ++x)
+        into[x] |= marks[x];
+}
+
 // The runs of a layer's columns near marked ones, band by band; `mark`
 // marks a row's columns in its band's marks.
 template<typename Mark>
@@ -785,15 +801,19 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
     std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
     for (int y = 0; y < height; ++y)
         mark(y, used.data() + std::size_t(y / rows) * std::size_t(width));
+    // Most bands are clear, and so are their neighbours: those are passed.
+    std::vector<std::uint8_t> any(std::size_t(bands) + 2, 0);
+    for (int band = 0; band < bands; ++band)
+        any[std::size_t(band) + 1] = anyMarked(used.data() + std::size_t(band) * std::size_t(width),
+                                               width);
     std::vector<std::uint8_t> near(std::size_t(width) + 2);
     for (int band = 0; band < bands; ++band) {
+        if (!(any[std::size_t(band)] | any[std::size_t(band) + 1] | any[std::size_t(band) + 2]))
+            continue;
         // The band, its neighbours above and below, a column either side.
         std::fill(near.begin(), near.end(), 0);
-        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b) {
-            const std::uint8_t *mark = used.data() + std::size_t(b) * std::size_t(width);
-            for (int x = 0; x < width; ++x)
-                near[std::size_t(x) + 1] |= mark[x];
-        }
+        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b)
+            orMarks(near.data() + 1, used.data() + std::size_t(b) * std::size_t(width), width);
         const int top = band * rows;
         const int bottom = std::min(top + rows, height) - 1;
         int start = -1;
@@ -1027,10 +1047,11 @@ VELMARCH_WIDE_VECTORS std::uint32_t takeAlpha(const QRgb *__restrict row,
         const std::uint32_t a = p >> 24;
         alpha[x] = std::uint8_t(a);
         const std::uint32_t e = byteMul(colour, a);
-        for (const int shift : {0, 8, 16}) {
-            const std::uint32_t d = ((p >> shift) & 0xff) - ((e >> shift) & 0xff) + 1;
-            off |= std::uint32_t(d > 2);
-        }
+        // Each channel off by more than one, as a wrapped difference.
+        const std::uint32_t blue = (p & 0xff) - (e & 0xff) + 1;
+        const std::uint32_t green = ((p >> 8) & 0xff) - ((e >> 8) & 0xff) + 1;
+        const std::uint32_t red = ((p >> 16) & 0xff) - ((e >> 16) & 0xff) + 1;
+        off |= std::uint32_t(blue > 2) | std::uint32_t(green > 2) | std::uint32_t(red > 2);
     }
     return off;
 }
