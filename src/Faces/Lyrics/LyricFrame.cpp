@@ -940,12 +940,26 @@ void ScaledLayer::layOver(QPainter &painter,
                                 m_band,
                                 origin - part.topLeft(),
                                 inBand);
-                if (under && under->depth() == 32) {
+                const QRect below = under && under->depth() == 32
+                                        ? part & under->rect().translated(origin)
+                                        : QRect();
+                auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
+                const qsizetype stride = target->image->bytesPerLine() / 4;
+                if (below == part) {
+                    // Laid over the picture under it on the way into the
+                    // image: each pixel written once.
+                    for (int y = part.top(); y <= part.bottom(); ++y)
+                        DirectPixels::blendOnto(pixels + qsizetype(y) * stride + part.left(),
+                                                reinterpret_cast<const std::uint32_t *>(
+                                                    m_band.constScanLine(y - part.top())),
+                                                reinterpret_cast<const std::uint32_t *>(
+                                                    under->constScanLine(y - origin.y()))
+                                                    + (part.left() - origin.x()),
+                                                part.width(),
+                                                target->opacity);
+                } else if (under && under->depth() == 32) {
                     // The picture under it first, row by row, while the
                     // row is at hand.
-                    const QRect below = part & under->rect().translated(origin);
-                    auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
-                    const qsizetype stride = target->image->bytesPerLine() / 4;
                     for (int y = part.top(); y <= part.bottom(); ++y) {
                         std::uint32_t *out = pixels + qsizetype(y) * stride + part.left();
                         if (y >= below.top() && y <= below.bottom())
