@@ -116,6 +116,7 @@ private:
         std::optional<double> anticipation;
 
         bool operator==(const CreditKey &) const = default;
+        bool sameButFraction(const CreditKey &other) const;
     };
     // The credit, soft and sharp parts together, laid over the rest from a
     // kept picture while it stays the same.
@@ -124,6 +125,9 @@ private:
         CreditKey key;
         QRect rect; // the stage's pixels
         QImage image;
+        // The song's bar, in the stage's pixels, and the picture without it.
+        QRect bar;
+        QImage base;
     };
 
     // The layers drawn apart from the painter for one moment: the soft layer
@@ -157,6 +161,8 @@ private:
     std::chrono::nanoseconds takePreparing() const;
     CreditKey creditKey(const Prepared &prepared) const;
     void drawCredit(const Prepared &prepared) const;
+    // Where the credit shown for a key differs from the one kept now.
+    QRegion creditChange(const CreditKey &from, const QRect &fromRect) const;
 
     // What lies under the soft layer and stays still from frame to frame:
     // the backdrop, the small clock and the glows.
