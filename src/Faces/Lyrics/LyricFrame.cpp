@@ -20,6 +20,11 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VELMARCH_BYTE_SHUFFLES 1
+#endif
+
 namespace LyricDrawing {
 
 double clamp01(double x)
@@ -287,6 +292,81 @@ void colourOver(std::uint32_t *target,
         colourRun(target + from, coverage + from, count - from, colour, strength);
 }
 
+#if defined(VELMARCH_BYTE_SHUFFLES)
+// Eight scaled pixels at a time, where they sample at most sixteen source
+// bytes from one: the byte of each pair picked by one shuffle, the pair
+// mixed in sixteen bits. The same sums as one pixel at a time.
+struct Across8
+{
+    std::vector<int> base; // of each group of eight, its first source byte
+    // Sixteen bytes each, as a vector is loaded.
+    struct alignas(16) Lanes
+    {
+        std::uint8_t bytes[16];
+    };
+    std::vector<Lanes> picks;   // of each group, where each pixel samples its pair
+    std::vector<Lanes> weights; // of each group, the weights of the second in 16 bits
+
+    // The groups of the columns sampled; false where they reach too far.
+    bool prepare(const Samples &across)
+    {
+        const int count = int(across.first.size());
+        const int groups = count / 8;
+        base.resize(std::size_t(groups));
+        picks.resize(std::size_t(groups));
+        weights.resize(std::size_t(groups));
+        for (int g = 0; g < groups; ++g) {
+            const int from = across.first[std::size_t(g * 8)];
+            Lanes &pick = picks[std::size_t(g)];
+            std::uint16_t weight[8];
+            for (int k = 0; k < 8; ++k) {
+                const std::size_t i = std::size_t(g * 8 + k);
+                const int first = across.first[i] - from;
+                const int second = across.second[i] - from;
+                if (first < 0 || second > 15)
+                    return false;
+                pick.bytes[2 * k] = std::uint8_t(first);
+                pick.bytes[2 * k + 1] = std::uint8_t(second);
+                weight[k] = std::uint16_t(across.weight[i]);
+            }
+            base[std::size_t(g)] = from;
+            std::memcpy(weights[std::size_t(g)].bytes, weight, sizeof weight);
+        }
+        return true;
+    }
+};
+
+// Groups from..to of a row, the source starting at `column` (readable for
+// sixteen bytes past every group's first).
+__attribute__((target("ssse3"))) void acrossGroups(
+    const Across8 &groups, int from, int to, const std::uint8_t *column, std::uint8_t *out)
+{
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    for (int g = from; g < to; ++g) {
+        const __m128i source = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(column + groups.base[std::size_t(g)]));
+        const __m128i pairs = _mm_shuffle_epi8(source,
+                                               _mm_load_si128(reinterpret_cast<const __m128i *>(
+                                                   groups.picks[std::size_t(g)].bytes)));
+        const __m128i w = _mm_load_si128(
+            reinterpret_cast<const __m128i *>(groups.weights[std::size_t(g)].bytes));
+        const __m128i first = _mm_and_si128(pairs, low);
+        const __m128i second = _mm_srli_epi16(pairs, 8);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(first, _mm_sub_epi16(full, w)),
+                                          _mm_mullo_epi16(second, w));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + g * 8),
+                         _mm_packus_epi16(_mm_srli_epi16(sum, 8), _mm_setzero_si128()));
+    }
+}
+
+bool byteShuffles()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // A kept copy of one colour scaled smoothly straight into the target's
 // pixels, its corner at `origin` (the image's pixels), each pixel taken
 // `alpha` of 256: what the painter's smooth scaled drawing gives, without its
@@ -320,6 +400,10 @@ void scaleOver(const DirectPixels::Target &target,
     across.prepare(bounds.left(), bounds.width(), origin.x(), scale, coverage.width());
     down.prepare(bounds.top(), bounds.height(), origin.y(), scale, coverage.height());
     covered.resize(std::size_t(bounds.width()));
+#if defined(VELMARCH_BYTE_SHUFFLES)
+    static Across8 groups;
+    const bool grouped = byteShuffles() && groups.prepare(across);
+#endif
     for (const QRect &part : area) {
         const int left = part.left() - bounds.left();
         const auto firsts = across.first.begin() + left;
@@ -354,8 +438,9 @@ void scaleOver(const DirectPixels::Target &target,
             const int from = across.first[std::size_t(begin)];
             const int to = across.second[std::size_t(end - 1)];
             const std::uint8_t *column = coverage.constScanLine(y1) + from;
+            // Room past the run for reading sixteen bytes at once.
+            mixed.resize(std::size_t(to - from + 1) + 16);
             if (wy > 0) {
-                mixed.resize(std::size_t(to - from + 1));
                 mixRows(column,
                         coverage.constScanLine(y2) + from,
                         mixed.data(),
@@ -363,6 +448,12 @@ void scaleOver(const DirectPixels::Target &target,
                         std::uint16_t(wy));
                 column = mixed.data();
             }
+#if defined(VELMARCH_BYTE_SHUFFLES)
+            else if (grouped) {
+                std::memcpy(mixed.data(), column, std::size_t(to - from + 1));
+                column = mixed.data();
+            }
+#endif
             column -= from;
             // Across in one pass through plain pointers: through the kept
             // tables' members every index was loaded afresh.
@@ -370,11 +461,25 @@ void scaleOver(const DirectPixels::Target &target,
             const int *secondOf = across.second.data();
             const std::uint32_t *weightOf = across.weight.data();
             std::uint8_t *out = covered.data() - begin;
-            for (int i = begin; i < end; ++i) {
+            int i = begin;
+            const auto one = [&](int i) {
                 const std::uint32_t w = weightOf[i];
                 out[i] = std::uint8_t((column[firstOf[i]] * (256 - w) + column[secondOf[i]] * w)
                                       >> 8);
+            };
+#if defined(VELMARCH_BYTE_SHUFFLES)
+            if (grouped) {
+                for (; i < end && i % 8 != 0; ++i)
+                    one(i);
+                const int groupsEnd = end / 8;
+                if (i / 8 < groupsEnd) {
+                    acrossGroups(groups, i / 8, groupsEnd, column, out);
+                    i = groupsEnd * 8;
+                }
             }
+#endif
+            for (; i < end; ++i)
+                one(i);
             colourOver(pixels + qsizetype(part.top() + j) * stride + bounds.left() + begin,
                        covered.data(),
                        count,
