@@ -244,35 +244,38 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
 
 using DirectPixels::byteMul;
 
-// An opaque colour laid over pixels by a coverage each, then taken
-// `strength` of 256: the premultiplied copy's pixel, made and laid over in
-// one pass in wide vectors.
+// An opaque colour at each coverage, taken `strength` of 256: the
+// premultiplied pixel a copy's coverage is laid over as, looked up.
+struct Shades
+{
+    std::uint32_t of[256];
+
+    Shades(std::uint32_t colour, std::uint32_t strength)
+    {
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            std::uint32_t x = byteMul(colour, c);
+            if (strength < 256)
+                x = ((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
+                    | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
+            of[c] = x;
+        }
+    }
+};
+
+// Pixels of a colour laid over by a coverage each, in one pass in wide
+// vectors.
 VELMARCH_WIDE_VECTORS void colourRun(std::uint32_t *__restrict target,
                                      const std::uint8_t *__restrict coverage,
                                      int count,
-                                     std::uint32_t colour,
-                                     std::uint32_t strength)
+                                     const std::uint32_t *__restrict shades)
 {
-    if (strength >= 256) {
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t x = byteMul(colour, coverage[i]);
-            target[i] = x + byteMul(target[i], 255 - (x >> 24));
-        }
-        return;
-    }
     for (int i = 0; i < count; ++i) {
-        std::uint32_t x = byteMul(colour, coverage[i]);
-        x = ((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
-            | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
+        const std::uint32_t x = shades[coverage[i]];
         target[i] = x + byteMul(target[i], 255 - (x >> 24));
     }
 }
 
-void colourOver(std::uint32_t *target,
-                const std::uint8_t *coverage,
-                int count,
-                std::uint32_t colour,
-                std::uint32_t strength)
+void colourOver(std::uint32_t *target, const std::uint8_t *coverage, int count, const Shades &shades)
 {
     // Most of a word's box is bare between its strokes, and a bare pixel
     // leaves the target as it is: runs of them are passed over whole.
@@ -285,11 +288,11 @@ void colourOver(std::uint32_t *target,
         if ((halves[0] | halves[1]) != 0)
             continue;
         if (i > from)
-            colourRun(target + from, coverage + from, i - from, colour, strength);
+            colourRun(target + from, coverage + from, i - from, shades.of);
         from = i + Chunk;
     }
     if (count > from)
-        colourRun(target + from, coverage + from, count - from, colour, strength);
+        colourRun(target + from, coverage + from, count - from, shades.of);
 }
 
 #if defined(VELMARCH_BYTE_SHUFFLES)
@@ -386,8 +389,7 @@ void scaleOver(const DirectPixels::Target &target,
     const QRegion area = target.allowed & reach;
     if (area.isEmpty())
         return;
-    const std::uint32_t opaque = colour | 0xff000000u;
-    const std::uint32_t strength = std::uint32_t(std::clamp(alpha, 0, 256));
+    const Shades shades(colour | 0xff000000u, std::uint32_t(std::clamp(alpha, 0, 256)));
     static Samples across;
     static Samples down;
     static std::vector<std::uint8_t> mixed;
@@ -483,8 +485,7 @@ void scaleOver(const DirectPixels::Target &target,
             colourOver(pixels + qsizetype(part.top() + j) * stride + bounds.left() + begin,
                        covered.data(),
                        count,
-                       opaque,
-                       strength);
+                       shades);
         }
     }
 }
