@@ -950,15 +950,19 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
     });
 }
 
-QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, int gap)
+QList<QRect> changedReach(
+    const QImage &layer, const QImage &before, int rows, int gap, const QRect &within)
 {
     if (layer.size() != before.size() || layer.depth() != 32 || before.depth() != 32)
         return {QRect(QPoint(), layer.size())};
+    const QRect part = within.isNull() ? layer.rect() : within & layer.rect();
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        markChanged(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
-                    reinterpret_cast<const QRgb *>(before.constScanLine(y)),
-                    marks,
-                    layer.width());
+        if (y < part.top() || y > part.bottom())
+            return;
+        markChanged(reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left(),
+                    reinterpret_cast<const QRgb *>(before.constScanLine(y)) + part.left(),
+                    marks + part.left(),
+                    part.width());
     });
 }
 

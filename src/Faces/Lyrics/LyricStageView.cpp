@@ -267,11 +267,20 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     const QSize softSize(std::max(1, int(std::ceil(size.width() / 4))),
                          std::max(1, int(std::ceil(size.height() / 4))));
     // The soft layer the screen shows is kept to compare the next with.
-    if (m_painted && !m_soft.isNull() && m_painted->soft.constBits() == m_soft.constBits())
+    if (m_painted && !m_soft.isNull() && m_painted->soft.constBits() == m_soft.constBits()) {
         std::swap(m_soft, m_softSpare);
-    if (m_soft.size() != softSize)
+        std::swap(m_softDrawn, m_spareDrawn);
+    }
+    if (m_soft.size() != softSize) {
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
-    m_soft.fill(Qt::transparent);
+        m_softDrawn = m_soft.rect();
+    }
+    // Only where the layer was drawn on before is cleared.
+    const QRect dirty = m_softDrawn & m_soft.rect();
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(m_soft.scanLine(y)) + dirty.left(),
+                    dirty.width(),
+                    QRgb(0));
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
@@ -284,6 +293,15 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         }
     }
     m_softLarge.prepare(m_soft, 4);
+    // What was drawn lies inside where the layer is scaled up.
+    QRect drawn;
+    for (const QRect &area : m_softLarge.written())
+        drawn |= area;
+    m_softDrawn = QRect(drawn.left() / 4, drawn.top() / 4, 0, 0);
+    m_softDrawn.setRight(drawn.right() / 4);
+    m_softDrawn.setBottom(drawn.bottom() / 4);
+    if (drawn.isEmpty())
+        m_softDrawn = QRect();
     prepared.extents = Regions::united(m_softLarge.written());
 
     // The stardust motes at half the size.
@@ -501,7 +519,11 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
     // The soft layer where it differs, with a quarter pixel's room for its
     // scaling up. In bands of two rows: a blurred word's change is
     // rounded, and larger bands repainted a tall strip above and below it.
-    QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 2, 4);
+    QList<QRect> soft = LyricDrawing::changedReach(m_soft,
+                                                   m_painted->soft,
+                                                   2,
+                                                   4,
+                                                   m_softDrawn | m_painted->softDrawn);
     for (QRect &run : soft)
         run = QRect(run.topLeft() * 4, run.size() * 4);
     QRegion region = Regions::united(soft);
@@ -730,6 +752,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         }
         m_painted->exact = exact;
         m_painted->soft = exact ? m_soft : QImage();
+        m_painted->softDrawn = m_softDrawn;
         m_painted->pieces = exact ? *prepared.pieces : QList<LyricDrawing::DrawnPiece>();
         m_painted->motes = prepared.motes;
         m_painted->dots = prepared.dots;
@@ -748,6 +771,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
                             m_serial,
                             prepared.pieces.has_value(),
                             prepared.pieces ? m_soft : QImage(),
+                            m_softDrawn,
                             prepared.pieces.value_or(QList<LyricDrawing::DrawnPiece>()),
                             prepared.motes,
                             prepared.dots,

@@ -210,6 +210,7 @@ private:
         // kept, and the next frame repaints only where it differs.
         bool exact = false;
         QImage soft;
+        QRect softDrawn; // where the soft layer may not be clear
         QList<LyricDrawing::DrawnPiece> pieces;
         QRegion motes;
         std::vector<StardustMotes::Dot> dots;
@@ -225,6 +226,10 @@ private:
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
     mutable QImage m_softSpare; // the other of two, while one is shown
+    // Where each of the two may not be clear: only that is cleared and
+    // compared.
+    mutable QRect m_softDrawn;
+    mutable QRect m_spareDrawn;
     mutable LyricDrawing::ScaledLayer m_softLarge;
     mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_underlay;

@@ -46,6 +46,25 @@ TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
     EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(30, 20)));
 }
 
+// Where two layers differ, looked for only where either may be drawn on,
+// is where they differ: pixels that changed colour alone count too.
+TEST(LyricDrawing, changedReachInsideTheDrawnPartsFindsEveryChange)
+{
+    QImage before(40, 24, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::transparent);
+    before.setPixelColor(5, 3, Qt::white);
+    before.setPixelColor(20, 10, QColor(200, 0, 0));
+    QImage after = before;
+    after.setPixelColor(5, 3, Qt::transparent);             // gone
+    after.setPixelColor(20, 10, QColor(0, 200, 0));         // another colour
+    after.setPixelColor(33, 18, QColor(255, 255, 255, 40)); // new
+    const QRect within = QRect(QPoint(5, 3), QPoint(33, 18));
+    const QList<QRect> whole = LyricDrawing::changedReach(after, before, 2, 4);
+    EXPECT_EQ(LyricDrawing::changedReach(after, before, 2, 4, within), whole);
+    EXPECT_EQ(whole.size(), 9); // three changes, each in its band and the two beside it
+    EXPECT_TRUE(LyricDrawing::changedReach(before, before, 2, 4, within).isEmpty());
+}
+
 // Laying a small layer over in bands looks like one smooth scaled draw of
 // it: nothing doubled where bands meet, nothing cut off next to a band,
 // nothing left over from the frame before.
