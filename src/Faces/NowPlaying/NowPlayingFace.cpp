@@ -862,6 +862,24 @@ int NowPlayingFace::backdropFramesPerSecond() const
                                                              : ArtBackdrop::FramesPerSecond;
 }
 
+bool NowPlayingFace::isOpaque(const Environment &env) const
+{
+    // The lyric stage lays its backdrop over all of it first. The playing
+    // picture's backdrop is scaled straight in by day; at night it lies
+    // faintly over what is below.
+    const NowPlayingState now = state();
+    if (m_lyrics && showsLyrics(m_look) && now.isPlaying())
+        return true;
+    switch (picture(now, m_look)) {
+    case Picture::Cover:
+    case Picture::Vinyl:
+    case Picture::Disc:
+        return !env.theme.isNight;
+    default:
+        return false;
+    }
+}
+
 bool NowPlayingFace::coversBackdrop() const
 {
     return m_coversBackdrop;

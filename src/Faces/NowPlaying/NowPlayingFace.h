@@ -96,6 +96,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     bool coversBackdrop() const override;
+    bool isOpaque(const Environment &env) const override;
     // White by day, the palette's ink at night, over the playing picture.
     std::optional<QColor> ink(const Environment &env) const override;
     // In a lyric look, the line being sung; else the face's title.

@@ -505,3 +505,51 @@ TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
     render(size, disc, env);
     EXPECT_EQ(disc.frameDirtyRect(bounds, env), bounds) << "paused, nothing turns";
 }
+
+TEST(NowPlayingFaceTest, SaysItIsOpaqueOnlyWhereNothingBelowShowsThrough)
+{
+    struct Case
+    {
+        const char *name;
+        NowPlayingState state;
+        FaceStyle look;
+        bool night;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"a cover by day",
+         NowPlayingState::playing(song(true, pngOf(QColor(200, 80, 40)))),
+         FaceStyle::Cover,
+         false,
+         true},
+        {"a disc by day",
+         NowPlayingState::playing(song(true, pngOf(QColor(40, 80, 200)))),
+         FaceStyle::Disc,
+         false,
+         true},
+        {"a record at night", NowPlayingState::playing(song()), FaceStyle::Vinyl, true, false},
+        {"nothing playing", NowPlayingState::nothing(), FaceStyle::Cover, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        NowPlayingFace face(&f.model, c.look);
+        f.show(face, c.state);
+        Environment env = environment();
+        if (c.night)
+            env.theme = Theme::night();
+        EXPECT_EQ(face.isOpaque(env), c.opaque);
+        if (!c.opaque)
+            continue;
+        const auto over = [&](QColor below) {
+            QImage image(QSize(480, 270), QImage::Format_ARGB32_Premultiplied);
+            image.fill(below);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            face.paint(painter, QRectF(image.rect()), env);
+            return image;
+        };
+        EXPECT_EQ(changedPixels(over(Qt::magenta), over(Qt::black)), QRect())
+            << "what lies below shows through";
+    }
+}
