@@ -66,14 +66,50 @@ inline qsizetype tileOffset(int x, int y, int across)
 }
 
 // One run of turning pixels along a row: the content point of the first
-// pixel and the step to the next, in 16.16 source pixels.
+// pixel and the step to the next, in 16.16 source pixels. The probes of a
+// soft run are whole pixels, one list per picture; an opaque run's are its
+// blue, green and red only, three bytes a pixel, the black picture's, then
+// `apart` bytes on the grey's, then the white's.
 struct Run
 {
     std::uint32_t *out;
     const std::uint32_t *black, *grey, *white;
+    const std::uint8_t *rgb; // null for a soft run
+    qsizetype apart;
     int count;
     int sx, sy;
 };
+
+// An opaque pixel from its three bytes.
+inline std::uint32_t opaqueAt(const std::uint8_t *p)
+{
+    return 0xff000000u | std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8)
+           | (std::uint32_t(p[2]) << 16);
+}
+
+// Pixel i's probe in the picture `which` (0 black, 1 grey, 2 white).
+inline std::uint32_t probeOf(const Run &run, int which, int i)
+{
+    if (run.rgb)
+        return opaqueAt(run.rgb + which * run.apart + 3 * qsizetype(i));
+    const std::uint32_t *list = which == 0 ? run.black : which == 1 ? run.grey : run.white;
+    return list[i];
+}
+
+// The run without its first `n` pixels.
+inline Run skipped(Run run, int n)
+{
+    run.out += n;
+    if (run.rgb) {
+        run.rgb += 3 * qsizetype(n);
+    } else {
+        run.black += n;
+        run.grey += n;
+        run.white += n;
+    }
+    run.count -= n;
+    return run;
+}
 
 struct Source
 {
@@ -92,7 +128,8 @@ void turnPortable(const Source &s, Run run)
         const std::uint32_t fx = (cx >> 8) & 0xff;
         const std::uint32_t fy = (cy >> 8) & 0xff;
         const std::uint32_t c = mix(mix(p[0], p[1], fx), mix(p[TileSide], p[TileSide + 1], fx), fy);
-        const std::uint32_t black = run.black[i], grey = run.grey[i], white = run.white[i];
+        const std::uint32_t black = probeOf(run, 0, i), grey = probeOf(run, 1, i),
+                            white = probeOf(run, 2, i);
         const auto one = [&](int shift) {
             return follow(int(channel(c, shift)),
                           int(channel(black, shift)),
@@ -152,9 +189,20 @@ void turnWide(const Source &s, Run run)
                                        fx);
         const __m128i c = mixLanes(upper, lower, fy);
 
-        const __m128i b = _mm_unpacklo_epi8(pair(run.black + i), zero);
-        const __m128i g = _mm_unpacklo_epi8(pair(run.grey + i), zero);
-        const __m128i w = _mm_unpacklo_epi8(pair(run.white + i), zero);
+        const auto probes = [&](int which) {
+            const __m128i two = run.rgb ? _mm_set_epi32(0,
+                                                        0,
+                                                        int(probeOf(run, which, i + 1)),
+                                                        int(probeOf(run, which, i)))
+                                        : pair((which == 0   ? run.black
+                                                : which == 1 ? run.grey
+                                                             : run.white)
+                                               + i);
+            return _mm_unpacklo_epi8(two, zero);
+        };
+        const __m128i b = probes(0);
+        const __m128i g = probes(1);
+        const __m128i w = probes(2);
         const __m128i low = _mm_min_epi16(c, grey);
         const __m128i high = _mm_subs_epu16(c, grey);
         // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
@@ -167,14 +215,8 @@ void turnWide(const Source &s, Run run)
         v = _mm_or_si128(_mm_andnot_si128(alphaLanes, v), _mm_and_si128(alphaLanes, b));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(run.out + i), _mm_packus_epi16(v, v));
     }
-    if (i < run.count) {
-        run.out += i;
-        run.black += i;
-        run.grey += i;
-        run.white += i;
-        run.count -= i;
-        turnPortable(s, run);
-    }
+    if (i < run.count)
+        turnPortable(s, skipped(run, i));
 }
 #endif
 
@@ -246,6 +288,17 @@ VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
     return _mm256_blend_epi32(v, pairAt(p + d), 0xc0);
 }
 
+// A half's four probes, a channel in each 16-bit lane: packed ones with one
+// in-lane shuffle, leaving alpha zero; whole pixels by widening the half.
+template<bool Packed>
+VELMARCH_AVX2 __m256i widened(__m256i probes, __m256i spread, int half)
+{
+    if constexpr (Packed)
+        return _mm256_shuffle_epi8(probes, spread);
+    const __m256i zero = _mm256_setzero_si256();
+    return half == 0 ? _mm256_unpacklo_epi8(probes, zero) : _mm256_unpackhi_epi8(probes, zero);
+}
+
 // Eight pixels at a time, in two groups of four: pixels 0, 1, 4 and 5, then
 // 2, 3, 6 and 7, which is how a row of probes splits when widened in the
 // vector's halves and how the two groups pack back into a row. Positions are
@@ -255,9 +308,77 @@ VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
 // stored. The probes are held to their alpha when built, so no channel can
 // come out above it and the alpha comes out as the black probe's. The same
 // roundings again.
-template<bool Hold>
+template<bool Hold, bool Packed>
 __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
+    // Packed probes' alpha, left zero, is set whole once the pixels are
+    // packed back.
+    constexpr char z = char(0x80);
+    const __m256i spread[2] = {_mm256_setr_epi8(4,
+                                                z,
+                                                5,
+                                                z,
+                                                6,
+                                                z,
+                                                z,
+                                                z,
+                                                7,
+                                                z,
+                                                8,
+                                                z,
+                                                9,
+                                                z,
+                                                z,
+                                                z,
+                                                0,
+                                                z,
+                                                1,
+                                                z,
+                                                2,
+                                                z,
+                                                z,
+                                                z,
+                                                3,
+                                                z,
+                                                4,
+                                                z,
+                                                5,
+                                                z,
+                                                z,
+                                                z),
+                               _mm256_setr_epi8(10,
+                                                z,
+                                                11,
+                                                z,
+                                                12,
+                                                z,
+                                                z,
+                                                z,
+                                                13,
+                                                z,
+                                                14,
+                                                z,
+                                                15,
+                                                z,
+                                                z,
+                                                z,
+                                                6,
+                                                z,
+                                                7,
+                                                z,
+                                                8,
+                                                z,
+                                                z,
+                                                z,
+                                                9,
+                                                z,
+                                                10,
+                                                z,
+                                                11,
+                                                z,
+                                                z,
+                                                z)};
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
     const __m256i slope = _mm256_set1_epi16(516);
     const __m256i zero = _mm256_setzero_si256();
@@ -300,10 +421,22 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
         // Read back from memory: the load ports are idle, the shuffle unit
         // that would take them out of the register is not.
         asm volatile("" ::: "memory");
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.black + i));
-        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.grey + i));
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.white + i));
+        __m256i b, g, w;
+        if constexpr (Packed) {
+            // Eight pixels' 24 bytes from 4 before them: pixels 0 to 3 end
+            // the lower half, 4 to 7 start the upper one.
+            const std::uint8_t *at = run.rgb + 3 * qsizetype(i) - 4;
+            b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + run.apart));
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 2 * run.apart));
+        } else {
+            b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.black + i));
+            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.grey + i));
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.white + i));
+        }
         __m256i v[2];
+        // Unrolled, so each half's shuffles are constants.
+#pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
             // Each pixel's two neighbours along a row, above and below, with
             // plain loads (gathers are slow on many processors):
@@ -324,12 +457,9 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                            fx);
             const __m256i c = mixLanes(upper, lower, fy);
 
-            const __m256i bw = half == 0 ? _mm256_unpacklo_epi8(b, zero)
-                                         : _mm256_unpackhi_epi8(b, zero);
-            const __m256i gw = half == 0 ? _mm256_unpacklo_epi8(g, zero)
-                                         : _mm256_unpackhi_epi8(g, zero);
-            const __m256i ww = half == 0 ? _mm256_unpacklo_epi8(w, zero)
-                                         : _mm256_unpackhi_epi8(w, zero);
+            const __m256i bw = widened<Packed>(b, spread[half], half);
+            const __m256i gw = widened<Packed>(g, spread[half], half);
+            const __m256i ww = widened<Packed>(w, spread[half], half);
             const __m256i low = _mm256_min_epi16(c, grey);
             const __m256i high = _mm256_subs_epu16(c, grey);
             // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
@@ -342,7 +472,9 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                                       slope));
             v[half] = out;
         }
-        const __m256i eight = _mm256_packus_epi16(v[0], v[1]);
+        __m256i eight = _mm256_packus_epi16(v[0], v[1]);
+        if constexpr (Packed)
+            eight = _mm256_or_si256(eight, opaque);
         if (run.count - i >= 8) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(run.out + i), eight);
         } else {
@@ -360,10 +492,12 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
     // The last position computed, past the run's end when its length is not
     // a multiple of eight.
     const int last = (run.count + 7) / 8 * 8 - 1;
-    if (inside(run.sx, run.sy) && inside(run.sx + last * s.stepX, run.sy + last * s.stepY))
-        turnEight<false>(s, run);
+    const bool hold = !inside(run.sx, run.sy)
+                      || !inside(run.sx + last * s.stepX, run.sy + last * s.stepY);
+    if (run.rgb)
+        hold ? turnEight<true, true>(s, run) : turnEight<false, true>(s, run);
     else
-        turnEight<true>(s, run);
+        hold ? turnEight<true, false>(s, run) : turnEight<false, false>(s, run);
 }
 #endif
 
@@ -401,8 +535,11 @@ constexpr int RunLength = 256;
 } // namespace
 
 // The probe lists run this many pixels past their last, so the last few
-// pixels of a run can be read eight at a time.
+// pixels of a run can be read eight at a time; the opaque probes' bytes
+// start OpaqueLead bytes in, as eight of them are read from 4 before.
 constexpr int ProbeSlack = 8;
+constexpr int OpaqueLead = 4;
+constexpr int OpaqueSlack = 32;
 
 void TurningLayer::clear()
 {
@@ -489,6 +626,12 @@ bool TurningLayer::build(const QImage &black,
             }
         }
     }
+    // The opaque probes of each picture, apart until the walk is done.
+    std::vector<std::uint8_t> opaque[3];
+    for (auto &list : opaque) {
+        list.reserve(std::size_t(OpaqueLead + 3 * m_turning));
+        list.assign(OpaqueLead, 0);
+    }
     // The walk goes band by band, and in a band block by block across, row
     // by row in a block; a span is cut where it crosses a block. Bands and
     // blocks sit at fixed places, so any part of the picture is walked in
@@ -505,10 +648,24 @@ bool TurningLayer::build(const QImage &black,
                 const int x0 = std::max(span.x0, from), x1 = std::min(span.x1, from + RunLength);
                 if (x0 >= x1)
                     continue;
-                m_pieces.push_back({span.y, x0, x1, int(i), m_probes.size(), span.opaque});
                 const auto at = [&](const QImage &image) {
                     return reinterpret_cast<const std::uint32_t *>(image.constScanLine(span.y));
                 };
+                if (span.opaque) {
+                    m_pieces.push_back({span.y, x0, x1, int(i), qsizetype(opaque[0].size()), true});
+                    const QImage *pictures[3] = {&b, &g, &w};
+                    for (int k = 0; k < 3; ++k) {
+                        for (int x = x0; x < x1; ++x) {
+                            const std::uint32_t p = at(*pictures[k])[x];
+                            opaque[k].insert(opaque[k].end(),
+                                             {std::uint8_t(p),
+                                              std::uint8_t(p >> 8),
+                                              std::uint8_t(p >> 16)});
+                        }
+                    }
+                    continue;
+                }
+                m_pieces.push_back({span.y, x0, x1, int(i), m_probes.size(), false});
                 // Every probe takes the black one's alpha, its channels held
                 // to it: what the pictures draw already is so, and then no
                 // pixel between them can come out above its alpha.
@@ -524,6 +681,14 @@ bool TurningLayer::build(const QImage &black,
     }
     for (auto *list : {&m_probes.black, &m_probes.grey, &m_probes.white})
         list->resize(list->size() + ProbeSlack, 0);
+    // One list, each picture's part the same length, so a pixel's three
+    // probes lie a fixed distance apart.
+    m_probes.apart = qsizetype(opaque[0].size()) + OpaqueSlack;
+    m_probes.rgb.reserve(std::size_t(3 * m_probes.apart));
+    for (auto &list : opaque) {
+        list.resize(std::size_t(m_probes.apart), 0);
+        m_probes.rgb.insert(m_probes.rgb.end(), list.begin(), list.end());
+    }
     return true;
 }
 
@@ -580,14 +745,24 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
         std::uint32_t *out = corner + qsizetype(piece->y - area.top()) * stride
                              + (x0 - area.left());
         const bool straight = piece->opaque || !blend;
-        turn(source,
-             Run{straight ? out : soft,
-                 m_probes.black.data() + probe,
-                 m_probes.grey.data() + probe,
-                 m_probes.white.data() + probe,
-                 x1 - x0,
-                 start.x + along * source.stepX,
-                 start.y + along * source.stepY});
+        Run run{straight ? out : soft,
+                nullptr,
+                nullptr,
+                nullptr,
+                nullptr,
+                0,
+                x1 - x0,
+                start.x + along * source.stepX,
+                start.y + along * source.stepY};
+        if (piece->opaque) {
+            run.rgb = m_probes.rgb.data() + piece->probe + 3 * qsizetype(x0 - piece->x0);
+            run.apart = m_probes.apart;
+        } else {
+            run.black = m_probes.black.data() + probe;
+            run.grey = m_probes.grey.data() + probe;
+            run.white = m_probes.white.data() + probe;
+        }
+        turn(source, run);
         if (!straight)
             DirectPixels::blendOver(out, soft, x1 - x0);
     }

@@ -70,7 +70,7 @@ private:
     {
         int y, x0, x1;
         int span;
-        qsizetype probe; // the first pixel's probes
+        qsizetype probe; // the first pixel's probes, in bytes when opaque
         bool opaque;
     };
     // A row's run of pixels that never change and are not clear.
@@ -99,10 +99,14 @@ private:
     // blended over what is there when `blend`.
     void turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend);
     // Each turning pixel as the three pictures show it, one list per picture
-    // so neighbouring pixels load together.
+    // so neighbouring pixels load together. Opaque pixels, the most, keep
+    // only blue, green and red, the black picture's, then `apart` bytes on
+    // the grey's, then the white's: a frame reads a quarter less.
     struct Probes
     {
         std::vector<std::uint32_t> black, grey, white;
+        std::vector<std::uint8_t> rgb;
+        qsizetype apart = 0;
         qsizetype size() const { return qsizetype(black.size()); }
     };
     QImage m_frame;

@@ -184,6 +184,81 @@ TEST(TurningLayerTest, VectorCodeGivesThePixelsOfThePlainCode)
     }
 }
 
+TEST(TurningLayerTest, ContentAtTheProbeLevelsShowsTheProbePicturesExactly)
+{
+    // Unturned about a pixel corner, each pixel samples its own content
+    // pixel, whose channels are each black or grey: every channel must come
+    // out as the picture drawn with that level shows it, held to the black
+    // picture's alpha. Opaque and soft pixels keep their probes in different
+    // forms; a channel, picture or pixel taken from the wrong place in
+    // either shows here. Rows span several of the walk's blocks.
+    const QSize size(700, 260);
+    const QPointF centre(350, 130);
+    const auto part = [&](int level, qreal opacity) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(opacity);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 330, 120);
+        p.setOpacity(1);
+        p.setCompositionMode(QPainter::CompositionMode_Overlay);
+        p.setBrush(QColor(220, 60, 140, 170));
+        p.drawEllipse(centre, 200, 90);
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        p.setBrush(QColor(30, 200, 90, 120));
+        p.drawEllipse(centre + QPointF(120, 0), 150, 60);
+        return image;
+    };
+    QImage levels(size, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 777;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(levels.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = qRgb(seed >> 31 ? TurningLayer::Grey : 0,
+                           (seed >> 30) & 1 ? TurningLayer::Grey : 0,
+                           (seed >> 29) & 1 ? TurningLayer::Grey : 0);
+        }
+    }
+    struct Case
+    {
+        const char *name;
+        qreal opacity; // of the turning part
+        bool portable;
+    };
+    const Case cases[] = {{"opaque, vector", 1.0, false},
+                          {"opaque, plain", 1.0, true},
+                          {"soft, vector", 0.6, false},
+                          {"soft, plain", 0.6, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage black = part(0, c.opacity), grey = part(TurningLayer::Grey, c.opacity);
+        TurningLayer layer;
+        ASSERT_TRUE(layer.build(black, grey, part(255, c.opacity), levels, centre));
+        layer.setPortable(c.portable);
+        const QImage &shown = layer.frame(0);
+        int differing = 0;
+        // Raw premultiplied pixels: pixel() would unpremultiply the soft ones.
+        const auto row = [](const QImage &image, int y) {
+            return reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        };
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb level = row(levels, y)[x], b = row(black, y)[x], g = row(grey, y)[x];
+                const int alpha = qAlpha(b);
+                const auto one = [&](int (*of)(QRgb)) {
+                    return std::min(of(level) == 0 ? of(b) : of(g), alpha);
+                };
+                differing += row(shown, y)[x] != qRgba(one(qRed), one(qGreen), one(qBlue), alpha);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver)
 {
     // A part half see-through, so soft turning pixels are blended too.
