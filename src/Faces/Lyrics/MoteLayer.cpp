@@ -92,19 +92,33 @@ QRegion MoteLayer::changed(std::vector<StardustMotes::Dot> then, std::vector<Sta
     std::sort(then.begin(), then.end(), before);
     std::sort(now.begin(), now.end(), before);
     QList<QRect> squares;
+    QRect bounds;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < then.size() || j < now.size()) {
         if (i < then.size() && j < now.size() && same(then[i], now[j])) {
             ++i;
             ++j;
-        } else if (j == now.size() || (i < then.size() && before(then[i], now[j]))) {
-            squares.append(reachOf(then[i++]));
-        } else {
-            squares.append(reachOf(now[j++]));
+            continue;
+        }
+        const bool gone = j == now.size() || (i < then.size() && before(then[i], now[j]));
+        const QRect square = gone ? reachOf(then[i++]) : reachOf(now[j++]);
+        if (!square.isEmpty()) {
+            squares.append(square);
+            bounds |= square;
         }
     }
-    return Regions::united(squares);
+    // Most motes move every frame: marked on a grid of the squares, not
+    // united one by one. Dust flung far off a stage is rare; then the plain
+    // union, rather than a grid that large.
+    constexpr int Side = 2 * Tile;
+    constexpr qint64 GridLimit = qint64(1) << 22;
+    if (qint64(bounds.width() / Side + 1) * (bounds.height() / Side + 1) > GridLimit)
+        return Regions::united(squares);
+    Regions::Tiles tiles(bounds, Side);
+    for (const QRect &square : std::as_const(squares))
+        tiles.mark(square);
+    return tiles.region();
 }
 
 void MoteLayer::clear()
