@@ -53,12 +53,12 @@ inline float overlap(double from, double lo, double hi)
 
 bool before(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
 {
-    return std::tie(a.y, a.x, a.size, a.level) < std::tie(b.y, b.x, b.size, b.level);
+    return std::tie(a.id, a.y, a.x, a.size, a.level) < std::tie(b.id, b.y, b.x, b.size, b.level);
 }
 
 bool same(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
 {
-    return a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
 }
 
 // The full-size pixels a dot may touch once scaled up, as fill marks them,
@@ -87,10 +87,23 @@ QRect reachOf(const StardustMotes::Dot &dot)
 
 } // namespace
 
-QRegion MoteLayer::changed(std::vector<StardustMotes::Dot> then, std::vector<StardustMotes::Dot> now)
+QRegion MoteLayer::changed(const std::vector<StardustMotes::Dot> &thenDots,
+                           const std::vector<StardustMotes::Dot> &nowDots)
 {
-    std::sort(then.begin(), then.end(), before);
-    std::sort(now.begin(), now.end(), before);
+    // A frame's dots come sorted already; others are sorted in a copy.
+    std::vector<StardustMotes::Dot> sortedThen;
+    std::vector<StardustMotes::Dot> sortedNow;
+    const auto inOrder =
+        [](const std::vector<StardustMotes::Dot> &dots,
+           std::vector<StardustMotes::Dot> &copy) -> const std::vector<StardustMotes::Dot> & {
+        if (std::is_sorted(dots.begin(), dots.end(), before))
+            return dots;
+        copy = dots;
+        std::sort(copy.begin(), copy.end(), before);
+        return copy;
+    };
+    const std::vector<StardustMotes::Dot> &then = inOrder(thenDots, sortedThen);
+    const std::vector<StardustMotes::Dot> &now = inOrder(nowDots, sortedNow);
     QList<QRect> squares;
     QRect bounds;
     std::size_t i = 0;
