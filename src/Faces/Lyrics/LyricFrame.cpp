@@ -771,7 +771,7 @@ VELMARCH_WIDE_VECTORS void markChanged(const QRgb *__restrict row,
 }
 
 // The runs of a layer's columns near marked ones, band by band; `mark`
-// marks a row's columns in its band's marks.
+// marks a row's columns in its band's marks, and says whether it marked any.
 template<typename Mark>
 QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 {
@@ -782,11 +782,18 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
         return reach;
     const int bands = (height + rows - 1) / rows;
     // Which columns each band draws in: one pass over every pixel, in order.
+    // Most bands have nothing: those near none are passed over.
     std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
-    for (int y = 0; y < height; ++y)
-        mark(y, used.data() + std::size_t(y / rows) * std::size_t(width));
+    std::vector<std::uint8_t> marked(std::size_t(bands) + 2, 0);
+    for (int y = 0; y < height; ++y) {
+        if (mark(y, used.data() + std::size_t(y / rows) * std::size_t(width)))
+            marked[std::size_t(y / rows) + 1] = 1;
+    }
     std::vector<std::uint8_t> near(std::size_t(width) + 2);
     for (int band = 0; band < bands; ++band) {
+        if (!(marked[std::size_t(band)] | marked[std::size_t(band) + 1]
+              | marked[std::size_t(band) + 2]))
+            continue;
         // The band, its neighbours above and below, a column either side.
         std::fill(near.begin(), near.end(), 0);
         for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b) {
@@ -820,7 +827,11 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
 {
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)), marks, layer.width());
+        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        if (qAlpha(rowUnion(row, layer.width())) == 0)
+            return false;
+        markDrawn(row, marks, layer.width());
+        return true;
     });
 }
 
@@ -829,10 +840,15 @@ QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, i
     if (layer.size() != before.size() || layer.depth() != 32 || before.depth() != 32)
         return {QRect(QPoint(), layer.size())};
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        markChanged(reinterpret_cast<const QRgb *>(layer.constScanLine(y)),
-                    reinterpret_cast<const QRgb *>(before.constScanLine(y)),
+        const uchar *row = layer.constScanLine(y);
+        const uchar *was = before.constScanLine(y);
+        if (std::memcmp(row, was, std::size_t(layer.width()) * 4) == 0)
+            return false;
+        markChanged(reinterpret_cast<const QRgb *>(row),
+                    reinterpret_cast<const QRgb *>(was),
                     marks,
                     layer.width());
+        return true;
     });
 }
 

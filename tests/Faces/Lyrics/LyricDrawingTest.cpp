@@ -43,6 +43,15 @@ TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
     };
     EXPECT_EQ(reach, expected);
     EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(30, 20)));
+
+    // Where a layer changed: around the changed pixel alone, none for the same.
+    QImage changed = layer.copy();
+    EXPECT_TRUE(LyricDrawing::changedReach(changed, layer, 8, 4).isEmpty());
+    changed.setPixelColor(20, 12, QColor(0, 0, 0, 1));
+    const QList<QRect> around{QRect(QPoint(19, 0), QPoint(21, 7)),
+                              QRect(QPoint(19, 8), QPoint(21, 15)),
+                              QRect(QPoint(19, 16), QPoint(21, 23))};
+    EXPECT_EQ(LyricDrawing::changedReach(changed, layer, 8, 4), around);
 }
 
 // Laying a small layer over in bands looks like one smooth scaled draw of
