@@ -93,12 +93,12 @@ constexpr int GlowCopyLimit = 256;
 constexpr qint64 GlowCopyPixels = qint64(4) << 20;
 constexpr qint64 GlowCopyBytes = qint64(48) << 20;
 // A sung word swells by up to 3.5 %: its glow copies come in steps of this.
-constexpr double SwellStep = 0.005;
+constexpr double SwellStep = 0.01;
 // A glow blurred less than this many pixels is too sharp to be moved by
-// resampling alone: its copies are drawn at the quarter pixel where the word
-// falls.
+// resampling alone: its copies are drawn at the eighth of a pixel where the
+// word falls.
 constexpr double SharpGlow = 6;
-constexpr int Phases = 4;
+constexpr int Phases = 8;
 
 // Shared: a frame holds its copies while the table may be emptied.
 std::shared_ptr<const GlowCopy> glowCopy(const Glyphs::Word &word,
