@@ -1,5 +1,6 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/NowPlaying/TurningLayer.h"
 
@@ -82,9 +83,9 @@ void faceFrame(benchmark::State &state, FaceStyle look)
     reportShare(state, interval);
 }
 
-// A frame as the display paints it: only the part the face says changed
-// (the whole when `whole`), then that part copied on to the screen as the
-// window's flush does.
+// A frame as the display paints it: only the region the face says changed
+// (the whole when `whole`), then that region copied on to the screen as the
+// window's flush does, rectangle by rectangle.
 void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
 {
     const QSize size(1920, 1080);
@@ -117,20 +118,23 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
     for (auto _ : state) {
         env.now = env.now->addMSecs(hold.count());
         const double started = processSeconds();
-        const QRectF dirty = whole ? bounds : face.frameDirtyRect(bounds, env);
-        const QRect region = dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(target.rect());
-        const bool part = region != target.rect();
+        // Grown by a pixel for the drift's fractions, as the display does.
+        const QRegion region = whole ? QRegion(target.rect())
+                                     : Regions::grown(face.frameDirtyRegion(bounds, env), 1)
+                                           & target.rect();
+        const bool part = region != QRegion(target.rect());
         {
             QPainter painter(&target);
             if (part) {
-                painter.setClipRect(region);
+                painter.setClipRegion(region);
                 ++parts;
             }
             face.paint(painter, bounds, env);
         }
         QPainter flush(&screen);
         flush.setCompositionMode(QPainter::CompositionMode_Source);
-        flush.drawImage(region.topLeft(), target, region);
+        for (const QRect &rect : region)
+            flush.drawImage(rect.topLeft(), target, rect);
         if (part)
             partSeconds += processSeconds() - started;
     }

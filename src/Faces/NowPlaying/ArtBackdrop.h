@@ -18,10 +18,11 @@ class ArtBackdrop final
 {
 public:
     static constexpr int FramesPerSecond = 15;
-    // Under a turning record or disc the drift steps less often: a step
-    // moves a colour by far less than a level, and the frames between
-    // repaint only what turns.
-    static constexpr int TurningFramesPerSecond = 5;
+    // Under a turning record or disc the drift steps three times a second:
+    // a step then moves a colour by a level on a photograph and by three at
+    // most on stark artwork, as at five, and the frames between repaint
+    // only what turns.
+    static constexpr int TurningFramesPerSecond = 3;
     static constexpr double BlendSeconds = 1.5;
 
     // t in seconds; 0 draws the resting shape. `now` in seconds, moving or

@@ -181,12 +181,45 @@ void turnWide(const Source &s, Run run)
 #if defined(__x86_64__)
 #define VELMARCH_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// Each pixel's weight, of 256, into its four channels' lanes, from its
-// position held once per pair of lanes.
-VELMARCH_AVX2 __m256i weights(__m256i fixed)
+// The weights, of 256, of pixels 0, 1, 4 and 5 (`half` 0) or 2, 3, 6 and 7
+// (`half` 1) each in its four channels' lanes: the second byte of each
+// position, picked out with one in-lane shuffle.
+VELMARCH_AVX2 __m256i weights(__m256i fixed, int half)
 {
-    const __m256i w = _mm256_and_si256(_mm256_srli_epi32(fixed, 8), _mm256_set1_epi32(0xff));
-    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const char a = char(8 * half + 1), b = char(8 * half + 5), none = char(0x80);
+    const __m256i pick = _mm256_setr_epi8(a,
+                                          none,
+                                          a,
+                                          none,
+                                          a,
+                                          none,
+                                          a,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none,
+                                          a,
+                                          none,
+                                          a,
+                                          none,
+                                          a,
+                                          none,
+                                          a,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none,
+                                          b,
+                                          none);
+    return _mm256_shuffle_epi8(fixed, pick);
 }
 
 VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
@@ -236,6 +269,8 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     const __m256i stepX = _mm256_set1_epi32(8 * s.stepX), stepY = _mm256_set1_epi32(8 * s.stepY);
     const __m256i maxX = _mm256_set1_epi32(s.maxX), maxY = _mm256_set1_epi32(s.maxY);
     const __m256i within = _mm256_set1_epi32(Tile - 1);
+    const __m256i highWord = _mm256_set1_epi32(int(0xffff0000u));
+    const __m256i rowInTile = _mm256_set1_epi32((Tile - 1) << 16);
     // Multiply-adds of 16-bit pairs: (tile x, tile y) to the tile's number,
     // then (tile, row in it) to the pixel's place.
     const __m256i toTile = _mm256_set1_epi32((s.across << 16) | 1);
@@ -251,18 +286,20 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
         }
         x = _mm256_add_epi32(x, stepX);
         y = _mm256_add_epi32(y, stepY);
-        const __m256i px = _mm256_srai_epi32(cx, 16), py = _mm256_srai_epi32(cy, 16);
+        // Positions are never negative here, so whole pixels and tiles come
+        // straight out of the fixed-point bits.
         const __m256i tile
-            = _mm256_madd_epi16(_mm256_or_si256(_mm256_srli_epi32(px, TileShift),
-                                                _mm256_slli_epi32(_mm256_srli_epi32(py, TileShift),
-                                                                  16)),
+            = _mm256_madd_epi16(_mm256_or_si256(_mm256_srli_epi32(cx, 16 + TileShift),
+                                                _mm256_and_si256(_mm256_srli_epi32(cy, TileShift),
+                                                                 highWord)),
                                 toTile);
-        const __m256i inTile = _mm256_or_si256(tile,
-                                               _mm256_slli_epi32(_mm256_and_si256(py, within), 16));
+        const __m256i inTile = _mm256_or_si256(tile, _mm256_and_si256(cy, rowInTile));
         _mm256_store_si256(reinterpret_cast<__m256i *>(index),
                            _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel),
-                                            _mm256_and_si256(px, within)));
-        const __m256i wx = weights(cx), wy = weights(cy);
+                                            _mm256_and_si256(_mm256_srli_epi32(cx, 16), within)));
+        // Read back from memory: the load ports are idle, the shuffle unit
+        // that would take them out of the register is not.
+        asm volatile("" ::: "memory");
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.black + i));
         const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.grey + i));
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.white + i));
@@ -277,10 +314,8 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                                             _MM_SHUFFLE(3, 1, 2, 0));
             const __m256i lowerPairs = _mm256_shuffle_epi32(pairs(bottom, at[0], at[1], at[4], at[5]),
                                                             _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i fx = half == 0 ? _mm256_unpacklo_epi32(wx, wx)
-                                         : _mm256_unpackhi_epi32(wx, wx);
-            const __m256i fy = half == 0 ? _mm256_unpacklo_epi32(wy, wy)
-                                         : _mm256_unpackhi_epi32(wy, wy);
+            const __m256i fx = weights(cx, half);
+            const __m256i fy = weights(cy, half);
             const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
                                            _mm256_unpackhi_epi8(upperPairs, zero),
                                            fx);

@@ -1,4 +1,5 @@
 #include "Faces/NowPlaying/NowPlayingFace.h"
+#include "Faces/NowPlaying/ArtBackdrop.h"
 
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/ArtImage.h"
@@ -448,10 +449,11 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
                 env.theme = Theme::night();
             return env;
         };
-        // Past the artwork's blend; under a turning picture a backdrop frame
-        // lasts 1/5 s.
+        // Past the artwork's blend, inside one backdrop frame of a turning
+        // picture, then in the next.
         render(c.size, face, at(0));
-        const Environment first = at(3'005), next = at(3'145), later = at(3'205);
+        const qint64 backdropFrame = 1000 / ArtBackdrop::TurningFramesPerSecond;
+        const Environment first = at(3'005), next = at(3'145), later = at(3'005 + backdropFrame);
         EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
         const QImage shown = render(c.size, face, first);
 

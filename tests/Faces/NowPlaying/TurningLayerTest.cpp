@@ -409,3 +409,42 @@ TEST(TurningLayerTest, WidePicturesTurnAcrossTheWalksBlocks)
         EXPECT_EQ(a, b);
     }
 }
+
+TEST(TurningLayerTest, VectorCodeReadsTheRightNeighboursAllOverALargeNoisyContent)
+{
+    // Every pixel of the content unlike its neighbours, over a picture as
+    // large as a full-screen disc: a neighbour or weight taken from the
+    // wrong pixel or tile anywhere shows as a differing pixel.
+    const QSize size(1000, 700);
+    const QPointF centre(503.5, 348.25);
+    const auto disc = [&](int level) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 340, 340);
+        p.setCompositionMode(QPainter::CompositionMode_Overlay);
+        p.setBrush(QColor(90, 200, 160, 120));
+        p.drawEllipse(centre, 250, 300);
+        return image;
+    };
+    QImage noise(size, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    TurningLayer wide, plain;
+    for (TurningLayer *layer : {&wide, &plain})
+        ASSERT_TRUE(layer->build(disc(0), disc(TurningLayer::Grey), disc(255), noise, centre));
+    plain.setPortable(true);
+    for (double angle : {0.0, 17.5, 90.0, 133.3, 250.01}) {
+        SCOPED_TRACE(angle);
+        EXPECT_EQ(wide.frame(angle), plain.frame(angle).copy());
+    }
+}

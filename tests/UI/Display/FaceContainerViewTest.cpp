@@ -8,6 +8,7 @@
 #include "Faces/Clocks/AnalogClockFace.h"
 #include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/RedrawTimer.h"
+#include "Faces/NowPlaying/ArtBackdrop.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Support/Render.h"
 #include "UI/Display/DisplayRig.h"
@@ -766,9 +767,10 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
     QCoreApplication::processEvents();
     ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
 
-    // Past the cover's blend; under a turning disc a backdrop frame lasts 1/5 s.
+    // Past the cover's blend, inside one backdrop frame of a turning disc,
+    // then in the next.
     const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
-                    later = start.addMSecs(3'205);
+                    later = start.addMSecs(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
     rig.clock.set(shown);
     QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
     partial.fill(Qt::black);
