@@ -1,6 +1,7 @@
 #include "Faces/Kit/Regions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace Regions {
@@ -66,6 +67,20 @@ QRegion grown(const QRegion &region, int margin)
     return down.translated(0, -margin);
 }
 
+int nextMarked(const std::uint8_t *marks, int from, int count)
+{
+    while (from + 8 <= count) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, marks + from, sizeof eight);
+        if (eight != 0)
+            break;
+        from += 8;
+    }
+    while (from < count && !marks[from])
+        ++from;
+    return from;
+}
+
 Tiles::Tiles(const QRect &bounds, int side)
     : m_side(std::max(1, side))
 {
@@ -112,7 +127,7 @@ QRegion Tiles::region() const
         runs.clear();
         for (int column = 0; column < m_columns;) {
             if (!marks[column]) {
-                ++column;
+                column = nextMarked(marks, column + 1, m_columns);
                 continue;
             }
             int end = column;

@@ -15,6 +15,10 @@ QRegion united(const QList<QRect> &rects);
 // Each rectangle grown by `margin` pixels on every side, united.
 QRegion grown(const QRegion &region, int margin);
 
+// The first non-zero byte of marks[from ..< count], or count: eight bytes at a
+// time over the clear stretches of a sparse row.
+int nextMarked(const std::uint8_t *marks, int from, int count);
+
 // Many small rectangles marked on a grid of square tiles, their union out to
 // whole tiles taken at the end: a mark is a few bytes set, where uniting
 // regions rectangle by rectangle costs far more than finding what changed.

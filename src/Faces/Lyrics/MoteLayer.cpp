@@ -143,8 +143,13 @@ void MoteLayer::clear()
                         QRgb(0));
     }
     m_drawn.clear();
-    std::fill(m_marked.begin(), m_marked.end(), 0);
-    std::fill(m_markedRows.begin(), m_markedRows.end(), 0);
+    // Only the rows of squares marked.
+    for (std::size_t ty = 0; ty < m_markedRows.size(); ++ty) {
+        if (!m_markedRows[ty])
+            continue;
+        std::fill_n(m_marked.begin() + std::ptrdiff_t(ty) * m_columns, m_columns, 0);
+        m_markedRows[ty] = 0;
+    }
 }
 
 void MoteLayer::mark(int left, int top, int right, int bottom)
@@ -216,7 +221,8 @@ void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
         auto *line = reinterpret_cast<std::uint32_t *>(m_layer.scanLine(y0 + j)) + x0;
         for (int i = 0; i < columns; ++i) {
             const double cover = std::min(1.0f, m_cover[std::size_t(j * columns + i)]);
-            const auto a = std::uint32_t(std::lround(cover * opacity * 255));
+            // Rounded as lround would: the product is never negative.
+            const auto a = std::uint32_t(cover * opacity * 255 + 0.5);
             if (a == 0)
                 continue;
             const std::uint32_t s = byteMul(colour, a);
@@ -274,7 +280,7 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
         const std::uint8_t *row = m_marked.data() + std::size_t(ty) * std::size_t(m_columns);
         for (int tx = 0; tx < m_columns;) {
             if (!row[tx]) {
-                ++tx;
+                tx = Regions::nextMarked(row, tx + 1, m_columns);
                 continue;
             }
             int end = tx;
