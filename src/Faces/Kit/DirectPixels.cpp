@@ -45,6 +45,23 @@ VELMARCH_WIDE_VECTORS void blendRun(std::uint32_t *__restrict target,
     }
 }
 
+VELMARCH_WIDE_VECTORS void blendOntoRun(std::uint32_t *__restrict target,
+                                        const std::uint32_t *__restrict source,
+                                        const std::uint32_t *__restrict under,
+                                        int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = source[i];
+        const std::uint32_t a = 255 - (s >> 24);
+        const std::uint32_t t = under[i];
+        std::uint32_t rb = (t & 0xff00ff) * a;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        std::uint32_t ag = ((t >> 8) & 0xff00ff) * a;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        target[i] = s + (ag | rb);
+    }
+}
+
 } // namespace
 
 std::optional<Target> target(const QPainter &painter, Use use, bool scaled)
@@ -137,6 +154,20 @@ void blendOver(std::uint32_t *target, const std::uint32_t *source, int count, in
         else if (a != 0)
             target[i] = s + byteMul(target[i], 255 - a);
     }
+}
+
+void blendOnto(std::uint32_t *target,
+               const std::uint32_t *source,
+               const std::uint32_t *under,
+               int count,
+               int alpha)
+{
+    if (alpha >= 256) {
+        blendOntoRun(target, source, under, count);
+        return;
+    }
+    std::memcpy(target, under, std::size_t(std::max(count, 0)) * 4);
+    blendOver(target, source, count, alpha);
 }
 
 void layOver(const Target &target, const QImage &source, QPoint origin, const QRect &from)

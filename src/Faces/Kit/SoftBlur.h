@@ -8,4 +8,7 @@ class QImage;
 struct SoftBlur
 {
     static void apply(QImage &image, double radiusPixels);
+    // The same for a layer's coverage alone, a byte a pixel: a quarter of
+    // the work for a layer of one colour.
+    static void applyAlpha(QImage &alpha, double radiusPixels);
 };

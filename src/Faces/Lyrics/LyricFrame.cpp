@@ -20,6 +20,11 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VELMARCH_BYTE_SHUFFLES 1
+#endif
+
 namespace LyricDrawing {
 
 double clamp01(double x)
@@ -239,35 +244,38 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
 
 using DirectPixels::byteMul;
 
-// An opaque colour laid over pixels by a coverage each, then taken
-// `strength` of 256: the premultiplied copy's pixel, made and laid over in
-// one pass in wide vectors.
+// An opaque colour at each coverage, taken `strength` of 256: the
+// premultiplied pixel a copy's coverage is laid over as, looked up.
+struct Shades
+{
+    std::uint32_t of[256];
+
+    Shades(std::uint32_t colour, std::uint32_t strength)
+    {
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            std::uint32_t x = byteMul(colour, c);
+            if (strength < 256)
+                x = ((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
+                    | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
+            of[c] = x;
+        }
+    }
+};
+
+// Pixels of a colour laid over by a coverage each, in one pass in wide
+// vectors.
 VELMARCH_WIDE_VECTORS void colourRun(std::uint32_t *__restrict target,
                                      const std::uint8_t *__restrict coverage,
                                      int count,
-                                     std::uint32_t colour,
-                                     std::uint32_t strength)
+                                     const std::uint32_t *__restrict shades)
 {
-    if (strength >= 256) {
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t x = byteMul(colour, coverage[i]);
-            target[i] = x + byteMul(target[i], 255 - (x >> 24));
-        }
-        return;
-    }
     for (int i = 0; i < count; ++i) {
-        std::uint32_t x = byteMul(colour, coverage[i]);
-        x = ((((x & 0xff00ff) * strength) >> 8) & 0xff00ff)
-            | ((((x >> 8) & 0xff00ff) * strength) & 0xff00ff00);
+        const std::uint32_t x = shades[coverage[i]];
         target[i] = x + byteMul(target[i], 255 - (x >> 24));
     }
 }
 
-void colourOver(std::uint32_t *target,
-                const std::uint8_t *coverage,
-                int count,
-                std::uint32_t colour,
-                std::uint32_t strength)
+void colourOver(std::uint32_t *target, const std::uint8_t *coverage, int count, const Shades &shades)
 {
     // Most of a word's box is bare between its strokes, and a bare pixel
     // leaves the target as it is: runs of them are passed over whole.
@@ -280,12 +288,87 @@ void colourOver(std::uint32_t *target,
         if ((halves[0] | halves[1]) != 0)
             continue;
         if (i > from)
-            colourRun(target + from, coverage + from, i - from, colour, strength);
+            colourRun(target + from, coverage + from, i - from, shades.of);
         from = i + Chunk;
     }
     if (count > from)
-        colourRun(target + from, coverage + from, count - from, colour, strength);
+        colourRun(target + from, coverage + from, count - from, shades.of);
 }
+
+#if defined(VELMARCH_BYTE_SHUFFLES)
+// Eight scaled pixels at a time, where they sample at most sixteen source
+// bytes from one: the byte of each pair picked by one shuffle, the pair
+// mixed in sixteen bits. The same sums as one pixel at a time.
+struct Across8
+{
+    std::vector<int> base; // of each group of eight, its first source byte
+    // Sixteen bytes each, as a vector is loaded.
+    struct alignas(16) Lanes
+    {
+        std::uint8_t bytes[16];
+    };
+    std::vector<Lanes> picks;   // of each group, where each pixel samples its pair
+    std::vector<Lanes> weights; // of each group, the weights of the second in 16 bits
+
+    // The groups of the columns sampled; false where they reach too far.
+    bool prepare(const Samples &across)
+    {
+        const int count = int(across.first.size());
+        const int groups = count / 8;
+        base.resize(std::size_t(groups));
+        picks.resize(std::size_t(groups));
+        weights.resize(std::size_t(groups));
+        for (int g = 0; g < groups; ++g) {
+            const int from = across.first[std::size_t(g * 8)];
+            Lanes &pick = picks[std::size_t(g)];
+            std::uint16_t weight[8];
+            for (int k = 0; k < 8; ++k) {
+                const std::size_t i = std::size_t(g * 8 + k);
+                const int first = across.first[i] - from;
+                const int second = across.second[i] - from;
+                if (first < 0 || second > 15)
+                    return false;
+                pick.bytes[2 * k] = std::uint8_t(first);
+                pick.bytes[2 * k + 1] = std::uint8_t(second);
+                weight[k] = std::uint16_t(across.weight[i]);
+            }
+            base[std::size_t(g)] = from;
+            std::memcpy(weights[std::size_t(g)].bytes, weight, sizeof weight);
+        }
+        return true;
+    }
+};
+
+// Groups from..to of a row, the source starting at `column` (readable for
+// sixteen bytes past every group's first).
+__attribute__((target("ssse3"))) void acrossGroups(
+    const Across8 &groups, int from, int to, const std::uint8_t *column, std::uint8_t *out)
+{
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    for (int g = from; g < to; ++g) {
+        const __m128i source = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(column + groups.base[std::size_t(g)]));
+        const __m128i pairs = _mm_shuffle_epi8(source,
+                                               _mm_load_si128(reinterpret_cast<const __m128i *>(
+                                                   groups.picks[std::size_t(g)].bytes)));
+        const __m128i w = _mm_load_si128(
+            reinterpret_cast<const __m128i *>(groups.weights[std::size_t(g)].bytes));
+        const __m128i first = _mm_and_si128(pairs, low);
+        const __m128i second = _mm_srli_epi16(pairs, 8);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(first, _mm_sub_epi16(full, w)),
+                                          _mm_mullo_epi16(second, w));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + g * 8),
+                         _mm_packus_epi16(_mm_srli_epi16(sum, 8), _mm_setzero_si128()));
+    }
+}
+
+bool byteShuffles()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 // A kept copy of one colour scaled smoothly straight into the target's
 // pixels, its corner at `origin` (the image's pixels), each pixel taken
@@ -306,8 +389,7 @@ void scaleOver(const DirectPixels::Target &target,
     const QRegion area = target.allowed & reach;
     if (area.isEmpty())
         return;
-    const std::uint32_t opaque = colour | 0xff000000u;
-    const std::uint32_t strength = std::uint32_t(std::clamp(alpha, 0, 256));
+    const Shades shades(colour | 0xff000000u, std::uint32_t(std::clamp(alpha, 0, 256)));
     static Samples across;
     static Samples down;
     static std::vector<std::uint8_t> mixed;
@@ -320,6 +402,10 @@ void scaleOver(const DirectPixels::Target &target,
     across.prepare(bounds.left(), bounds.width(), origin.x(), scale, coverage.width());
     down.prepare(bounds.top(), bounds.height(), origin.y(), scale, coverage.height());
     covered.resize(std::size_t(bounds.width()));
+#if defined(VELMARCH_BYTE_SHUFFLES)
+    static Across8 groups;
+    const bool grouped = byteShuffles() && groups.prepare(across);
+#endif
     for (const QRect &part : area) {
         const int left = part.left() - bounds.left();
         const auto firsts = across.first.begin() + left;
@@ -354,8 +440,9 @@ void scaleOver(const DirectPixels::Target &target,
             const int from = across.first[std::size_t(begin)];
             const int to = across.second[std::size_t(end - 1)];
             const std::uint8_t *column = coverage.constScanLine(y1) + from;
+            // Room past the run for reading sixteen bytes at once.
+            mixed.resize(std::size_t(to - from + 1) + 16);
             if (wy > 0) {
-                mixed.resize(std::size_t(to - from + 1));
                 mixRows(column,
                         coverage.constScanLine(y2) + from,
                         mixed.data(),
@@ -363,6 +450,12 @@ void scaleOver(const DirectPixels::Target &target,
                         std::uint16_t(wy));
                 column = mixed.data();
             }
+#if defined(VELMARCH_BYTE_SHUFFLES)
+            else if (grouped) {
+                std::memcpy(mixed.data(), column, std::size_t(to - from + 1));
+                column = mixed.data();
+            }
+#endif
             column -= from;
             // Across in one pass through plain pointers: through the kept
             // tables' members every index was loaded afresh.
@@ -370,16 +463,29 @@ void scaleOver(const DirectPixels::Target &target,
             const int *secondOf = across.second.data();
             const std::uint32_t *weightOf = across.weight.data();
             std::uint8_t *out = covered.data() - begin;
-            for (int i = begin; i < end; ++i) {
+            int i = begin;
+            const auto one = [&](int i) {
                 const std::uint32_t w = weightOf[i];
                 out[i] = std::uint8_t((column[firstOf[i]] * (256 - w) + column[secondOf[i]] * w)
                                       >> 8);
+            };
+#if defined(VELMARCH_BYTE_SHUFFLES)
+            if (grouped) {
+                for (; i < end && i % 8 != 0; ++i)
+                    one(i);
+                const int groupsEnd = end / 8;
+                if (i / 8 < groupsEnd) {
+                    acrossGroups(groups, i / 8, groupsEnd, column, out);
+                    i = groupsEnd * 8;
+                }
             }
+#endif
+            for (; i < end; ++i)
+                one(i);
             colourOver(pixels + qsizetype(part.top() + j) * stride + bounds.left() + begin,
                        covered.data(),
                        count,
-                       opaque,
-                       strength);
+                       shades);
         }
     }
 }
@@ -770,8 +876,24 @@ VELMARCH_WIDE_VECTORS void markChanged(const QRgb *__restrict row,
         mark[x] |= std::uint8_t(row[x] != before[x]);
 }
 
+VELMARCH_WIDE_VECTORS std::uint8_t anyMarked(const std::uint8_t *__restrict marks, int width)
+{
+    std::uint8_t any = 0;
+    for (int x = 0; x < width; ++x)
+        any |= marks[x];
+    return any;
+}
+
+VELMARCH_WIDE_VECTORS void orMarks(std::uint8_t *__restrict into,
+                                   const std::uint8_t *__restrict marks,
+                                   int width)
+{
+    for (int x = 0; x < width; ++x)
+        into[x] |= marks[x];
+}
+
 // The runs of a layer's columns near marked ones, band by band; `mark`
-// marks a row's columns in its band's marks, and says whether it marked any.
+// marks a row's columns in its band's marks.
 template<typename Mark>
 QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 {
@@ -782,25 +904,22 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
         return reach;
     const int bands = (height + rows - 1) / rows;
     // Which columns each band draws in: one pass over every pixel, in order.
-    // Most bands have nothing: those near none are passed over.
     std::vector<std::uint8_t> used(std::size_t(bands) * std::size_t(width), 0);
-    std::vector<std::uint8_t> marked(std::size_t(bands) + 2, 0);
-    for (int y = 0; y < height; ++y) {
-        if (mark(y, used.data() + std::size_t(y / rows) * std::size_t(width)))
-            marked[std::size_t(y / rows) + 1] = 1;
-    }
+    for (int y = 0; y < height; ++y)
+        mark(y, used.data() + std::size_t(y / rows) * std::size_t(width));
+    // Most bands are clear, and so are their neighbours: those are passed.
+    std::vector<std::uint8_t> any(std::size_t(bands) + 2, 0);
+    for (int band = 0; band < bands; ++band)
+        any[std::size_t(band) + 1] = anyMarked(used.data() + std::size_t(band) * std::size_t(width),
+                                               width);
     std::vector<std::uint8_t> near(std::size_t(width) + 2);
     for (int band = 0; band < bands; ++band) {
-        if (!(marked[std::size_t(band)] | marked[std::size_t(band) + 1]
-              | marked[std::size_t(band) + 2]))
+        if (!(any[std::size_t(band)] | any[std::size_t(band) + 1] | any[std::size_t(band) + 2]))
             continue;
         // The band, its neighbours above and below, a column either side.
         std::fill(near.begin(), near.end(), 0);
-        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b) {
-            const std::uint8_t *mark = used.data() + std::size_t(b) * std::size_t(width);
-            for (int x = 0; x < width; ++x)
-                near[std::size_t(x) + 1] |= mark[x];
-        }
+        for (int b = std::max(0, band - 1); b <= std::min(bands - 1, band + 1); ++b)
+            orMarks(near.data() + 1, used.data() + std::size_t(b) * std::size_t(width), width);
         const int top = band * rows;
         const int bottom = std::min(top + rows, height) - 1;
         int start = -1;
@@ -827,28 +946,23 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
 {
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-        if (qAlpha(rowUnion(row, layer.width())) == 0)
-            return false;
-        markDrawn(row, marks, layer.width());
-        return true;
+        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)), marks, layer.width());
     });
 }
 
-QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, int gap)
+QList<QRect> changedReach(
+    const QImage &layer, const QImage &before, int rows, int gap, const QRect &within)
 {
     if (layer.size() != before.size() || layer.depth() != 32 || before.depth() != 32)
         return {QRect(QPoint(), layer.size())};
+    const QRect part = within.isNull() ? layer.rect() : within & layer.rect();
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        const uchar *row = layer.constScanLine(y);
-        const uchar *was = before.constScanLine(y);
-        if (std::memcmp(row, was, std::size_t(layer.width()) * 4) == 0)
-            return false;
-        markChanged(reinterpret_cast<const QRgb *>(row),
-                    reinterpret_cast<const QRgb *>(was),
-                    marks,
-                    layer.width());
-        return true;
+        if (y < part.top() || y > part.bottom())
+            return;
+        markChanged(reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left(),
+                    reinterpret_cast<const QRgb *>(before.constScanLine(y)) + part.left(),
+                    marks + part.left(),
+                    part.width());
     });
 }
 
@@ -936,12 +1050,26 @@ void ScaledLayer::layOver(QPainter &painter,
                                 m_band,
                                 origin - part.topLeft(),
                                 inBand);
-                if (under && under->depth() == 32) {
+                const QRect below = under && under->depth() == 32
+                                        ? part & under->rect().translated(origin)
+                                        : QRect();
+                auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
+                const qsizetype stride = target->image->bytesPerLine() / 4;
+                if (below == part) {
+                    // Laid over the picture under it on the way into the
+                    // image: each pixel written once.
+                    for (int y = part.top(); y <= part.bottom(); ++y)
+                        DirectPixels::blendOnto(pixels + qsizetype(y) * stride + part.left(),
+                                                reinterpret_cast<const std::uint32_t *>(
+                                                    m_band.constScanLine(y - part.top())),
+                                                reinterpret_cast<const std::uint32_t *>(
+                                                    under->constScanLine(y - origin.y()))
+                                                    + (part.left() - origin.x()),
+                                                part.width(),
+                                                target->opacity);
+                } else if (under && under->depth() == 32) {
                     // The picture under it first, row by row, while the
                     // row is at hand.
-                    const QRect below = part & under->rect().translated(origin);
-                    auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
-                    const qsizetype stride = target->image->bytesPerLine() / 4;
                     for (int y = part.top(); y <= part.bottom(); ++y) {
                         std::uint32_t *out = pixels + qsizetype(y) * stride + part.left();
                         if (y >= below.top() && y <= below.bottom())
@@ -1020,6 +1148,85 @@ void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
     painter.restore();
 }
 
+namespace {
+
+VELMARCH_WIDE_VECTORS std::uint32_t rowTopAlpha(const QRgb *__restrict row, int width)
+{
+    std::uint32_t top = 0;
+    for (int x = 0; x < width; ++x)
+        top = std::max(top, row[x] >> 24);
+    return top;
+}
+
+// Each pixel's alpha taken into `alpha`; nonzero when any pixel is not
+// `colour` (opaque) at its alpha, within a level.
+VELMARCH_WIDE_VECTORS std::uint32_t takeAlpha(const QRgb *__restrict row,
+                                              std::uint8_t *__restrict alpha,
+                                              int width,
+                                              QRgb colour)
+{
+    std::uint32_t off = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        const std::uint32_t a = p >> 24;
+        alpha[x] = std::uint8_t(a);
+        const std::uint32_t e = byteMul(colour, a);
+        // Each channel off by more than one, as a wrapped difference.
+        const std::uint32_t blue = (p & 0xff) - (e & 0xff) + 1;
+        const std::uint32_t green = ((p >> 8) & 0xff) - ((e >> 8) & 0xff) + 1;
+        const std::uint32_t red = ((p >> 16) & 0xff) - ((e >> 16) & 0xff) + 1;
+        off |= std::uint32_t(blue > 2) | std::uint32_t(green > 2) | std::uint32_t(red > 2);
+    }
+    return off;
+}
+
+VELMARCH_WIDE_VECTORS void colourAlpha(const std::uint8_t *__restrict alpha,
+                                       QRgb *__restrict row,
+                                       int width,
+                                       QRgb colour)
+{
+    for (int x = 0; x < width; ++x)
+        row[x] = byteMul(colour, alpha[x]);
+}
+
+// The colour every pixel of a part of a premultiplied layer is drawn in,
+// each at its own alpha, with the alphas taken into `alpha` (the part's
+// size, clear around it); none when they differ.
+std::optional<QRgb> oneColour(const QImage &layer, const QRect &part, QImage &alpha)
+{
+    QPoint most(-1, -1);
+    std::uint32_t top = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left();
+        const std::uint32_t a = rowTopAlpha(row, part.width());
+        if (a > top) {
+            top = a;
+            most = {int(std::find_if(row, row + part.width(), [a](QRgb p) { return p >> 24 == a; })
+                        - row),
+                    y};
+        }
+    }
+    if (top == 0)
+        return std::nullopt;
+    // The colour unpremultiplied from the most opaque pixel.
+    const QRgb p = reinterpret_cast<const QRgb *>(
+        layer.constScanLine(most.y()))[part.left() + most.x()];
+    const auto channel = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * 255 + top / 2) / top);
+    };
+    const QRgb colour = 0xff000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        if (takeAlpha(reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left(),
+                      alpha.scanLine(y - part.top()),
+                      part.width(),
+                      colour))
+            return std::nullopt;
+    }
+    return colour;
+}
+
+} // namespace
+
 void blurred(QPainter &painter, double radius, const std::function<void(QPainter &)> &draw)
 {
     QPaintDevice *device = painter.device();
@@ -1049,16 +1256,53 @@ void blurred(QPainter &painter, double radius, const std::function<void(QPainter
     if (drawn.isEmpty())
         return;
     const QRect area = drawn.adjusted(-margin, -margin, margin, margin) & layer.rect();
-    QImage part = layer.copy(area);
-    part.setDevicePixelRatio(ratio);
+    // Words and symbols in one colour, as most are, are blurred by their
+    // coverage alone: a quarter of the bytes.
+    static thread_local QImage alpha;
+    static thread_local QImage part;
+    if (alpha.width() < area.width() || alpha.height() < area.height())
+        alpha = QImage(area.size().expandedTo(alpha.size()), QImage::Format_Alpha8);
+    // The coverage with the margin around what was drawn clear.
+    QImage coverage(alpha.bits(),
+                    area.width(),
+                    area.height(),
+                    alpha.bytesPerLine(),
+                    QImage::Format_Alpha8);
+    coverage.fill(0);
+    const QRect inCoverage = drawn.translated(-area.topLeft());
+    QImage drawnCoverage(coverage.scanLine(inCoverage.top()) + inCoverage.left(),
+                         drawn.width(),
+                         drawn.height(),
+                         coverage.bytesPerLine(),
+                         QImage::Format_Alpha8);
+    const std::optional<QRgb> colour = oneColour(layer, drawn, drawnCoverage);
+    QImage blurredPart;
+    if (colour) {
+        SoftBlur::applyAlpha(coverage, pixels);
+        if (part.width() < area.width() || part.height() < area.height())
+            part = QImage(area.size().expandedTo(part.size()), QImage::Format_ARGB32_Premultiplied);
+        blurredPart = QImage(part.bits(),
+                             area.width(),
+                             area.height(),
+                             part.bytesPerLine(),
+                             QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < area.height(); ++y)
+            colourAlpha(coverage.constScanLine(y),
+                        reinterpret_cast<QRgb *>(blurredPart.scanLine(y)),
+                        area.width(),
+                        *colour);
+    } else {
+        blurredPart = layer.copy(area);
+        SoftBlur::apply(blurredPart, pixels);
+    }
+    blurredPart.setDevicePixelRatio(ratio);
     for (int y = drawn.top(); y <= drawn.bottom(); ++y)
         std::fill_n(reinterpret_cast<QRgb *>(layer.scanLine(y)) + drawn.left(),
                     drawn.width(),
                     QRgb(0));
-    SoftBlur::apply(part, pixels);
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPointF(area.topLeft()) / ratio, part);
+    painter.drawImage(QPointF(area.topLeft()) / ratio, blurredPart);
     painter.restore();
 }
 

@@ -124,8 +124,10 @@ QRect drawnBounds(const QImage &layer);
 // bottom, the runs of columns within a column of a pixel drawn in the band
 // or the bands next to it, runs less than `gap` columns apart joined.
 QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
-// The same for where two layers of one size differ.
-QList<QRect> changedReach(const QImage &layer, const QImage &before, int rows, int gap);
+// The same for where two layers of one size differ, looked for only inside
+// `within` when given: both are clear outside it.
+QList<QRect> changedReach(
+    const QImage &layer, const QImage &before, int rows, int gap, const QRect &within = {});
 
 // Lays a reduced layer over a painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.

@@ -267,11 +267,20 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     const QSize softSize(std::max(1, int(std::ceil(size.width() / 4))),
                          std::max(1, int(std::ceil(size.height() / 4))));
     // The soft layer the screen shows is kept to compare the next with.
-    if (m_painted && !m_soft.isNull() && m_painted->soft.constBits() == m_soft.constBits())
+    if (m_painted && !m_soft.isNull() && m_painted->soft.constBits() == m_soft.constBits()) {
         std::swap(m_soft, m_softSpare);
-    if (m_soft.size() != softSize)
+        std::swap(m_softDrawn, m_spareDrawn);
+    }
+    if (m_soft.size() != softSize) {
         m_soft = QImage(softSize, QImage::Format_ARGB32_Premultiplied);
-    m_soft.fill(Qt::transparent);
+        m_softDrawn = m_soft.rect();
+    }
+    // Only where the layer was drawn on before is cleared.
+    const QRect dirty = m_softDrawn & m_soft.rect();
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(m_soft.scanLine(y)) + dirty.left(),
+                    dirty.width(),
+                    QRgb(0));
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
@@ -284,6 +293,15 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         }
     }
     m_softLarge.prepare(m_soft, 4);
+    // What was drawn lies inside where the layer is scaled up.
+    QRect drawn;
+    for (const QRect &area : m_softLarge.written())
+        drawn |= area;
+    m_softDrawn = QRect(drawn.left() / 4, drawn.top() / 4, 0, 0);
+    m_softDrawn.setRight(drawn.right() / 4);
+    m_softDrawn.setBottom(drawn.bottom() / 4);
+    if (drawn.isEmpty())
+        m_softDrawn = QRect();
     prepared.extents = Regions::united(m_softLarge.written());
 
     // The stardust motes at half the size.
@@ -345,10 +363,45 @@ LyricStageView::CreditKey LyricStageView::creditKey(const Prepared &prepared) co
             now.anticipation};
 }
 
+bool LyricStageView::CreditKey::sameButFraction(const CreditKey &other) const
+{
+    CreditKey same = other;
+    same.fraction = fraction;
+    return same == *this;
+}
+
+QRegion LyricStageView::creditChange(const CreditKey &from, const QRect &fromRect) const
+{
+    if (from == m_credit->key)
+        return {};
+    // The song's bar moved: only its own pixels.
+    if (from.sameButFraction(m_credit->key))
+        return QRegion(m_credit->bar);
+    return QRegion(fromRect) + m_credit->rect;
+}
+
 void LyricStageView::drawCredit(const Prepared &prepared) const
 {
     const Scene &now = prepared.scene;
     const StageCredit::Inputs inputs = now.credit(m_inputs.info);
+    const LyricFrame sharp = now.frame(false, m_inputs.font);
+    if (m_credit && m_credit->key.sameButFraction(prepared.credit)) {
+        // Only the bar moved, many times a second: it alone is drawn again,
+        // over the picture as it was without it.
+        m_credit->key = prepared.credit;
+        if (m_credit->bar.isEmpty())
+            return;
+        const QRect bar = m_credit->bar.translated(-m_credit->rect.topLeft());
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            std::memcpy(m_credit->image.scanLine(y) + bar.left() * 4,
+                        m_credit->base.constScanLine(y) + bar.left() * 4,
+                        std::size_t(bar.width()) * 4);
+        QPainter painter(&m_credit->image);
+        painter.setClipRect(bar);
+        painter.translate(-m_credit->rect.topLeft());
+        StageCredit::songBar(painter, sharp, inputs);
+        return;
+    }
     const QSizeF size = prepared.size;
     const QRect stage(QPoint(), QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
     // Where it draws: its soft part at a quarter of the size, its sharp
@@ -376,7 +429,7 @@ void LyricStageView::drawCredit(const Prepared &prepared) const
     if (!sharpPart.isEmpty())
         rect |= QRect(sharpPart.topLeft() * 8, sharpPart.size() * 8).adjusted(-8, -8, 8, 8);
     rect &= stage;
-    CreditPicture picture{prepared.credit, rect, {}};
+    CreditPicture picture{prepared.credit, rect, {}, {}, {}};
     if (!rect.isEmpty()) {
         picture.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
         picture.image.fill(Qt::transparent);
@@ -391,7 +444,17 @@ void LyricStageView::drawCredit(const Prepared &prepared) const
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(-rect.topLeft());
-        StageCredit::credit(painter, now.frame(false, m_inputs.font), inputs);
+        // The bar last, over a kept copy of the rest: nothing drawn after it
+        // reaches it.
+        StageCredit::Inputs withoutBar = inputs;
+        withoutBar.songFraction.reset();
+        StageCredit::credit(painter, sharp, withoutBar);
+        picture.bar = StageCredit::songBarArea(sharp, inputs).toAlignedRect().adjusted(-1, -1, 1, 1)
+                      & rect;
+        if (!picture.bar.isEmpty()) {
+            picture.base = picture.image.copy();
+            StageCredit::songBar(painter, sharp, inputs);
+        }
     }
     m_credit = std::move(picture);
 }
@@ -440,8 +503,7 @@ QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<QRegion> differs = changes(prepared);
     QRegion dirty = differs ? *differs + *changed
                             : m_painted->extents + prepared.extents + *changed;
-    if (!(m_painted->credit == prepared.credit))
-        dirty += QRegion(m_painted->creditRect) + m_credit->rect;
+    dirty += creditChange(m_painted->credit, m_painted->creditRect);
     // Out from the stage's pixels to the bounds', a pixel either side for
     // the fractions of where the bounds lie.
     const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
@@ -455,8 +517,13 @@ std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
     if (prepared.differs)
         return prepared.differs;
     // The soft layer where it differs, with a quarter pixel's room for its
-    // scaling up.
-    QList<QRect> soft = LyricDrawing::changedReach(m_soft, m_painted->soft, 8, 8);
+    // scaling up. In bands of two rows: a blurred word's change is
+    // rounded, and larger bands repainted a tall strip above and below it.
+    QList<QRect> soft = LyricDrawing::changedReach(m_soft,
+                                                   m_painted->soft,
+                                                   2,
+                                                   4,
+                                                   m_softDrawn | m_painted->softDrawn);
     for (QRect &run : soft)
         run = QRect(run.topLeft() * 4, run.size() * 4);
     QRegion region = Regions::united(soft);
@@ -669,7 +736,8 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     const std::optional<QRegion> changed = continues && underlay
                                                ? Underlay::change(m_painted->underlay, *underlay)
                                                : std::nullopt;
-    const QRegion credits = continues ? QRegion(m_painted->creditRect) + m_credit->rect : QRegion();
+    const QRegion credits = continues ? creditChange(m_painted->credit, m_painted->creditRect)
+                                      : QRegion();
     if (!underlay || !reach) {
         m_painted.reset();
     } else if (changed && ((*changed & visible) - *reach).isEmpty()
@@ -684,6 +752,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         }
         m_painted->exact = exact;
         m_painted->soft = exact ? m_soft : QImage();
+        m_painted->softDrawn = m_softDrawn;
         m_painted->pieces = exact ? *prepared.pieces : QList<LyricDrawing::DrawnPiece>();
         m_painted->motes = prepared.motes;
         m_painted->dots = prepared.dots;
@@ -702,6 +771,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
                             m_serial,
                             prepared.pieces.has_value(),
                             prepared.pieces ? m_soft : QImage(),
+                            m_softDrawn,
                             prepared.pieces.value_or(QList<LyricDrawing::DrawnPiece>()),
                             prepared.motes,
                             prepared.dots,

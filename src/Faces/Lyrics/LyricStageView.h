@@ -116,6 +116,7 @@ private:
         std::optional<double> anticipation;
 
         bool operator==(const CreditKey &) const = default;
+        bool sameButFraction(const CreditKey &other) const;
     };
     // The credit, soft and sharp parts together, laid over the rest from a
     // kept picture while it stays the same.
@@ -124,6 +125,9 @@ private:
         CreditKey key;
         QRect rect; // the stage's pixels
         QImage image;
+        // The song's bar, in the stage's pixels, and the picture without it.
+        QRect bar;
+        QImage base;
     };
 
     // The layers drawn apart from the painter for one moment: the soft layer
@@ -157,6 +161,8 @@ private:
     std::chrono::nanoseconds takePreparing() const;
     CreditKey creditKey(const Prepared &prepared) const;
     void drawCredit(const Prepared &prepared) const;
+    // Where the credit shown for a key differs from the one kept now.
+    QRegion creditChange(const CreditKey &from, const QRect &fromRect) const;
 
     // What lies under the soft layer and stays still from frame to frame:
     // the backdrop, the small clock and the glows.
@@ -204,6 +210,7 @@ private:
         // kept, and the next frame repaints only where it differs.
         bool exact = false;
         QImage soft;
+        QRect softDrawn; // where the soft layer may not be clear
         QList<LyricDrawing::DrawnPiece> pieces;
         QRegion motes;
         std::vector<StardustMotes::Dot> dots;
@@ -219,6 +226,10 @@ private:
     mutable LyricBackdrop m_backdrop;
     mutable QImage m_soft;
     mutable QImage m_softSpare; // the other of two, while one is shown
+    // Where each of the two may not be clear: only that is cleared and
+    // compared.
+    mutable QRect m_softDrawn;
+    mutable QRect m_spareDrawn;
     mutable LyricDrawing::ScaledLayer m_softLarge;
     mutable LyricDrawing::GlowPicture m_glow;
     mutable QImage m_underlay;

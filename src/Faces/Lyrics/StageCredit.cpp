@@ -67,6 +67,42 @@ QColor pastel(const LyricFrame &frame)
     return frame.theme.isNight ? frame.ink : frame.glow;
 }
 
+// Where the song's bar lies in the small card, and how strongly it shows;
+// none while the card is too large for it.
+std::optional<std::pair<QRectF, double>> barPlace(const LyricFrame &frame, double k)
+{
+    if (!(k > 0.25))
+        return std::nullopt;
+    const double u = frame.unit;
+    const double W = frame.size.width();
+    const double H = frame.size.height();
+    const double margin = std::max(0.045 * u, 24.0);
+    const double smallSide = std::max(0.064 * u, 44.0);
+    const double textLeft = margin + smallSide + 14;
+    const double smallCentreY = H - margin - smallSide / 2;
+    const double barW = std::min(0.15 * W, 0.135 * u);
+    const double barH = std::max(0.0026 * u, 2.0);
+    return std::pair(QRectF(QPointF(textLeft, smallCentreY + 0.024 * u), QSizeF(barW, barH)),
+                     smoothstep((k - 0.25) / 0.55));
+}
+
+void drawBar(QPainter &painter, const LyricFrame &frame, double fraction, double k)
+{
+    const auto place = barPlace(frame, k);
+    if (!place)
+        return;
+    const auto [bar, b] = *place;
+    const double barH = bar.height();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(frame.ink, 0.14 * b));
+    painter.drawRoundedRect(bar, barH / 2, barH / 2);
+    painter.setBrush(faded(frame.glow, 0.75 * b));
+    painter.drawRoundedRect(QRectF(bar.topLeft(),
+                                   QSizeF(std::max(barH, bar.width() * clamp01(fraction)), barH)),
+                            barH / 2,
+                            barH / 2);
+}
+
 } // namespace
 
 double state(double presence, bool still)
@@ -201,21 +237,8 @@ void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
          smallCentre.y() + 0.007 * u);
 
     painter.setRenderHint(QPainter::Antialiasing);
-    if (inputs.songFraction && k > 0.25) {
-        const double b = smoothstep((k - 0.25) / 0.55);
-        const double barW = std::min(0.15 * W, 0.135 * u);
-        const double barH = std::max(0.0026 * u, 2.0);
-        const QPointF origin(textLeft, smallCentre.y() + 0.024 * u);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(frame.ink, 0.14 * b));
-        painter.drawRoundedRect(QRectF(origin, QSizeF(barW, barH)), barH / 2, barH / 2);
-        painter.setBrush(faded(frame.glow, 0.75 * b));
-        painter.drawRoundedRect(QRectF(origin,
-                                       QSizeF(std::max(barH, barW * clamp01(*inputs.songFraction)),
-                                              barH)),
-                                barH / 2,
-                                barH / 2);
-    }
+    if (inputs.songFraction)
+        drawBar(painter, frame, *inputs.songFraction, k);
 
     if (inputs.anticipation && k < 0.85 && !inputs.note) {
         const double a = *inputs.anticipation;
@@ -245,6 +268,27 @@ void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
                    {W / 2, largeBottom + 0.185 * u},
                    1);
     }
+    painter.restore();
+}
+
+QRectF songBarArea(const LyricFrame &frame, const Inputs &inputs)
+{
+    if (frame.soft || !inputs.songFraction)
+        return {};
+    const auto place = barPlace(frame, state(clamp01(inputs.presence), frame.still));
+    return place ? place->first : QRectF();
+}
+
+void songBar(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
+{
+    if (frame.soft || !inputs.songFraction)
+        return;
+    const double p = clamp01(inputs.presence);
+    painter.save();
+    if (frame.still)
+        painter.setOpacity(painter.opacity() * std::abs(2 * p - 1));
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawBar(painter, frame, *inputs.songFraction, state(p, frame.still));
     painter.restore();
 }
 

@@ -26,6 +26,11 @@ struct Inputs
 
 // Draws into the soft layer (glow and shadow only) or the sharp one.
 void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
+// The song's bar alone, as the sharp credit draws it, and where it lies
+// whatever the fraction; empty when it is not drawn. Nothing the credit
+// draws after the bar reaches it.
+void songBar(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
+QRectF songBarArea(const LyricFrame &frame, const Inputs &inputs);
 // The rounded artwork card in a square; strength scales its coloured glow.
 void cover(QPainter &painter,
            const LyricFrame &frame,

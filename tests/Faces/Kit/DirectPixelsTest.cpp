@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // A layer of every kind of pixel: clear, opaque and soft, in rows.
@@ -70,6 +73,30 @@ TEST(DirectPixels, laysALayerOverAsThePainterWould)
             DirectPixels::layOver(*target, source, origin);
         }
         EXPECT_LE(largestDifference(direct, expected), 1);
+    }
+}
+
+// Laying a row over another picture on the way in writes what copying that
+// picture first and laying the row over it would.
+TEST(DirectPixels, blendsOntoAPictureAsCopyingItFirst)
+{
+    const QImage source = layer();
+    QImage under(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < under.height(); ++y) {
+        for (int x = 0; x < under.width(); ++x)
+            under.setPixel(x, y, qRgb(x * 6, y * 20, (x * y) % 256));
+    }
+    for (const int alpha : {256, 150}) {
+        SCOPED_TRACE(alpha);
+        for (int y = 0; y < source.height(); ++y) {
+            const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(y));
+            const auto *below = reinterpret_cast<const std::uint32_t *>(under.constScanLine(y));
+            std::vector<std::uint32_t> expected(below, below + source.width());
+            DirectPixels::blendOver(expected.data(), in, source.width(), alpha);
+            std::vector<std::uint32_t> onto(std::size_t(source.width()), 0);
+            DirectPixels::blendOnto(onto.data(), in, below, source.width(), alpha);
+            ASSERT_EQ(onto, expected) << "row " << y;
+        }
     }
 }
 

@@ -55,6 +55,7 @@ TEST(SoftBlur, followsThreeBoxPassesAndStaysPremultiplied)
         {"a block in the middle", {40, 30}, {15, 10, 10, 8}, QColor(255, 200, 100, 255), 5},
         {"see-through, against the edge", {33, 21}, {0, 0, 6, 21}, QColor(60, 120, 250, 120), 8.5},
         {"a radius wider than the image", {12, 9}, {4, 3, 3, 3}, QColor(255, 255, 255, 255), 30},
+        {"a window too wide for 16-bit sums", {320, 12}, {150, 4, 20, 4}, QColor(255, 255, 255), 260},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +82,10 @@ TEST(SoftBlur, followsThreeBoxPassesAndStaysPremultiplied)
                                                           c.size.width(),
                                                           c.size.height(),
                                                           radius);
+        // The coverage alone, blurred apart, follows the same passes.
+        QImage coverage = image.convertToFormat(QImage::Format_Alpha8);
         SoftBlur::apply(image, c.radius);
+        SoftBlur::applyAlpha(coverage, c.radius);
         for (int y = 0; y < image.height(); ++y) {
             const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = 0; x < image.width(); ++x) {
@@ -89,6 +93,7 @@ TEST(SoftBlur, followsThreeBoxPassesAndStaysPremultiplied)
                 ASSERT_NEAR(qAlpha(row[x]), expectedAlpha[i], 3) << x << "," << y;
                 ASSERT_NEAR(qRed(row[x]), expectedRed[i], 3) << x << "," << y;
                 ASSERT_LE(qRed(row[x]), qAlpha(row[x])) << x << "," << y;
+                ASSERT_EQ(coverage.constScanLine(y)[x], qAlpha(row[x])) << x << "," << y;
             }
         }
     }

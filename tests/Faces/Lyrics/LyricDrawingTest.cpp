@@ -1,4 +1,5 @@
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/LyricFrame.h"
 #include "Faces/Lyrics/StageCredit.h"
@@ -43,15 +44,25 @@ TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
     };
     EXPECT_EQ(reach, expected);
     EXPECT_EQ(LyricDrawing::drawnBounds(layer), QRect(QPoint(3, 1), QPoint(30, 20)));
+}
 
-    // Where a layer changed: around the changed pixel alone, none for the same.
-    QImage changed = layer.copy();
-    EXPECT_TRUE(LyricDrawing::changedReach(changed, layer, 8, 4).isEmpty());
-    changed.setPixelColor(20, 12, QColor(0, 0, 0, 1));
-    const QList<QRect> around{QRect(QPoint(19, 0), QPoint(21, 7)),
-                              QRect(QPoint(19, 8), QPoint(21, 15)),
-                              QRect(QPoint(19, 16), QPoint(21, 23))};
-    EXPECT_EQ(LyricDrawing::changedReach(changed, layer, 8, 4), around);
+// Where two layers differ, looked for only where either may be drawn on,
+// is where they differ: pixels that changed colour alone count too.
+TEST(LyricDrawing, changedReachInsideTheDrawnPartsFindsEveryChange)
+{
+    QImage before(40, 24, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::transparent);
+    before.setPixelColor(5, 3, Qt::white);
+    before.setPixelColor(20, 10, QColor(200, 0, 0));
+    QImage after = before;
+    after.setPixelColor(5, 3, Qt::transparent);             // gone
+    after.setPixelColor(20, 10, QColor(0, 200, 0));         // another colour
+    after.setPixelColor(33, 18, QColor(255, 255, 255, 40)); // new
+    const QRect within = QRect(QPoint(5, 3), QPoint(33, 18));
+    const QList<QRect> whole = LyricDrawing::changedReach(after, before, 2, 4);
+    EXPECT_EQ(LyricDrawing::changedReach(after, before, 2, 4, within), whole);
+    EXPECT_EQ(whole.size(), 9); // three changes, each in its band and the two beside it
+    EXPECT_TRUE(LyricDrawing::changedReach(before, before, 2, 4, within).isEmpty());
 }
 
 // Laying a small layer over in bands looks like one smooth scaled draw of
@@ -129,6 +140,56 @@ qint64 lightSum(const QImage &image)
 }
 
 } // namespace
+
+// A blurred layer looks as the whole layer blurred channel by channel and
+// laid over, whether it holds one colour (blurred by its coverage alone) or
+// several.
+TEST(LyricDrawing, blurredLayersMatchBlurringEveryChannel)
+{
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QRectF, QColor>> fills;
+        double opacity;
+    };
+    const QList<Case> cases{
+        {"white, at full strength", {{QRectF(30, 20, 40, 12), Qt::white}}, 1},
+        {"one colour, faint, apart",
+         {{QRectF(12, 10, 20, 8), QColor(230, 120, 40)},
+          {QRectF(70, 40, 18, 9), QColor(230, 120, 40)}},
+         0.45},
+        {"two colours",
+         {{QRectF(20, 20, 30, 10), QColor(230, 120, 40)},
+          {QRectF(55, 24, 20, 14), QColor(40, 200, 250)}},
+         0.8},
+    };
+    constexpr double Radius = 6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](QPainter &painter) {
+            painter.setOpacity(c.opacity);
+            for (const auto &[rect, colour] : c.fills)
+                painter.fillRect(rect, colour);
+        };
+        QImage layer(120, 70, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter);
+        }
+        SoftBlur::apply(layer, Radius);
+        QImage expected = ground(layer.size());
+        QPainter(&expected).drawImage(0, 0, layer);
+        QImage actual = ground(layer.size());
+        {
+            QPainter painter(&actual);
+            LyricDrawing::blurred(painter, Radius, draw);
+        }
+        EXPECT_LE(largestDifference(actual, expected), 2);
+        EXPECT_GT(lightSum(actual), lightSum(ground(layer.size())));
+    }
+}
 
 // Words are laid over from kept copies once seen; a copy lands where the
 // word falls, at its size and in its colour, whether the word stands still

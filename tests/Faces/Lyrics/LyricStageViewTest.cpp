@@ -295,6 +295,34 @@ TEST_F(LyricStageViewTest, framesRepaintOnlyWhatDiffersFromTheScreen)
     }
 }
 
+// The song's bar is drawn again alone while the rest of the credit stays:
+// after it moves, the stage looks as one drawn afresh at that moment.
+TEST_F(LyricStageViewTest, theSongBarMovesAsAFreshStageDrawsIt)
+{
+    const LyricDrawing::WordFills outlines(LyricDrawing::WordFills::Outlines);
+    const QSize size(960, 540);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    const auto shown = [&](LyricStageView &stage, const QList<double> &moments) {
+        QImage image(size, QImage::Format_RGB32);
+        for (const double t : moments) {
+            Environment at = env(t);
+            at.isCurrentFace = true;
+            QPainter painter(&image);
+            stage.paint(painter, bounds, at);
+            painter.end();
+            WorkPool::shared().waitForDone();
+        }
+        return image;
+    };
+    LyricStageView moving(FaceStyle::Captions);
+    moving.setInputs(playing(0));
+    // A 1024th of the song is about a fifth of a second.
+    const QImage later = shown(moving, {12.2, 12.2, 12.45, 12.7, 12.95});
+    LyricStageView fresh(FaceStyle::Captions);
+    fresh.setInputs(playing(0));
+    EXPECT_LE(largestDifference(later, shown(fresh, {12.95, 12.95})), 1);
+}
+
 TEST_F(LyricStageViewTest, anyChangeButTheMomentRepaintsTheWhole)
 {
     const QSize size(960, 540);
