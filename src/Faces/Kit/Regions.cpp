@@ -1,5 +1,7 @@
 #include "Faces/Kit/Regions.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace Regions {
@@ -19,6 +21,11 @@ QRegion unite(std::span<const QRect> rects)
     return unite(rects.first(half)) + unite(rects.subspan(half));
 }
 
+int tileOf(int pixel, int side)
+{
+    return pixel >= 0 ? pixel / side : -((-pixel + side - 1) / side);
+}
+
 } // namespace
 
 QRegion united(const QList<QRect> &rects)
@@ -28,11 +35,125 @@ QRegion united(const QList<QRect> &rects)
 
 QRegion grown(const QRegion &region, int margin)
 {
+    if (margin <= 0 || region.isEmpty())
+        return region;
+    // Across first: a region's rectangles lie in bands of equal rows, sorted
+    // along each, so widening them keeps that order and only joins those that
+    // come to touch. Then down: the band region moved by every offset up to
+    // the margin either way, united, a doubling at a time. Each step is a
+    // union of two sorted regions, not one per rectangle.
+    QList<QRect> wide;
+    wide.reserve(region.rectCount());
+    for (const QRect &rect : region) {
+        const QRect grown = rect.adjusted(-margin, 0, margin, 0);
+        if (!wide.isEmpty() && wide.last().top() == grown.top()
+            && wide.last().right() + 1 >= grown.left())
+            wide.last().setRight(std::max(wide.last().right(), grown.right()));
+        else
+            wide.append(grown);
+    }
+    QRegion across;
+    across.setRects(wide.constData(), int(wide.size()));
+    // Every offset 0 ..< span, then moved up by the margin.
+    const int span = 2 * margin + 1;
+    QRegion down = across;
+    int covered = 1;
+    while (2 * covered <= span) {
+        down += down.translated(0, covered);
+        covered *= 2;
+    }
+    if (covered < span)
+        down += down.translated(0, span - covered);
+    return down.translated(0, -margin);
+}
+
+int nextMarked(const std::uint8_t *marks, int from, int count)
+{
+    while (from + 8 <= count) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, marks + from, sizeof eight);
+        if (eight != 0)
+            break;
+        from += 8;
+    }
+    while (from < count && !marks[from])
+        ++from;
+    return from;
+}
+
+Tiles::Tiles(const QRect &bounds, int side)
+    : m_side(std::max(1, side))
+{
+    if (bounds.isEmpty())
+        return;
+    m_left = tileOf(bounds.left(), m_side);
+    m_top = tileOf(bounds.top(), m_side);
+    m_columns = tileOf(bounds.right(), m_side) - m_left + 1;
+    m_rows = tileOf(bounds.bottom(), m_side) - m_top + 1;
+    m_marked.assign(std::size_t(m_columns) * std::size_t(m_rows), 0);
+    m_markedRows.assign(std::size_t(m_rows), 0);
+}
+
+void Tiles::mark(const QRect &rect)
+{
+    if (rect.isEmpty() || m_columns == 0)
+        return;
+    const int left = std::max(0, tileOf(rect.left(), m_side) - m_left);
+    const int right = std::min(m_columns - 1, tileOf(rect.right(), m_side) - m_left);
+    const int top = std::max(0, tileOf(rect.top(), m_side) - m_top);
+    const int bottom = std::min(m_rows - 1, tileOf(rect.bottom(), m_side) - m_top);
+    if (left > right || top > bottom)
+        return;
+    for (int row = top; row <= bottom; ++row) {
+        m_markedRows[std::size_t(row)] = 1;
+        std::fill_n(m_marked.begin() + std::ptrdiff_t(row) * m_columns + left,
+                    right - left + 1,
+                    std::uint8_t(1));
+    }
+}
+
+QRegion Tiles::region() const
+{
     QList<QRect> rects;
-    rects.reserve(region.rectCount());
-    for (const QRect &rect : region)
-        rects.append(rect.adjusted(-margin, -margin, margin, margin));
-    return united(rects);
+    // The last band's rectangles, and where its runs begin in `rects`.
+    qsizetype bandFrom = 0;
+    int bandRow = -2;
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::pair<int, int>> bandRuns;
+    for (int row = 0; row < m_rows; ++row) {
+        if (!m_markedRows[std::size_t(row)])
+            continue;
+        const std::uint8_t *marks = m_marked.data() + std::ptrdiff_t(row) * m_columns;
+        runs.clear();
+        for (int column = 0; column < m_columns;) {
+            if (!marks[column]) {
+                column = nextMarked(marks, column + 1, m_columns);
+                continue;
+            }
+            int end = column;
+            while (end + 1 < m_columns && marks[end + 1])
+                ++end;
+            runs.emplace_back(column, end);
+            column = end + 1;
+        }
+        const int top = (m_top + row) * m_side;
+        if (bandRow == row - 1 && runs == bandRuns) {
+            // Alike the row above: its band grows down.
+            for (qsizetype i = bandFrom; i < rects.size(); ++i)
+                rects[i].setBottom(top + m_side - 1);
+        } else {
+            bandFrom = rects.size();
+            bandRuns = runs;
+            for (const auto &[first, last] : runs)
+                rects.append(
+                    QRect((m_left + first) * m_side, top, (last - first + 1) * m_side, m_side));
+        }
+        bandRow = row;
+    }
+    // Already sorted and banded as a region keeps its rectangles.
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 } // namespace Regions

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QRegion>
 
+#include <cstdint>
+#include <vector>
+
 // Regions of many small rectangles (a frame's scattered changes): built by
 // uniting halves, since adding the rectangles one by one takes time growing
 // with the square of their number.
@@ -11,5 +14,33 @@ namespace Regions {
 QRegion united(const QList<QRect> &rects);
 // Each rectangle grown by `margin` pixels on every side, united.
 QRegion grown(const QRegion &region, int margin);
+
+// The first non-zero byte of marks[from ..< count], or count: eight bytes at a
+// time over the clear stretches of a sparse row.
+int nextMarked(const std::uint8_t *marks, int from, int count);
+
+// Many small rectangles marked on a grid of square tiles, their union out to
+// whole tiles taken at the end: a mark is a few bytes set, where uniting
+// regions rectangle by rectangle costs far more than finding what changed.
+class Tiles
+{
+public:
+    // The tiles lie `side` pixels apart from (0, 0); only those inside
+    // `bounds` (out to whole tiles) are kept, and marks outside are dropped.
+    Tiles(const QRect &bounds, int side);
+    void mark(const QRect &rect);
+    // The marked tiles, each row's runs joined with the rows above while
+    // they run alike.
+    QRegion region() const;
+
+private:
+    int m_side = 1;
+    int m_left = 0; // in tiles
+    int m_top = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<std::uint8_t> m_marked;
+    std::vector<std::uint8_t> m_markedRows;
+};
 
 } // namespace Regions

@@ -53,12 +53,12 @@ inline float overlap(double from, double lo, double hi)
 
 bool before(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
 {
-    return std::tie(a.y, a.x, a.size, a.level) < std::tie(b.y, b.x, b.size, b.level);
+    return std::tie(a.id, a.y, a.x, a.size, a.level) < std::tie(b.id, b.y, b.x, b.size, b.level);
 }
 
 bool same(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
 {
-    return a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
 }
 
 // The full-size pixels a dot may touch once scaled up, as fill marks them,
@@ -87,24 +87,51 @@ QRect reachOf(const StardustMotes::Dot &dot)
 
 } // namespace
 
-QRegion MoteLayer::changed(std::vector<StardustMotes::Dot> then, std::vector<StardustMotes::Dot> now)
+QRegion MoteLayer::changed(const std::vector<StardustMotes::Dot> &thenDots,
+                           const std::vector<StardustMotes::Dot> &nowDots)
 {
-    std::sort(then.begin(), then.end(), before);
-    std::sort(now.begin(), now.end(), before);
+    // A frame's dots come sorted already; others are sorted in a copy.
+    std::vector<StardustMotes::Dot> sortedThen;
+    std::vector<StardustMotes::Dot> sortedNow;
+    const auto inOrder =
+        [](const std::vector<StardustMotes::Dot> &dots,
+           std::vector<StardustMotes::Dot> &copy) -> const std::vector<StardustMotes::Dot> & {
+        if (std::is_sorted(dots.begin(), dots.end(), before))
+            return dots;
+        copy = dots;
+        std::sort(copy.begin(), copy.end(), before);
+        return copy;
+    };
+    const std::vector<StardustMotes::Dot> &then = inOrder(thenDots, sortedThen);
+    const std::vector<StardustMotes::Dot> &now = inOrder(nowDots, sortedNow);
     QList<QRect> squares;
+    QRect bounds;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < then.size() || j < now.size()) {
         if (i < then.size() && j < now.size() && same(then[i], now[j])) {
             ++i;
             ++j;
-        } else if (j == now.size() || (i < then.size() && before(then[i], now[j]))) {
-            squares.append(reachOf(then[i++]));
-        } else {
-            squares.append(reachOf(now[j++]));
+            continue;
+        }
+        const bool gone = j == now.size() || (i < then.size() && before(then[i], now[j]));
+        const QRect square = gone ? reachOf(then[i++]) : reachOf(now[j++]);
+        if (!square.isEmpty()) {
+            squares.append(square);
+            bounds |= square;
         }
     }
-    return Regions::united(squares);
+    // Most motes move every frame: marked on a grid of the squares, not
+    // united one by one. Dust flung far off a stage is rare; then the plain
+    // union, rather than a grid that large.
+    constexpr int Side = 2 * Tile;
+    constexpr qint64 GridLimit = qint64(1) << 22;
+    if (qint64(bounds.width() / Side + 1) * (bounds.height() / Side + 1) > GridLimit)
+        return Regions::united(squares);
+    Regions::Tiles tiles(bounds, Side);
+    for (const QRect &square : std::as_const(squares))
+        tiles.mark(square);
+    return tiles.region();
 }
 
 void MoteLayer::clear()
@@ -116,8 +143,13 @@ void MoteLayer::clear()
                         QRgb(0));
     }
     m_drawn.clear();
-    std::fill(m_marked.begin(), m_marked.end(), 0);
-    std::fill(m_markedRows.begin(), m_markedRows.end(), 0);
+    // Only the rows of squares marked.
+    for (std::size_t ty = 0; ty < m_markedRows.size(); ++ty) {
+        if (!m_markedRows[ty])
+            continue;
+        std::fill_n(m_marked.begin() + std::ptrdiff_t(ty) * m_columns, m_columns, 0);
+        m_markedRows[ty] = 0;
+    }
 }
 
 void MoteLayer::mark(int left, int top, int right, int bottom)
@@ -189,7 +221,8 @@ void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
         auto *line = reinterpret_cast<std::uint32_t *>(m_layer.scanLine(y0 + j)) + x0;
         for (int i = 0; i < columns; ++i) {
             const double cover = std::min(1.0f, m_cover[std::size_t(j * columns + i)]);
-            const auto a = std::uint32_t(std::lround(cover * opacity * 255));
+            // Rounded as lround would: the product is never negative.
+            const auto a = std::uint32_t(cover * opacity * 255 + 0.5);
             if (a == 0)
                 continue;
             const std::uint32_t s = byteMul(colour, a);
@@ -247,7 +280,7 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
         const std::uint8_t *row = m_marked.data() + std::size_t(ty) * std::size_t(m_columns);
         for (int tx = 0; tx < m_columns;) {
             if (!row[tx]) {
-                ++tx;
+                tx = Regions::nextMarked(row, tx + 1, m_columns);
                 continue;
             }
             int end = tx;

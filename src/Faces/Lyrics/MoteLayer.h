@@ -40,8 +40,8 @@ public:
     // dots either has that the other does not. Dots of one level are alike
     // in colour and opacity, so the order they are filled in within a level
     // does not matter.
-    static QRegion changed(std::vector<StardustMotes::Dot> before,
-                           std::vector<StardustMotes::Dot> now);
+    static QRegion changed(const std::vector<StardustMotes::Dot> &before,
+                           const std::vector<StardustMotes::Dot> &now);
 
     // The side of the squares the layer is tracked in, in layer pixels.
     static constexpr int Tile = 2;

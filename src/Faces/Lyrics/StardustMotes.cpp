@@ -173,7 +173,8 @@ std::vector<Dot> dots(const LyricFrame &frame, int L)
         }
         if (alpha <= 0.03)
             continue;
-        out.push_back({position.x(), position.y(), size, levelOf(alpha) + (glowing ? Shades : 0)});
+        out.push_back(
+            {position.x(), position.y(), size, levelOf(alpha) + (glowing ? Shades : 0), i});
     }
 
     for (int j = 0; j < Background; ++j) {
@@ -185,7 +186,7 @@ std::vector<Dot> dots(const LyricFrame &frame, int L)
         const double px = (U(n, 11) + 0.01 * std::sin(phi + 0.3 * tau)) * W;
         const double rise = U(n, 12) - (0.2 + 0.8 * U(n, 14)) * 0.012 * tau;
         const double py = (rise - std::floor(rise)) * H;
-        out.push_back({px, py, size, levelOf(alpha)});
+        out.push_back({px, py, size, levelOf(alpha), int(motes.size()) + j});
     }
     return out;
 }

@@ -19,6 +19,9 @@ struct Dot
     double y = 0;
     double size = 0;
     int level = 0;
+    // Which mote it is: a frame's dots come in rising order of it, so two
+    // frames' are matched without sorting.
+    int id = 0;
 };
 constexpr int Shades = 8;
 constexpr int Levels = 2 * Shades;

@@ -153,9 +153,8 @@ TEST(MoteLayerTest, layingOverKeepsToTheClipAndTheCorner)
 
 // Where two frames' dots may differ covers every pixel their layers differ
 // in, and leaves out the dots that stayed as they were.
-TEST(MoteLayerTest, changedCoversWhereTheLaidLayersDiffer)
+void changedCoversWhereTheLaidLayersDifferFrom(const std::vector<Dot> &before)
 {
-    const std::vector<Dot> before = spread(0);
     struct Case
     {
         const char *name;
@@ -210,6 +209,20 @@ TEST(MoteLayerTest, changedCoversWhereTheLaidLayersDiffer)
             }
         }
         EXPECT_EQ(differing == 0, c.none);
+    }
+}
+
+TEST(MoteLayerTest, changedCoversWhereTheLaidLayersDiffer)
+{
+    // Unnumbered, and numbered in rising order as a frame's dots come.
+    for (const bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered);
+        std::vector<Dot> before = spread(0);
+        if (numbered) {
+            for (std::size_t i = 0; i < before.size(); ++i)
+                before[i].id = int(i);
+        }
+        changedCoversWhereTheLaidLayersDifferFrom(before);
     }
 }
 

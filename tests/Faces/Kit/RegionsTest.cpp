@@ -1,0 +1,100 @@
+#include "Faces/Kit/Regions.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Scattered small rectangles, some touching or overlapping, some over the
+// edges of a 300 × 200 area and one far off it.
+QList<QRect> scattered(quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    QList<QRect> rects;
+    for (int i = 0; i < count; ++i)
+        rects.append(QRect(random.bounded(-20, 300),
+                           random.bounded(-20, 200),
+                           random.bounded(1, 14),
+                           random.bounded(1, 14)));
+    rects.append(QRect(5000, -4000, 3, 3));
+    return rects;
+}
+
+QRegion naive(const QList<QRect> &rects)
+{
+    QRegion region;
+    for (const QRect &rect : rects)
+        region += rect;
+    return region;
+}
+
+bool samePixels(const QRegion &a, const QRegion &b)
+{
+    return (a ^ b).isEmpty();
+}
+
+TEST(RegionsTest, grownIsEveryRectangleGrownUnited)
+{
+    for (const int margin : {0, 1, 2, 3, 6}) {
+        for (const int count : {0, 1, 40, 400}) {
+            SCOPED_TRACE(margin * 1000 + count);
+            const QRegion region = naive(scattered(7 + count, count));
+            QList<QRect> grownRects;
+            for (const QRect &rect : region)
+                grownRects.append(rect.adjusted(-margin, -margin, margin, margin));
+            const QRegion grown = Regions::grown(region, margin);
+            EXPECT_TRUE(samePixels(grown, naive(grownRects)));
+            // Still a region its operations work on.
+            EXPECT_TRUE(samePixels(grown & QRect(0, 0, 100, 100),
+                                   naive(grownRects) & QRect(0, 0, 100, 100)));
+        }
+    }
+}
+
+TEST(RegionsTest, tilesCoverTheMarkedRectanglesOutToWholeTiles)
+{
+    struct Case
+    {
+        const char *name;
+        QRect bounds;
+        int side;
+    };
+    const Case cases[] = {
+        {"tiles of four", QRect(0, 0, 300, 200), 4},
+        {"bounds off the tile grid and below zero", QRect(-18, -13, 301, 207), 4},
+        {"tiles of one pixel", QRect(0, 0, 300, 200), 1},
+        {"tiles of seven", QRect(-30, -30, 340, 240), 7},
+    };
+    const QList<QRect> rects = scattered(11, 300);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Regions::Tiles tiles(c.bounds, c.side);
+        QList<QRect> expected;
+        for (const QRect &rect : rects) {
+            tiles.mark(rect);
+            // Out to whole tiles, through the floor of negative coordinates.
+            const auto down = [&](int v) {
+                return v >= 0 ? v / c.side * c.side : -((-v + c.side - 1) / c.side) * c.side;
+            };
+            const QRect whole(QPoint(down(rect.left()), down(rect.top())),
+                              QPoint(down(rect.right()) + c.side - 1,
+                                     down(rect.bottom()) + c.side - 1));
+            const QRect kept(QPoint(down(c.bounds.left()), down(c.bounds.top())),
+                             QPoint(down(c.bounds.right()) + c.side - 1,
+                                    down(c.bounds.bottom()) + c.side - 1));
+            expected.append(whole & kept);
+        }
+        const QRegion region = tiles.region();
+        EXPECT_TRUE(samePixels(region, naive(expected)));
+        // Rows that run alike are joined into one band.
+        EXPECT_LE(region.rectCount(), naive(expected).rectCount() * 2);
+        EXPECT_TRUE(samePixels(region + QRect(10, 10, 5, 5), naive(expected) + QRect(10, 10, 5, 5)));
+    }
+    EXPECT_TRUE(Regions::Tiles(QRect(0, 0, 100, 100), 4).region().isEmpty());
+    Regions::Tiles none(QRect(), 4);
+    none.mark(QRect(0, 0, 10, 10));
+    EXPECT_TRUE(none.region().isEmpty());
+}
+
+} // namespace
