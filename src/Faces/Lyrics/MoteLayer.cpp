@@ -367,7 +367,20 @@ void MoteLayer::layOver(QPainter &painter) const
             const auto *upper = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(near));
             const auto *lower = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(far));
             std::uint32_t any = 0;
-            for (int i = std::max(0, from); i <= std::min(width - 1, to); ++i) {
+            int i = std::max(0, from);
+            const int last = std::min(width - 1, to);
+#if defined(__SSE2__)
+            __m128i anyWide = _mm_setzero_si128();
+            for (; i + 3 <= last; i += 4) {
+                const __m128i mixed
+                    = nearer(_mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + i)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(line + i), mixed);
+                anyWide = _mm_or_si128(anyWide, mixed);
+            }
+            any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyWide, _mm_setzero_si128())) != 0xffff;
+#endif
+            for (; i <= last; ++i) {
                 line[i] = nearer(upper[i], lower[i]);
                 any |= line[i];
             }
@@ -382,7 +395,7 @@ void MoteLayer::layOver(QPainter &painter) const
             const int i0 = left / 2;
             const int i1 = right / 2;
             std::uint32_t *pairs = m_row.data();
-            int i = i0;
+            i = i0;
 #if defined(__SSE2__)
             for (; i + 3 <= i1; i += 4) {
                 const auto load = [&](int from4) {
