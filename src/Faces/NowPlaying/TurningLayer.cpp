@@ -228,39 +228,10 @@ void turnWide(const Source &s, Run run)
 // position, picked out with one in-lane shuffle.
 VELMARCH_AVX2 __m256i weights(__m256i fixed, int half)
 {
-    const char a = char(8 * half + 1), b = char(8 * half + 5), none = char(0x80);
-    const __m256i pick = _mm256_setr_epi8(a,
-                                          none,
-                                          a,
-                                          none,
-                                          a,
-                                          none,
-                                          a,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none,
-                                          a,
-                                          none,
-                                          a,
-                                          none,
-                                          a,
-                                          none,
-                                          a,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none,
-                                          b,
-                                          none);
+    // A 16-bit lane whose high byte is 0x80 takes the low byte's pick and a
+    // zero above it.
+    const short a = short(0x8000 | (8 * half + 1)), b = short(0x8000 | (8 * half + 5));
+    const __m256i pick = _mm256_setr_epi16(a, a, a, a, b, b, b, b, a, a, a, a, b, b, b, b);
     return _mm256_shuffle_epi8(fixed, pick);
 }
 
