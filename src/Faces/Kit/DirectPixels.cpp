@@ -35,13 +35,7 @@ VELMARCH_WIDE_VECTORS void blendRun(std::uint32_t *__restrict target,
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t s = source[i];
-        const std::uint32_t a = 255 - (s >> 24);
-        const std::uint32_t t = target[i];
-        std::uint32_t rb = (t & 0xff00ff) * a;
-        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-        std::uint32_t ag = ((t >> 8) & 0xff00ff) * a;
-        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-        target[i] = s + (ag | rb);
+        target[i] = s + byteMul(target[i], 255 - (s >> 24));
     }
 }
 
@@ -52,13 +46,7 @@ VELMARCH_WIDE_VECTORS void blendOntoRun(std::uint32_t *__restrict target,
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t s = source[i];
-        const std::uint32_t a = 255 - (s >> 24);
-        const std::uint32_t t = under[i];
-        std::uint32_t rb = (t & 0xff00ff) * a;
-        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-        std::uint32_t ag = ((t >> 8) & 0xff00ff) * a;
-        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-        target[i] = s + (ag | rb);
+        target[i] = s + byteMul(under[i], 255 - (s >> 24));
     }
 }
 
