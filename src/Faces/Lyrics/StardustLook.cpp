@@ -126,7 +126,8 @@ std::shared_ptr<const GlowCopy> glowCopy(const Glyphs::Word &word,
         kept.clear();
         bytes = 0;
     }
-    QImage filled(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // Only the coverage is kept, so only the coverage is drawn and blurred.
+    QImage filled(area.size(), QImage::Format_Alpha8);
     if (filled.isNull())
         return nullptr;
     filled.fill(Qt::transparent);
@@ -139,10 +140,9 @@ std::shared_ptr<const GlowCopy> glowCopy(const Glyphs::Word &word,
         inner.setBrush(Qt::white);
         inner.drawPath(word.path);
     }
-    SoftBlur::apply(filled, radius);
+    SoftBlur::applyAlpha(filled, radius);
     auto copy = std::make_shared<const GlowCopy>(
-        GlowCopy{filled.convertToFormat(QImage::Format_Alpha8),
-                 QPointF(area.topLeft()) - QPointF(phase) / Phases});
+        GlowCopy{filled, QPointF(area.topLeft()) - QPointF(phase) / Phases});
     kept.insert(key, copy);
     bytes += pixels;
     return copy;
