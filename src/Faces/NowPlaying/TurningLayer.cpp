@@ -282,73 +282,16 @@ VELMARCH_AVX2 __m256i widened(__m256i probes, __m256i spread, int half)
 template<bool Hold, bool Packed>
 __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
-    // Packed probes' alpha, left zero, is set whole once the pixels are
-    // packed back.
-    constexpr char z = char(0x80);
-    const __m256i spread[2] = {_mm256_setr_epi8(4,
-                                                z,
-                                                5,
-                                                z,
-                                                6,
-                                                z,
-                                                z,
-                                                z,
-                                                7,
-                                                z,
-                                                8,
-                                                z,
-                                                9,
-                                                z,
-                                                z,
-                                                z,
-                                                0,
-                                                z,
-                                                1,
-                                                z,
-                                                2,
-                                                z,
-                                                z,
-                                                z,
-                                                3,
-                                                z,
-                                                4,
-                                                z,
-                                                5,
-                                                z,
-                                                z,
-                                                z),
-                               _mm256_setr_epi8(10,
-                                                z,
-                                                11,
-                                                z,
-                                                12,
-                                                z,
-                                                z,
-                                                z,
-                                                13,
-                                                z,
-                                                14,
-                                                z,
-                                                15,
-                                                z,
-                                                z,
-                                                z,
-                                                6,
-                                                z,
-                                                7,
-                                                z,
-                                                8,
-                                                z,
-                                                z,
-                                                z,
-                                                9,
-                                                z,
-                                                10,
-                                                z,
-                                                11,
-                                                z,
-                                                z,
-                                                z)};
+    // A packed pixel's four 16-bit lanes: three bytes from `first` on, each
+    // picked into a lane's low half (0x80 gives zero above it), and alpha
+    // left zero, set whole once the pixels are packed back.
+    const auto pixelFrom = [](long long first) {
+        return (0x8000LL | first) | ((0x8000LL | (first + 1)) << 16)
+               | ((0x8000LL | (first + 2)) << 32) | (0x8080LL << 48);
+    };
+    const __m256i spread[2]
+        = {_mm256_setr_epi64x(pixelFrom(4), pixelFrom(7), pixelFrom(0), pixelFrom(3)),
+           _mm256_setr_epi64x(pixelFrom(10), pixelFrom(13), pixelFrom(6), pixelFrom(9))};
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
     const __m256i slope = _mm256_set1_epi16(516);
