@@ -505,9 +505,14 @@ QRegion LyricStageView::frameDirtyRegion(const QRectF &bounds, const Environment
                             : m_painted->extents + prepared.extents + *changed;
     dirty += creditChange(m_painted->credit, m_painted->creditRect);
     // Out from the stage's pixels to the bounds', a pixel either side for
-    // the fractions of where the bounds lie.
+    // the fractions of where the bounds lie, if they do not lie on whole
+    // pixels: around motes' small squares, that pixel more than doubles
+    // what is repainted.
     const QPoint corner(qRound(bounds.left()), qRound(bounds.top()));
-    return Regions::grown(dirty.translated(corner), 1) & whole;
+    const bool onPixels = bounds.left() == std::floor(bounds.left())
+                          && bounds.top() == std::floor(bounds.top());
+    dirty.translate(corner);
+    return (onPixels ? dirty : Regions::grown(dirty, 1)) & whole;
 }
 
 std::optional<QRegion> LyricStageView::changes(const Prepared &prepared) const
@@ -758,7 +763,10 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         m_painted->dots = prepared.dots;
         m_painted->motesDrawn = prepared.motesDrawn;
         m_painted->underlay = *underlay;
-        m_painted->extents = (prepared.extents & *reach) + (m_painted->extents - *reach);
+        // Shown exactly, the screen holds nothing over the underlay but this
+        // frame: no uniting with what earlier frames left, many motes' squares.
+        m_painted->extents = exact ? prepared.extents
+                                   : (prepared.extents & *reach) + (m_painted->extents - *reach);
         m_painted->credit = prepared.credit;
         m_painted->creditRect = m_credit->rect;
     } else if ((QRegion(stage & visible) - *reach).isEmpty()) {

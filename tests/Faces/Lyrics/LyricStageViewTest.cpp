@@ -212,8 +212,11 @@ TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)
     // alike whatever copies either has kept.
     const LyricDrawing::WordFills outlines(LyricDrawing::WordFills::Outlines);
     const QSize size(960, 540);
-    // The stage on the screen, and larger than it by a margin to drift in.
-    const QList<QRectF> placements{QRectF(QPointF(), QSizeF(size)), QRectF(-8, -8, 976, 556)};
+    // The stage on the screen, larger than it by a margin to drift in, and
+    // off the pixel grid.
+    const QList<QRectF> placements{QRectF(QPointF(), QSizeF(size)),
+                                   QRectF(-8, -8, 976, 556),
+                                   QRectF(-7.5, -7.25, 975, 555)};
     for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
         for (const QRectF &bounds : placements) {
             SCOPED_TRACE(int(look));
