@@ -96,8 +96,10 @@ constexpr qint64 GlowCopyBytes = qint64(48) << 20;
 constexpr double SwellStep = 0.01;
 // A glow blurred less than this many pixels is too sharp to be moved by
 // resampling alone: its copies are drawn at the eighth of a pixel where the
-// word falls.
-constexpr double SharpGlow = 6;
+// word falls. From here up its blur's boxes are seven pixels wide or more,
+// and resampling moves it within a level; below, a word lifting as it is
+// sung wants a fresh copy nearly every frame.
+constexpr double SharpGlow = 4.25;
 constexpr int Phases = 8;
 
 // Shared: a frame holds its copies while the table may be emptied.
