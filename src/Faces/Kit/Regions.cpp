@@ -67,6 +67,24 @@ QRegion grown(const QRegion &region, int margin)
     return down.translated(0, -margin);
 }
 
+void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts)
+{
+    parts.clear();
+    if (rect.isEmpty())
+        return;
+    // A region keeps its rectangles in bands down the page: those above
+    // `rect` are passed over by a search, and the walk stops below it.
+    const QRect *end = region.end();
+    const QRect *first = std::partition_point(region.begin(), end, [&](const QRect &part) {
+        return part.bottom() < rect.top();
+    });
+    for (const QRect *part = first; part != end && part->top() <= rect.bottom(); ++part) {
+        const QRect cut = *part & rect;
+        if (!cut.isEmpty())
+            parts.append(cut);
+    }
+}
+
 int nextMarked(const std::uint8_t *marks, int from, int count)
 {
     while (from + 8 <= count) {

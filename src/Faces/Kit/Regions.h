@@ -14,6 +14,9 @@ namespace Regions {
 QRegion united(const QList<QRect> &rects);
 // Each rectangle grown by `margin` pixels on every side, united.
 QRegion grown(const QRegion &region, int margin);
+// The region's rectangles cut to `rect`, top to bottom, into `parts`: the
+// same pixels as region & rect without building a region of them.
+void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts);
 
 // The first non-zero byte of marks[from ..< count], or count: eight bytes at a
 // time over the clear stretches of a sparse row.

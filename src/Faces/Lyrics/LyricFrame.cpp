@@ -1,6 +1,7 @@
 #include "Faces/Lyrics/LyricFrame.h"
 
 #include "Faces/Kit/DirectPixels.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Kit/SoftBlur.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Kit/Upscale.h"
@@ -1038,54 +1039,91 @@ void ScaledLayer::layOver(QPainter &painter,
         const QPointF corner = target->transform.map(QPointF());
         const QPoint origin(qRound(corner.x()), qRound(corner.y()));
         const QSize full = layer.size() * factor;
+        auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
+        const qsizetype stride = target->image->bytesPerLine() / 4;
+        const bool hasUnder = under && under->depth() == 32;
+        const QRect underRect = hasUnder ? under->rect().translated(origin) : QRect();
+        QList<QRect> parts;
         for (const QRect &area : m_written) {
-            for (const QRect &part : target->allowed &area.translated(origin)) {
-                if (m_band.width() < part.width() || m_band.height() < part.height())
-                    m_band = QImage(part.size().expandedTo(m_band.size()),
+            Regions::clip(target->allowed, area.translated(origin), parts);
+            if (parts.isEmpty())
+                continue;
+            // Scaled once over all the parts' bounds when they fill most of
+            // it: the region cut by small squares (motes) into short bands
+            // would have each band scale its source rows afresh.
+            QRect bounds;
+            qint64 covered = 0;
+            for (const QRect &part : std::as_const(parts)) {
+                bounds |= part;
+                covered += qint64(part.width()) * part.height();
+            }
+            const bool once = parts.size() > 1
+                              && 2 * covered >= qint64(bounds.width()) * bounds.height();
+            if (once) {
+                if (m_band.width() < bounds.width() || m_band.height() < bounds.height())
+                    m_band = QImage(bounds.size().expandedTo(m_band.size()),
                                     QImage::Format_ARGB32_Premultiplied);
-                const QRect inBand(QPoint(), part.size());
                 m_upscale.scale(layer,
                                 QSizeF(layer.size()),
                                 full,
                                 m_band,
-                                origin - part.topLeft(),
-                                inBand);
-                const QRect below = under && under->depth() == 32
-                                        ? part & under->rect().translated(origin)
-                                        : QRect();
-                auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
-                const qsizetype stride = target->image->bytesPerLine() / 4;
+                                origin - bounds.topLeft(),
+                                QRect(QPoint(), bounds.size()));
+            }
+            for (const QRect &part : std::as_const(parts)) {
+                // Where the part lies in the band.
+                QPoint inBand = part.topLeft() - bounds.topLeft();
+                if (!once) {
+                    if (m_band.width() < part.width() || m_band.height() < part.height())
+                        m_band = QImage(part.size().expandedTo(m_band.size()),
+                                        QImage::Format_ARGB32_Premultiplied);
+                    inBand = QPoint();
+                    m_upscale.scale(layer,
+                                    QSizeF(layer.size()),
+                                    full,
+                                    m_band,
+                                    origin - part.topLeft(),
+                                    QRect(QPoint(), part.size()));
+                }
+                const auto bandRow = [&](int y) {
+                    return reinterpret_cast<const std::uint32_t *>(
+                               m_band.constScanLine(y - part.top() + inBand.y()))
+                           + inBand.x();
+                };
+                const QRect below = hasUnder ? part & underRect : QRect();
                 if (below == part) {
                     // Laid over the picture under it on the way into the
                     // image: each pixel written once.
                     for (int y = part.top(); y <= part.bottom(); ++y)
                         DirectPixels::blendOnto(pixels + qsizetype(y) * stride + part.left(),
-                                                reinterpret_cast<const std::uint32_t *>(
-                                                    m_band.constScanLine(y - part.top())),
+                                                bandRow(y),
                                                 reinterpret_cast<const std::uint32_t *>(
                                                     under->constScanLine(y - origin.y()))
                                                     + (part.left() - origin.x()),
                                                 part.width(),
                                                 target->opacity);
-                } else if (under && under->depth() == 32) {
-                    // The picture under it first, row by row, while the
-                    // row is at hand.
-                    for (int y = part.top(); y <= part.bottom(); ++y) {
-                        std::uint32_t *out = pixels + qsizetype(y) * stride + part.left();
-                        if (y >= below.top() && y <= below.bottom())
-                            std::memcpy(pixels + qsizetype(y) * stride + below.left(),
-                                        reinterpret_cast<const std::uint32_t *>(
-                                            under->constScanLine(y - origin.y()))
-                                            + (below.left() - origin.x()),
-                                        std::size_t(below.width()) * 4);
-                        DirectPixels::blendOver(out,
-                                                reinterpret_cast<const std::uint32_t *>(
-                                                    m_band.constScanLine(y - part.top())),
-                                                part.width(),
-                                                target->opacity);
-                    }
-                } else {
-                    DirectPixels::layOver(*target, m_band, part.topLeft(), inBand);
+                    continue;
+                }
+                if (!hasUnder) {
+                    DirectPixels::layOver(*target,
+                                          m_band,
+                                          part.topLeft(),
+                                          QRect(inBand, part.size()));
+                    continue;
+                }
+                // The picture under it first, row by row, while the row is
+                // at hand.
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    if (y >= below.top() && y <= below.bottom())
+                        std::memcpy(pixels + qsizetype(y) * stride + below.left(),
+                                    reinterpret_cast<const std::uint32_t *>(
+                                        under->constScanLine(y - origin.y()))
+                                        + (below.left() - origin.x()),
+                                    std::size_t(below.width()) * 4);
+                    DirectPixels::blendOver(pixels + qsizetype(y) * stride + part.left(),
+                                            bandRow(y),
+                                            part.width(),
+                                            target->opacity);
                 }
             }
         }

@@ -52,6 +52,41 @@ TEST(RegionsTest, grownIsEveryRectangleGrownUnited)
     }
 }
 
+TEST(RegionsTest, clipCutsTheRegionToARectangle)
+{
+    const QRegion region = naive(scattered(5, 400));
+    const QRect cuts[] = {
+        QRect(0, 0, 300, 200),    // the whole area
+        QRect(40, 60, 90, 3),     // a thin band through the middle
+        QRect(-30, -30, 20, 300), // over the left edge
+        QRect(100, 500, 50, 50),  // below everything
+        QRect(),                  // nothing
+    };
+    QList<QRect> parts{QRect(1, 1, 1, 1)}; // left from before: replaced
+    for (const QRect &cut : cuts) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(cut.x())
+                         .arg(cut.y())
+                         .arg(cut.width())
+                         .arg(cut.height())
+                         .toStdString());
+        Regions::clip(region, cut, parts);
+        QRegion united;
+        int area = 0;
+        for (const QRect &part : parts) {
+            EXPECT_TRUE(cut.contains(part));
+            united += part;
+            area += part.width() * part.height();
+        }
+        EXPECT_TRUE(samePixels(united, region & cut));
+        // No pixel twice.
+        int expected = 0;
+        for (const QRect &rect : region &cut)
+            expected += rect.width() * rect.height();
+        EXPECT_EQ(area, expected);
+    }
+}
+
 TEST(RegionsTest, tilesCoverTheMarkedRectanglesOutToWholeTiles)
 {
     struct Case

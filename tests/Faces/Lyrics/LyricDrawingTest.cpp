@@ -108,6 +108,33 @@ TEST(LyricDrawing, scaledLayerMatchesOneSmoothDraw)
             scaled.layOver(painter, layer, 4);
         }
         EXPECT_LE(largestDifference(banded, expected), 3);
+
+        // Clipped to bands four rows high that do not line up, as motes'
+        // squares cut a repaint, and laid onto a picture under it: inside
+        // the clip the same as over that picture, outside it untouched.
+        QRegion clip;
+        for (int y = 0, i = 0; y < expected.height(); y += 4, ++i)
+            clip += QRect(i % 3, y, expected.width() - 2 * (i % 2), 4);
+        clip -= QRect(150, 90, 9, 9);
+        QImage fused(expected.size(), QImage::Format_RGB32);
+        fused.fill(Qt::red);
+        const QImage under = ground(expected.size());
+        {
+            QPainter painter(&fused);
+            painter.setClipRegion(clip);
+            scaled.layOver(painter, layer, 4, &under);
+        }
+        QRegion written;
+        for (const QRect &area : scaled.written())
+            written += area;
+        QImage wanted(expected.size(), QImage::Format_RGB32);
+        wanted.fill(Qt::red);
+        {
+            QPainter painter(&wanted);
+            painter.setClipRegion(clip & written);
+            painter.drawImage(0, 0, expected);
+        }
+        EXPECT_LE(largestDifference(fused, wanted), 3);
     }
 }
 
