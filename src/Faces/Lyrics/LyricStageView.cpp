@@ -302,7 +302,9 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
     m_softDrawn.setBottom(drawn.bottom() / 4);
     if (drawn.isEmpty())
         m_softDrawn = QRect();
-    prepared.extents = Regions::united(m_softLarge.written());
+    // The soft layer's parts and the pieces' are few and large, the motes'
+    // many and small: the few are united first, and the motes once.
+    QList<QRect> extents = m_softLarge.written();
 
     // The stardust motes at half the size.
     if (now.dustLine) {
@@ -318,7 +320,6 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
                      frame.ink,
                      frame.glow);
         prepared.motes = m_motes.reach();
-        prepared.extents += prepared.motes;
     }
 
     // An eighth of the size: the credit finds its sharp part on it, and the
@@ -344,8 +345,9 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
             drawLook(probe, now.frame(false, m_inputs.font));
         prepared.pieces = record.recorded();
         for (const LyricDrawing::DrawnPiece &piece : std::as_const(*prepared.pieces))
-            prepared.extents += piece.reach;
+            extents.append(piece.reach);
     }
+    prepared.extents = Regions::united(extents) + prepared.motes;
 
     m_prepared = std::move(prepared);
     m_preparing += std::chrono::nanoseconds(took.nsecsElapsed());
