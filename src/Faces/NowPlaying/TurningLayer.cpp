@@ -17,10 +17,12 @@
 
 namespace {
 
-// The content is kept with the top bit of every byte flipped: a byte read
-// as signed is then its level less 128, which the wide code multiplies by
-// unsigned weights in one step.
-constexpr std::uint32_t Flipped = 0x80808080u;
+// The content is kept as blue, green and red only, the top bit of every
+// byte flipped: a byte read as signed is then its level less 128, which the
+// wide code multiplies by unsigned weights in one step. Its alpha is never
+// read: the content is opaque wherever the pictures differ.
+constexpr int PixelBytes = 3;
+constexpr std::uint8_t Flipped = 0x80;
 
 // One channel of the content between its four neighbours, each given as
 // its level less 128: across with weights of 128, `fx` on the right one,
@@ -70,11 +72,14 @@ inline std::uint32_t channel(std::uint32_t p, int shift)
 
 // The content is kept in tiles of Tile × Tile pixels, each stored with one
 // more row and column (the first of its neighbours), so a pixel's right and
-// lower neighbours are always in its own tile, TileSide pixels apart.
+// lower neighbours are always in its own tile, TileSide pixels apart. Reads
+// of eight bytes for a pixel and its right neighbour run two past them, the
+// last tile's into TileSlack.
 constexpr int TileShift = 4;
 constexpr int Tile = 1 << TileShift;
 constexpr int TileSide = Tile + 1;
 constexpr int TilePixels = TileSide * TileSide;
+constexpr int TileSlack = 8;
 
 inline qsizetype tileOffset(int x, int y, int across)
 {
@@ -130,7 +135,7 @@ inline Run skipped(Run run, int n)
 
 struct Source
 {
-    const std::uint32_t *tiles;
+    const std::uint8_t *tiles;
     int across;
     int maxX, maxY;
     int stepX, stepY;
@@ -141,9 +146,12 @@ void turnPortable(const Source &s, Run run)
     for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
         const int cx = std::clamp(run.sx, 0, s.maxX);
         const int cy = std::clamp(run.sy, 0, s.maxY);
-        const std::uint32_t *p = s.tiles + tileOffset(cx >> 16, cy >> 16, s.across);
+        const std::uint8_t *p = s.tiles + PixelBytes * tileOffset(cx >> 16, cy >> 16, s.across);
         const int fx = acrossWeight(cx), fy = (cy >> 8) & 0xff;
-        const auto level = [p](int at, int shift) { return int(std::int8_t(p[at] >> shift)); };
+        // Channel `shift` / 8 of the pixel `at` pixels on.
+        const auto level = [p](int at, int shift) {
+            return int(std::int8_t(p[PixelBytes * at + shift / 8]));
+        };
         const auto content = [&](int shift) {
             return sampled(level(0, shift),
                            level(1, shift),
@@ -191,17 +199,23 @@ void turnWide(const Source &s, Run run)
         const int by = std::clamp(run.sy + s.stepY, 0, s.maxY);
         run.sx += 2 * s.stepX;
         run.sy += 2 * s.stepY;
-        const std::uint32_t *pa = s.tiles + tileOffset(ax >> 16, ay >> 16, s.across);
-        const std::uint32_t *pb = s.tiles + tileOffset(bx >> 16, by >> 16, s.across);
-        const auto pair = [](const std::uint32_t *p) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        const std::uint8_t *pa = s.tiles + PixelBytes * tileOffset(ax >> 16, ay >> 16, s.across);
+        const std::uint8_t *pb = s.tiles + PixelBytes * tileOffset(bx >> 16, by >> 16, s.across);
+        // A pixel's three bytes in a lane; the fourth is never used.
+        const auto at = [](const std::uint8_t *p, int pixel) {
+            std::uint32_t v;
+            std::memcpy(&v, p + PixelBytes * pixel, 4);
+            return int(v);
         };
-        // [a0 a1 b0 b1] regrouped as [a0 b0 | a1 b1].
-        const __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa), pair(pb)),
-                                              _MM_SHUFFLE(3, 1, 2, 0));
-        const __m128i bottom = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa + TileSide),
-                                                                    pair(pb + TileSide)),
-                                                 _MM_SHUFFLE(3, 1, 2, 0));
+        // [a0 b0 a1 b1] of a row, a the first position and b the second.
+        const auto row = [&](int offset) {
+            return _mm_set_epi32(at(pb, offset + 1),
+                                 at(pa, offset + 1),
+                                 at(pb, offset),
+                                 at(pa, offset));
+        };
+        const __m128i top = row(0);
+        const __m128i bottom = row(TileSide);
         const short fxa = short(acrossWeight(ax)), fxb = short(acrossWeight(bx));
         const short fya = short((ay >> 8) & 0xff), fyb = short((by >> 8) & 0xff);
         const __m128i fx = _mm_set_epi16(fxb, fxb, fxb, fxb, fxa, fxa, fxa, fxa);
@@ -224,10 +238,11 @@ void turnWide(const Source &s, Run run)
                                                         0,
                                                         int(probeOf(run, which, i + 1)),
                                                         int(probeOf(run, which, i)))
-                                        : pair((which == 0   ? run.black
-                                                : which == 1 ? run.grey
-                                                             : run.white)
-                                               + i);
+                                        : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(
+                                            (which == 0   ? run.black
+                                             : which == 1 ? run.grey
+                                                          : run.white)
+                                            + i));
             return _mm_unpacklo_epi8(two, zero);
         };
         const __m128i b = probes(0);
@@ -271,14 +286,14 @@ VELMARCH_AVX2 __m256i perChannel(__m256i lanes, int half)
 
 // Pixels a and a + 1 of a row in every quarter of a vector, with a load
 // alone: no shuffle.
-VELMARCH_AVX2 __m256i pairAt(const std::uint32_t *p)
+VELMARCH_AVX2 __m256i pairAt(const std::uint8_t *p)
 {
     return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double *>(p)));
 }
 
 // Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row, put together with
 // blends, which leave the shuffle unit to the rest of the work.
-VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
+VELMARCH_AVX2 __m256i pairs(const std::uint8_t *p, int a, int b, int c, int d)
 {
     __m256i v = _mm256_blend_epi32(pairAt(p + a), pairAt(p + b), 0x0c);
     v = _mm256_blend_epi32(v, pairAt(p + c), 0x30);
@@ -324,38 +339,15 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     const __m256i halfLevel = _mm256_set1_epi16(64);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i interleave = _mm256_setr_epi8(0,
-                                                4,
-                                                1,
-                                                5,
-                                                2,
-                                                6,
-                                                3,
-                                                7,
-                                                8,
-                                                12,
-                                                9,
-                                                13,
-                                                10,
-                                                14,
-                                                11,
-                                                15,
-                                                0,
-                                                4,
-                                                1,
-                                                5,
-                                                2,
-                                                6,
-                                                3,
-                                                7,
-                                                8,
-                                                12,
-                                                9,
-                                                13,
-                                                10,
-                                                14,
-                                                11,
-                                                15);
+    // A pair's six bytes [b0 g0 r0 b1 g1 r1] as [b0 b1 g0 g1 r0 r1 0 0].
+    const auto pairLanes = [](long long first) {
+        return first | ((first + 3) << 8) | ((first + 1) << 16) | ((first + 4) << 24)
+               | ((first + 2) << 32) | ((first + 5) << 40) | (0x8080LL << 48);
+    };
+    const __m256i interleave = _mm256_setr_epi64x(pairLanes(0),
+                                                  pairLanes(8),
+                                                  pairLanes(0),
+                                                  pairLanes(8));
     const __m256i whole = _mm256_set1_epi16(128);
     const __m256i fraction = _mm256_set1_epi16(0x7f80);
     const __m256i back = _mm256_set1_epi16(128 * 128 + 64);
@@ -371,9 +363,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     // Multiply-adds of 16-bit pairs: (tile x, tile y) to the tile's number,
     // then (tile, row in it) to the pixel's place.
     const __m256i toTile = _mm256_set1_epi32((s.across << 16) | 1);
-    const __m256i toPixel = _mm256_set1_epi32((TileSide << 16) | TilePixels);
-    const std::uint32_t *top = s.tiles;
-    const std::uint32_t *bottom = s.tiles + TileSide;
+    const __m256i toPixel = _mm256_set1_epi32((PixelBytes * TileSide << 16)
+                                              | PixelBytes * TilePixels);
+    const std::uint8_t *top = s.tiles;
+    const std::uint8_t *bottom = s.tiles + PixelBytes * TileSide;
     alignas(32) int index[8];
     for (int i = 0; i < run.count; i += 8) {
         __m256i cx = x, cy = y;
@@ -391,9 +384,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                                                  highWord)),
                                 toTile);
         const __m256i inTile = _mm256_or_si256(tile, _mm256_and_si256(cy, rowInTile));
+        const __m256i across = _mm256_and_si256(_mm256_srli_epi32(cx, 16), within);
+        const __m256i column = _mm256_add_epi32(across, _mm256_add_epi32(across, across));
         _mm256_store_si256(reinterpret_cast<__m256i *>(index),
-                           _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel),
-                                            _mm256_and_si256(_mm256_srli_epi32(cx, 16), within)));
+                           _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel), column));
         // Each position's weights across as two bytes, 128 - fx then fx,
         // and its weight down as fy · 128, in the low half of its lane.
         const __m256i fx = _mm256_avg_epu16(_mm256_srli_epi16(cx, 8), zero);
@@ -566,23 +560,27 @@ bool TurningLayer::build(const QImage &black,
     // are clear beyond the picture, where nothing reads them.
     m_tilesAcross = (size.width() - 2) / Tile + 1;
     const int tilesDown = (size.height() - 2) / Tile + 1;
-    m_tiles.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown) * TilePixels, 0);
+    m_tiles.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown) * TilePixels * PixelBytes
+                       + TileSlack,
+                   Flipped);
     for (int ty = 0; ty < tilesDown; ++ty) {
         for (int tx = 0; tx < m_tilesAcross; ++tx) {
-            std::uint32_t *tile = m_tiles.data()
-                                  + (std::size_t(ty) * std::size_t(m_tilesAcross) + std::size_t(tx))
-                                        * TilePixels;
+            std::uint8_t *tile = m_tiles.data()
+                                 + (std::size_t(ty) * std::size_t(m_tilesAcross) + std::size_t(tx))
+                                       * TilePixels * PixelBytes;
             const int x0 = tx * Tile, y0 = ty * Tile;
             const int across = std::min(TileSide, size.width() - x0);
             for (int row = 0; row < TileSide && y0 + row < size.height(); ++row) {
-                const auto *line = reinterpret_cast<const std::uint32_t *>(
-                    c.constScanLine(y0 + row));
-                std::memcpy(tile + row * TileSide, line + x0, std::size_t(across) * 4);
+                const auto *line = reinterpret_cast<const std::uint32_t *>(c.constScanLine(y0 + row))
+                                   + x0;
+                std::uint8_t *to = tile + row * TileSide * PixelBytes;
+                for (int x = 0; x < across; ++x) {
+                    for (int k = 0; k < PixelBytes; ++k)
+                        *to++ = std::uint8_t(line[x] >> (8 * k)) ^ Flipped;
+                }
             }
         }
     }
-    for (std::uint32_t &pixel : m_tiles)
-        pixel ^= Flipped;
     // Each row cut where a pixel starts or stops turning, and where its
     // alpha goes from full to part or back: what is opaque is written
     // straight, only the rest blended.
@@ -710,7 +708,7 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
                         (m_contentSize.height() - 2) << 16,
                         m_stepX,
                         m_stepY};
-    const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / TilePixels);
+    const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / (TilePixels * PixelBytes));
     std::uint32_t soft[RunLength];
     const int firstBand = area.top() / BandRows, lastBand = area.bottom() / BandRows;
     auto piece = std::lower_bound(m_pieces.begin(),

@@ -112,8 +112,9 @@ private:
     QImage m_frame;
     // The content in small square tiles, each with the first row and column
     // of its neighbours, so a turned walk reads nearby memory at any angle;
-    // the top bit of every byte flipped, for the sampling's signed sums.
-    std::vector<std::uint32_t> m_tiles;
+    // three bytes a pixel, the top bit of each flipped, for the sampling's
+    // signed sums.
+    std::vector<std::uint8_t> m_tiles;
     int m_tilesAcross = 0;
     QSize m_contentSize;
     QPointF m_centre;
