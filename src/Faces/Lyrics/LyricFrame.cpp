@@ -944,10 +944,15 @@ QList<QRect> reachOf(const QSize &size, int rows, int gap, Mark mark)
 
 } // namespace
 
-QList<QRect> drawnReach(const QImage &layer, int rows, int gap)
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap, const QRect &within)
 {
+    const QRect part = within.isNull() ? layer.rect() : within & layer.rect();
     return reachOf(layer.size(), rows, gap, [&](int y, std::uint8_t *marks) {
-        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)), marks, layer.width());
+        if (y < part.top() || y > part.bottom())
+            return;
+        markDrawn(reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + part.left(),
+                  marks + part.left(),
+                  part.width());
     });
 }
 
@@ -967,7 +972,7 @@ QList<QRect> changedReach(
     });
 }
 
-void ScaledLayer::prepare(const QImage &layer, int factor)
+void ScaledLayer::prepare(const QImage &layer, int factor, const std::optional<QRect> &within)
 {
     if (layer.isNull() || factor < 1)
         return;
@@ -979,7 +984,11 @@ void ScaledLayer::prepare(const QImage &layer, int factor)
     constexpr int Band = 8;
     constexpr int Gap = 8;
     const QRect full(QPoint(), layer.size() * factor);
-    for (const QRect &run : drawnReach(layer, Band, Gap)) {
+    if (within && (*within & layer.rect()).isEmpty()) {
+        ++m_prepared;
+        return;
+    }
+    for (const QRect &run : drawnReach(layer, Band, Gap, within.value_or(QRect()))) {
         const QRect area = QRect(run.topLeft() * factor, run.size() * factor) & full;
         if (!area.isEmpty())
             m_written.append(area);

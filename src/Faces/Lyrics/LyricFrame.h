@@ -51,6 +51,10 @@ struct LyricFrame
     // Where the soft layer's glows go, to be drawn by the stage from kept
     // pictures; null to have them painted in place.
     QList<LyricGlow> *glows = nullptr;
+    // Where a look asked to note it draws on the soft layer, in that layer's
+    // pixels: all it draws is united in, or the whole layer where it cannot
+    // tell. Null where not asked.
+    QRect *softReach = nullptr;
 
     double aspect() const
     {
@@ -122,8 +126,9 @@ void symbol(
 QRect drawnBounds(const QImage &layer);
 // What scaling a layer up must cover: for each band of `rows` rows, top to
 // bottom, the runs of columns within a column of a pixel drawn in the band
-// or the bands next to it, runs less than `gap` columns apart joined.
-QList<QRect> drawnReach(const QImage &layer, int rows, int gap);
+// or the bands next to it, runs less than `gap` columns apart joined. Looked
+// for only inside `within` when given: the layer is clear outside it.
+QList<QRect> drawnReach(const QImage &layer, int rows, int gap, const QRect &within = {});
 // The same for where two layers of one size differ, looked for only inside
 // `within` when given: both are clear outside it.
 QList<QRect> changedReach(
@@ -135,8 +140,9 @@ QList<QRect> changedReach(
 class ScaledLayer
 {
 public:
-    // Finds where what was drawn on the layer reaches once scaled up.
-    void prepare(const QImage &layer, int factor);
+    // Finds where what was drawn on the layer reaches once scaled up, looking
+    // only inside `within` when given: the layer is clear outside it.
+    void prepare(const QImage &layer, int factor, const std::optional<QRect> &within = {});
     // Where the scaled layer differs from clear, in full-size pixels.
     const QList<QRect> &written() const { return m_written; }
     // Lays the layer, prepared before, over the painter. With `under` (an

@@ -281,18 +281,25 @@ const LyricStageView::Prepared &LyricStageView::prepare(const QSizeF &size,
         std::fill_n(reinterpret_cast<QRgb *>(m_soft.scanLine(y)) + dirty.left(),
                     dirty.width(),
                     QRgb(0));
+    QRect softReach; // nothing drawn yet
     {
         QPainter soft(&m_soft);
         soft.setRenderHint(QPainter::Antialiasing);
         soft.scale(0.25, 0.25);
         LyricFrame frame = now.frame(true, m_inputs.font);
+        // Stardust notes where it draws, so only that is looked over; the
+        // rest of the layer was clear already.
+        if (m_look == FaceStyle::Stardust)
+            frame.softReach = &softReach;
         if (now.drawsWords) {
             soft.setOpacity(now.presence);
             frame.glows = &prepared.glows;
             drawLook(soft, frame);
         }
     }
-    m_softLarge.prepare(m_soft, 4);
+    m_softLarge.prepare(m_soft,
+                        4,
+                        m_look == FaceStyle::Stardust ? std::optional(softReach) : std::nullopt);
     // What was drawn lies inside where the layer is scaled up.
     QRect drawn;
     for (const QRect &area : m_softLarge.written())

@@ -173,8 +173,9 @@ struct LaidGlow
 
 // The glows' copies resampled, summed and laid over the target in one
 // colour: the same as blurring the words filled together, since their
-// outlines do not overlap and blurring adds.
-void layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows, QRgb colour)
+// outlines do not overlap and blurring adds. Returns where it may have drawn,
+// in the target's pixels.
+QRect layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows, QRgb colour)
 {
     const QRect image = target.image->rect();
     QRect whole;
@@ -188,7 +189,7 @@ void layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows, 
     }
     const QRegion area = target.allowed & whole;
     if (area.isEmpty())
-        return;
+        return {};
     const QRect bounds = area.boundingRect();
     static std::vector<std::uint32_t> sums;
     static std::vector<int> firstColumn;
@@ -275,6 +276,7 @@ void layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows, 
             }
         }
     }
+    return bounds;
 }
 
 } // namespace
@@ -374,10 +376,14 @@ void draw(QPainter &painter, const LyricFrame &frame)
             if (kept) {
                 QColor glow = frame.glow;
                 glow.setAlpha(255);
-                layGlows(*target, laid, glow.rgba());
+                const QRect reach = layGlows(*target, laid, glow.rgba());
+                if (frame.softReach)
+                    *frame.softReach |= reach;
                 return;
             }
         }
+        if (frame.softReach && painter.device())
+            *frame.softReach = QRect(0, 0, painter.device()->width(), painter.device()->height());
         blurred(painter, radius, [&](QPainter &layer) {
             for (const Pose &pose : poses) {
                 if (pose.glowAmount <= 0.01 || pose.opacity <= 0.004)

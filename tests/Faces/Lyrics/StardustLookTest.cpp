@@ -29,7 +29,7 @@ LyricStage::Score score()
 // a clear picture. Added rather than laid over, which on a clear picture
 // gives the same, the painter cannot be written into straight, and the look
 // draws through it.
-QImage drawSoft(const LyricFrame &frame, QSize size, bool straight)
+QImage drawSoft(LyricFrame frame, QSize size, bool straight)
 {
     QImage image(size / 4, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -39,7 +39,13 @@ QImage drawSoft(const LyricFrame &frame, QSize size, bool straight)
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.scale(0.25, 0.25);
     painter.setOpacity(0.8);
+    // All that is drawn lies where the look notes it drew.
+    QRect reach;
+    frame.softReach = &reach;
     StardustLook::draw(painter, frame);
+    painter.end();
+    const QRect drawn = inkBounds(image, Qt::transparent);
+    EXPECT_TRUE(drawn.isEmpty() || reach.contains(drawn));
     return image;
 }
 
