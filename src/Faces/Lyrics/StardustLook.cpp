@@ -162,6 +162,36 @@ VELMARCH_WIDE_VECTORS void mixDown(const std::uint8_t *__restrict top,
         out[i] = top[i] * a + bottom[i] * std::uint32_t(b);
 }
 
+// A row of a copy, mixed down, mixed across at each column's sample and
+// weighed into the sums.
+VELMARCH_WIDE_VECTORS void addAcross(std::uint32_t *__restrict out,
+                                     const std::uint32_t *__restrict column,
+                                     const int *__restrict firsts,
+                                     const std::uint32_t *__restrict weights,
+                                     int count,
+                                     std::uint32_t weight)
+{
+    for (int i = 0; i < count; ++i) {
+        const int x = firsts[i];
+        const std::uint32_t wx = weights[i];
+        // Of 255 · 256, then weighed.
+        out[i] += ((column[x] * (256 - wx) + column[x + 1] * wx) >> 8) * weight;
+    }
+}
+
+// The summed glows in one colour laid over a run of pixels. Where a sum
+// comes to nothing the pixel is kept exactly, as multiplying by 255 gives.
+VELMARCH_WIDE_VECTORS void laySums(std::uint32_t *__restrict line,
+                                   const std::uint32_t *__restrict sums,
+                                   int count,
+                                   std::uint32_t opaque)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t a = std::min<std::uint32_t>(255, (sums[i] + (1u << 19)) >> 20);
+        line[i] = DirectPixels::byteMul(opaque, a) + DirectPixels::byteMul(line[i], 255 - a);
+    }
+}
+
 // One glowing word as laid this frame.
 struct LaidGlow
 {
@@ -247,15 +277,12 @@ QRect layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows,
             std::uint32_t *out = sums.data()
                                  + std::size_t(y - bounds.top()) * std::size_t(bounds.width())
                                  + std::size_t(left - bounds.left());
-            const std::uint32_t *column = mixed.data() - from;
-            const int *firsts = firstColumn.data();
-            const std::uint32_t *weights = columnWeight.data();
-            for (int i = 0; i < count; ++i) {
-                const int x = firsts[i];
-                const std::uint32_t wx = weights[i];
-                // Of 255 · 256, then weighed.
-                out[i] += ((column[x] * (256 - wx) + column[x + 1] * wx) >> 8) * glow.weight;
-            }
+            addAcross(out,
+                      mixed.data() - from,
+                      firstColumn.data(),
+                      columnWeight.data(),
+                      count,
+                      glow.weight);
         }
     }
     auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
@@ -267,13 +294,7 @@ QRect layGlows(const DirectPixels::Target &target, const QList<LaidGlow> &glows,
             const std::uint32_t *sum = sums.data()
                                        + std::size_t(y - bounds.top()) * std::size_t(bounds.width())
                                        - std::size_t(bounds.left());
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const std::uint32_t a = std::min<std::uint32_t>(255, (sum[x] + (1u << 19)) >> 20);
-                if (a == 0)
-                    continue;
-                const std::uint32_t s = DirectPixels::byteMul(opaque, a);
-                line[x] = s + DirectPixels::byteMul(line[x], 255 - a);
-            }
+            laySums(line + part.left(), sum + part.left(), part.width(), opaque);
         }
     }
     return bounds;
