@@ -110,6 +110,8 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
     qint64 parts = 0;
     // The process's time spent on part frames, paint and copy, apart.
     double partSeconds = 0;
+    // And on the copies to the screen, all frames.
+    double flushSeconds = 0;
     const auto processSeconds = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -131,15 +133,21 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
             }
             face.paint(painter, bounds, env);
         }
-        QPainter flush(&screen);
-        flush.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : region)
-            flush.drawImage(rect.topLeft(), target, rect);
+        const double painted = processSeconds();
+        {
+            QPainter flush(&screen);
+            flush.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &rect : region)
+                flush.drawImage(rect.topLeft(), target, rect);
+        }
+        flushSeconds += processSeconds() - painted;
         if (part)
             partSeconds += processSeconds() - started;
     }
     reportShare(state, interval);
     state.counters["part_share"] = double(parts) / double(std::max<qint64>(1, state.iterations()));
+    state.counters["copy_ms"] = 1000 * flushSeconds
+                                / double(std::max<qint64>(1, state.iterations()));
     if (parts > 0)
         state.counters["part_ms"] = 1000 * partSeconds / double(parts);
 }

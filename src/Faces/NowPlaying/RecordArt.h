@@ -27,6 +27,8 @@ QList<qreal> discRingRadii();
 QRectF vinylLabel(const QRectF &frame);
 // The record's own square in a vinyl frame.
 QRectF vinylRecord(const QRectF &frame);
+// The radius of the clear hub of a disc `side` across, inside which nothing turns.
+qreal discHubRadius(qreal side);
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 

@@ -434,6 +434,7 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         {"a record, wide", FaceStyle::Vinyl, {480, 270}, 0.05},
         {"a disc, wide", FaceStyle::Disc, {480, 270}, 0.3},
         {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
+        {"a disc, full screen", FaceStyle::Disc, {1920, 1080}, 0.3},
         {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
     };
     for (const Case &c : cases) {
@@ -460,12 +461,20 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         const QRectF dirty = face.frameDirtyRect(bounds, next);
         ASSERT_NE(dirty, bounds);
         EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
+        // Only the round part that turns: not the square's corners, nor the
+        // disc's hub.
+        const QRegion region = face.frameDirtyRegion(bounds, next);
+        EXPECT_TRUE((region - dirty.toAlignedRect()).isEmpty());
+        qint64 area = 0;
+        for (const QRect &rect : region)
+            area += qint64(rect.width()) * rect.height();
+        EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
         QImage part = shown.copy();
         {
             QPainter painter(&part);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setClipRect(dirty.toAlignedRect());
+            painter.setClipRegion(region);
             // The host fills what it repaints first: the faint night backdrop
             // lies over its background, the day one covers anything.
             painter.fillRect(bounds,
