@@ -825,8 +825,9 @@ std::optional<NowPlayingFace::Turning> NowPlayingFace::turningPart(const QRectF 
     const QRectF turning = shown == Picture::Vinyl ? RecordArt::vinylLabel(l.art) : l.art;
     const QPointF centre = l.art.center();
     const QRectF art(centre + (turning.topLeft() - centre) * scale, turning.size() * scale);
-    const qreal hub = shown == Picture::Disc ? RecordArt::discHubRadius(l.art.width()) * scale : 0;
-    return Turning{art, hub};
+    const qreal still = shown == Picture::Disc ? RecordArt::discStillRadius(l.art.width()) * scale
+                                               : 0;
+    return Turning{art, still};
 }
 
 QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &env) const
@@ -887,7 +888,7 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
-    // Only the round part turns: the square's corners and the disc's hub
+    // Only the round part turns: the square's corners and the disc's middle
     // stay as the whole frame left them, and are neither painted nor copied.
     // Bands of a sixteenth of the radius follow the round edge closely
     // enough, in few rectangles.
@@ -895,7 +896,7 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const qreal radius = turning->square.width() / 2;
     return ringBands(turning->square.center(),
                      radius + Margin,
-                     turning->hub - Margin,
+                     turning->still - Margin,
                      std::clamp(int(radius / 16), 2, 16),
                      turning->square.adjusted(-Margin, -Margin, Margin, Margin)
                          .intersected(bounds)

@@ -7,6 +7,7 @@
 #include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
 
+#include <QBuffer>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ struct Fixture
         source.report(state);
     }
 };
+
+// Artwork with fine detail all over, so a turn changes every pixel it reaches.
+QByteArray stripedArt()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x / 2 + y / 3) % 2 ? qRgb(230, 200, 40) : qRgb(20, 40, 160));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 bool near(QColor a, QColor b, int tolerance = 40)
 {
@@ -441,7 +457,7 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         SCOPED_TRACE(c.name);
         Fixture f;
         NowPlayingFace face(&f.model, c.look);
-        f.show(face, NowPlayingState::playing(song(true, pngOf(QColor(200, 80, 40)))));
+        f.show(face, NowPlayingState::playing(song(true, stripedArt())));
         const QRectF bounds{QPointF(), QSizeF(c.size)};
         const auto at = [&c](qint64 ms) {
             Environment env = environment();
@@ -462,7 +478,7 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         ASSERT_NE(dirty, bounds);
         EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
         // Only the round part that turns: not the square's corners, nor the
-        // disc's hub.
+        // disc's middle.
         const QRegion region = face.frameDirtyRegion(bounds, next);
         EXPECT_TRUE((region - dirty.toAlignedRect()).isEmpty());
         qint64 area = 0;
