@@ -311,7 +311,8 @@ void Layers::drawVinyl(QPainter &painter,
                 label(p, labelOf(r));
                 p.setPen(Qt::NoPen);
                 p.setBrush(env.theme.background.toColor());
-                p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
+                const qreal spindle = vinylSpindleRadius(side);
+                p.drawEllipse(c, spindle, spindle);
                 p.setBrush(
                     angular(c,
                             0,
@@ -470,6 +471,11 @@ QRect Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 u
         return {};
     const std::optional<QPointF> corner = snappedCorner(painter, square);
     return corner ? m_turning.keptUnder(painter, *corner, under) : QRect();
+}
+
+qreal vinylSpindleRadius(qreal side)
+{
+    return 0.0125 * side;
 }
 
 qreal discStillRadius(qreal side)

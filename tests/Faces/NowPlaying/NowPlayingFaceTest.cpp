@@ -552,6 +552,11 @@ TEST(NowPlayingFaceTest, SaysItIsOpaqueOnlyWhereNothingBelowShowsThrough)
          FaceStyle::Disc,
          false,
          true},
+        {"a record by day",
+         NowPlayingState::playing(song(true, pngOf(QColor(40, 200, 80)))),
+         FaceStyle::Vinyl,
+         false,
+         true},
         {"a record at night", NowPlayingState::playing(song()), FaceStyle::Vinyl, true, false},
         {"nothing playing", NowPlayingState::nothing(), FaceStyle::Cover, false, false},
     };
