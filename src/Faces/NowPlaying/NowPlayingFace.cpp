@@ -101,63 +101,6 @@ bool isPartial(const QPainter &painter, const QRectF &bounds)
     return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
 }
 
-// The rows of a ring, `band` rows at a time, at most two rectangles a band
-// in the order a region keeps them. Covering: each band as wide as the ring
-// is anywhere in it and its hole as narrow. Inside: the other way round, so
-// every pixel lies wholly in the ring.
-enum class Fit { Covering, Inside };
-QRegion ringBands(
-    const QPointF &centre, qreal outer, qreal inner, int band, const QRect &within, Fit fit)
-{
-    QList<QRect> rects;
-    const int top = std::max(within.top(), int(std::floor(centre.y() - outer)));
-    const int bottom = std::min(within.bottom() + 1, int(std::ceil(centre.y() + outer)));
-    const auto chord = [](qreal radius, qreal dy) {
-        return std::sqrt(std::max(0.0, radius * radius - dy * dy));
-    };
-    for (int y0 = top; y0 < bottom; y0 += band) {
-        const int y1 = std::min(bottom, y0 + band);
-        const qreal nearest = std::abs(std::clamp(centre.y(), qreal(y0), qreal(y1)) - centre.y());
-        const qreal farthest = std::max(std::abs(y0 - centre.y()), std::abs(y1 - centre.y()));
-        const bool covering = fit == Fit::Covering;
-        if (!covering && farthest >= outer)
-            continue;
-        const qreal half = chord(outer, covering ? nearest : farthest);
-        const int left = std::max(within.left(),
-                                  int(covering ? std::floor(centre.x() - half)
-                                               : std::ceil(centre.x() - half)));
-        const int right = std::min(within.right() + 1,
-                                   int(covering ? std::ceil(centre.x() + half)
-                                                : std::floor(centre.x() + half)));
-        if (left >= right)
-            continue;
-        const qreal across = covering ? farthest : nearest;
-        if (across < inner) {
-            const qreal gap = chord(inner, across);
-            const int holeLeft = int(covering ? std::ceil(centre.x() - gap)
-                                              : std::floor(centre.x() - gap));
-            const int holeRight = int(covering ? std::floor(centre.x() + gap)
-                                               : std::ceil(centre.x() + gap));
-            if (holeLeft >= holeRight) {
-                rects.append(QRect(left, y0, right - left, y1 - y0));
-                continue;
-            }
-            if (left < holeLeft)
-                rects.append(QRect(left, y0, std::min(holeLeft, right) - left, y1 - y0));
-            if (holeRight < right)
-                rects.append(QRect(std::max(holeRight, left),
-                                   y0,
-                                   right - std::max(holeRight, left),
-                                   y1 - y0));
-            continue;
-        }
-        rects.append(QRect(left, y0, right - left, y1 - y0));
-    }
-    QRegion region;
-    region.setRects(rects.constData(), int(rects.size()));
-    return region;
-}
-
 } // namespace
 
 NowPlayingFace::NowPlayingFace(NowPlayingModel *model, FaceStyle look)
@@ -654,25 +597,6 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                   - painter.deviceTransform().inverted().mapRect(QRectF(kept)).toRect();
             hidden = rest.isEmpty();
             painter.setClipRegion(rest);
-        } else if (turning && !theme.isNight && scale == 1
-                   && painter.transform().type() <= QTransform::TxTranslate) {
-            // The record or disc is opaque all over but its middle: nothing of
-            // the backdrop shows there, so it is not painted there.
-            const qreal radius = turningSquare.width() / 2;
-            const qreal middle = drawn == Picture::Disc
-                                     ? RecordArt::discStillRadius(turningSquare.width())
-                                     : RecordArt::vinylSpindleRadius(turningSquare.width());
-            constexpr qreal Margin = 3;
-            QRegion rest = QRegion(bounds.toAlignedRect())
-                           - ringBands(turningSquare.center(),
-                                       radius - Margin,
-                                       middle + Margin,
-                                       std::clamp(int(radius / 16), 2, 16),
-                                       bounds.toAlignedRect(),
-                                       Fit::Inside);
-            if (painter.hasClipping())
-                rest &= painter.clipRegion();
-            painter.setClipRegion(rest);
         }
         if (!hidden) {
             m_backdrop.paint(painter,
@@ -914,6 +838,44 @@ QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &e
     return turning->square.adjusted(-2, -2, 2, 2).intersected(bounds);
 }
 
+namespace {
+
+// The rows of a ring, `band` rows at a time, each band as wide as the ring
+// is anywhere in it and its hole as narrow: at most two rectangles a band,
+// in the order a region keeps them.
+QRegion ringBands(const QPointF &centre, qreal outer, qreal inner, int band, const QRect &within)
+{
+    QList<QRect> rects;
+    const int top = std::max(within.top(), int(std::floor(centre.y() - outer)));
+    const int bottom = std::min(within.bottom() + 1, int(std::ceil(centre.y() + outer)));
+    for (int y0 = top; y0 < bottom; y0 += band) {
+        const int y1 = std::min(bottom, y0 + band);
+        const qreal nearest = std::clamp(centre.y(), qreal(y0), qreal(y1)) - centre.y();
+        const qreal half = std::sqrt(std::max(0.0, outer * outer - nearest * nearest));
+        const int left = std::max(within.left(), int(std::floor(centre.x() - half)));
+        const int right = std::min(within.right() + 1, int(std::ceil(centre.x() + half)));
+        if (left >= right)
+            continue;
+        const qreal farthest = std::max(std::abs(y0 - centre.y()), std::abs(y1 - centre.y()));
+        if (farthest < inner) {
+            const qreal gap = std::sqrt(inner * inner - farthest * farthest);
+            const int holeLeft = int(std::ceil(centre.x() - gap));
+            const int holeRight = int(std::floor(centre.x() + gap));
+            if (left < holeLeft && holeLeft < holeRight && holeRight < right) {
+                rects.append(QRect(left, y0, holeLeft - left, y1 - y0));
+                rects.append(QRect(holeRight, y0, right - holeRight, y1 - y0));
+                continue;
+            }
+        }
+        rects.append(QRect(left, y0, right - left, y1 - y0));
+    }
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
+}
+
+} // namespace
+
 QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
 {
     follow(env);
@@ -938,8 +900,7 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
                      std::clamp(int(radius / 16), 2, 16),
                      turning->square.adjusted(-Margin, -Margin, Margin, Margin)
                          .intersected(bounds)
-                         .toAlignedRect(),
-                     Fit::Covering);
+                         .toAlignedRect());
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,

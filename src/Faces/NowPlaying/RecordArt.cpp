@@ -311,8 +311,7 @@ void Layers::drawVinyl(QPainter &painter,
                 label(p, labelOf(r));
                 p.setPen(Qt::NoPen);
                 p.setBrush(env.theme.background.toColor());
-                const qreal spindle = vinylSpindleRadius(side);
-                p.drawEllipse(c, spindle, spindle);
+                p.drawEllipse(c, 0.0125 * side, 0.0125 * side);
                 p.setBrush(
                     angular(c,
                             0,
@@ -471,11 +470,6 @@ QRect Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 u
         return {};
     const std::optional<QPointF> corner = snappedCorner(painter, square);
     return corner ? m_turning.keptUnder(painter, *corner, under) : QRect();
-}
-
-qreal vinylSpindleRadius(qreal side)
-{
-    return 0.0125 * side;
 }
 
 qreal discStillRadius(qreal side)

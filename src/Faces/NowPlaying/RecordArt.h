@@ -30,8 +30,6 @@ QRectF vinylRecord(const QRectF &frame);
 // The radius of a disc `side` across inside which nothing turns: its clear
 // hub. The printed face shows at its very edge.
 qreal discStillRadius(qreal side);
-// The radius of the spindle hole of a record `side` across.
-qreal vinylSpindleRadius(qreal side);
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);
 
