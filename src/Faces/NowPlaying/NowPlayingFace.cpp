@@ -888,6 +888,10 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
+    // A record's label is small: its square in one rectangle costs less
+    // than a ring of bands.
+    if (turning->still <= 0)
+        return QRegion(turning->square.adjusted(-2, -2, 2, 2).intersected(bounds).toAlignedRect());
     // Only the round part turns: the square's corners and the disc's middle
     // stay as the whole frame left them, and are neither painted nor copied.
     // Bands of a sixteenth of the radius follow the round edge closely

@@ -477,14 +477,15 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         const QRectF dirty = face.frameDirtyRect(bounds, next);
         ASSERT_NE(dirty, bounds);
         EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
-        // Only the round part that turns: not the square's corners, nor the
-        // disc's middle.
+        // Of a disc only the round part that turns: not the square's
+        // corners, nor its middle.
         const QRegion region = face.frameDirtyRegion(bounds, next);
         EXPECT_TRUE((region - dirty.toAlignedRect()).isEmpty());
         qint64 area = 0;
         for (const QRect &rect : region)
             area += qint64(rect.width()) * rect.height();
-        EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
+        if (c.look == FaceStyle::Disc)
+            EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
         QImage part = shown.copy();
         {
             QPainter painter(&part);
