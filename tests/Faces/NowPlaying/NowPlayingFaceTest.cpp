@@ -484,8 +484,9 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         qint64 area = 0;
         for (const QRect &rect : region)
             area += qint64(rect.width()) * rect.height();
-        if (c.look == FaceStyle::Disc)
+        if (c.look == FaceStyle::Disc) {
             EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
+        }
         QImage part = shown.copy();
         {
             QPainter painter(&part);
