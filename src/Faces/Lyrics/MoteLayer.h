@@ -47,18 +47,47 @@ public:
     static constexpr int Tile = 2;
 
 private:
+    // Squares of a grid marked in rows of bits, with the runs of marked
+    // squares read off a row at a time.
+    class Marks
+    {
+    public:
+        // An unmarked grid of `columns` × `rows` squares, its first one at
+        // (left, top) in squares.
+        void reset(int left, int top, int columns, int rows);
+        // The squares from (left, top) to (right, bottom), inside the grid.
+        void mark(int left, int top, int right, int bottom);
+        // Calls run(row, first, last) for each run of marked squares, row by
+        // row, in the grid's squares.
+        template<typename Run>
+        void runs(Run &&run) const;
+        // The marked squares, `side` pixels large, as a region: a row's runs
+        // joined with the rows above while they run alike.
+        QRegion region(int side) const;
+        int left() const { return m_left; }
+        int top() const { return m_top; }
+        int columns() const { return m_columns; }
+        int rows() const { return m_rows; }
+
+    private:
+        int m_left = 0;
+        int m_top = 0;
+        int m_columns = 0;
+        int m_rows = 0;
+        int m_words = 0; // a row's
+        int m_firstMarked = 0;
+        int m_lastMarked = -1;
+        std::vector<std::uint64_t> m_bits;
+    };
+
     void clear();
     void fill(const StardustMotes::Dot &dot, std::uint32_t colour);
-    void mark(int left, int top, int right, int bottom);
 
     QImage m_layer;
-    int m_columns = 0; // of tiles
-    int m_rows = 0;
-    std::vector<std::uint8_t> m_marked;
-    std::vector<std::uint8_t> m_markedRows;
+    Marks m_marks;        // in tiles of the stage, 2 · Tile full-size pixels large
     QList<QRect> m_drawn; // the marked squares' runs, in layer pixels
     QRegion m_reach;
-    std::vector<float> m_cover;
     mutable std::vector<std::uint32_t> m_line; // a run's layer pixels, mixed down
     mutable std::vector<std::uint32_t> m_row;  // a run scaled up
+    mutable std::vector<QRect> m_parts;        // what is laid of the reach
 };
