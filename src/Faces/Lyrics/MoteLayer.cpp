@@ -127,45 +127,6 @@ bool reachOf(const StardustMotes::Dot &dot, Squares &squares)
     return true;
 }
 
-// The parts of the region's rectangles, moved by `by`, that lie in
-// `allowed`, without building a region of them: both regions keep their
-// rectangles banded, from the top down and each band from the left.
-void within(const QRegion &region, QPoint by, const QRegion &allowed, std::vector<QRect> &parts)
-{
-    parts.clear();
-    struct Band
-    {
-        int top;
-        int bottom;
-        const QRect *from;
-        const QRect *to;
-    };
-    thread_local std::vector<Band> bands;
-    bands.clear();
-    for (const QRect *at = allowed.begin(); at != allowed.end(); ++at) {
-        if (bands.empty() || bands.back().top != at->top())
-            bands.push_back({at->top(), at->bottom(), at, at + 1});
-        else
-            bands.back().to = at + 1;
-    }
-    std::size_t first = 0;
-    for (const QRect &rect : region) {
-        const QRect moved = rect.translated(by);
-        while (first < bands.size() && bands[first].bottom < moved.top())
-            ++first;
-        for (std::size_t band = first; band < bands.size() && bands[band].top <= moved.bottom();
-             ++band) {
-            const QRect *at = std::partition_point(bands[band].from,
-                                                   bands[band].to,
-                                                   [&](const QRect &r) {
-                                                       return r.right() < moved.left();
-                                                   });
-            for (; at != bands[band].to && at->left() <= moved.right(); ++at)
-                parts.push_back(moved & *at);
-        }
-    }
-}
-
 } // namespace
 
 QRegion MoteLayer::changed(const std::vector<StardustMotes::Dot> &thenDots,
@@ -303,8 +264,10 @@ void MoteLayer::Marks::runs(Run &&run) const
     }
 }
 
-QRegion MoteLayer::Marks::region(int side) const
+QRegion MoteLayer::Marks::region(int side, QSize within) const
 {
+    const int right = within.isValid() ? within.width() - 1 : std::numeric_limits<int>::max();
+    const int bottom = within.isValid() ? within.height() - 1 : std::numeric_limits<int>::max();
     QList<QRect> rects;
     // The last band's rectangles, where they begin in `rects`, and its runs.
     qsizetype bandFrom = 0;
@@ -321,12 +284,14 @@ QRegion MoteLayer::Marks::region(int side) const
         if (bandRow == rowAt - 1 && rowRuns == bandRuns) {
             // Alike the row above: its band grows down.
             for (qsizetype i = bandFrom; i < rects.size(); ++i)
-                rects[i].setBottom(top + side - 1);
+                rects[i].setBottom(std::min(bottom, top + side - 1));
         } else {
             bandFrom = rects.size();
             bandRuns.swap(rowRuns);
             for (const auto &[first, last] : bandRuns)
-                rects.append(QRect((m_left + first) * side, top, (last - first + 1) * side, side));
+                rects.append(QRect(QPoint((m_left + first) * side, top),
+                                   QPoint(std::min(right, (m_left + last + 1) * side - 1),
+                                          std::min(bottom, top + side - 1))));
         }
         bandRow = rowAt;
         rowRuns.clear();
@@ -497,24 +462,16 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
     for (const StardustMotes::Dot *dot : ordered)
         fill(*dot, colours[dot->level < StardustMotes::Shades ? 0 : 1]);
 
-    // The touched squares, a band of rows at a time, neighbours joined.
-    QList<QRect> rects;
-    const int fullWidth = 2 * half.width();
-    const int fullHeight = 2 * half.height();
+    // The touched squares, a band of rows at a time, neighbours joined, and
+    // the same on the layer.
     constexpr int Side = 2 * Tile;
-    m_marks.runs([&](int ty, int first, int last) {
-        rects.append(QRect(QPoint(first * Side, ty * Side),
-                           QPoint(std::min(fullWidth, (last + 1) * Side) - 1,
-                                  std::min(fullHeight, (ty + 1) * Side) - 1)));
-        m_drawn.append(QRect(QPoint(first * Tile, ty * Tile),
-                             QPoint(std::min(half.width(), (last + 1) * Tile) - 1,
-                                    std::min(half.height(), (ty + 1) * Tile) - 1)));
-    });
-    // Already in the order and shape a region keeps its rectangles in.
-    m_reach = QRegion();
-    m_reach.setRects(rects.constData(), int(rects.size()));
+    m_reach = m_marks.region(Side, 2 * half);
+    m_drawn.reserve(m_reach.rectCount());
+    for (const QRect &area : m_reach)
+        m_drawn.append(QRect(QPoint(area.left() / 2, area.top() / 2),
+                             QPoint(area.right() / 2, area.bottom() / 2)));
     m_line.resize(std::size_t(half.width()) + 2);
-    m_row.resize(std::size_t(fullWidth) + 2);
+    m_row.resize(std::size_t(2 * half.width()) + 2);
 }
 
 void MoteLayer::layOver(QPainter &painter) const
@@ -538,7 +495,7 @@ void MoteLayer::layOver(QPainter &painter) const
         return;
     }
     const QPoint origin(int(corner.x()), int(corner.y()));
-    within(m_reach, origin, target->allowed, m_parts);
+    const QRegion reach = target->allowed & m_reach.translated(origin);
     auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
     const qsizetype stride = target->image->bytesPerLine() / 4;
     const int width = m_layer.width();
@@ -557,8 +514,8 @@ void MoteLayer::layOver(QPainter &painter) const
         }
     };
     constexpr int Ahead = 3;
-    const QRect *const first = m_parts.data();
-    const QRect *const last = first + m_parts.size();
+    const QRect *const first = reach.begin();
+    const QRect *const last = reach.end();
     for (const QRect *at = first; at != last && at != first + Ahead; ++at)
         ahead(*at);
     for (const QRect *at = first; at != last; ++at) {

@@ -62,8 +62,9 @@ private:
         template<typename Run>
         void runs(Run &&run) const;
         // The marked squares, `side` pixels large, as a region: a row's runs
-        // joined with the rows above while they run alike.
-        QRegion region(int side) const;
+        // joined with the rows above while they run alike; cut to `within`
+        // from (0, 0) when that is given.
+        QRegion region(int side, QSize within = {}) const;
         int left() const { return m_left; }
         int top() const { return m_top; }
         int columns() const { return m_columns; }
@@ -89,5 +90,4 @@ private:
     QRegion m_reach;
     mutable std::vector<std::uint32_t> m_line; // a run's layer pixels, mixed down
     mutable std::vector<std::uint32_t> m_row;  // a run scaled up
-    mutable std::vector<QRect> m_parts;        // what is laid of the reach
 };
