@@ -505,15 +505,22 @@ void MoteLayer::layOver(QPainter &painter) const
     // The runs lie scattered over memory last touched while the layer was
     // drawn: the pixels of the runs a little ahead are asked for early.
     const auto ahead = [&](const QRect &area) {
-        const int left = std::clamp(area.left() - origin.x(), 0, 2 * width - 1) / 2;
-        for (int y = area.top(); y <= area.bottom(); y += 2) {
-            const int row = std::clamp((y - origin.y()) / 2, 0, height - 1);
-            __builtin_prefetch(layer + row * layerStride + left);
+        // Both ends of every layer row the run mixes, and of its own rows.
+        const int from = std::clamp((area.left() - origin.x()) / 2 - 1, 0, width - 1);
+        const int to = std::clamp((area.right() - origin.x()) / 2 + 1, 0, width - 1);
+        const int top = std::clamp((area.top() - origin.y()) / 2 - 1, 0, height - 1);
+        const int bottom = std::clamp((area.bottom() - origin.y()) / 2 + 1, 0, height - 1);
+        for (int row = top; row <= bottom; ++row) {
+            const std::uint32_t *line = layer + row * layerStride;
+            __builtin_prefetch(line + from);
+            __builtin_prefetch(line + to);
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
             __builtin_prefetch(pixels + qsizetype(y) * stride + area.left(), 1);
-            __builtin_prefetch(pixels + qsizetype(y + 1) * stride + area.left(), 1);
+            __builtin_prefetch(pixels + qsizetype(y) * stride + area.right(), 1);
         }
     };
-    constexpr int Ahead = 3;
+    constexpr int Ahead = 8;
     const QRect *const first = reach.begin();
     const QRect *const last = reach.end();
     for (const QRect *at = first; at != last && at != first + Ahead; ++at)
