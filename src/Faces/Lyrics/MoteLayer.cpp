@@ -237,31 +237,29 @@ void MoteLayer::Marks::mark(int left, int top, int right, int bottom)
 }
 
 template<typename Run>
-void MoteLayer::Marks::runs(Run &&run) const
+void MoteLayer::Marks::runs(int row, Run &&run) const
 {
-    for (int row = m_firstMarked; row <= m_lastMarked; ++row) {
-        const std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
-        int start = -1;
-        for (int word = 0; word < m_words; ++word) {
-            // Marked squares while outside a run, clear ones inside it.
-            std::uint64_t bits = words[word];
-            if (start >= 0)
-                bits = ~bits;
-            while (bits) {
-                const int at = word * 64 + std::countr_zero(bits);
-                if (start < 0) {
-                    start = at;
-                } else {
-                    run(row, start, at - 1);
-                    start = -1;
-                }
-                // On from there, looking for the other kind.
-                bits = ~bits & (~std::uint64_t(0) << (at % 64));
-            }
-        }
+    const std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
+    int start = -1;
+    for (int word = 0; word < m_words; ++word) {
+        // Marked squares while outside a run, clear ones inside it.
+        std::uint64_t bits = words[word];
         if (start >= 0)
-            run(row, start, m_columns - 1);
+            bits = ~bits;
+        while (bits) {
+            const int at = word * 64 + std::countr_zero(bits);
+            if (start < 0) {
+                start = at;
+            } else {
+                run(start, at - 1);
+                start = -1;
+            }
+            // On from there, looking for the other kind.
+            bits = ~bits & (~std::uint64_t(0) << (at % 64));
+        }
     }
+    if (start >= 0)
+        run(start, m_columns - 1);
 }
 
 QRegion MoteLayer::Marks::region(int side, QSize within) const
@@ -269,41 +267,30 @@ QRegion MoteLayer::Marks::region(int side, QSize within) const
     const int right = within.isValid() ? within.width() - 1 : std::numeric_limits<int>::max();
     const int bottom = within.isValid() ? within.height() - 1 : std::numeric_limits<int>::max();
     QList<QRect> rects;
-    // The last band's rectangles, where they begin in `rects`, and its runs.
+    rects.reserve(m_lastRects);
+    // The last band's rectangles, where they begin in `rects`, and its row.
     qsizetype bandFrom = 0;
     int bandRow = -2;
-    thread_local std::vector<std::pair<int, int>> bandRuns;
-    thread_local std::vector<std::pair<int, int>> rowRuns;
-    bandRuns.clear();
-    rowRuns.clear();
-    int rowAt = -2;
-    const auto endRow = [&] {
-        if (rowAt < 0)
-            return;
-        const int top = (m_top + rowAt) * side;
-        if (bandRow == rowAt - 1 && rowRuns == bandRuns) {
-            // Alike the row above: its band grows down.
+    const std::uint64_t *bandWords = nullptr;
+    for (int row = m_firstMarked; row <= m_lastMarked; ++row) {
+        const std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
+        const int top = (m_top + row) * side;
+        if (bandRow == row - 1 && std::equal(words, words + m_words, bandWords)) {
+            // Marked alike the row above: its band grows down.
             for (qsizetype i = bandFrom; i < rects.size(); ++i)
                 rects[i].setBottom(std::min(bottom, top + side - 1));
         } else {
             bandFrom = rects.size();
-            bandRuns.swap(rowRuns);
-            for (const auto &[first, last] : bandRuns)
+            bandWords = words;
+            runs(row, [&](int first, int last) {
                 rects.append(QRect(QPoint((m_left + first) * side, top),
                                    QPoint(std::min(right, (m_left + last + 1) * side - 1),
                                           std::min(bottom, top + side - 1))));
+            });
         }
-        bandRow = rowAt;
-        rowRuns.clear();
-    };
-    runs([&](int row, int first, int last) {
-        if (row != rowAt) {
-            endRow();
-            rowAt = row;
-        }
-        rowRuns.emplace_back(first, last);
-    });
-    endRow();
+        bandRow = row;
+    }
+    m_lastRects = rects.size();
     // Already sorted and banded as a region keeps its rectangles.
     QRegion region;
     region.setRects(rects.constData(), int(rects.size()));

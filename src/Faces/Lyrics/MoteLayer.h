@@ -47,8 +47,7 @@ public:
     static constexpr int Tile = 2;
 
 private:
-    // Squares of a grid marked in rows of bits, with the runs of marked
-    // squares read off a row at a time.
+    // Squares of a grid marked in rows of bits.
     class Marks
     {
     public:
@@ -57,18 +56,10 @@ private:
         void reset(int left, int top, int columns, int rows);
         // The squares from (left, top) to (right, bottom), inside the grid.
         void mark(int left, int top, int right, int bottom);
-        // Calls run(row, first, last) for each run of marked squares, row by
-        // row, in the grid's squares.
-        template<typename Run>
-        void runs(Run &&run) const;
         // The marked squares, `side` pixels large, as a region: a row's runs
         // joined with the rows above while they run alike; cut to `within`
         // from (0, 0) when that is given.
         QRegion region(int side, QSize within = {}) const;
-        int left() const { return m_left; }
-        int top() const { return m_top; }
-        int columns() const { return m_columns; }
-        int rows() const { return m_rows; }
 
     private:
         int m_left = 0;
@@ -79,6 +70,11 @@ private:
         int m_firstMarked = 0;
         int m_lastMarked = -1;
         std::vector<std::uint64_t> m_bits;
+        mutable qsizetype m_lastRects = 0; // in the last region, to make room for
+
+        // Calls run(first, last) for each run of marked squares in the row.
+        template<typename Run>
+        void runs(int row, Run &&run) const;
     };
 
     void clear();
