@@ -17,22 +17,41 @@
 
 namespace {
 
-// Two pixels mixed, f of 256 of the second; two channels at a time.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f)
+// The content is kept as blue, green and red only, the top bit of every
+// byte flipped: a byte read as signed is then its level less 128, which the
+// wide code multiplies by unsigned weights in one step. Its alpha is never
+// read: the content is opaque wherever the pictures differ.
+constexpr int PixelBytes = 3;
+constexpr std::uint8_t Flipped = 0x80;
+
+// One channel of the content between its four neighbours, each given as
+// its level less 128: across with weights of 128, `fx` on the right one,
+// summed exactly; down with `fy` of 256, rounded; back to a level rounded.
+// The wide code computes the very same numbers.
+inline int sampled(int topLeft, int topRight, int bottomLeft, int bottomRight, int fx, int fy)
 {
-    const std::uint32_t g = 256 - f;
-    const std::uint32_t rb = (((a & 0xff00ff) * g + (b & 0xff00ff) * f) >> 8) & 0xff00ff;
-    const std::uint32_t ag = (((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f) & 0xff00ff00;
-    return rb | ag;
+    const int top = (128 - fx) * topLeft + fx * topRight;
+    const int bottom = (128 - fx) * bottomLeft + fx * bottomRight;
+    const int v = top + (((bottom - top) * fy + 128) >> 8);
+    return (v + 128 * 128 + 64) >> 7;
+}
+
+// A position's weight across, of 128: its fraction of 256 halved, rounded.
+inline int acrossWeight(int fixed)
+{
+    return (((fixed >> 8) & 0xff) + 1) >> 1;
 }
 
 // One channel of the picture for content channel c, from its three probes;
-// without branches, as c changes from pixel to pixel.
+// without branches, as c changes from pixel to pixel. Each step rounded:
+// below grey (g - b) · c / 128; above it g - b plus (w - g) · (c - 128)
+// · 258 / 32768, which is / 127 within two hundredths of a level.
 inline std::uint32_t follow(int c, int black, int grey, int white)
 {
     const int low = std::min(c, TurningLayer::Grey);
     const int high = std::max(c - TurningLayer::Grey, 0);
-    const int v = black + (((grey - black) * low * 512 + (white - grey) * high * 516) >> 16);
+    const int v = black + (((grey - black) * low + 64) >> 7)
+                  + (((white - grey) * high * 258 + 16384) >> 15);
     return std::uint32_t(std::clamp(v, 0, 255));
 }
 
@@ -53,11 +72,14 @@ inline std::uint32_t channel(std::uint32_t p, int shift)
 
 // The content is kept in tiles of Tile × Tile pixels, each stored with one
 // more row and column (the first of its neighbours), so a pixel's right and
-// lower neighbours are always in its own tile, TileSide pixels apart.
+// lower neighbours are always in its own tile, TileSide pixels apart. Reads
+// of eight bytes for a pixel and its right neighbour run two past them, the
+// last tile's into TileSlack.
 constexpr int TileShift = 4;
 constexpr int Tile = 1 << TileShift;
 constexpr int TileSide = Tile + 1;
 constexpr int TilePixels = TileSide * TileSide;
+constexpr int TileSlack = 8;
 
 inline qsizetype tileOffset(int x, int y, int across)
 {
@@ -113,7 +135,7 @@ inline Run skipped(Run run, int n)
 
 struct Source
 {
-    const std::uint32_t *tiles;
+    const std::uint8_t *tiles;
     int across;
     int maxX, maxY;
     int stepX, stepY;
@@ -124,14 +146,24 @@ void turnPortable(const Source &s, Run run)
     for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
         const int cx = std::clamp(run.sx, 0, s.maxX);
         const int cy = std::clamp(run.sy, 0, s.maxY);
-        const std::uint32_t *p = s.tiles + tileOffset(cx >> 16, cy >> 16, s.across);
-        const std::uint32_t fx = (cx >> 8) & 0xff;
-        const std::uint32_t fy = (cy >> 8) & 0xff;
-        const std::uint32_t c = mix(mix(p[0], p[1], fx), mix(p[TileSide], p[TileSide + 1], fx), fy);
+        const std::uint8_t *p = s.tiles + PixelBytes * tileOffset(cx >> 16, cy >> 16, s.across);
+        const int fx = acrossWeight(cx), fy = (cy >> 8) & 0xff;
+        // Channel `shift` / 8 of the pixel `at` pixels on.
+        const auto level = [p](int at, int shift) {
+            return int(std::int8_t(p[PixelBytes * at + shift / 8]));
+        };
+        const auto content = [&](int shift) {
+            return sampled(level(0, shift),
+                           level(1, shift),
+                           level(TileSide, shift),
+                           level(TileSide + 1, shift),
+                           fx,
+                           fy);
+        };
         const std::uint32_t black = probeOf(run, 0, i), grey = probeOf(run, 1, i),
                             white = probeOf(run, 2, i);
         const auto one = [&](int shift) {
-            return follow(int(channel(c, shift)),
+            return follow(content(shift),
                           int(channel(black, shift)),
                           int(channel(grey, shift)),
                           int(channel(white, shift)));
@@ -149,16 +181,17 @@ void turnPortable(const Source &s, Run run)
 void turnWide(const Source &s, Run run)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(256);
     const __m128i grey = _mm_set1_epi16(TurningLayer::Grey);
-    const __m128i slope = _mm_set1_epi16(516);
+    const __m128i slope = _mm_set1_epi16(4 * 258);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i halfLevel = _mm_set1_epi16(64);
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    // (a · (256 - f) + b · f) / 256 per lane; fits 16 bits as 255 · 256 does.
-    const auto mixLanes = [&](__m128i a, __m128i b, __m128i f) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, f)),
-                                            _mm_mullo_epi16(b, f)),
-                              8);
-    };
+    const __m128i whole = _mm_set1_epi16(128);
+    const __m128i half = _mm_set1_epi32(128);
+    const __m128i back = _mm_set1_epi16(128 * 128 + 64);
+    // Signed bytes to 16-bit lanes.
+    const auto low8 = [](__m128i v) { return _mm_srai_epi16(_mm_unpacklo_epi8(v, v), 8); };
+    const auto high8 = [](__m128i v) { return _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8); };
     int i = 0;
     for (; i + 2 <= run.count; i += 2) {
         const int ax = std::clamp(run.sx, 0, s.maxX), ay = std::clamp(run.sy, 0, s.maxY);
@@ -166,38 +199,50 @@ void turnWide(const Source &s, Run run)
         const int by = std::clamp(run.sy + s.stepY, 0, s.maxY);
         run.sx += 2 * s.stepX;
         run.sy += 2 * s.stepY;
-        const std::uint32_t *pa = s.tiles + tileOffset(ax >> 16, ay >> 16, s.across);
-        const std::uint32_t *pb = s.tiles + tileOffset(bx >> 16, by >> 16, s.across);
-        const auto pair = [](const std::uint32_t *p) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        const std::uint8_t *pa = s.tiles + PixelBytes * tileOffset(ax >> 16, ay >> 16, s.across);
+        const std::uint8_t *pb = s.tiles + PixelBytes * tileOffset(bx >> 16, by >> 16, s.across);
+        // A pixel's three bytes in a lane; the fourth is never used.
+        const auto at = [](const std::uint8_t *p, int pixel) {
+            std::uint32_t v;
+            std::memcpy(&v, p + PixelBytes * pixel, 4);
+            return int(v);
         };
-        // [a0 a1 b0 b1] regrouped as [a0 b0 | a1 b1].
-        const __m128i top = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa), pair(pb)),
-                                              _MM_SHUFFLE(3, 1, 2, 0));
-        const __m128i bottom = _mm_shuffle_epi32(_mm_unpacklo_epi64(pair(pa + TileSide),
-                                                                    pair(pb + TileSide)),
-                                                 _MM_SHUFFLE(3, 1, 2, 0));
-        const short fxa = short((ax >> 8) & 0xff), fxb = short((bx >> 8) & 0xff);
+        // [a0 b0 a1 b1] of a row, a the first position and b the second.
+        const auto row = [&](int offset) {
+            return _mm_set_epi32(at(pb, offset + 1),
+                                 at(pa, offset + 1),
+                                 at(pb, offset),
+                                 at(pa, offset));
+        };
+        const __m128i top = row(0);
+        const __m128i bottom = row(TileSide);
+        const short fxa = short(acrossWeight(ax)), fxb = short(acrossWeight(bx));
         const short fya = short((ay >> 8) & 0xff), fyb = short((by >> 8) & 0xff);
         const __m128i fx = _mm_set_epi16(fxb, fxb, fxb, fxb, fxa, fxa, fxa, fxa);
         const __m128i fy = _mm_set_epi16(fyb, fyb, fyb, fyb, fya, fya, fya, fya);
-        const __m128i upper = mixLanes(_mm_unpacklo_epi8(top, zero),
-                                       _mm_unpackhi_epi8(top, zero),
-                                       fx);
-        const __m128i lower = mixLanes(_mm_unpacklo_epi8(bottom, zero),
-                                       _mm_unpackhi_epi8(bottom, zero),
-                                       fx);
-        const __m128i c = mixLanes(upper, lower, fy);
+        const __m128i rest = _mm_sub_epi16(whole, fx);
+        const __m128i upper = _mm_add_epi16(_mm_mullo_epi16(low8(top), rest),
+                                            _mm_mullo_epi16(high8(top), fx));
+        const __m128i lower = _mm_add_epi16(_mm_mullo_epi16(low8(bottom), rest),
+                                            _mm_mullo_epi16(high8(bottom), fx));
+        // (lower - upper) · fy, whole in 32 bits, rounded to 256ths.
+        const __m128i d = _mm_sub_epi16(lower, upper);
+        const __m128i dl = _mm_mullo_epi16(d, fy), dh = _mm_mulhi_epi16(d, fy);
+        const __m128i down
+            = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(dl, dh), half), 8),
+                              _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(dl, dh), half), 8));
+        const __m128i c = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upper, down), back), 7);
 
         const auto probes = [&](int which) {
             const __m128i two = run.rgb ? _mm_set_epi32(0,
                                                         0,
                                                         int(probeOf(run, which, i + 1)),
                                                         int(probeOf(run, which, i)))
-                                        : pair((which == 0   ? run.black
-                                                : which == 1 ? run.grey
-                                                             : run.white)
-                                               + i);
+                                        : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(
+                                            (which == 0   ? run.black
+                                             : which == 1 ? run.grey
+                                                          : run.white)
+                                            + i));
             return _mm_unpacklo_epi8(two, zero);
         };
         const __m128i b = probes(0);
@@ -205,10 +250,15 @@ void turnWide(const Source &s, Run run)
         const __m128i w = probes(2);
         const __m128i low = _mm_min_epi16(c, grey);
         const __m128i high = _mm_subs_epu16(c, grey);
-        // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
-        // plus the floor of (w - g) · (c - 128) · 516 / 65536.
-        __m128i v = _mm_add_epi16(b, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(g, b), low), 7));
-        v = _mm_add_epi16(v, _mm_mulhi_epi16(_mm_mullo_epi16(_mm_sub_epi16(w, g), high), slope));
+        // The rounded steps of follow(); the second as a rounding high
+        // multiply does it: the floor of x · 258 / 16384, plus one, halved.
+        __m128i v = _mm_add_epi16(b,
+                                  _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(g, b),
+                                                                               low),
+                                                               halfLevel),
+                                                 7));
+        const __m128i above = _mm_mulhi_epi16(_mm_mullo_epi16(_mm_sub_epi16(w, g), high), slope);
+        v = _mm_add_epi16(v, _mm_srai_epi16(_mm_add_epi16(above, one), 1));
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b, _MM_SHUFFLE(3, 3, 3, 3)),
                                                   _MM_SHUFFLE(3, 3, 3, 3));
         v = _mm_min_epi16(v, alpha);
@@ -223,36 +273,27 @@ void turnWide(const Source &s, Run run)
 #if defined(__x86_64__)
 #define VELMARCH_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// The weights, of 256, of pixels 0, 1, 4 and 5 (`half` 0) or 2, 3, 6 and 7
-// (`half` 1) each in its four channels' lanes: the second byte of each
-// position, picked out with one in-lane shuffle.
-VELMARCH_AVX2 __m256i weights(__m256i fixed, int half)
+// The low two bytes of the lanes of pixels 0, 1, 4 and 5 (`half` 0) or 2,
+// 3, 6 and 7 (`half` 1), each in its four channels' 16-bit lanes: one
+// in-lane shuffle.
+VELMARCH_AVX2 __m256i perChannel(__m256i lanes, int half)
 {
-    // A 16-bit lane whose high byte is 0x80 takes the low byte's pick and a
-    // zero above it.
-    const short a = short(0x8000 | (8 * half + 1)), b = short(0x8000 | (8 * half + 5));
+    const short a = short((8 * half) | ((8 * half + 1) << 8));
+    const short b = short((8 * half + 4) | ((8 * half + 5) << 8));
     const __m256i pick = _mm256_setr_epi16(a, a, a, a, b, b, b, b, a, a, a, a, b, b, b, b);
-    return _mm256_shuffle_epi8(fixed, pick);
-}
-
-VELMARCH_AVX2 __m256i mixLanes(__m256i a, __m256i b, __m256i f)
-{
-    const __m256i full = _mm256_set1_epi16(256);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, f)),
-                                              _mm256_mullo_epi16(b, f)),
-                             8);
+    return _mm256_shuffle_epi8(lanes, pick);
 }
 
 // Pixels a and a + 1 of a row in every quarter of a vector, with a load
 // alone: no shuffle.
-VELMARCH_AVX2 __m256i pairAt(const std::uint32_t *p)
+VELMARCH_AVX2 __m256i pairAt(const std::uint8_t *p)
 {
     return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double *>(p)));
 }
 
 // Pixels a, a + 1, b, b + 1, c, c + 1, d, d + 1 of a row, put together with
 // blends, which leave the shuffle unit to the rest of the work.
-VELMARCH_AVX2 __m256i pairs(const std::uint32_t *p, int a, int b, int c, int d)
+VELMARCH_AVX2 __m256i pairs(const std::uint8_t *p, int a, int b, int c, int d)
 {
     __m256i v = _mm256_blend_epi32(pairAt(p + a), pairAt(p + b), 0x0c);
     v = _mm256_blend_epi32(v, pairAt(p + c), 0x30);
@@ -294,9 +335,22 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
            _mm256_setr_epi64x(pixelFrom(10), pixelFrom(13), pixelFrom(6), pixelFrom(9))};
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
-    const __m256i slope = _mm256_set1_epi16(516);
+    const __m256i slope = _mm256_set1_epi16(258);
+    const __m256i halfLevel = _mm256_set1_epi16(64);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // A pair's six bytes [b0 g0 r0 b1 g1 r1] as [b0 b1 g0 g1 r0 r1 0 0].
+    const auto pairLanes = [](long long first) {
+        return first | ((first + 3) << 8) | ((first + 1) << 16) | ((first + 4) << 24)
+               | ((first + 2) << 32) | ((first + 5) << 40) | (0x8080LL << 48);
+    };
+    const __m256i interleave = _mm256_setr_epi64x(pairLanes(0),
+                                                  pairLanes(8),
+                                                  pairLanes(0),
+                                                  pairLanes(8));
+    const __m256i whole = _mm256_set1_epi16(128);
+    const __m256i fraction = _mm256_set1_epi16(0x7f80);
+    const __m256i back = _mm256_set1_epi16(128 * 128 + 64);
     __m256i x = _mm256_add_epi32(_mm256_set1_epi32(run.sx),
                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.stepX)));
     __m256i y = _mm256_add_epi32(_mm256_set1_epi32(run.sy),
@@ -309,9 +363,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     // Multiply-adds of 16-bit pairs: (tile x, tile y) to the tile's number,
     // then (tile, row in it) to the pixel's place.
     const __m256i toTile = _mm256_set1_epi32((s.across << 16) | 1);
-    const __m256i toPixel = _mm256_set1_epi32((TileSide << 16) | TilePixels);
-    const std::uint32_t *top = s.tiles;
-    const std::uint32_t *bottom = s.tiles + TileSide;
+    const __m256i toPixel = _mm256_set1_epi32((PixelBytes * TileSide << 16)
+                                              | PixelBytes * TilePixels);
+    const std::uint8_t *top = s.tiles;
+    const std::uint8_t *bottom = s.tiles + PixelBytes * TileSide;
     alignas(32) int index[8];
     for (int i = 0; i < run.count; i += 8) {
         __m256i cx = x, cy = y;
@@ -329,9 +384,16 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
                                                                  highWord)),
                                 toTile);
         const __m256i inTile = _mm256_or_si256(tile, _mm256_and_si256(cy, rowInTile));
+        const __m256i across = _mm256_and_si256(_mm256_srli_epi32(cx, 16), within);
+        const __m256i column = _mm256_add_epi32(across, _mm256_add_epi32(across, across));
         _mm256_store_si256(reinterpret_cast<__m256i *>(index),
-                           _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel),
-                                            _mm256_and_si256(_mm256_srli_epi32(cx, 16), within)));
+                           _mm256_add_epi32(_mm256_madd_epi16(inTile, toPixel), column));
+        // Each position's weights across as two bytes, 128 - fx then fx,
+        // and its weight down as fy · 128, in the low half of its lane.
+        const __m256i fx = _mm256_avg_epu16(_mm256_srli_epi16(cx, 8), zero);
+        const __m256i acrossPairs = _mm256_add_epi16(_mm256_slli_epi16(fx, 8),
+                                                     _mm256_sub_epi16(whole, fx));
+        const __m256i downWeights = _mm256_and_si256(_mm256_srli_epi16(cy, 1), fraction);
         // Read back from memory: the load ports are idle, the shuffle unit
         // that would take them out of the register is not.
         asm volatile("" ::: "memory");
@@ -353,37 +415,39 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 #pragma GCC unroll 2
         for (int half = 0; half < 2; ++half) {
             // Each pixel's two neighbours along a row, above and below, with
-            // plain loads (gathers are slow on many processors):
-            // [a0 a1 b0 b1 | c0 c1 d0 d1] regrouped as [a0 b0 a1 b1 | c0 d0 c1 d1],
-            // then split into the near and far neighbours of [a b | c d].
+            // plain loads (gathers are slow on many processors), their bytes
+            // interleaved: [a0 a1 b0 b1 | c0 c1 d0 d1] as a channel of a0 and
+            // of a1 in each 16-bit lane of a, then b, | c, d.
             const int *at = index + 2 * half;
-            const __m256i upperPairs = _mm256_shuffle_epi32(pairs(top, at[0], at[1], at[4], at[5]),
-                                                            _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i lowerPairs = _mm256_shuffle_epi32(pairs(bottom, at[0], at[1], at[4], at[5]),
-                                                            _MM_SHUFFLE(3, 1, 2, 0));
-            const __m256i fx = weights(cx, half);
-            const __m256i fy = weights(cy, half);
-            const __m256i upper = mixLanes(_mm256_unpacklo_epi8(upperPairs, zero),
-                                           _mm256_unpackhi_epi8(upperPairs, zero),
-                                           fx);
-            const __m256i lower = mixLanes(_mm256_unpacklo_epi8(lowerPairs, zero),
-                                           _mm256_unpackhi_epi8(lowerPairs, zero),
-                                           fx);
-            const __m256i c = mixLanes(upper, lower, fy);
+            const __m256i upperPairs = _mm256_shuffle_epi8(pairs(top, at[0], at[1], at[4], at[5]),
+                                                           interleave);
+            const __m256i lowerPairs = _mm256_shuffle_epi8(pairs(bottom, at[0], at[1], at[4], at[5]),
+                                                           interleave);
+            const __m256i fx = perChannel(acrossPairs, half);
+            const __m256i upper = _mm256_maddubs_epi16(fx, upperPairs);
+            const __m256i lower = _mm256_maddubs_epi16(fx, lowerPairs);
+            // (lower - upper) · fy / 256 rounded, as fy · 128 is in the lanes.
+            const __m256i down = _mm256_mulhrs_epi16(_mm256_sub_epi16(lower, upper),
+                                                     perChannel(downWeights, half));
+            const __m256i c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(upper, down),
+                                                                 back),
+                                                7);
 
             const __m256i bw = widened<Packed>(b, spread[half], half);
             const __m256i gw = widened<Packed>(g, spread[half], half);
             const __m256i ww = widened<Packed>(w, spread[half], half);
             const __m256i low = _mm256_min_epi16(c, grey);
             const __m256i high = _mm256_subs_epu16(c, grey);
-            // Below grey the floor of (g - b) · c / 128; above it, g - b exactly
-            // plus the floor of (w - g) · (c - 128) · 516 / 65536.
+            // The rounded steps of follow().
             __m256i out = _mm256_add_epi16(
-                bw, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(gw, bw), low), 7));
+                bw,
+                _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(gw, bw), low),
+                                                   halfLevel),
+                                  7));
             out = _mm256_add_epi16(out,
-                                   _mm256_mulhi_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ww, gw),
-                                                                         high),
-                                                      slope));
+                                   _mm256_mulhrs_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ww, gw),
+                                                                          high),
+                                                       slope));
             v[half] = out;
         }
         __m256i eight = _mm256_packus_epi16(v[0], v[1]);
@@ -496,18 +560,24 @@ bool TurningLayer::build(const QImage &black,
     // are clear beyond the picture, where nothing reads them.
     m_tilesAcross = (size.width() - 2) / Tile + 1;
     const int tilesDown = (size.height() - 2) / Tile + 1;
-    m_tiles.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown) * TilePixels, 0);
+    m_tiles.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown) * TilePixels * PixelBytes
+                       + TileSlack,
+                   Flipped);
     for (int ty = 0; ty < tilesDown; ++ty) {
         for (int tx = 0; tx < m_tilesAcross; ++tx) {
-            std::uint32_t *tile = m_tiles.data()
-                                  + (std::size_t(ty) * std::size_t(m_tilesAcross) + std::size_t(tx))
-                                        * TilePixels;
+            std::uint8_t *tile = m_tiles.data()
+                                 + (std::size_t(ty) * std::size_t(m_tilesAcross) + std::size_t(tx))
+                                       * TilePixels * PixelBytes;
             const int x0 = tx * Tile, y0 = ty * Tile;
             const int across = std::min(TileSide, size.width() - x0);
             for (int row = 0; row < TileSide && y0 + row < size.height(); ++row) {
-                const auto *line = reinterpret_cast<const std::uint32_t *>(
-                    c.constScanLine(y0 + row));
-                std::memcpy(tile + row * TileSide, line + x0, std::size_t(across) * 4);
+                const auto *line = reinterpret_cast<const std::uint32_t *>(c.constScanLine(y0 + row))
+                                   + x0;
+                std::uint8_t *to = tile + row * TileSide * PixelBytes;
+                for (int x = 0; x < across; ++x) {
+                    for (int k = 0; k < PixelBytes; ++k)
+                        *to++ = std::uint8_t(line[x] >> (8 * k)) ^ Flipped;
+                }
             }
         }
     }
@@ -638,7 +708,7 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
                         (m_contentSize.height() - 2) << 16,
                         m_stepX,
                         m_stepY};
-    const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / TilePixels);
+    const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / (TilePixels * PixelBytes));
     std::uint32_t soft[RunLength];
     const int firstBand = area.top() / BandRows, lastBand = area.bottom() / BandRows;
     auto piece = std::lower_bound(m_pieces.begin(),

@@ -111,8 +111,10 @@ private:
     };
     QImage m_frame;
     // The content in small square tiles, each with the first row and column
-    // of its neighbours, so a turned walk reads nearby memory at any angle.
-    std::vector<std::uint32_t> m_tiles;
+    // of its neighbours, so a turned walk reads nearby memory at any angle;
+    // three bytes a pixel, the top bit of each flipped, for the sampling's
+    // signed sums.
+    std::vector<std::uint8_t> m_tiles;
     int m_tilesAcross = 0;
     QSize m_contentSize;
     QPointF m_centre;

@@ -5,9 +5,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -521,5 +524,113 @@ TEST(TurningLayerTest, VectorCodeReadsTheRightNeighboursAllOverALargeNoisyConten
     for (double angle : {0.0, 17.5, 90.0, 133.3, 250.01}) {
         SCOPED_TRACE(angle);
         EXPECT_EQ(wide.frame(angle), plain.frame(angle).copy());
+    }
+}
+
+TEST(TurningLayerTest, StaysWithinALevelOfTheTurnedPictureWorkedOutExactly)
+{
+    // Every turned pixel against the same sums in doubles: the content
+    // sampled between its four nearest pixels at the exact turned point,
+    // each channel then following its content channel from the black
+    // picture to the grey and on to the white. Smooth content, as artwork
+    // scaled to the disc is; the pictures with light laid over in several
+    // blends, opaque and see-through.
+    const QSize size(420, 380);
+    const QPointF centre(211.5, 187.25);
+    const auto disc = [&](int level) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 170, 170);
+        p.setCompositionMode(QPainter::CompositionMode_Overlay);
+        p.setBrush(QColor(90, 200, 160, 140));
+        p.drawEllipse(centre, 120, 150);
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        p.setBrush(QColor(255, 230, 200, 90));
+        p.drawEllipse(centre - QPointF(40, 60), 70, 40);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.fillRect(QRectF(centre.x(), 0, 200, centre.y()), QColor(0, 0, 0, 100));
+        return image;
+    };
+    QImage art(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&art);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, QColor(250, 200, 10));
+        gradient.setColorAt(0.5, QColor(10, 120, 240));
+        gradient.setColorAt(1, QColor(200, 20, 90));
+        p.fillRect(art.rect(), gradient);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 12; ++i) {
+            QRadialGradient blob(QPointF(37 * i % size.width(), 53 * i % size.height()), 30 + 7 * i);
+            blob.setColorAt(0, QColor(20 * i, 255 - 17 * i, 90 + 13 * i));
+            blob.setColorAt(1, Qt::transparent);
+            p.setBrush(blob);
+            p.drawEllipse(blob.center(), blob.radius(), blob.radius());
+        }
+    }
+    const QImage black = disc(0), grey = disc(TurningLayer::Grey), white = disc(255);
+    const auto row = [](const QImage &image, int y) {
+        return reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    };
+    struct Case
+    {
+        const char *name;
+        bool portable;
+    };
+    const Case cases[] = {{"vector", false}, {"plain", true}};
+    using Channel = int (*)(QRgb);
+    for (const Case &c : cases) {
+        TurningLayer layer;
+        ASSERT_TRUE(layer.build(black, grey, white, art, centre));
+        layer.setPortable(c.portable);
+        for (double angle : {0.0, 12.5, 90.0, 163.0, 301.7}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(angle));
+            const QImage &shown = layer.frame(angle);
+            const double radians = angle * M_PI / 180, cosine = std::cos(radians),
+                         sine = std::sin(radians);
+            int worst = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const double dx = x + 0.5 - centre.x(), dy = y + 0.5 - centre.y();
+                    const double sx = std::clamp(centre.x() + dx * cosine + dy * sine - 0.5,
+                                                 0.0,
+                                                 size.width() - 2.0);
+                    const double sy = std::clamp(centre.y() - dx * sine + dy * cosine - 0.5,
+                                                 0.0,
+                                                 size.height() - 2.0);
+                    const int ix = int(sx), iy = int(sy);
+                    const double fx = sx - ix, fy = sy - iy;
+                    const QRgb b = row(black, y)[x], g = row(grey, y)[x], w = row(white, y)[x];
+                    const int alpha = qAlpha(b);
+                    const auto exact = [&](Channel of) {
+                        const auto at = [&](int u, int v) { return double(of(row(art, v)[u])); };
+                        const double level = (1 - fy)
+                                                 * ((1 - fx) * at(ix, iy) + fx * at(ix + 1, iy))
+                                             + fy
+                                                   * ((1 - fx) * at(ix, iy + 1)
+                                                      + fx * at(ix + 1, iy + 1));
+                        const double middle = TurningLayer::Grey;
+                        const double v = level <= middle ? of(b) + (of(g) - of(b)) * level / middle
+                                                         : of(g)
+                                                               + (of(w) - of(g)) * (level - middle)
+                                                                     / (255 - middle);
+                        return std::clamp(v, 0.0, double(std::min(alpha, 255)));
+                    };
+                    const QRgb got = row(shown, y)[x];
+                    if (qAlpha(got) != alpha) {
+                        worst = 255;
+                        continue;
+                    }
+                    for (Channel of : {Channel(qRed), Channel(qGreen), Channel(qBlue)})
+                        worst = std::max(worst, std::abs(of(got) - int(std::lround(exact(of)))));
+                }
+            }
+            EXPECT_LE(worst, 1);
+        }
     }
 }
