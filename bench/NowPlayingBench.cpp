@@ -108,8 +108,14 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
     // Past the artwork's blend.
     env.now = env.now->addSecs(2);
     qint64 parts = 0;
-    // The process's time spent on part frames, paint and copy, apart.
+    // The process's time spent on frames where only the picture turns and
+    // on those where the backdrop steps, paint and copy, apart.
     double partSeconds = 0;
+    double stepSeconds = 0;
+    qint64 turns = 0;
+    qint64 steps = 0;
+    // And on the copies to the screen, all frames.
+    double flushSeconds = 0;
     const auto processSeconds = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -123,6 +129,8 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
                                      : Regions::grown(face.frameDirtyRegion(bounds, env), 1)
                                            & target.rect();
         const bool part = region != QRegion(target.rect());
+        // A frame where the backdrop steps, repainted whole or not.
+        const bool step = face.frameDirtyRect(bounds, env) == bounds;
         {
             QPainter painter(&target);
             if (part) {
@@ -131,17 +139,30 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
             }
             face.paint(painter, bounds, env);
         }
-        QPainter flush(&screen);
-        flush.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : region)
-            flush.drawImage(rect.topLeft(), target, rect);
-        if (part)
+        const double painted = processSeconds();
+        {
+            QPainter flush(&screen);
+            flush.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &rect : region)
+                flush.drawImage(rect.topLeft(), target, rect);
+        }
+        flushSeconds += processSeconds() - painted;
+        if (step && !whole) {
+            stepSeconds += processSeconds() - started;
+            ++steps;
+        } else if (!whole) {
             partSeconds += processSeconds() - started;
+            ++turns;
+        }
     }
     reportShare(state, interval);
     state.counters["part_share"] = double(parts) / double(std::max<qint64>(1, state.iterations()));
-    if (parts > 0)
-        state.counters["part_ms"] = 1000 * partSeconds / double(parts);
+    state.counters["copy_ms"] = 1000 * flushSeconds
+                                / double(std::max<qint64>(1, state.iterations()));
+    if (turns > 0)
+        state.counters["part_ms"] = 1000 * partSeconds / double(turns);
+    if (steps > 0)
+        state.counters["step_ms"] = 1000 * stepSeconds / double(steps);
 }
 
 // The turning disc's own work at one angle, for a disc the size the face

@@ -801,31 +801,80 @@ Redraw NowPlayingFace::nextRedraw(const Environment &env) const
     return Redraw::NextFrame;
 }
 
-QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &env) const
+std::optional<NowPlayingFace::Turning> NowPlayingFace::turningPart(const QRectF &bounds,
+                                                                   const Environment &env) const
 {
     const NowPlayingState now = state();
     const Picture shown = picture(now, m_look);
     const QDateTime moment = env.moment().toUTC();
     if ((shown != Picture::Vinyl && shown != Picture::Disc) || !now.info.playing
         || !env.isCurrentFace || !moment.isValid() || !m_whole || isMoving(moment))
-        return bounds;
+        return std::nullopt;
     Environment plain = env;
     plain.now.reset();
     if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
-        return bounds;
+        return std::nullopt;
     const int rate = backdropFramesPerSecond();
     if (ArtBackdrop::step(referenceSeconds(moment), rate)
         != ArtBackdrop::step(m_whole->backdropT, rate))
-        return bounds;
+        return std::nullopt;
     // The arm creeps on at the turn of a second, which is a backdrop frame
-    // too; in between only the record's label or the disc turns.
+    // too; in between only the record's label or the disc's printed ring turns.
     const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
     const qreal scale = artScale(moment);
     const QRectF turning = shown == Picture::Vinyl ? RecordArt::vinylLabel(l.art) : l.art;
     const QPointF centre = l.art.center();
     const QRectF art(centre + (turning.topLeft() - centre) * scale, turning.size() * scale);
-    return art.adjusted(-2, -2, 2, 2).intersected(bounds);
+    const qreal still = shown == Picture::Disc ? RecordArt::discStillRadius(l.art.width()) * scale
+                                               : 0;
+    return Turning{art, still};
 }
+
+QRectF NowPlayingFace::frameDirtyRect(const QRectF &bounds, const Environment &env) const
+{
+    const std::optional<Turning> turning = turningPart(bounds, env);
+    if (!turning)
+        return bounds;
+    return turning->square.adjusted(-2, -2, 2, 2).intersected(bounds);
+}
+
+namespace {
+
+// The rows of a ring, `band` rows at a time, each band as wide as the ring
+// is anywhere in it and its hole as narrow: at most two rectangles a band,
+// in the order a region keeps them.
+QRegion ringBands(const QPointF &centre, qreal outer, qreal inner, int band, const QRect &within)
+{
+    QList<QRect> rects;
+    const int top = std::max(within.top(), int(std::floor(centre.y() - outer)));
+    const int bottom = std::min(within.bottom() + 1, int(std::ceil(centre.y() + outer)));
+    for (int y0 = top; y0 < bottom; y0 += band) {
+        const int y1 = std::min(bottom, y0 + band);
+        const qreal nearest = std::clamp(centre.y(), qreal(y0), qreal(y1)) - centre.y();
+        const qreal half = std::sqrt(std::max(0.0, outer * outer - nearest * nearest));
+        const int left = std::max(within.left(), int(std::floor(centre.x() - half)));
+        const int right = std::min(within.right() + 1, int(std::ceil(centre.x() + half)));
+        if (left >= right)
+            continue;
+        const qreal farthest = std::max(std::abs(y0 - centre.y()), std::abs(y1 - centre.y()));
+        if (farthest < inner) {
+            const qreal gap = std::sqrt(inner * inner - farthest * farthest);
+            const int holeLeft = int(std::ceil(centre.x() - gap));
+            const int holeRight = int(std::floor(centre.x() + gap));
+            if (left < holeLeft && holeLeft < holeRight && holeRight < right) {
+                rects.append(QRect(left, y0, holeLeft - left, y1 - y0));
+                rects.append(QRect(holeRight, y0, right - holeRight, y1 - y0));
+                continue;
+            }
+        }
+        rects.append(QRect(left, y0, right - left, y1 - y0));
+    }
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
+}
+
+} // namespace
 
 QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
 {
@@ -836,7 +885,26 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
             return QRegion(bounds.toAlignedRect());
         return lyrics->frameDirtyRegion(bounds, env);
     }
-    return PainterItem::frameDirtyRegion(bounds, env);
+    const std::optional<Turning> turning = turningPart(bounds, env);
+    if (!turning)
+        return QRegion(bounds.toAlignedRect());
+    // A record's label is small: its square in one rectangle costs less
+    // than a ring of bands.
+    if (turning->still <= 0)
+        return QRegion(turning->square.adjusted(-2, -2, 2, 2).intersected(bounds).toAlignedRect());
+    // Only the round part turns: the square's corners and the disc's middle
+    // stay as the whole frame left them, and are neither painted nor copied.
+    // Bands of a sixteenth of the radius follow the round edge closely
+    // enough, in few rectangles.
+    constexpr qreal Margin = 2;
+    const qreal radius = turning->square.width() / 2;
+    return ringBands(turning->square.center(),
+                     radius + Margin,
+                     turning->still - Margin,
+                     std::clamp(int(radius / 16), 2, 16),
+                     turning->square.adjusted(-Margin, -Margin, Margin, Margin)
+                         .intersected(bounds)
+                         .toAlignedRect());
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,

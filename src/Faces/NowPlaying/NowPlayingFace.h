@@ -121,6 +121,15 @@ public:
 
 private:
     void follow(const Environment &env) const;
+    // What turns while the rest stands, on a frame between backdrop steps:
+    // the square of the label or the disc, and the radius of the disc's
+    // middle, which stands (0 for the label). None when the frame is whole.
+    struct Turning
+    {
+        QRectF square;
+        qreal still = 0;
+    };
+    std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
     // layout(), kept while what it reads stays the same.
     const Layout &layoutFor(const QRectF &bounds, qreal typeScale, const NowPlayingInfo &info) const;
     // The lyric stage, brought up to date, when it takes the screen.

@@ -371,7 +371,7 @@ void Layers::drawDisc(QPainter &painter,
     if (side <= 0)
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const qreal hub = 33.0 / 240.0 * side;
+    const qreal hub = discStillRadius(side);
     const qreal hole = 15.0 / 240.0 * side;
     const qreal band = 46.0 / 240.0 * side;
     const qreal bandWidth = band - hub;
@@ -470,6 +470,11 @@ QRect Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 u
         return {};
     const std::optional<QPointF> corner = snappedCorner(painter, square);
     return corner ? m_turning.keptUnder(painter, *corner, under) : QRect();
+}
+
+qreal discStillRadius(qreal side)
+{
+    return 33.0 / 240.0 * side;
 }
 
 QRectF vinylRecord(const QRectF &frame)

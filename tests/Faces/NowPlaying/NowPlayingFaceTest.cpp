@@ -7,6 +7,7 @@
 #include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
 
+#include <QBuffer>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ struct Fixture
         source.report(state);
     }
 };
+
+// Artwork with fine detail all over, so a turn changes every pixel it reaches.
+QByteArray stripedArt()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x / 2 + y / 3) % 2 ? qRgb(230, 200, 40) : qRgb(20, 40, 160));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 bool near(QColor a, QColor b, int tolerance = 40)
 {
@@ -434,13 +450,14 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         {"a record, wide", FaceStyle::Vinyl, {480, 270}, 0.05},
         {"a disc, wide", FaceStyle::Disc, {480, 270}, 0.3},
         {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
+        {"a disc, full screen", FaceStyle::Disc, {1920, 1080}, 0.3},
         {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         NowPlayingFace face(&f.model, c.look);
-        f.show(face, NowPlayingState::playing(song(true, pngOf(QColor(200, 80, 40)))));
+        f.show(face, NowPlayingState::playing(song(true, stripedArt())));
         const QRectF bounds{QPointF(), QSizeF(c.size)};
         const auto at = [&c](qint64 ms) {
             Environment env = environment();
@@ -460,12 +477,22 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         const QRectF dirty = face.frameDirtyRect(bounds, next);
         ASSERT_NE(dirty, bounds);
         EXPECT_LT(dirty.width() * dirty.height(), c.share * bounds.width() * bounds.height());
+        // Of a disc only the round part that turns: not the square's
+        // corners, nor its middle.
+        const QRegion region = face.frameDirtyRegion(bounds, next);
+        EXPECT_TRUE((region - dirty.toAlignedRect()).isEmpty());
+        qint64 area = 0;
+        for (const QRect &rect : region)
+            area += qint64(rect.width()) * rect.height();
+        if (c.look == FaceStyle::Disc) {
+            EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
+        }
         QImage part = shown.copy();
         {
             QPainter painter(&part);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setClipRect(dirty.toAlignedRect());
+            painter.setClipRegion(region);
             // The host fills what it repaints first: the faint night backdrop
             // lies over its background, the day one covers anything.
             painter.fillRect(bounds,
@@ -525,6 +552,11 @@ TEST(NowPlayingFaceTest, SaysItIsOpaqueOnlyWhereNothingBelowShowsThrough)
         {"a disc by day",
          NowPlayingState::playing(song(true, pngOf(QColor(40, 80, 200)))),
          FaceStyle::Disc,
+         false,
+         true},
+        {"a record by day",
+         NowPlayingState::playing(song(true, pngOf(QColor(40, 200, 80)))),
+         FaceStyle::Vinyl,
          false,
          true},
         {"a record at night", NowPlayingState::playing(song()), FaceStyle::Vinyl, true, false},
