@@ -6,11 +6,14 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -45,6 +48,26 @@ inline __m128i nearer(__m128i a, __m128i b)
 }
 #endif
 
+// The thin columns a round dot is summed over, and their middles across a
+// pixel.
+constexpr int Slices = 16;
+alignas(16) constexpr float SliceMiddles[Slices] = {0.5f / Slices,
+                                                    1.5f / Slices,
+                                                    2.5f / Slices,
+                                                    3.5f / Slices,
+                                                    4.5f / Slices,
+                                                    5.5f / Slices,
+                                                    6.5f / Slices,
+                                                    7.5f / Slices,
+                                                    8.5f / Slices,
+                                                    9.5f / Slices,
+                                                    10.5f / Slices,
+                                                    11.5f / Slices,
+                                                    12.5f / Slices,
+                                                    13.5f / Slices,
+                                                    14.5f / Slices,
+                                                    15.5f / Slices};
+
 // How much of [lo, hi) lies in [from, from + 1).
 inline float overlap(double from, double lo, double hi)
 {
@@ -61,28 +84,47 @@ bool same(const StardustMotes::Dot &a, const StardustMotes::Dot &b)
     return a.id == b.id && a.x == b.x && a.y == b.y && a.size == b.size && a.level == b.level;
 }
 
-// The full-size pixels a dot may touch once scaled up, as fill marks them,
-// out to the tracked squares.
-QRect reachOf(const StardustMotes::Dot &dot)
+// Floor and ceiling of values known to be well inside an int's range.
+inline int floorOf(double v)
+{
+    const int i = int(v);
+    return i - int(v < i);
+}
+
+inline int ceilOf(double v)
+{
+    const int i = int(v);
+    return i + int(v > i);
+}
+
+// The squares of 2 · Tile full-size pixels a dot may touch once scaled up,
+// as fill marks them, inclusive; false when it touches none.
+struct Squares
+{
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+
+bool reachOf(const StardustMotes::Dot &dot, Squares &squares)
 {
     const double cx = dot.x / 2;
     const double cy = dot.y / 2;
     const double side = dot.size / 2;
-    if (!(side > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(side)
-        || std::abs(cx) > 1e6 || std::abs(cy) > 1e6 || side > 1e6)
-        return {};
-    const int x0 = int(std::floor(cx - side / 2));
-    const int x1 = int(std::ceil(cx + side / 2)) - 1;
-    const int y0 = int(std::floor(cy - side / 2));
-    const int y1 = int(std::ceil(cy + side / 2)) - 1;
+    if (!(side > 0) || !(std::abs(cx) <= 1e6) || !(std::abs(cy) <= 1e6) || !(side <= 1e6))
+        return false;
+    const int x0 = floorOf(cx - side / 2);
+    const int x1 = ceilOf(cx + side / 2) - 1;
+    const int y0 = floorOf(cy - side / 2);
+    const int y1 = ceilOf(cy + side / 2) - 1;
     if (x1 < x0 || y1 < y0)
-        return {};
-    constexpr int Side = 2 * MoteLayer::Tile;
-    const auto down = [](int v) { return int(std::floor(double(v) / Side)) * Side; };
-    const int left = down(2 * x0 - 1);
-    const int top = down(2 * y0 - 1);
-    return QRect(QPoint(left, top),
-                 QPoint(down(2 * x1 + 2) + Side - 1, down(2 * y1 + 2) + Side - 1));
+        return false;
+    // Scaled up, a layer pixel reaches a full-size pixel into its
+    // neighbours; an arithmetic shift rounds down below zero too.
+    static_assert(2 * MoteLayer::Tile == 4);
+    squares = {(2 * x0 - 1) >> 2, (2 * y0 - 1) >> 2, (2 * x1 + 2) >> 2, (2 * y1 + 2) >> 2};
+    return true;
 }
 
 } // namespace
@@ -104,8 +146,13 @@ QRegion MoteLayer::changed(const std::vector<StardustMotes::Dot> &thenDots,
     };
     const std::vector<StardustMotes::Dot> &then = inOrder(thenDots, sortedThen);
     const std::vector<StardustMotes::Dot> &now = inOrder(nowDots, sortedNow);
-    QList<QRect> squares;
-    QRect bounds;
+    // The squares of the dots either has that the other does not.
+    thread_local std::vector<Squares> squares;
+    squares.clear();
+    Squares bounds{std::numeric_limits<int>::max(),
+                   std::numeric_limits<int>::max(),
+                   std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::min()};
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < then.size() || j < now.size()) {
@@ -115,55 +162,150 @@ QRegion MoteLayer::changed(const std::vector<StardustMotes::Dot> &thenDots,
             continue;
         }
         const bool gone = j == now.size() || (i < then.size() && before(then[i], now[j]));
-        const QRect square = gone ? reachOf(then[i++]) : reachOf(now[j++]);
-        if (!square.isEmpty()) {
-            squares.append(square);
-            bounds |= square;
-        }
+        Squares square;
+        if (!reachOf(gone ? then[i++] : now[j++], square))
+            continue;
+        squares.push_back(square);
+        bounds = {std::min(bounds.left, square.left),
+                  std::min(bounds.top, square.top),
+                  std::max(bounds.right, square.right),
+                  std::max(bounds.bottom, square.bottom)};
     }
+    if (squares.empty())
+        return {};
     // Most motes move every frame: marked on a grid of the squares, not
     // united one by one. Dust flung far off a stage is rare; then the plain
     // union, rather than a grid that large.
     constexpr int Side = 2 * Tile;
     constexpr qint64 GridLimit = qint64(1) << 22;
-    if (qint64(bounds.width() / Side + 1) * (bounds.height() / Side + 1) > GridLimit)
-        return Regions::united(squares);
-    Regions::Tiles tiles(bounds, Side);
-    for (const QRect &square : std::as_const(squares))
-        tiles.mark(square);
-    return tiles.region();
+    if (qint64(bounds.right - bounds.left + 1) * (bounds.bottom - bounds.top + 1) > GridLimit) {
+        QList<QRect> rects;
+        rects.reserve(qsizetype(squares.size()));
+        for (const Squares &square : squares)
+            rects.append(
+                QRect(QPoint(square.left * Side, square.top * Side),
+                      QPoint(square.right * Side + Side - 1, square.bottom * Side + Side - 1)));
+        return Regions::united(rects);
+    }
+    thread_local Marks marks;
+    marks.reset(bounds.left,
+                bounds.top,
+                bounds.right - bounds.left + 1,
+                bounds.bottom - bounds.top + 1);
+    for (const Squares &square : squares)
+        marks.mark(square.left - bounds.left,
+                   square.top - bounds.top,
+                   square.right - bounds.left,
+                   square.bottom - bounds.top);
+    return marks.region(Side);
+}
+
+void MoteLayer::Marks::reset(int left, int top, int columns, int rows)
+{
+    m_left = left;
+    m_top = top;
+    const int words = (columns + 63) / 64;
+    if (columns != m_columns || rows != m_rows) {
+        m_columns = columns;
+        m_rows = rows;
+        m_words = words;
+        m_bits.assign(std::size_t(words) * std::size_t(rows), 0);
+    } else if (m_firstMarked <= m_lastMarked) {
+        // Only the rows marked since.
+        std::fill(m_bits.begin() + std::ptrdiff_t(m_firstMarked) * m_words,
+                  m_bits.begin() + std::ptrdiff_t(m_lastMarked + 1) * m_words,
+                  0);
+    }
+    m_firstMarked = rows;
+    m_lastMarked = -1;
+}
+
+void MoteLayer::Marks::mark(int left, int top, int right, int bottom)
+{
+    m_firstMarked = std::min(m_firstMarked, top);
+    m_lastMarked = std::max(m_lastMarked, bottom);
+    const int first = left / 64;
+    const int last = right / 64;
+    for (int row = top; row <= bottom; ++row) {
+        std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
+        for (int word = first; word <= last; ++word) {
+            const int from = word == first ? left % 64 : 0;
+            const int to = word == last ? right % 64 : 63;
+            words[word] |= (~std::uint64_t(0) >> (63 - to)) & (~std::uint64_t(0) << from);
+        }
+    }
+}
+
+template<typename Run>
+void MoteLayer::Marks::runs(int row, Run &&run) const
+{
+    const std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
+    int start = -1;
+    for (int word = 0; word < m_words; ++word) {
+        // Marked squares while outside a run, clear ones inside it.
+        std::uint64_t bits = words[word];
+        if (start >= 0)
+            bits = ~bits;
+        while (bits) {
+            const int at = word * 64 + std::countr_zero(bits);
+            if (start < 0) {
+                start = at;
+            } else {
+                run(start, at - 1);
+                start = -1;
+            }
+            // On from there, looking for the other kind.
+            bits = ~bits & (~std::uint64_t(0) << (at % 64));
+        }
+    }
+    if (start >= 0)
+        run(start, m_columns - 1);
+}
+
+QRegion MoteLayer::Marks::region(int side, QSize within) const
+{
+    const int right = within.isValid() ? within.width() - 1 : std::numeric_limits<int>::max();
+    const int bottom = within.isValid() ? within.height() - 1 : std::numeric_limits<int>::max();
+    QList<QRect> rects;
+    rects.reserve(m_lastRects);
+    // The last band's rectangles, where they begin in `rects`, and its row.
+    qsizetype bandFrom = 0;
+    int bandRow = -2;
+    const std::uint64_t *bandWords = nullptr;
+    for (int row = m_firstMarked; row <= m_lastMarked; ++row) {
+        const std::uint64_t *words = m_bits.data() + std::ptrdiff_t(row) * m_words;
+        const int top = (m_top + row) * side;
+        if (bandRow == row - 1 && std::equal(words, words + m_words, bandWords)) {
+            // Marked alike the row above: its band grows down.
+            for (qsizetype i = bandFrom; i < rects.size(); ++i)
+                rects[i].setBottom(std::min(bottom, top + side - 1));
+        } else {
+            bandFrom = rects.size();
+            bandWords = words;
+            runs(row, [&](int first, int last) {
+                rects.append(QRect(QPoint((m_left + first) * side, top),
+                                   QPoint(std::min(right, (m_left + last + 1) * side - 1),
+                                          std::min(bottom, top + side - 1))));
+            });
+        }
+        bandRow = row;
+    }
+    m_lastRects = rects.size();
+    // Already sorted and banded as a region keeps its rectangles.
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 void MoteLayer::clear()
 {
+    auto *const bits = reinterpret_cast<std::uint32_t *>(m_layer.bits());
+    const qsizetype stride = m_layer.bytesPerLine() / 4;
     for (const QRect &area : std::as_const(m_drawn)) {
         for (int y = area.top(); y <= area.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb *>(m_layer.scanLine(y)) + area.left(),
-                        area.width(),
-                        QRgb(0));
+            std::fill_n(bits + qsizetype(y) * stride + area.left(), area.width(), 0u);
     }
     m_drawn.clear();
-    // Only the rows of squares marked.
-    for (std::size_t ty = 0; ty < m_markedRows.size(); ++ty) {
-        if (!m_markedRows[ty])
-            continue;
-        std::fill_n(m_marked.begin() + std::ptrdiff_t(ty) * m_columns, m_columns, 0);
-        m_markedRows[ty] = 0;
-    }
-}
-
-void MoteLayer::mark(int left, int top, int right, int bottom)
-{
-    // In full-size pixels, onto squares of 2 · Tile of them.
-    constexpr int Side = 2 * Tile;
-    left = std::max(0, left) / Side;
-    top = std::max(0, top) / Side;
-    right = std::min(2 * m_layer.width() - 1, right) / Side;
-    bottom = std::min(2 * m_layer.height() - 1, bottom) / Side;
-    for (int ty = top; ty <= bottom; ++ty) {
-        m_markedRows[std::size_t(ty)] = 1;
-        std::fill_n(m_marked.begin() + std::ptrdiff_t(ty) * m_columns + left, right - left + 1, 1);
-    }
 }
 
 void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
@@ -190,49 +332,90 @@ void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
         return;
     const int columns = x1 - x0 + 1;
     const int rows = y1 - y0 + 1;
-    m_cover.assign(std::size_t(columns) * std::size_t(rows), 0.0f);
+    const float opacity = (float(dot.level % StardustMotes::Shades) + 0.5f) / StardustMotes::Shades;
+    auto *const bits = reinterpret_cast<std::uint32_t *>(m_layer.bits());
+    const qsizetype stride = m_layer.bytesPerLine() / 4;
+    bool drawn = false;
+    // Blends the colour into a pixel of the dot's box at its coverage.
+    const auto lay = [&](int i, int j, float cover) {
+        // Rounded as lround would: the product is never negative.
+        const auto a = std::uint32_t(std::min(1.0f, cover) * opacity * 255 + 0.5f);
+        if (a == 0)
+            return;
+        std::uint32_t &pixel = bits[qsizetype(y0 + j) * stride + x0 + i];
+        const std::uint32_t s = byteMul(colour, a);
+        pixel = s + byteMul(pixel, 255 - (s >> 24));
+        drawn = true;
+    };
     if (dot.size < 2) {
         // A square: the part of each pixel it covers, across times down.
         for (int j = 0; j < rows; ++j) {
             const float down = overlap(y0 + j, top, bottom);
             for (int i = 0; i < columns; ++i)
-                m_cover[std::size_t(j * columns + i)] = down * overlap(x0 + i, left, right);
+                lay(i, j, down * overlap(x0 + i, left, right));
         }
     } else {
         // A round dot: each pixel's covered area summed over thin columns,
-        // each column the chord of the circle through its middle.
-        constexpr int Slices = 16;
-        const double r = side / 2;
+        // each column the chord of the circle through its middle. Worked
+        // out from the box's corner, where floats keep ample precision.
+        const auto r = float(side / 2);
+        const float rr = r * r;
+        const auto mx = float(cx - x0);
+        const auto my = float(cy - y0);
         for (int i = 0; i < columns; ++i) {
-            for (int k = 0; k < Slices; ++k) {
-                const double dx = x0 + i + (k + 0.5) / Slices - cx;
-                if (std::abs(dx) >= r)
-                    continue;
-                const double h = std::sqrt(r * r - dx * dx);
-                for (int j = 0; j < rows; ++j)
-                    m_cover[std::size_t(j * columns + i)] += overlap(y0 + j, cy - h, cy + h)
-                                                             / Slices;
+            // Each slice's chord, as the rows it spans.
+            alignas(16) float low[Slices];
+            alignas(16) float high[Slices];
+#if defined(__SSE2__)
+            const __m128 zero = _mm_setzero_ps();
+            for (int k = 0; k < Slices; k += 4) {
+                const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(float(i)),
+                                                        _mm_load_ps(SliceMiddles + k)),
+                                             _mm_set1_ps(mx));
+                const __m128 h = _mm_sqrt_ps(
+                    _mm_max_ps(zero, _mm_sub_ps(_mm_set1_ps(rr), _mm_mul_ps(dx, dx))));
+                _mm_store_ps(low + k, _mm_sub_ps(_mm_set1_ps(my), h));
+                _mm_store_ps(high + k, _mm_add_ps(_mm_set1_ps(my), h));
             }
-        }
-    }
-    const double opacity = double(dot.level % StardustMotes::Shades + 0.5) / StardustMotes::Shades;
-    bool drawn = false;
-    for (int j = 0; j < rows; ++j) {
-        auto *line = reinterpret_cast<std::uint32_t *>(m_layer.scanLine(y0 + j)) + x0;
-        for (int i = 0; i < columns; ++i) {
-            const double cover = std::min(1.0f, m_cover[std::size_t(j * columns + i)]);
-            // Rounded as lround would: the product is never negative.
-            const auto a = std::uint32_t(cover * opacity * 255 + 0.5);
-            if (a == 0)
-                continue;
-            const std::uint32_t s = byteMul(colour, a);
-            line[i] = s + byteMul(line[i], 255 - (s >> 24));
-            drawn = true;
+            for (int j = 0; j < rows; ++j) {
+                const __m128 from = _mm_set1_ps(float(j));
+                const __m128 to = _mm_set1_ps(float(j + 1));
+                __m128 sum = zero;
+                for (int k = 0; k < Slices; k += 4) {
+                    const __m128 in = _mm_sub_ps(_mm_min_ps(to, _mm_load_ps(high + k)),
+                                                 _mm_max_ps(from, _mm_load_ps(low + k)));
+                    sum = _mm_add_ps(sum, _mm_max_ps(zero, in));
+                }
+                sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+                sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+                lay(i, j, _mm_cvtss_f32(sum) / Slices);
+            }
+#else
+            for (int k = 0; k < Slices; ++k) {
+                const float dx = float(i) + SliceMiddles[k] - mx;
+                const float h = std::sqrt(std::max(0.0f, rr - dx * dx));
+                low[k] = my - h;
+                high[k] = my + h;
+            }
+            for (int j = 0; j < rows; ++j) {
+                float sum = 0;
+                for (int k = 0; k < Slices; ++k)
+                    sum += std::max(0.0f,
+                                    std::min(float(j + 1), high[k]) - std::max(float(j), low[k]));
+                lay(i, j, sum / Slices);
+            }
+#endif
         }
     }
     // Scaled up, a pixel reaches a full-size pixel into its neighbours.
-    if (drawn)
-        mark(2 * x0 - 1, 2 * y0 - 1, 2 * x1 + 2, 2 * y1 + 2);
+    if (drawn) {
+        // In full-size pixels, onto squares of 2 · Tile of them.
+        constexpr int Side = 2 * Tile;
+        m_marks.mark(std::max(0, 2 * x0 - 1) / Side,
+                     std::max(0, 2 * y0 - 1) / Side,
+                     std::min(2 * width - 1, 2 * x1 + 2) / Side,
+                     std::min(2 * height - 1, 2 * y1 + 2) / Side);
+    }
 }
 
 void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
@@ -244,14 +427,11 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
     if (m_layer.size() != half) {
         m_layer = QImage(half, QImage::Format_ARGB32_Premultiplied);
         m_layer.fill(Qt::transparent);
-        m_columns = (half.width() + Tile - 1) / Tile;
-        m_rows = (half.height() + Tile - 1) / Tile;
-        m_marked.assign(std::size_t(m_columns) * std::size_t(m_rows), 0);
-        m_markedRows.assign(std::size_t(m_rows), 0);
         m_drawn.clear();
     } else {
         clear();
     }
+    m_marks.reset(0, 0, (half.width() + Tile - 1) / Tile, (half.height() + Tile - 1) / Tile);
     const std::uint32_t colours[2] = {qPremultiply(ink.rgba()), qPremultiply(glow.rgba())};
     // In level order, as one fill a level would lay them.
     std::vector<int> counts(StardustMotes::Levels + 1, 0);
@@ -269,37 +449,16 @@ void MoteLayer::draw(const std::vector<StardustMotes::Dot> &dots,
     for (const StardustMotes::Dot *dot : ordered)
         fill(*dot, colours[dot->level < StardustMotes::Shades ? 0 : 1]);
 
-    // The touched squares, a band of rows at a time, neighbours joined.
-    QList<QRect> rects;
-    const int fullWidth = 2 * half.width();
-    const int fullHeight = 2 * half.height();
+    // The touched squares, a band of rows at a time, neighbours joined, and
+    // the same on the layer.
     constexpr int Side = 2 * Tile;
-    for (int ty = 0; ty < m_rows; ++ty) {
-        if (!m_markedRows[std::size_t(ty)])
-            continue;
-        const std::uint8_t *row = m_marked.data() + std::size_t(ty) * std::size_t(m_columns);
-        for (int tx = 0; tx < m_columns;) {
-            if (!row[tx]) {
-                tx = Regions::nextMarked(row, tx + 1, m_columns);
-                continue;
-            }
-            int end = tx;
-            while (end + 1 < m_columns && row[end + 1])
-                ++end;
-            rects.append(QRect(QPoint(tx * Side, ty * Side),
-                               QPoint(std::min(fullWidth, (end + 1) * Side) - 1,
-                                      std::min(fullHeight, (ty + 1) * Side) - 1)));
-            m_drawn.append(QRect(QPoint(tx * Tile, ty * Tile),
-                                 QPoint(std::min(half.width(), (end + 1) * Tile) - 1,
-                                        std::min(half.height(), (ty + 1) * Tile) - 1)));
-            tx = end + 1;
-        }
-    }
-    // Already in the order and shape a region keeps its rectangles in.
-    m_reach = QRegion();
-    m_reach.setRects(rects.constData(), int(rects.size()));
+    m_reach = m_marks.region(Side, 2 * half);
+    m_drawn.reserve(m_reach.rectCount());
+    for (const QRect &area : m_reach)
+        m_drawn.append(QRect(QPoint(area.left() / 2, area.top() / 2),
+                             QPoint(area.right() / 2, area.bottom() / 2)));
     m_line.resize(std::size_t(half.width()) + 2);
-    m_row.resize(std::size_t(fullWidth) + 2);
+    m_row.resize(std::size_t(2 * half.width()) + 2);
 }
 
 void MoteLayer::layOver(QPainter &painter) const
@@ -328,18 +487,27 @@ void MoteLayer::layOver(QPainter &painter) const
     const qsizetype stride = target->image->bytesPerLine() / 4;
     const int width = m_layer.width();
     const int height = m_layer.height();
+    const auto *const layer = reinterpret_cast<const std::uint32_t *>(m_layer.constBits());
+    const qsizetype layerStride = m_layer.bytesPerLine() / 4;
     // The runs lie scattered over memory last touched while the layer was
     // drawn: the pixels of the runs a little ahead are asked for early.
     const auto ahead = [&](const QRect &area) {
-        const int left = std::clamp(area.left() - origin.x(), 0, 2 * width - 1) / 2;
-        for (int y = area.top(); y <= area.bottom(); y += 2) {
-            const int row = std::clamp((y - origin.y()) / 2, 0, height - 1);
-            __builtin_prefetch(m_layer.constScanLine(row) + 4 * left);
+        // Both ends of every layer row the run mixes, and of its own rows.
+        const int from = std::clamp((area.left() - origin.x()) / 2 - 1, 0, width - 1);
+        const int to = std::clamp((area.right() - origin.x()) / 2 + 1, 0, width - 1);
+        const int top = std::clamp((area.top() - origin.y()) / 2 - 1, 0, height - 1);
+        const int bottom = std::clamp((area.bottom() - origin.y()) / 2 + 1, 0, height - 1);
+        for (int row = top; row <= bottom; ++row) {
+            const std::uint32_t *line = layer + row * layerStride;
+            __builtin_prefetch(line + from);
+            __builtin_prefetch(line + to);
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
             __builtin_prefetch(pixels + qsizetype(y) * stride + area.left(), 1);
-            __builtin_prefetch(pixels + qsizetype(y + 1) * stride + area.left(), 1);
+            __builtin_prefetch(pixels + qsizetype(y) * stride + area.right(), 1);
         }
     };
-    constexpr int Ahead = 3;
+    constexpr int Ahead = 8;
     const QRect *const first = reach.begin();
     const QRect *const last = reach.end();
     for (const QRect *at = first; at != last && at != first + Ahead; ++at)
@@ -364,8 +532,8 @@ void MoteLayer::layOver(QPainter &painter) const
             const int down = y - origin.y();
             const int near = std::min(down / 2, height - 1);
             const int far = std::clamp(down % 2 ? near + 1 : near - 1, 0, height - 1);
-            const auto *upper = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(near));
-            const auto *lower = reinterpret_cast<const std::uint32_t *>(m_layer.constScanLine(far));
+            const std::uint32_t *upper = layer + near * layerStride;
+            const std::uint32_t *lower = layer + far * layerStride;
             std::uint32_t any = 0;
             int i = std::max(0, from);
             const int last = std::min(width - 1, to);

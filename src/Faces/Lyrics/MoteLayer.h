@@ -47,18 +47,43 @@ public:
     static constexpr int Tile = 2;
 
 private:
+    // Squares of a grid marked in rows of bits.
+    class Marks
+    {
+    public:
+        // An unmarked grid of `columns` × `rows` squares, its first one at
+        // (left, top) in squares.
+        void reset(int left, int top, int columns, int rows);
+        // The squares from (left, top) to (right, bottom), inside the grid.
+        void mark(int left, int top, int right, int bottom);
+        // The marked squares, `side` pixels large, as a region: a row's runs
+        // joined with the rows above while they run alike; cut to `within`
+        // from (0, 0) when that is given.
+        QRegion region(int side, QSize within = {}) const;
+
+    private:
+        int m_left = 0;
+        int m_top = 0;
+        int m_columns = 0;
+        int m_rows = 0;
+        int m_words = 0; // a row's
+        int m_firstMarked = 0;
+        int m_lastMarked = -1;
+        std::vector<std::uint64_t> m_bits;
+        mutable qsizetype m_lastRects = 0; // in the last region, to make room for
+
+        // Calls run(first, last) for each run of marked squares in the row.
+        template<typename Run>
+        void runs(int row, Run &&run) const;
+    };
+
     void clear();
     void fill(const StardustMotes::Dot &dot, std::uint32_t colour);
-    void mark(int left, int top, int right, int bottom);
 
     QImage m_layer;
-    int m_columns = 0; // of tiles
-    int m_rows = 0;
-    std::vector<std::uint8_t> m_marked;
-    std::vector<std::uint8_t> m_markedRows;
+    Marks m_marks;        // in tiles of the stage, 2 · Tile full-size pixels large
     QList<QRect> m_drawn; // the marked squares' runs, in layer pixels
     QRegion m_reach;
-    std::vector<float> m_cover;
     mutable std::vector<std::uint32_t> m_line; // a run's layer pixels, mixed down
     mutable std::vector<std::uint32_t> m_row;  // a run scaled up
 };

@@ -36,15 +36,83 @@ double ease(double x)
     return x < 0.5 ? 4 * x * x * x : 1 - y * y * y / 2;
 }
 
-// A path that bows upwards, its bend chosen by the mote's hash.
-QPointF curve(QPointF from, QPointF to, std::uint64_t n, std::int64_t k, double e)
+// How far a path of the mote's hash n bends aside, for each unit of its
+// length.
+double bendOf(std::uint64_t n, std::int64_t k)
+{
+    return (U(n, k) - 0.5) * 0.9 - 0.18;
+}
+
+// A path that bows upwards, bent aside by `bend` of its length.
+QPointF curve(QPointF from, QPointF to, double bend, double e)
 {
     const QPointF d = to - from;
     const double L = std::max(0.001, std::sqrt(d.x() * d.x() + d.y() * d.y()));
-    const double a = (U(n, k) - 0.5) * 0.9 * L - 0.18 * L;
-    const QPointF control = (from + to) / 2 + QPointF(-d.y() / L * a, d.x() / L * a)
+    const QPointF control = (from + to) / 2 + QPointF(-d.y() * bend, d.x() * bend)
                             + QPointF(0, -0.12 * L);
     return (1 - e) * (1 - e) * from + 2 * (1 - e) * e * control + e * e * to;
+}
+
+// What a line's mote draws from its hash, alike on every frame: the sines
+// of its phase, so a frame's waves are found by adding angles.
+struct Draws
+{
+    double sinPhase = 0; // of phi
+    double cosPhase = 0;
+    double sinDouble = 0; // of 2 phi
+    double cosDouble = 0;
+    double sinWobble = 0; // of 1.3 phi
+    double cosWobble = 0;
+    double phase = 0;
+    double grain = 0; // its size
+    double lag = 0;   // how early it sets off for its word
+    bool twinkles = false;
+    QPointF loosen; // how far it is loosened from the line before
+    double bendIn = 0;
+    double bendGather = 0;
+    double scatterLag = 0;
+};
+
+// The draws of line L's motes, kept while the same line is asked for.
+const std::vector<Draws> &drawsOf(int L, int count)
+{
+    thread_local int line = -1;
+    thread_local std::vector<Draws> draws;
+    if (line == L && int(draws.size()) == count)
+        return draws;
+    line = L;
+    draws.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t n = std::uint64_t(i) * MoteHash;
+        Draws &d = draws[std::size_t(i)];
+        d.phase = 2 * Pi * U(n, 3);
+        d.sinPhase = std::sin(d.phase);
+        d.cosPhase = std::cos(d.phase);
+        d.sinDouble = std::sin(2 * d.phase);
+        d.cosDouble = std::cos(2 * d.phase);
+        d.sinWobble = std::sin(1.3 * d.phase);
+        d.cosWobble = std::cos(1.3 * d.phase);
+        d.grain = U(n, 4);
+        d.lag = U(n, 9);
+        d.twinkles = U(n, 40) < 0.4;
+        d.loosen = QPointF(U(n, 31) - 0.5, -(0.02 + 0.08 * U(n, 32)));
+        d.bendIn = bendOf(n, 7 + L);
+        d.bendGather = bendOf(n, 57 + L);
+        d.scatterLag = U(n, 101 + L);
+    }
+    return draws;
+}
+
+// The sine and cosine of an angle.
+struct Turn
+{
+    double sin = 0;
+    double cos = 0;
+};
+
+Turn turn(double angle)
+{
+    return {std::sin(angle), std::cos(angle)};
 }
 
 double fontSize(const LyricStage::Captions::LineLayout &layout, double W, double H, double u)
@@ -104,9 +172,16 @@ std::vector<Dot> dots(const LyricFrame &frame, int L)
     const double eg = ease((tau - g0) / Gathering);
     const bool holding = handOff || tau < leave;
 
+    // The waves every mote rides, each at its own phase.
+    const Turn shimmer = turn(3 * tau);
+    const Turn twinkling = turn(2.3 * tau);
+    const Turn swayX = turn(2.1 * tau);
+    const Turn swayY = turn(1.7 * tau);
+    const Turn sparkle = turn(9 * tau);
+    const std::vector<Draws> &draws = drawsOf(L, int(motes.size()));
     for (int i = 0; i < motes.size(); ++i) {
         const StageCache::Mote &mote = motes.at(i);
-        const std::uint64_t n = std::uint64_t(i) * MoteHash;
+        const Draws &d = draws[std::size_t(i)];
         const LyricStage::Word &word = score.words.at(mote.word);
         const double s = word.start;
         const double e = word.end;
@@ -117,11 +192,11 @@ std::vector<Dot> dots(const LyricFrame &frame, int L)
         // The word is showing in full as text.
         if (E == 1 && holding && G == 0 && vis == 1)
             continue;
-        const double phi = 2 * Pi * U(n, 3);
-        const double u = U(n, 4);
+        const double u = d.grain;
         const double r = (u * u * u + 0.5) * fs / 60;
-        const double b = E * 0.6 * (1 - vis)
-                         + (1 - E) * 0.95 * (0.75 + 0.25 * std::sin(2 * phi + 3 * tau));
+        // sin(2 phi + 3 tau)
+        const double wave = d.sinDouble * shimmer.cos + d.cosDouble * shimmer.sin;
+        const double b = E * 0.6 * (1 - vis) + (1 - E) * 0.95 * (0.75 + 0.25 * wave);
         QPointF position;
         double alpha = 0;
         double size = r;
@@ -131,45 +206,47 @@ std::vector<Dot> dots(const LyricFrame &frame, int L)
             QPointF loosened;
             if (fromPrevious) {
                 origin = centre + QPointF(previous.at(i).x, previous.at(i).y) * pfs;
-                loosened = origin
-                           + QPointF((U(n, 31) - 0.5) * 0.12 * W, -(0.02 + 0.08 * U(n, 32)) * H);
+                loosened = origin + QPointF(d.loosen.x() * 0.12 * W, d.loosen.y() * H);
             } else {
                 const QPointF p = LyricStage::Stardust::scatter(i, L - 1);
                 origin = loosened = QPointF(p.x() * W, p.y() * H);
             }
-            const double st = std::max(g0, s - 0.5 - 0.12 * U(n, 9));
+            const double st = std::max(g0, s - 0.5 - 0.12 * d.lag);
             const double p = (tau - st) * 2;
-            auto twinkle = [&](double y) {
-                return U(n, 40) < 0.4 ? 0.27 * (0.7 + 0.3 * std::sin(phi + 2.3 * y)) : 0.0;
-            };
+            // sin(phi + 2.3 y), at y = tau or any other time.
+            auto twinkle = [&](double sine) { return d.twinkles ? 0.27 * (0.7 + 0.3 * sine) : 0.0; };
             if (p <= 0) {
-                position = curve(origin, loosened, n, 57 + L, eg);
-                alpha = d0 * (1 - eg) + twinkle(tau) * eg;
+                position = curve(origin, loosened, d.bendGather, eg);
+                alpha = d0 * (1 - eg)
+                        + twinkle(d.sinPhase * twinkling.cos + d.cosPhase * twinkling.sin) * eg;
             } else {
                 const double fp = std::min(p, 1.0);
                 const double a0 = ease((st - g0) / Gathering);
-                const QPointF start = curve(origin, loosened, n, 57 + L, a0);
-                const double bs = d0 * (1 - a0) + twinkle(st) * a0;
+                const QPointF start = curve(origin, loosened, d.bendGather, a0);
+                const double bs = d0 * (1 - a0) + twinkle(std::sin(d.phase + 2.3 * st)) * a0;
                 const double fe = ease(fp);
                 const double m = (0.5 + 3.2 * G) * fs / 60;
-                position = curve(start, target, n, 7 + L, fe)
-                           + fe
-                                 * QPointF(m * std::sin(phi + 2.1 * tau),
-                                           m * std::cos(1.3 * phi + 1.7 * tau) - 2.5 * G * fs / 60);
-                alpha = (b + 0.55 * G * (0.6 + 0.4 * std::sin(phi + 9 * tau))) * fe + bs * (1 - fe)
-                        + 0.9 * std::sin(Pi * fp);
-                size = r * (1 + 0.6 * std::sin(Pi * fp) + 0.2 * (1 - E) * fe);
+                // sin(phi + 2.1 tau), cos(1.3 phi + 1.7 tau), sin(phi + 9 tau)
+                const double swayingX = d.sinPhase * swayX.cos + d.cosPhase * swayX.sin;
+                const double swayingY = d.cosWobble * swayY.cos - d.sinWobble * swayY.sin;
+                const double sparkling = d.sinPhase * sparkle.cos + d.cosPhase * sparkle.sin;
+                const double arc = std::sin(Pi * fp);
+                position = curve(start, target, d.bendIn, fe)
+                           + fe * QPointF(m * swayingX, m * swayingY - 2.5 * G * fs / 60);
+                alpha = (b + 0.55 * G * (0.6 + 0.4 * sparkling)) * fe + bs * (1 - fe) + 0.9 * arc;
+                size = r * (1 + 0.6 * arc + 0.2 * (1 - E) * fe);
                 glowing = G > 0.05;
             }
         } else {
             const QPointF p = LyricStage::Stardust::scatter(i, L);
             const QPointF rest(p.x() * W, p.y() * H);
             const double q = clamp01(
-                (tau - leave - 0.4212 * clamp01(target.x() / W) - 0.1188 * U(n, 101 + L)) / Flight);
+                (tau - leave - 0.4212 * clamp01(target.x() / W) - 0.1188 * d.scatterLag) / Flight);
             const double eq = ease(q);
-            position = curve(target, rest, n, 7 + L, eq);
-            alpha = b * (1 - eq) + 0.22 * eq + 0.8 * std::sin(Pi * q) * (1 - q);
-            size = r * (1 + 0.8 * std::sin(Pi * q));
+            const double arc = std::sin(Pi * q);
+            position = curve(target, rest, d.bendIn, eq);
+            alpha = b * (1 - eq) + 0.22 * eq + 0.8 * arc * (1 - q);
+            size = r * (1 + 0.8 * arc);
         }
         if (alpha <= 0.03)
             continue;

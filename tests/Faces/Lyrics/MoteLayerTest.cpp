@@ -1,5 +1,6 @@
 #include "Faces/Lyrics/MoteLayer.h"
 
+#include "Faces/Kit/Regions.h"
 #include "Faces/Kit/Upscale.h"
 #include "Support/Render.h"
 
@@ -131,13 +132,32 @@ TEST(MoteLayerTest, layingOverKeepsToTheClipAndTheCorner)
     const std::vector<Dot> dots = spread(0);
     layer.draw(dots, Stage, Ink, Glow);
     const QImage whole = laid(layer);
-    const QRegion clip = QRegion(QRect(40, 30, 200, 120)) + QRect(300, 200, 90, 60);
-    const QImage clipped = laid(layer, clip);
-    for (int y = 0; y < Stage.height(); ++y) {
-        for (int x = 0; x < Stage.width(); ++x) {
-            const QRgb want = clip.contains(QPoint(x, y)) ? whole.pixel(x, y) : qRgb(0, 0, 0);
-            if (clipped.pixel(x, y) != want)
-                FAIL() << "at " << x << ", " << y;
+    // Two blocks; and many small pieces in bands, several to a band and
+    // cutting the layer's runs at odd places.
+    QList<QRect> pieces;
+    for (int y = 3; y < Stage.height(); y += 13) {
+        for (int x = (y * 7) % 11; x < Stage.width(); x += 17)
+            pieces.append(QRect(x, y, 5 + (x + y) % 9, 3 + (x * y) % 8));
+    }
+    const QRegion clips[] = {QRegion(QRect(40, 30, 200, 120)) + QRect(300, 200, 90, 60),
+                             Regions::united(pieces)};
+    for (const QRegion &clip : clips) {
+        SCOPED_TRACE(clip.rectCount());
+        const QImage clipped = laid(layer, clip);
+        QImage inside(Stage, QImage::Format_Mono);
+        inside.fill(0);
+        for (const QRect &rect : clip) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    inside.setPixel(x, y, 1);
+            }
+        }
+        for (int y = 0; y < Stage.height(); ++y) {
+            for (int x = 0; x < Stage.width(); ++x) {
+                const QRgb want = inside.pixelIndex(x, y) ? whole.pixel(x, y) : qRgb(0, 0, 0);
+                if (clipped.pixel(x, y) != want)
+                    FAIL() << "at " << x << ", " << y;
+            }
         }
     }
     // Moved by whole pixels, the same picture moves.
@@ -224,6 +244,38 @@ TEST(MoteLayerTest, changedCoversWhereTheLaidLayersDiffer)
         }
         changedCoversWhereTheLaidLayersDifferFrom(before);
     }
+}
+
+TEST(MoteLayerTest, changedFromNothingIsTheReachOfDotsOnTheStage)
+{
+    // Dots side by side along rows, so the marked squares run long: across
+    // the stage and over the places a row of squares is split up in.
+    std::vector<Dot> dots;
+    for (int row = 0; row < 3; ++row) {
+        for (double x = 3 + row * 1.7; x < Stage.width() - 4; x += 2.9 + row)
+            dots.push_back({x, 20 + row * 60 + x / 40, 1.2 + row * 1.4, (row * 5) % 16});
+    }
+    // And scattered ones, none so faint or small that it leaves no pixel.
+    for (const Dot &dot : spread(0)) {
+        if (dot.x > 8 && dot.y > 8 && dot.x < Stage.width() - 8 && dot.y < Stage.height() - 8
+            && dot.size > 1 && dot.level % StardustMotes::Shades > 1)
+            dots.push_back(dot);
+    }
+    for (std::size_t i = 0; i < dots.size(); ++i)
+        dots[i].id = int(i);
+    MoteLayer layer;
+    layer.draw(dots, Stage, Ink, Glow);
+    // The same pixels, however split into rectangles.
+    const auto alike = [](const QRegion &a, const QRegion &b) { return a.xored(b).isEmpty(); };
+    EXPECT_TRUE(alike(MoteLayer::changed({}, dots), layer.reach()));
+    EXPECT_TRUE(alike(MoteLayer::changed(dots, {}), layer.reach()));
+    // Dots off the stage reach beyond it; on it, as the layer does.
+    dots.push_back({-30.5, -12.25, 3.3, 9, int(dots.size())});
+    dots.push_back({Stage.width() + 40.0, 100.0, 2.5, 3, int(dots.size())});
+    const QRegion changed = MoteLayer::changed({}, dots);
+    EXPECT_TRUE(changed.contains(QPoint(-31, -13)));
+    EXPECT_TRUE(changed.contains(QPoint(Stage.width() + 40, 100)));
+    EXPECT_TRUE(alike(changed & QRect(QPoint(), Stage), layer.reach()));
 }
 
 TEST(MoteLayerTest, noDotsLeaveNothing)

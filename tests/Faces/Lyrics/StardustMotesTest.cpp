@@ -160,6 +160,51 @@ TEST_F(StardustMotesTest, restingDustAfterALeaveWithoutHandOffIsStill)
     EXPECT_TRUE(glow);
 }
 
+bool same(const std::vector<StardustMotes::Dot> &a, const std::vector<StardustMotes::Dot> &b)
+{
+    return std::equal(a.begin(),
+                      a.end(),
+                      b.begin(),
+                      b.end(),
+                      [](const StardustMotes::Dot &p, const StardustMotes::Dot &q) {
+                          return p.x == q.x && p.y == q.y && p.size == q.size && p.level == q.level
+                                 && p.id == q.id;
+                      });
+}
+
+TEST_F(StardustMotesTest, aLinesDotsDependOnlyOnItsFrame)
+{
+    // Two lines handing their dust over, and a lone line with as many motes.
+    const Score s = score({{2, {QStringLiteral("fly"), QStringLiteral("away")}},
+                           {4.5, {QStringLiteral("then"), QStringLiteral("return")}},
+                           {30, {QStringLiteral("alone")}}});
+    const auto dotsAt = [&](int line, double t) {
+        const LyricFrame frame{s,
+                               t,
+                               QSizeF(480, 270),
+                               270,
+                               false,
+                               false,
+                               ClockFont::Rounded,
+                               Theme{},
+                               Qt::white,
+                               Qt::white,
+                               Qt::red,
+                               Qt::yellow};
+        return StardustMotes::dots(frame, line);
+    };
+    const std::vector<StardustMotes::Dot> first = dotsAt(0, 2.6);
+    const std::vector<StardustMotes::Dot> second = dotsAt(1, 5.1);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    // Asked again after other lines and times, each comes out the same.
+    EXPECT_TRUE(same(dotsAt(2, 31), dotsAt(2, 31)));
+    EXPECT_TRUE(same(dotsAt(0, 2.6), first));
+    EXPECT_TRUE(same(dotsAt(1, 5.1), second));
+    // The motes move between frames.
+    EXPECT_FALSE(same(dotsAt(0, 2.62), first));
+}
+
 TEST_F(StardustMotesTest, aLineWithoutInkDrawsNothing)
 {
     Score s = score({{3, {QStringLiteral("blank")}}});
