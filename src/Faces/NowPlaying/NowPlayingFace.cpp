@@ -14,6 +14,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/NowPlaying/ArtImage.h"
 #include "Faces/NowPlaying/RecordArt.h"
@@ -100,6 +101,8 @@ bool isPartial(const QPainter &painter, const QRectF &bounds)
     const QRectF seen = world.mapRect(bounds).intersected(device);
     return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
 }
+
+QRegion turningRegion(const QRectF &square, qreal still, const QRectF &bounds);
 
 } // namespace
 
@@ -578,7 +581,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     // is the backdrop frame alone: the picture keeps it from the whole paint
     // and a part paints it back itself.
     quint64 under = 0;
-    QRect kept;
+    QRegion kept;
     if (turning && partial && m_whole && m_whole->bounds == bounds && m_whole->env == plain
         && m_whole->info == info && !theme.isNight
         && !m_backdrop.isBlending(referenceSeconds(moment))) {
@@ -592,9 +595,8 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         painter.save();
         bool hidden = false;
         if (!kept.isEmpty()) {
-            const QRegion rest
-                = painter.clipRegion()
-                  - painter.deviceTransform().inverted().mapRect(QRectF(kept)).toRect();
+            const QRegion rest = painter.clipRegion()
+                                 - painter.deviceTransform().inverted().map(kept);
             hidden = rest.isEmpty();
             painter.setClipRegion(rest);
         }
@@ -609,10 +611,19 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         }
         painter.restore();
     }
+    // A new whole frame keeps what is below the turning picture only where
+    // the frames after it repaint, a pixel wider as the display grows them.
+    QRegion reused;
     if (!partial) {
         if (turning && !theme.isNight && !m_backdrop.isBlending(referenceSeconds(moment)))
             under = ++m_unders;
         m_whole = Whole{bounds, plain, info, backdropT, under};
+        if (under != 0) {
+            if (const std::optional<Turning> part = turningPart(bounds, env)) {
+                reused = painter.deviceTransform().map(
+                    Regions::grown(turningRegion(part->square, part->still, bounds), 2));
+            }
+        }
     }
 
     const qreal B = l.basis;
@@ -625,10 +636,17 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const qreal angleDisc = animating ? turningAngle(moment, DiscDegreesPerSecond) : 0;
     switch (drawn) {
     case Picture::Vinyl:
-        m_layers.drawVinyl(painter, l.art, info, angleRecord, armAngle(info, moment), env, under);
+        m_layers.drawVinyl(painter,
+                           l.art,
+                           info,
+                           angleRecord,
+                           armAngle(info, moment),
+                           env,
+                           under,
+                           reused);
         break;
     case Picture::Disc:
-        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env, under);
+        m_layers.drawDisc(painter, l.art, info.artwork, angleDisc, env, under, reused);
         break;
     default:
         m_layers.drawCover(painter, l.art, info.artwork, env);
@@ -874,6 +892,29 @@ QRegion ringBands(const QPointF &centre, qreal outer, qreal inner, int band, con
     return region;
 }
 
+// What a frame between backdrop steps repaints of a turning `square` whose
+// middle out to `still` stays.
+QRegion turningRegion(const QRectF &square, qreal still, const QRectF &bounds)
+{
+    // A record's label is small: its square in one rectangle costs less
+    // than a ring of bands.
+    if (still <= 0)
+        return QRegion(square.adjusted(-2, -2, 2, 2).intersected(bounds).toAlignedRect());
+    // Only the round part turns: the square's corners and the disc's middle
+    // stay as the whole frame left them, and are neither painted nor copied.
+    // Bands of a sixteenth of the radius follow the round edge closely
+    // enough, in few rectangles.
+    constexpr qreal Margin = 2;
+    const qreal radius = square.width() / 2;
+    return ringBands(square.center(),
+                     radius + Margin,
+                     still - Margin,
+                     std::clamp(int(radius / 16), 2, 16),
+                     square.adjusted(-Margin, -Margin, Margin, Margin)
+                         .intersected(bounds)
+                         .toAlignedRect());
+}
+
 } // namespace
 
 QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
@@ -888,23 +929,7 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
-    // A record's label is small: its square in one rectangle costs less
-    // than a ring of bands.
-    if (turning->still <= 0)
-        return QRegion(turning->square.adjusted(-2, -2, 2, 2).intersected(bounds).toAlignedRect());
-    // Only the round part turns: the square's corners and the disc's middle
-    // stay as the whole frame left them, and are neither painted nor copied.
-    // Bands of a sixteenth of the radius follow the round edge closely
-    // enough, in few rectangles.
-    constexpr qreal Margin = 2;
-    const qreal radius = turning->square.width() / 2;
-    return ringBands(turning->square.center(),
-                     radius + Margin,
-                     turning->still - Margin,
-                     std::clamp(int(radius / 16), 2, 16),
-                     turning->square.adjusted(-Margin, -Margin, Margin, Margin)
-                         .intersected(bounds)
-                         .toAlignedRect());
+    return turningRegion(turning->square, turning->still, bounds);
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,

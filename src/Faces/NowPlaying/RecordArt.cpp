@@ -249,8 +249,12 @@ std::optional<QPointF> snappedCorner(const QPainter &painter, const QRectF &squa
     return target.topLeft() + (snapped - device);
 }
 
-void putTurning(
-    QPainter &painter, TurningLayer &turning, const QRectF &square, qreal angle, quint64 under)
+void putTurning(QPainter &painter,
+                TurningLayer &turning,
+                const QRectF &square,
+                qreal angle,
+                quint64 under,
+                const QRegion &reused)
 {
     if (turning.isEmpty())
         return;
@@ -259,7 +263,7 @@ void putTurning(
     if (const std::optional<QPointF> corner = snappedCorner(painter, square)) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (turning.drawInto(painter, *corner, angle, under)) {
+        if (turning.drawInto(painter, *corner, angle, under, reused)) {
             painter.restore();
             return;
         }
@@ -279,7 +283,8 @@ void Layers::drawVinyl(QPainter &painter,
                        qreal recordAngle,
                        qreal armAngle,
                        const Environment &env,
-                       quint64 under)
+                       quint64 under,
+                       const QRegion &reused)
 {
     const qreal side = frame.height();
     if (side <= 0)
@@ -325,7 +330,7 @@ void Layers::drawVinyl(QPainter &painter,
             NowPlayingFace::drawArtworkFill(p, label, info.artwork, true, env);
         });
     }
-    putTurning(painter, m_turning, record, recordAngle, under);
+    putTurning(painter, m_turning, record, recordAngle, under, reused);
     drawArm(painter, frame, armAngle, env);
 }
 
@@ -365,7 +370,8 @@ void Layers::drawDisc(QPainter &painter,
                       const std::optional<QByteArray> &art,
                       qreal angle,
                       const Environment &env,
-                      quint64 under)
+                      quint64 under,
+                      const QRegion &reused)
 {
     const qreal side = square.width();
     if (side <= 0)
@@ -461,15 +467,15 @@ void Layers::drawDisc(QPainter &painter,
             NowPlayingFace::drawArtworkFill(p, r, art, true, env);
         });
     }
-    putTurning(painter, m_turning, square, angle, under);
+    putTurning(painter, m_turning, square, angle, under, reused);
 }
 
-QRect Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const
+QRegion Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const
 {
     if (m_turning.isEmpty())
         return {};
     const std::optional<QPointF> corner = snappedCorner(painter, square);
-    return corner ? m_turning.keptUnder(painter, *corner, under) : QRect();
+    return corner ? m_turning.keptUnder(painter, *corner, under) : QRegion();
 }
 
 qreal discStillRadius(qreal side)

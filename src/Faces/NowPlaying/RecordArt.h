@@ -39,25 +39,27 @@ class Layers final
 {
 public:
     // The record, its sheen and the arm in a frame 1.1 × side wide, side high.
-    // `under` names what the caller painted below, as TurningLayer::drawInto
-    // takes it.
+    // `under` names what the caller painted below and `reused` where later
+    // draws over it repaint, as TurningLayer::drawInto takes them.
     void drawVinyl(QPainter &painter,
                    const QRectF &frame,
                    const NowPlayingInfo &info,
                    qreal recordAngle,
                    qreal armAngle,
                    const Environment &env,
-                   quint64 under = 0);
+                   quint64 under = 0,
+                   const QRegion &reused = QRegion());
     void drawDisc(QPainter &painter,
                   const QRectF &square,
                   const std::optional<QByteArray> &art,
                   qreal angle,
                   const Environment &env,
-                  quint64 under = 0);
+                  quint64 under = 0,
+                  const QRegion &reused = QRegion());
     // The device pixels the turning picture in `square` (the disc's, or the
     // record's in its frame) lays back itself when drawn over `under`: the
     // caller need not paint below it there.
-    QRect keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const;
+    QRegion keptUnder(const QPainter &painter, const QRectF &square, quint64 under) const;
 
     // The artwork in a rounded square.
     void drawCover(QPainter &painter,

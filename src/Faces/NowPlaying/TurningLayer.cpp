@@ -533,7 +533,7 @@ void TurningLayer::clear()
     m_shown = -1;
     m_under = QImage();
     m_underStamp = 0;
-    m_underRect = QRect();
+    m_underRegion = QRegion();
 }
 
 bool TurningLayer::build(const QImage &black,
@@ -780,17 +780,20 @@ std::optional<TurningLayer::Target> TurningLayer::targetOf(const QPainter &paint
     return Target{direct->image, QPoint(qRound(mapped.x()), qRound(mapped.y())), direct->allowed};
 }
 
-QRect TurningLayer::keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const
+QRegion TurningLayer::keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const
 {
-    if (under == 0 || under != m_underStamp)
-        return {};
     const std::optional<Target> target = targetOf(painter, topLeft);
-    if (!target || target->origin != m_underOrigin || target->image->format() != m_under.format())
-        return {};
-    return m_underRect;
+    return target && holds(*target, under) ? m_underRegion : QRegion();
 }
 
-bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, quint64 under)
+bool TurningLayer::holds(const Target &target, quint64 under) const
+{
+    return under != 0 && under == m_underStamp && target.origin == m_underOrigin
+           && target.image->format() == m_under.format();
+}
+
+bool TurningLayer::drawInto(
+    QPainter &painter, QPointF topLeft, double degrees, quint64 under, const QRegion &reused)
 {
     const std::optional<Target> target = targetOf(painter, topLeft);
     if (!target)
@@ -809,8 +812,8 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
     const auto cornerOf = [&](const QRect &rect) {
         return pixels + qsizetype(rect.top()) * stride + rect.left();
     };
-    const QRegion laidBack = keptUnder(painter, topLeft, under).isEmpty() ? QRegion()
-                                                                          : allowed & m_underRect;
+    const bool held = holds(*target, under);
+    const QRegion laidBack = held ? allowed & m_underRegion : QRegion();
     // Runs `copy(y, x0, x1)` over the frame pixels of `area` outside the
     // opaque turning ones, which the turning writes whole: only those are
     // kept and laid back.
@@ -833,6 +836,8 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
                 copy(y, x, area.right() + 1);
         }
     };
+    // Device rectangle `rect`'s pixels: (x, y) of the frame lands at
+    // corner + (y - top) · stride + (x - left).
     const auto layBack = [&](const QRect &rect) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
@@ -842,13 +847,18 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
                         std::size_t(x1 - x0) * 4);
         });
     };
-    startsAt(degrees);
-    for (const QRect &rect : laidBack)
-        layBack(rect);
-    for (const QRect &rect : allowed - laidBack) {
+    const auto keep = [&](const QRect &rect) {
+        const QRect area = rect.translated(-origin);
+        const auto *corner = cornerOf(rect);
+        besideOpaque(area, [&](int y, int x0, int x1) {
+            std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y)) + x0,
+                        corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
+                        std::size_t(x1 - x0) * 4);
+        });
+    };
+    const auto layStill = [&](const QRect &rect) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
-        // Pixel (x, y) of the frame lands at corner + (y - top) · stride + (x - left).
         const auto at = [&](int x, int y) {
             return corner + qsizetype(y - area.top()) * stride + (x - area.left());
         };
@@ -867,23 +877,32 @@ bool TurningLayer::drawInto(QPainter &painter, QPointF topLeft, double degrees, 
             else
                 DirectPixels::blendOver(at(x0, s->y), from, x1 - x0);
         }
-    }
-    if (laidBack.isEmpty()) {
+    };
+    startsAt(degrees);
+    for (const QRect &rect : laidBack)
+        layBack(rect);
+    // A new `under` is kept where it is one rectangle, as a whole picture is.
+    const bool keeping = !held && under != 0 && allowed.rectCount() == 1;
+    if (!held)
         m_underStamp = 0;
-        // A new `under` is kept where it is one rectangle, as a whole picture is.
-        if (under != 0 && allowed.rectCount() == 1) {
-            if (m_under.size() != m_frame.size() || m_under.format() != image->format())
-                m_under = QImage(m_frame.size(), image->format());
-            m_underStamp = under;
-            m_underOrigin = origin;
-            m_underRect = allowed.boundingRect();
-            const QRect area = m_underRect.translated(-origin);
-            auto *corner = cornerOf(m_underRect);
-            besideOpaque(area, [&](int y, int x0, int x1) {
-                std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y)) + x0,
-                            corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
-                            std::size_t(x1 - x0) * 4);
-            });
+    if (!keeping) {
+        for (const QRect &rect : allowed - laidBack)
+            layStill(rect);
+    } else {
+        if (m_under.size() != m_frame.size() || m_under.format() != image->format())
+            m_under = QImage(m_frame.size(), image->format());
+        m_underStamp = under;
+        m_underOrigin = origin;
+        m_underRegion = allowed & reused;
+        // A few rows at a time, each kept while still in the cache from
+        // laying the still pixels.
+        const QRect whole = allowed.boundingRect();
+        constexpr int Rows = 8;
+        for (int y = whole.top(); y <= whole.bottom(); y += Rows) {
+            const QRect rows(whole.left(), y, whole.width(), std::min(Rows, whole.bottom() + 1 - y));
+            layStill(rows);
+            for (const QRect &rect : m_underRegion &rows)
+                keep(rect);
         }
     }
     for (const QRect &rect : allowed)

@@ -46,13 +46,18 @@ public:
     //
     // `under` names what the caller painted below the picture, 0 for
     // nothing to keep. A draw over a new `under` keeps what lies under the
-    // turning pixels once the still ones are laid; a later draw over the
+    // turning pixels once the still ones are laid, inside `reused` (device
+    // pixels): where later draws over it repaint. A later draw over the
     // same `under` at the same place lays those pixels back instead, so the
     // caller need not paint below the picture inside keptUnder().
-    bool drawInto(QPainter &painter, QPointF topLeft, double degrees, quint64 under = 0);
+    bool drawInto(QPainter &painter,
+                  QPointF topLeft,
+                  double degrees,
+                  quint64 under = 0,
+                  const QRegion &reused = QRegion());
     // The device pixels a draw at `topLeft` over `under` lays back itself;
     // empty when there are none.
-    QRect keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const;
+    QRegion keptUnder(const QPainter &painter, QPointF topLeft, quint64 under) const;
     // Turns with the plain per-pixel code even where vector code exists;
     // both give the same pixels.
     void setPortable(bool portable);
@@ -92,6 +97,8 @@ private:
         QRegion allowed; // the image's pixels the painter may change
     };
     std::optional<Target> targetOf(const QPainter &painter, QPointF topLeft) const;
+    // Whether what lies under the picture is kept for `under` at the target.
+    bool holds(const Target &target, quint64 under) const;
     // The content points of each span's first pixel at this angle.
     void startsAt(double degrees);
     // Turns the pieces' pixels inside `area` (frame pixels) into the target
@@ -127,10 +134,11 @@ private:
     int m_stepX = 0, m_stepY = 0;
     double m_shown = -1;
     bool m_portable = false;
-    // What lay under the turning pixels, with the still ones laid, in a
-    // frame-sized image; kept for one `under` at one place.
+    // What lay under the picture outside its opaque turning pixels, with
+    // the still ones laid, in a frame-sized image; kept for one `under` at
+    // one place, inside m_underRegion (device pixels) only.
     QImage m_under;
     quint64 m_underStamp = 0;
     QPoint m_underOrigin;
-    QRect m_underRect; // device pixels
+    QRegion m_underRegion;
 };

@@ -390,48 +390,65 @@ TEST(TurningLayerTest, KeepsWhatLayUnderItAndLaysItBackOverTheSameUnder)
     };
     const QPointF at(30, 20);
     constexpr quint64 Under = 7;
+    // Where later draws repaint: around the round part only, partly off the
+    // picture's square.
+    const QRegion reused = QRegion(QRect(70, 60, 140, 140), QRegion::Ellipse)
+                           + QRect(0, 150, 40, 20);
+    const QRegion square(QRect(QPoint(30, 20), QSize(Side, Side)));
     TurningLayer layer = built();
-    // A whole draw over the backdrop keeps it.
+    // A whole draw over the backdrop keeps it, there only.
     QImage first = backdrop();
     {
         QPainter p(&first);
-        EXPECT_EQ(layer.keptUnder(p, at, Under), QRect()) << "nothing kept yet";
-        ASSERT_TRUE(layer.drawInto(p, at, 10, Under));
-        EXPECT_EQ(layer.keptUnder(p, at, Under), QRect(QPoint(30, 20), QSize(Side, Side)));
-        EXPECT_EQ(layer.keptUnder(p, at, Under + 1), QRect()) << "another under";
-        EXPECT_EQ(layer.keptUnder(p, at + QPointF(1, 0), Under), QRect()) << "another place";
+        EXPECT_TRUE(layer.keptUnder(p, at, Under).isEmpty()) << "nothing kept yet";
+        ASSERT_TRUE(layer.drawInto(p, at, 10, Under, reused));
+        EXPECT_EQ(layer.keptUnder(p, at, Under), reused & square);
+        EXPECT_TRUE(layer.keptUnder(p, at, Under + 1).isEmpty()) << "another under";
+        EXPECT_TRUE(layer.keptUnder(p, at + QPointF(1, 0), Under).isEmpty()) << "another place";
     }
+    struct Case
+    {
+        const char *name;
+        QRect clip;
+    };
+    // The backdrop painted outside what the layer keeps fills the rest.
+    const Case cases[] = {
+        {"inside what is kept", QRect(100, 90, 60, 60)},
+        {"across its edge", QRect(20, 60, 150, 120)},
+        {"beside it", QRect(32, 22, 20, 20)},
+    };
     TurningLayer fresh = built();
     for (double angle : {10.0, 55.5, 200.0}) {
-        SCOPED_TRACE(angle);
         QImage expected = backdrop();
         {
             QPainter p(&expected);
             ASSERT_TRUE(fresh.drawInto(p, at, angle));
         }
-        // A part painted over whatever the host left there, the backdrop
-        // painted only outside what the layer keeps.
-        QImage part(size, QImage::Format_RGB32);
-        part.fill(Qt::magenta);
-        const QRect clip(20, 60, 150, 120);
-        {
-            QPainter p(&part);
-            p.setClipRect(clip);
-            const QRegion rest = QRegion(clip) - layer.keptUnder(p, at, Under);
-            const QImage below = backdrop();
-            for (const QRect &r : rest)
-                p.drawImage(r.topLeft(), below, r);
-            ASSERT_TRUE(layer.drawInto(p, at, angle, Under));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << angle);
+            // A part painted over whatever the host left there.
+            QImage part(size, QImage::Format_RGB32);
+            part.fill(Qt::magenta);
+            {
+                QPainter p(&part);
+                p.setClipRect(c.clip);
+                const QRegion rest = QRegion(c.clip) - layer.keptUnder(p, at, Under);
+                const QImage below = backdrop();
+                for (const QRect &r : rest)
+                    p.drawImage(r.topLeft(), below, r);
+                ASSERT_TRUE(layer.drawInto(p, at, angle, Under));
+                EXPECT_EQ(layer.keptUnder(p, at, Under), reused & square) << "still kept";
+            }
+            EXPECT_EQ(part.copy(c.clip), expected.copy(c.clip));
+            EXPECT_EQ(part.pixelColor(c.clip.topLeft() - QPoint(1, 1)), QColor(Qt::magenta))
+                << "nothing outside the clip is touched";
         }
-        EXPECT_EQ(part.copy(clip), expected.copy(clip));
-        EXPECT_EQ(part.pixelColor(clip.topLeft() - QPoint(1, 1)), QColor(Qt::magenta))
-            << "nothing outside the clip is touched";
     }
     // A new build forgets what it kept.
     layer = built();
     QImage again = backdrop();
     QPainter p(&again);
-    EXPECT_EQ(layer.keptUnder(p, at, Under), QRect());
+    EXPECT_TRUE(layer.keptUnder(p, at, Under).isEmpty());
 }
 
 TEST(TurningLayerTest, WidePicturesTurnAcrossTheWalksBlocks)
