@@ -1068,31 +1068,26 @@ void ScaledLayer::layOver(QPainter &painter,
             }
             const bool once = parts.size() > 1
                               && 2 * covered >= qint64(bounds.width()) * bounds.height();
-            if (once) {
-                if (m_band.width() < bounds.width() || m_band.height() < bounds.height())
-                    m_band = QImage(bounds.size().expandedTo(m_band.size()),
+            // Scales the layer over `area` into the band's corner.
+            const auto scaleInto = [&](const QRect &area) {
+                if (m_band.width() < area.width() || m_band.height() < area.height())
+                    m_band = QImage(area.size().expandedTo(m_band.size()),
                                     QImage::Format_ARGB32_Premultiplied);
                 m_upscale.scale(layer,
                                 QSizeF(layer.size()),
                                 full,
                                 m_band,
-                                origin - bounds.topLeft(),
-                                QRect(QPoint(), bounds.size()));
-            }
+                                origin - area.topLeft(),
+                                QRect(QPoint(), area.size()));
+            };
+            if (once)
+                scaleInto(bounds);
             for (const QRect &part : std::as_const(parts)) {
                 // Where the part lies in the band.
                 QPoint inBand = part.topLeft() - bounds.topLeft();
                 if (!once) {
-                    if (m_band.width() < part.width() || m_band.height() < part.height())
-                        m_band = QImage(part.size().expandedTo(m_band.size()),
-                                        QImage::Format_ARGB32_Premultiplied);
                     inBand = QPoint();
-                    m_upscale.scale(layer,
-                                    QSizeF(layer.size()),
-                                    full,
-                                    m_band,
-                                    origin - part.topLeft(),
-                                    QRect(QPoint(), part.size()));
+                    scaleInto(part);
                 }
                 const auto bandRow = [&](int y) {
                     return reinterpret_cast<const std::uint32_t *>(

@@ -104,25 +104,30 @@ TEST_F(StardustMotesTest, aWordFarWiderThanTheRasterIsSampledInStrips)
     EXPECT_GT(right - left, 0.8 * 2048 / 60.0 * 1.5);
 }
 
+// A 480 × 270 stage at `t`.
+LyricFrame frameAt(const Score &s, double t)
+{
+    return LyricFrame{s,
+                      t,
+                      QSizeF(480, 270),
+                      270,
+                      false,
+                      false,
+                      ClockFont::Rounded,
+                      Theme{},
+                      Qt::white,
+                      Qt::white,
+                      Qt::red,
+                      Qt::yellow};
+}
+
 QImage render(const Score &s, int line, double t)
 {
     QImage image(480, 270, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const LyricFrame frame{s,
-                           t,
-                           QSizeF(image.size()),
-                           270,
-                           false,
-                           false,
-                           ClockFont::Rounded,
-                           Theme{},
-                           Qt::white,
-                           Qt::white,
-                           Qt::red,
-                           Qt::yellow};
-    ::StardustMotes::draw(painter, frame, line);
+    ::StardustMotes::draw(painter, frameAt(s, t), line);
     painter.end();
     return image;
 }
@@ -178,21 +183,7 @@ TEST_F(StardustMotesTest, aLinesDotsDependOnlyOnItsFrame)
     const Score s = score({{2, {QStringLiteral("fly"), QStringLiteral("away")}},
                            {4.5, {QStringLiteral("then"), QStringLiteral("return")}},
                            {30, {QStringLiteral("alone")}}});
-    const auto dotsAt = [&](int line, double t) {
-        const LyricFrame frame{s,
-                               t,
-                               QSizeF(480, 270),
-                               270,
-                               false,
-                               false,
-                               ClockFont::Rounded,
-                               Theme{},
-                               Qt::white,
-                               Qt::white,
-                               Qt::red,
-                               Qt::yellow};
-        return StardustMotes::dots(frame, line);
-    };
+    const auto dotsAt = [&](int line, double t) { return StardustMotes::dots(frameAt(s, t), line); };
     const std::vector<StardustMotes::Dot> first = dotsAt(0, 2.6);
     const std::vector<StardustMotes::Dot> second = dotsAt(1, 5.1);
     ASSERT_FALSE(first.empty());
