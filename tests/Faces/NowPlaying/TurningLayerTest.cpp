@@ -82,6 +82,37 @@ TurningLayer built()
     return layer;
 }
 
+// A large round part of grey `level` (radii `body`) with an ellipse of
+// light (radii `light`) laid over it in the overlay blend: the walk's
+// pictures, bigger than its blocks.
+QImage litPart(QSize size, QPointF centre, QSizeF body, QSizeF light, QColor colour, int level)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(level, level, level));
+    p.drawEllipse(centre, body.width(), body.height());
+    p.setCompositionMode(QPainter::CompositionMode_Overlay);
+    p.setBrush(colour);
+    p.drawEllipse(centre, light.width(), light.height());
+    return image;
+}
+
+// Smooth content from corner to corner.
+QImage gradientContent(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(250, 200, 10));
+    gradient.setColorAt(0.5, QColor(10, 120, 240));
+    gradient.setColorAt(1, QColor(200, 20, 90));
+    p.fillRect(image.rect(), gradient);
+    return image;
+}
+
 } // namespace
 
 TEST(TurningLayerTest, MatchesThePictureDrawnWithTheTurnedContent)
@@ -458,27 +489,9 @@ TEST(TurningLayerTest, WidePicturesTurnAcrossTheWalksBlocks)
     const QSize size(620, 300);
     const QPointF centre(305, 150);
     const auto wide = [&](int level) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(level, level, level));
-        p.drawEllipse(centre, 300, 140);
-        p.setCompositionMode(QPainter::CompositionMode_Overlay);
-        p.setBrush(QColor(200, 90, 40, 150));
-        p.drawEllipse(centre, 200, 100);
-        return image;
+        return litPart(size, centre, {300, 140}, {200, 100}, QColor(200, 90, 40, 150), level);
     };
-    QImage source(size, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&source);
-        QLinearGradient gradient(0, 0, 620, 300);
-        gradient.setColorAt(0, QColor(250, 200, 10));
-        gradient.setColorAt(0.5, QColor(10, 120, 240));
-        gradient.setColorAt(1, QColor(200, 20, 90));
-        p.fillRect(source.rect(), gradient);
-    }
+    const QImage source = gradientContent(size);
     TurningLayer vector, plain, straight;
     for (TurningLayer *layer : {&vector, &plain, &straight})
         ASSERT_TRUE(layer->build(wide(0), wide(TurningLayer::Grey), wide(255), source, centre));
@@ -513,17 +526,7 @@ TEST(TurningLayerTest, VectorCodeReadsTheRightNeighboursAllOverALargeNoisyConten
     const QSize size(1000, 700);
     const QPointF centre(503.5, 348.25);
     const auto disc = [&](int level) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(level, level, level));
-        p.drawEllipse(centre, 340, 340);
-        p.setCompositionMode(QPainter::CompositionMode_Overlay);
-        p.setBrush(QColor(90, 200, 160, 120));
-        p.drawEllipse(centre, 250, 300);
-        return image;
+        return litPart(size, centre, {340, 340}, {250, 300}, QColor(90, 200, 160, 120), level);
     };
     QImage noise(size, QImage::Format_ARGB32_Premultiplied);
     std::uint32_t seed = 12345;
@@ -555,16 +558,11 @@ TEST(TurningLayerTest, StaysWithinALevelOfTheTurnedPictureWorkedOutExactly)
     const QSize size(420, 380);
     const QPointF centre(211.5, 187.25);
     const auto disc = [&](int level) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image
+            = litPart(size, centre, {170, 170}, {120, 150}, QColor(90, 200, 160, 140), level);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(level, level, level));
-        p.drawEllipse(centre, 170, 170);
-        p.setCompositionMode(QPainter::CompositionMode_Overlay);
-        p.setBrush(QColor(90, 200, 160, 140));
-        p.drawEllipse(centre, 120, 150);
         p.setCompositionMode(QPainter::CompositionMode_Screen);
         p.setBrush(QColor(255, 230, 200, 90));
         p.drawEllipse(centre - QPointF(40, 60), 70, 40);
@@ -572,14 +570,9 @@ TEST(TurningLayerTest, StaysWithinALevelOfTheTurnedPictureWorkedOutExactly)
         p.fillRect(QRectF(centre.x(), 0, 200, centre.y()), QColor(0, 0, 0, 100));
         return image;
     };
-    QImage art(size, QImage::Format_ARGB32_Premultiplied);
+    QImage art = gradientContent(size);
     {
         QPainter p(&art);
-        QLinearGradient gradient(0, 0, size.width(), size.height());
-        gradient.setColorAt(0, QColor(250, 200, 10));
-        gradient.setColorAt(0.5, QColor(10, 120, 240));
-        gradient.setColorAt(1, QColor(200, 20, 90));
-        p.fillRect(art.rect(), gradient);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (int i = 0; i < 12; ++i) {
