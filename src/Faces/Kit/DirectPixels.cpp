@@ -77,8 +77,11 @@ std::optional<Target> target(const QPainter &painter, Use use, bool scaled)
     QRegion allowed(image->rect());
     if (painter.hasClipping())
         allowed &= transform.map(painter.clipRegion());
+    // A window's painter is mostly clipped to just its paint event's region,
+    // the system clip: intersecting two regions of many small rectangles
+    // again costs more than seeing they are the same.
     const QRegion system = engine->systemClip();
-    if (!system.isEmpty())
+    if (!system.isEmpty() && allowed != system)
         allowed &= system;
     const int opacity = int(std::lround(std::clamp(painter.opacity(), 0.0, 1.0) * 256));
     if (use == Use::Copy && opacity < 256 && format == QImage::Format_ARGB32)
