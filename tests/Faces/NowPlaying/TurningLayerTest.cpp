@@ -100,6 +100,22 @@ QImage litPart(QSize size, QPointF centre, QSizeF body, QSizeF light, QColor col
     return image;
 }
 
+// Every pixel of `size` made by `pixel` from the next number of a plain
+// generator started at `seed`.
+template<typename Pixel>
+QImage noise(QSize size, std::uint32_t seed, Pixel pixel)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = pixel(seed);
+        }
+    }
+    return image;
+}
+
 // Smooth content from corner to corner.
 QImage gradientContent(QSize size)
 {
@@ -246,17 +262,11 @@ TEST(TurningLayerTest, ContentAtTheProbeLevelsShowsTheProbePicturesExactly)
         p.drawEllipse(centre + QPointF(120, 0), 150, 60);
         return image;
     };
-    QImage levels(size, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t seed = 777;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(levels.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = qRgb(seed >> 31 ? TurningLayer::Grey : 0,
-                           (seed >> 30) & 1 ? TurningLayer::Grey : 0,
-                           (seed >> 29) & 1 ? TurningLayer::Grey : 0);
-        }
-    }
+    const QImage levels = noise(size, 777, [](std::uint32_t n) {
+        return qRgb(n >> 31 ? TurningLayer::Grey : 0,
+                    (n >> 30) & 1 ? TurningLayer::Grey : 0,
+                    (n >> 29) & 1 ? TurningLayer::Grey : 0);
+    });
     struct Case
     {
         const char *name;
@@ -528,18 +538,10 @@ TEST(TurningLayerTest, VectorCodeReadsTheRightNeighboursAllOverALargeNoisyConten
     const auto disc = [&](int level) {
         return litPart(size, centre, {340, 340}, {250, 300}, QColor(90, 200, 160, 120), level);
     };
-    QImage noise(size, QImage::Format_ARGB32_Premultiplied);
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (seed >> 8);
-        }
-    }
+    const QImage noisy = noise(size, 12345, [](std::uint32_t n) { return 0xff000000u | (n >> 8); });
     TurningLayer wide, plain;
     for (TurningLayer *layer : {&wide, &plain})
-        ASSERT_TRUE(layer->build(disc(0), disc(TurningLayer::Grey), disc(255), noise, centre));
+        ASSERT_TRUE(layer->build(disc(0), disc(TurningLayer::Grey), disc(255), noisy, centre));
     plain.setPortable(true);
     for (double angle : {0.0, 17.5, 90.0, 133.3, 250.01}) {
         SCOPED_TRACE(angle);

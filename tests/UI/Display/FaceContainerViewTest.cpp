@@ -738,17 +738,13 @@ public:
     void send(NowPlayingCommand) override {}
 };
 
-} // namespace
-
-TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRepaint)
+// A display of 1000 × 600 whose Now Playing face and boards show what
+// `model` reports.
+std::unique_ptr<FaceContainerView> playingHost(DisplayRig &rig, NowPlayingModel &model)
 {
-    DisplayRig rig({"nowPlaying"}, "nowPlaying");
-    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
-    PlayingSource source;
-    NowPlayingModel model(source);
-    FaceContainerView host(
+    auto host = std::make_unique<FaceContainerView>(
         *rig.faces,
-        [&](Face face) {
+        [&rig, &model](Face face) {
             FacePageContext context{rig.jobs, rig.defaults, rig.clock};
             context.nowPlaying = &model;
             return makeFace(face, context);
@@ -756,7 +752,20 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
         &rig.foley,
         rig.clock,
         rig.motion);
-    host.resize(HostSize);
+    host->resize(HostSize);
+    return host;
+}
+
+} // namespace
+
+TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepaint)
+{
+    DisplayRig rig({"nowPlaying"}, "nowPlaying");
+    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
+    PlayingSource source;
+    NowPlayingModel model(source);
+    const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
+    FaceContainerView &host = *display;
     Environment env;
     env.isCurrentFace = true;
     host.setEnvironment(env);
@@ -787,7 +796,7 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsSquareAndMatchAWholeRep
     QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::black);
     host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted square holds every change";
+    EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted ring holds every change";
 
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
@@ -835,22 +844,13 @@ TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRe
         rig.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), *stored);
         PlayingSource source;
         NowPlayingModel music(source);
-        FaceContainerView host(
-            *rig.faces,
-            [&](Face face) {
-                FacePageContext context{rig.jobs, rig.defaults, rig.clock};
-                context.nowPlaying = &music;
-                return makeFace(face, context);
-            },
-            &rig.foley,
-            rig.clock,
-            rig.motion);
+        const std::unique_ptr<FaceContainerView> display = playingHost(rig, music);
+        FaceContainerView &host = *display;
         host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
                                                       rig.defaults,
                                                       [](Face, const std::optional<QString> &) {
                                                           return false;
                                                       }));
-        host.resize(HostSize);
         Environment env;
         env.theme = Theme::dark();
         env.isCurrentFace = true;
@@ -914,17 +914,8 @@ TEST(FaceContainerView, nothingIsPaintedUnderAFaceThatFillsTheWindowButAPulledRo
     rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
     PlayingSource source;
     NowPlayingModel model(source);
-    FaceContainerView host(
-        *rig.faces,
-        [&](Face face) {
-            FacePageContext context{rig.jobs, rig.defaults, rig.clock};
-            context.nowPlaying = &model;
-            return makeFace(face, context);
-        },
-        &rig.foley,
-        rig.clock,
-        rig.motion);
-    host.resize(HostSize);
+    const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
+    FaceContainerView &host = *display;
     Environment env;
     env.theme = Theme::light();
     env.isCurrentFace = true;
