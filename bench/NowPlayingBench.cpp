@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 // Frames of the Now Playing face at full screen, each one frame interval
@@ -209,6 +211,61 @@ void turnDisc(benchmark::State &state, double degrees)
                                                             | benchmark::Counter::kInvert);
 }
 
+// A disc's part frames alone: its turning pixels drawn straight into a
+// screen-sized target through a clip of bands around a clear hub, as the
+// face's part frames clip it, what lies under it laid back.
+void turnDiscPart(benchmark::State &state)
+{
+    constexpr int Side = 1000;
+    constexpr int Hub = 60;
+    const QPointF centre(Side / 2.0, Side / 2.0);
+    const auto still = [&](int level) {
+        QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(level, level, level));
+        p.drawEllipse(centre, 450, 450);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawEllipse(centre, Hub, Hub);
+        return image;
+    };
+    QImage content(Side, Side, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&content);
+        QLinearGradient gradient(0, 0, Side, Side);
+        gradient.setColorAt(0, QColor(200, 60, 40));
+        gradient.setColorAt(1, QColor(30, 60, 160));
+        p.fillRect(content.rect(), gradient);
+    }
+    TurningLayer layer;
+    layer.build(still(0), still(TurningLayer::Grey), still(255), content, centre);
+    const QPoint corner(460, 40);
+    QRegion region;
+    for (int y = 0; y < Side; y += 16) {
+        const double dy = std::max(std::abs(y - centre.y()), std::abs(y + 16 - centre.y()));
+        const int half = dy >= 450 ? 450 : int(std::ceil(std::sqrt(450.0 * 450 - dy * dy))) + 8;
+        region += QRect(corner.x() + Side / 2 - half, corner.y() + y, 2 * half, 16);
+    }
+    region -= QRect(corner + QPoint(Side / 2 - Hub + 4, Side / 2 - Hub + 4),
+                    QSize(2 * Hub - 8, 2 * Hub - 8));
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    target.fill(QColor(30, 30, 30));
+    double angle = 0;
+    {
+        QPainter painter(&target);
+        layer.drawInto(painter, corner, angle, 1, region);
+    }
+    for (auto _ : state) {
+        angle += 4;
+        QPainter painter(&target);
+        painter.setClipRegion(region);
+        layer.drawInto(painter, corner, angle, 1, region);
+    }
+    state.counters["rects"] = double(region.rectCount());
+}
+
 void anchorFill(benchmark::State &state)
 {
     QImage target(1920, 1080, QImage::Format_RGB32);
@@ -244,6 +301,7 @@ BENCHMARK_CAPTURE(hostFrame, disc_whole, FaceStyle::Disc, true)
 BENCHMARK_CAPTURE(hostFrame, disc_dirty, FaceStyle::Disc, false)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK(turnDiscPart)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at0, 0.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at45, 45.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at90, 90.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

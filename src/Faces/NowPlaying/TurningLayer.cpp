@@ -91,7 +91,8 @@ inline qsizetype tileOffset(int x, int y, int across)
 // pixel and the step to the next, in 16.16 source pixels. The probes of a
 // soft run are whole pixels, one list per picture; an opaque run's are its
 // blue, green and red only, three bytes a pixel, the black picture's, then
-// `apart` bytes on the grey's, then the white's.
+// `apart` bytes on the grey's, then the white's. A listed run's pixels lie
+// anywhere: each one's content point is given, and the step not used.
 struct Run
 {
     std::uint32_t *out;
@@ -100,6 +101,7 @@ struct Run
     qsizetype apart;
     int count;
     int sx, sy;
+    const int *xs = nullptr, *ys = nullptr; // a listed run's content points
 };
 
 // An opaque pixel from its three bytes.
@@ -129,6 +131,10 @@ inline Run skipped(Run run, int n)
         run.grey += n;
         run.white += n;
     }
+    if (run.xs) {
+        run.xs += n;
+        run.ys += n;
+    }
     run.count -= n;
     return run;
 }
@@ -144,8 +150,8 @@ struct Source
 void turnPortable(const Source &s, Run run)
 {
     for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
-        const int cx = std::clamp(run.sx, 0, s.maxX);
-        const int cy = std::clamp(run.sy, 0, s.maxY);
+        const int cx = std::clamp(run.xs ? run.xs[i] : run.sx, 0, s.maxX);
+        const int cy = std::clamp(run.ys ? run.ys[i] : run.sy, 0, s.maxY);
         const std::uint8_t *p = s.tiles + PixelBytes * tileOffset(cx >> 16, cy >> 16, s.across);
         const int fx = acrossWeight(cx), fy = (cy >> 8) & 0xff;
         // Channel `shift` / 8 of the pixel `at` pixels on.
@@ -194,9 +200,10 @@ void turnWide(const Source &s, Run run)
     const auto high8 = [](__m128i v) { return _mm_srai_epi16(_mm_unpackhi_epi8(v, v), 8); };
     int i = 0;
     for (; i + 2 <= run.count; i += 2) {
-        const int ax = std::clamp(run.sx, 0, s.maxX), ay = std::clamp(run.sy, 0, s.maxY);
-        const int bx = std::clamp(run.sx + s.stepX, 0, s.maxX);
-        const int by = std::clamp(run.sy + s.stepY, 0, s.maxY);
+        const int ax = std::clamp(run.xs ? run.xs[i] : run.sx, 0, s.maxX);
+        const int ay = std::clamp(run.ys ? run.ys[i] : run.sy, 0, s.maxY);
+        const int bx = std::clamp(run.xs ? run.xs[i + 1] : run.sx + s.stepX, 0, s.maxX);
+        const int by = std::clamp(run.ys ? run.ys[i + 1] : run.sy + s.stepY, 0, s.maxY);
         run.sx += 2 * s.stepX;
         run.sy += 2 * s.stepY;
         const std::uint8_t *pa = s.tiles + PixelBytes * tileOffset(ax >> 16, ay >> 16, s.across);
@@ -319,8 +326,9 @@ VELMARCH_AVX2 __m256i widened(__m256i probes, __m256i spread, int half)
 // the run, which the lists leave room for) and only the ones in the run
 // stored. The probes are held to their alpha when built, so no channel can
 // come out above it and the alpha comes out as the black probe's. The same
-// roundings again.
-template<bool Hold, bool Packed>
+// roundings again. A listed run's points are read eight at a time (its lists
+// run past it too) and always held.
+template<bool Hold, bool Packed, bool Listed = false>
 __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 {
     // A packed pixel's four 16-bit lanes: three bytes from `first` on, each
@@ -369,6 +377,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     const std::uint8_t *bottom = s.tiles + PixelBytes * TileSide;
     alignas(32) int index[8];
     for (int i = 0; i < run.count; i += 8) {
+        if constexpr (Listed) {
+            x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.xs + i));
+            y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.ys + i));
+        }
         __m256i cx = x, cy = y;
         if constexpr (Hold) {
             cx = _mm256_max_epi32(_mm256_min_epi32(x, maxX), zero);
@@ -464,6 +476,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
 
 __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
 {
+    if (run.xs) {
+        turnEight<true, false, true>(s, run);
+        return;
+    }
     const auto inside = [&s](int x, int y) {
         return x >= 0 && x <= s.maxX && y >= 0 && y <= s.maxY;
     };
@@ -518,6 +534,9 @@ constexpr int RunLength = 256;
 constexpr int ProbeSlack = 8;
 constexpr int OpaqueLead = 4;
 constexpr int OpaqueSlack = 32;
+// Soft pixels turned by one call at most; a piece is never longer.
+constexpr int SoftBatchPixels = 1024;
+static_assert(SoftBatchPixels >= RunLength);
 
 void TurningLayer::clear()
 {
@@ -700,8 +719,39 @@ void TurningLayer::startsAt(double degrees)
     }
 }
 
-void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend)
+void TurningLayer::turnInto(
+    std::uint32_t *pixels, qsizetype stride, QPoint origin, const QRegion &allowed, bool blend)
 {
+    if (allowed.isEmpty())
+        return;
+    // A region's rectangles come in bands of equal rows, each band's sorted
+    // across, so a row meets a run of them; any other order is walked one
+    // rectangle at a time.
+    m_rects.clear();
+    for (const QRect &rect : allowed) {
+        const QRect area = rect.translated(-origin);
+        if (!m_rects.empty()) {
+            const QRect &before = m_rects.back();
+            const bool across = area.top() == before.top() && area.bottom() == before.bottom()
+                                && area.left() > before.right();
+            if (!across && area.top() <= before.bottom()) {
+                for (const QRect &one : allowed)
+                    turnInto(pixels, stride, origin, QRegion(one), blend);
+                return;
+            }
+        }
+        m_rects.push_back(area);
+    }
+    const int top = m_rects.front().top(), bottom = m_rects.back().bottom();
+    m_rows.assign(std::size_t(bottom - top + 1), RowRects());
+    for (int i = 0; i < int(m_rects.size()); ++i) {
+        for (int y = m_rects[std::size_t(i)].top(); y <= m_rects[std::size_t(i)].bottom(); ++y) {
+            RowRects &row = m_rows[std::size_t(y - top)];
+            if (row.end == 0)
+                row.first = i;
+            row.end = i + 1;
+        }
+    }
     const Source source{m_tiles.data(),
                         m_tilesAcross,
                         (m_contentSize.width() - 2) << 16,
@@ -709,47 +759,104 @@ void TurningLayer::turnInto(std::uint32_t *corner, qsizetype stride, const QRect
                         m_stepX,
                         m_stepY};
     const Turn turn = turnFor(m_portable, qsizetype(m_tiles.size()) / (TilePixels * PixelBytes));
-    std::uint32_t soft[RunLength];
-    const int firstBand = area.top() / BandRows, lastBand = area.bottom() / BandRows;
-    auto piece = std::lower_bound(m_pieces.begin(),
-                                  m_pieces.end(),
-                                  firstBand,
-                                  [](const Piece &p, int band) { return p.y / BandRows < band; });
-    for (; piece != m_pieces.end() && piece->y / BandRows <= lastBand; ++piece) {
-        if (piece->y < area.top() || piece->y > area.bottom())
-            continue;
-        const int x0 = std::max(piece->x0, area.left());
-        const int x1 = std::min(piece->x1, area.right() + 1);
-        if (x0 >= x1)
-            continue;
-        const Span &span = m_spans[std::size_t(piece->span)];
-        const Start &start = m_starts[std::size_t(piece->span)];
-        const int along = x0 - span.x0;
-        const qsizetype probe = piece->probe + (x0 - piece->x0);
-        std::uint32_t *out = corner + qsizetype(piece->y - area.top()) * stride
-                             + (x0 - area.left());
-        const bool straight = piece->opaque || !blend;
-        Run run{straight ? out : soft,
-                nullptr,
-                nullptr,
-                nullptr,
+    // Frame pixel (x, y) lands this far into the target.
+    const auto offset = [&](int x, int y) {
+        return qsizetype(y + origin.y()) * stride + (x + origin.x());
+    };
+    SoftBatch &soft = m_soft;
+    if (soft.xs.empty()) {
+        for (auto *list : {&soft.xs, &soft.ys})
+            list->resize(SoftBatchPixels + ProbeSlack);
+        for (auto *list : {&soft.black, &soft.grey, &soft.white, &soft.out})
+            list->resize(SoftBatchPixels + ProbeSlack);
+        soft.at.resize(SoftBatchPixels);
+    }
+    int softCount = 0;
+    // The soft pixels met so far, turned by one call and laid one by one.
+    const auto turnSoft = [&] {
+        if (softCount == 0)
+            return;
+        Run run{soft.out.data(),
+                soft.black.data(),
+                soft.grey.data(),
+                soft.white.data(),
                 nullptr,
                 0,
-                x1 - x0,
-                start.x + along * source.stepX,
-                start.y + along * source.stepY};
-        if (piece->opaque) {
-            run.rgb = m_probes.rgb.data() + piece->probe + 3 * qsizetype(x0 - piece->x0);
-            run.apart = m_probes.apart;
-        } else {
-            run.black = m_probes.black.data() + probe;
-            run.grey = m_probes.grey.data() + probe;
-            run.white = m_probes.white.data() + probe;
-        }
+                softCount,
+                0,
+                0,
+                soft.xs.data(),
+                soft.ys.data()};
         turn(source, run);
-        if (!straight)
-            DirectPixels::blendOver(out, soft, x1 - x0);
+        if (blend) {
+            for (int k = 0; k < softCount; ++k) {
+                std::uint32_t &to = pixels[soft.at[std::size_t(k)]];
+                const std::uint32_t s = soft.out[std::size_t(k)];
+                to = s + DirectPixels::byteMul(to, 255 - (s >> 24));
+            }
+        } else {
+            for (int k = 0; k < softCount; ++k)
+                pixels[soft.at[std::size_t(k)]] = soft.out[std::size_t(k)];
+        }
+        softCount = 0;
+    };
+    auto piece = std::lower_bound(m_pieces.begin(),
+                                  m_pieces.end(),
+                                  top / BandRows,
+                                  [](const Piece &p, int band) { return p.y / BandRows < band; });
+    int band = -1;
+    // A band's pieces go block by block, each block's from the band's top.
+    for (; piece != m_pieces.end() && piece->y / BandRows <= bottom / BandRows; ++piece) {
+        if (piece->y < top || piece->y > bottom)
+            continue;
+        // Soft pixels are turned a band at a time, while its target rows
+        // are still in the cache.
+        if (piece->y / BandRows != band) {
+            turnSoft();
+            band = piece->y / BandRows;
+        }
+        const RowRects row = m_rows[std::size_t(piece->y - top)];
+        for (int r = row.first; r < row.end; ++r) {
+            const QRect &rect = m_rects[std::size_t(r)];
+            if (rect.left() >= piece->x1)
+                break;
+            const int x0 = std::max(piece->x0, rect.left());
+            const int x1 = std::min(piece->x1, rect.right() + 1);
+            if (x0 >= x1)
+                continue;
+            const Span &span = m_spans[std::size_t(piece->span)];
+            const Start &start = m_starts[std::size_t(piece->span)];
+            const int along = x0 - span.x0;
+            const int sx = start.x + along * source.stepX, sy = start.y + along * source.stepY;
+            if (piece->opaque) {
+                Run run{pixels + offset(x0, piece->y),
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        m_probes.rgb.data() + piece->probe + 3 * qsizetype(x0 - piece->x0),
+                        m_probes.apart,
+                        x1 - x0,
+                        sx,
+                        sy};
+                turn(source, run);
+                continue;
+            }
+            if (softCount + (x1 - x0) > SoftBatchPixels)
+                turnSoft();
+            const std::size_t probe = std::size_t(piece->probe + (x0 - piece->x0));
+            const qsizetype at = offset(x0, piece->y);
+            for (int k = 0; k < x1 - x0; ++k, ++softCount) {
+                const auto n = std::size_t(softCount);
+                soft.xs[n] = sx + k * source.stepX;
+                soft.ys[n] = sy + k * source.stepY;
+                soft.black[n] = m_probes.black[probe + std::size_t(k)];
+                soft.grey[n] = m_probes.grey[probe + std::size_t(k)];
+                soft.white[n] = m_probes.white[probe + std::size_t(k)];
+                soft.at[n] = at + k;
+            }
+        }
     }
+    turnSoft();
 }
 
 const QImage &TurningLayer::frame(double degrees)
@@ -761,7 +868,8 @@ const QImage &TurningLayer::frame(double degrees)
     // Into the frame itself every pixel is written as turned.
     turnInto(reinterpret_cast<std::uint32_t *>(m_frame.bits()),
              m_frame.bytesPerLine() / 4,
-             m_frame.rect(),
+             QPoint(0, 0),
+             QRegion(m_frame.rect()),
              false);
     return m_frame;
 }
@@ -905,7 +1013,6 @@ bool TurningLayer::drawInto(
                 keep(rect);
         }
     }
-    for (const QRect &rect : allowed)
-        turnInto(cornerOf(rect), stride, rect.translated(-origin), true);
+    turnInto(pixels, stride, origin, allowed, true);
     return true;
 }

@@ -101,10 +101,11 @@ private:
     bool holds(const Target &target, quint64 under) const;
     // The content points of each span's first pixel at this angle.
     void startsAt(double degrees);
-    // Turns the pieces' pixels inside `area` (frame pixels) into the target
-    // pixels from `corner`, which shows the area's top left; soft ones
-    // blended over what is there when `blend`.
-    void turnInto(std::uint32_t *corner, qsizetype stride, const QRect &area, bool blend);
+    // Turns the pieces' pixels inside `allowed` (the target's pixels) into
+    // the target, the frame's corner at `origin` in it, in one walk of the
+    // pieces; soft ones blended over what is there when `blend`.
+    void turnInto(
+        std::uint32_t *pixels, qsizetype stride, QPoint origin, const QRegion &allowed, bool blend);
     // Each turning pixel as the three pictures show it, one list per picture
     // so neighbouring pixels load together. Opaque pixels, the most, keep
     // only blue, green and red, the black picture's, then `apart` bytes on
@@ -131,6 +132,23 @@ private:
     qsizetype m_turning = 0;
     std::vector<Still> m_stills;
     std::vector<Start> m_starts;
+    // A walk's rectangles in frame pixels, and each row's run of them.
+    struct RowRects
+    {
+        int first = 0, end = 0;
+    };
+    std::vector<QRect> m_rects;
+    std::vector<RowRects> m_rows;
+    // The soft pixels met in a walk, turned together and then laid where
+    // each lands: their content points, probes, turned pixels and offsets
+    // in the target.
+    struct SoftBatch
+    {
+        std::vector<int> xs, ys;
+        std::vector<std::uint32_t> black, grey, white, out;
+        std::vector<qsizetype> at;
+    };
+    SoftBatch m_soft;
     int m_stepX = 0, m_stepY = 0;
     double m_shown = -1;
     bool m_portable = false;

@@ -318,10 +318,19 @@ TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver
         const char *name;
         QImage::Format format;
         std::function<QImage(const Paint &)> draw;
-        QPointF at; // where the frame's corner goes
-        QRect clip; // none when empty
+        QPointF at;   // where the frame's corner goes
+        QRegion clip; // none when empty
         bool portable;
     };
+    // Small rectangles several to a row, and a ring whose rows end inside
+    // the part's soft edge: rows cut into many pieces, soft runs cut short.
+    QRegion grid;
+    for (int y = 35; y < 220; y += 11) {
+        for (int x = 25 + y % 3; x < 230; x += 13)
+            grid += QRect(x, y, 9, 7);
+    }
+    const QRegion ring = QRegion(QRect(63, 48, 115, 119), QRegion::Ellipse)
+                         - QRegion(QRect(85, 70, 71, 75), QRegion::Ellipse);
     // Placed part off the target, so only some of it is drawn at all.
     const Case cases[] = {
         {"whole", QImage::Format_RGB32, picture, QPointF(30, 20), QRect(), false},
@@ -339,6 +348,14 @@ TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver
          QPointF(30, 20),
          QRect(60, 50, 120, 90),
          true},
+        {"many rectangles", QImage::Format_RGB32, seeThrough, QPointF(30, 20), grid, false},
+        {"many rectangles, plain code",
+         QImage::Format_ARGB32_Premultiplied,
+         seeThrough,
+         QPointF(30, 20),
+         grid,
+         true},
+        {"a ring", QImage::Format_RGB32, seeThrough, QPointF(30, 20), ring, false},
     };
     for (const Case &c : cases) {
         TurningLayer straight, framed;
@@ -364,7 +381,7 @@ TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver
             {
                 QPainter p(&a);
                 if (!c.clip.isEmpty())
-                    p.setClipRect(c.clip);
+                    p.setClipRegion(c.clip);
                 // Through the painter's own offset as the face moves it.
                 p.translate(10, -5);
                 ASSERT_TRUE(straight.drawInto(p, c.at - QPointF(10, -5), angle));
@@ -372,7 +389,7 @@ TEST(TurningLayerTest, DrawnStraightIntoAnImageGivesThePixelsOfTheFrameDrawnOver
             {
                 QPainter p(&b);
                 if (!c.clip.isEmpty())
-                    p.setClipRect(c.clip);
+                    p.setClipRegion(c.clip);
                 p.drawImage(c.at, framed.frame(angle));
             }
             int differing = 0;
