@@ -213,8 +213,10 @@ void turnDisc(benchmark::State &state, double degrees)
 
 // A disc's part frames alone: its turning pixels drawn straight into a
 // screen-sized target through a clip of bands around a clear hub, as the
-// face's part frames clip it, what lies under it laid back.
-void turnDiscPart(benchmark::State &state)
+// face's part frames clip it, what lies under it laid back. With `step`,
+// the frames where the backdrop steps: the whole disc drawn over a new
+// backdrop, which it keeps where the part frames repaint.
+void turnDiscPart(benchmark::State &state, bool step)
 {
     constexpr int Side = 1000;
     constexpr int Hub = 60;
@@ -257,11 +259,15 @@ void turnDiscPart(benchmark::State &state)
         QPainter painter(&target);
         layer.drawInto(painter, corner, angle, 1, region);
     }
+    quint64 under = 1;
     for (auto _ : state) {
         angle += 4;
         QPainter painter(&target);
-        painter.setClipRegion(region);
-        layer.drawInto(painter, corner, angle, 1, region);
+        if (step)
+            ++under;
+        else
+            painter.setClipRegion(region);
+        layer.drawInto(painter, corner, angle, under, region);
     }
     state.counters["rects"] = double(region.rectCount());
 }
@@ -301,7 +307,8 @@ BENCHMARK_CAPTURE(hostFrame, disc_whole, FaceStyle::Disc, true)
 BENCHMARK_CAPTURE(hostFrame, disc_dirty, FaceStyle::Disc, false)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(turnDiscPart)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDiscPart, part, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(turnDiscPart, step, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at0, 0.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at45, 45.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(turnDisc, at90, 90.0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

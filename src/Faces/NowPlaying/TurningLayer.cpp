@@ -534,6 +534,8 @@ constexpr int RunLength = 256;
 constexpr int ProbeSlack = 8;
 constexpr int OpaqueLead = 4;
 constexpr int OpaqueSlack = 32;
+// Soft still runs this short are blended in place.
+constexpr int ShortRun = 4;
 // Soft pixels turned by one call at most; a piece is never longer.
 constexpr int SoftBatchPixels = 1024;
 static_assert(SoftBatchPixels >= RunLength);
@@ -946,20 +948,24 @@ bool TurningLayer::drawInto(
     };
     // Device rectangle `rect`'s pixels: (x, y) of the frame lands at
     // corner + (y - top) · stride + (x - left).
+    qsizetype underStride = m_under.bytesPerLine() / 4;
     const auto layBack = [&](const QRect &rect) {
         const QRect area = rect.translated(-origin);
         auto *corner = cornerOf(rect);
+        const auto *from = reinterpret_cast<const std::uint32_t *>(m_under.constBits());
         besideOpaque(area, [&](int y, int x0, int x1) {
             std::memcpy(corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
-                        reinterpret_cast<const std::uint32_t *>(m_under.constScanLine(y)) + x0,
+                        from + qsizetype(y) * underStride + x0,
                         std::size_t(x1 - x0) * 4);
         });
     };
+    // Into m_under, its pixels already its own.
+    std::uint32_t *kept = nullptr;
     const auto keep = [&](const QRect &rect) {
         const QRect area = rect.translated(-origin);
         const auto *corner = cornerOf(rect);
         besideOpaque(area, [&](int y, int x0, int x1) {
-            std::memcpy(reinterpret_cast<std::uint32_t *>(m_under.scanLine(y)) + x0,
+            std::memcpy(kept + qsizetype(y) * underStride + x0,
                         corner + qsizetype(y - area.top()) * stride + (x0 - area.left()),
                         std::size_t(x1 - x0) * 4);
         });
@@ -980,10 +986,17 @@ bool TurningLayer::drawInto(
             if (x0 >= x1)
                 continue;
             const std::uint32_t *from = still + qsizetype(s->y) * stillStride + x0;
-            if (s->opaque)
-                std::memcpy(at(x0, s->y), from, std::size_t(x1 - x0) * 4);
-            else
-                DirectPixels::blendOver(at(x0, s->y), from, x1 - x0);
+            std::uint32_t *to = at(x0, s->y);
+            if (s->opaque) {
+                std::memcpy(to, from, std::size_t(x1 - x0) * 4);
+            } else if (x1 - x0 <= ShortRun) {
+                // Most soft runs are a pixel or two at an edge: laid here
+                // as the shared blend lays them, without its call.
+                for (int i = 0; i < x1 - x0; ++i)
+                    to[i] = from[i] + DirectPixels::byteMul(to[i], 255 - (from[i] >> 24));
+            } else {
+                DirectPixels::blendOver(to, from, x1 - x0);
+            }
         }
     };
     startsAt(degrees);
@@ -999,6 +1012,8 @@ bool TurningLayer::drawInto(
     } else {
         if (m_under.size() != m_frame.size() || m_under.format() != image->format())
             m_under = QImage(m_frame.size(), image->format());
+        kept = reinterpret_cast<std::uint32_t *>(m_under.bits());
+        underStride = m_under.bytesPerLine() / 4;
         m_underStamp = under;
         m_underOrigin = origin;
         m_underRegion = allowed & reused;
@@ -1009,8 +1024,13 @@ bool TurningLayer::drawInto(
         for (int y = whole.top(); y <= whole.bottom(); y += Rows) {
             const QRect rows(whole.left(), y, whole.width(), std::min(Rows, whole.bottom() + 1 - y));
             layStill(rows);
-            for (const QRect &rect : m_underRegion &rows)
-                keep(rect);
+            // Rectangle by rectangle: cutting the region to the rows costs
+            // more.
+            for (const QRect &rect : m_underRegion) {
+                const QRect part = rect & rows;
+                if (!part.isEmpty())
+                    keep(part);
+            }
         }
     }
     turnInto(pixels, stride, origin, allowed, true);
