@@ -147,8 +147,9 @@ struct Source
     int stepX, stepY;
 };
 
-void turnPortable(const Source &s, Run run)
+void turnPortable(const Source &s, const Run &given)
 {
+    Run run = given;
     for (int i = 0; i < run.count; ++i, run.sx += s.stepX, run.sy += s.stepY) {
         const int cx = std::clamp(run.xs ? run.xs[i] : run.sx, 0, s.maxX);
         const int cy = std::clamp(run.ys ? run.ys[i] : run.sy, 0, s.maxY);
@@ -184,8 +185,9 @@ void turnPortable(const Source &s, Run run)
 #if defined(__SSE2__)
 // The same two pixels at a time, a channel in each 16-bit lane, with the
 // same roundings: the pixels come out identical.
-void turnWide(const Source &s, Run run)
+void turnWide(const Source &s, const Run &given)
 {
+    Run run = given;
     const __m128i zero = _mm_setzero_si128();
     const __m128i grey = _mm_set1_epi16(TurningLayer::Grey);
     const __m128i slope = _mm_set1_epi16(4 * 258);
@@ -329,8 +331,22 @@ VELMARCH_AVX2 __m256i widened(__m256i probes, __m256i spread, int half)
 // roundings again. A listed run's points are read eight at a time (its lists
 // run past it too) and always held.
 template<bool Hold, bool Packed, bool Listed = false>
-__attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
+__attribute__((target("avx2"))) void turnEight(const Source &s, const Run &run)
 {
+    // Each field read on its own: a copy of the whole run would read it
+    // back wider than the caller just wrote it, which stalls.
+    const qsizetype runApart = run.apart;
+    const std::uint32_t *const runBlack = run.black;
+    const int runCount = run.count;
+    const std::uint32_t *const runGrey = run.grey;
+    std::uint32_t *const runOut = run.out;
+    const std::uint8_t *const runRgb = run.rgb;
+    const int runSx = run.sx;
+    const int runSy = run.sy;
+    const std::uint32_t *const runWhite = run.white;
+    const int *const runXs = run.xs;
+    const int *const runYs = run.ys;
+
     // A packed pixel's four 16-bit lanes: three bytes from `first` on, each
     // picked into a lane's low half (0x80 gives zero above it), and alpha
     // left zero, set whole once the pixels are packed back.
@@ -359,9 +375,9 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     const __m256i whole = _mm256_set1_epi16(128);
     const __m256i fraction = _mm256_set1_epi16(0x7f80);
     const __m256i back = _mm256_set1_epi16(128 * 128 + 64);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(run.sx),
+    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(runSx),
                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.stepX)));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(run.sy),
+    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(runSy),
                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.stepY)));
     const __m256i stepX = _mm256_set1_epi32(8 * s.stepX), stepY = _mm256_set1_epi32(8 * s.stepY);
     const __m256i maxX = _mm256_set1_epi32(s.maxX), maxY = _mm256_set1_epi32(s.maxY);
@@ -376,10 +392,10 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
     const std::uint8_t *top = s.tiles;
     const std::uint8_t *bottom = s.tiles + PixelBytes * TileSide;
     alignas(32) int index[8];
-    for (int i = 0; i < run.count; i += 8) {
+    for (int i = 0; i < runCount; i += 8) {
         if constexpr (Listed) {
-            x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.xs + i));
-            y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.ys + i));
+            x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(runXs + i));
+            y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(runYs + i));
         }
         __m256i cx = x, cy = y;
         if constexpr (Hold) {
@@ -413,14 +429,14 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
         if constexpr (Packed) {
             // Eight pixels' 24 bytes from 4 before them: pixels 0 to 3 end
             // the lower half, 4 to 7 start the upper one.
-            const std::uint8_t *at = run.rgb + 3 * qsizetype(i) - 4;
+            const std::uint8_t *at = runRgb + 3 * qsizetype(i) - 4;
             b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + run.apart));
-            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 2 * run.apart));
+            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + runApart));
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 2 * runApart));
         } else {
-            b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.black + i));
-            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.grey + i));
-            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run.white + i));
+            b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(runBlack + i));
+            g = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(runGrey + i));
+            w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(runWhite + i));
         }
         __m256i v[2];
         // Unrolled, so each half's shuffles are constants.
@@ -465,16 +481,16 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, Run run)
         __m256i eight = _mm256_packus_epi16(v[0], v[1]);
         if constexpr (Packed)
             eight = _mm256_or_si256(eight, opaque);
-        if (run.count - i >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(run.out + i), eight);
+        if (runCount - i >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(runOut + i), eight);
         } else {
-            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(run.count - i), lanes);
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(run.out + i), keep, eight);
+            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(runCount - i), lanes);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(runOut + i), keep, eight);
         }
     }
 }
 
-__attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
+__attribute__((target("avx2"))) void turnWider(const Source &s, const Run &run)
 {
     if (run.xs) {
         turnEight<true, false, true>(s, run);
@@ -495,7 +511,7 @@ __attribute__((target("avx2"))) void turnWider(const Source &s, Run run)
 }
 #endif
 
-using Turn = void (*)(const Source &, Run);
+using Turn = void (*)(const Source &, const Run &);
 
 // The wide code numbers tiles in 16 bits.
 Turn turnFor(bool portable, qsizetype tiles)
@@ -657,7 +673,8 @@ bool TurningLayer::build(const QImage &black,
                     return reinterpret_cast<const std::uint32_t *>(image.constScanLine(span.y));
                 };
                 if (span.opaque) {
-                    m_pieces.push_back({span.y, x0, x1, int(i), qsizetype(opaque[0].size()), true});
+                    m_pieces.push_back(
+                        {span.y, x0, x1, int(i), qsizetype(opaque[0].size()), true, x0 - span.x0});
                     const QImage *pictures[3] = {&b, &g, &w};
                     for (int k = 0; k < 3; ++k) {
                         for (int x = x0; x < x1; ++x) {
@@ -670,7 +687,7 @@ bool TurningLayer::build(const QImage &black,
                     }
                     continue;
                 }
-                m_pieces.push_back({span.y, x0, x1, int(i), m_probes.size(), false});
+                m_pieces.push_back({span.y, x0, x1, int(i), m_probes.size(), false, x0 - span.x0});
                 // Every probe takes the black one's alpha, its channels held
                 // to it: what the pictures draw already is so, and then no
                 // pixel between them can come out above its alpha.
@@ -826,21 +843,20 @@ void TurningLayer::turnInto(
             const int x1 = std::min(piece->x1, rect.right() + 1);
             if (x0 >= x1)
                 continue;
-            const Span &span = m_spans[std::size_t(piece->span)];
             const Start &start = m_starts[std::size_t(piece->span)];
-            const int along = x0 - span.x0;
+            const int along = piece->along + (x0 - piece->x0);
             const int sx = start.x + along * source.stepX, sy = start.y + along * source.stepY;
             if (piece->opaque) {
-                Run run{pixels + offset(x0, piece->y),
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        m_probes.rgb.data() + piece->probe + 3 * qsizetype(x0 - piece->x0),
-                        m_probes.apart,
-                        x1 - x0,
-                        sx,
-                        sy};
-                turn(source, run);
+                turn(source,
+                     Run{pixels + offset(x0, piece->y),
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         m_probes.rgb.data() + piece->probe + 3 * qsizetype(x0 - piece->x0),
+                         m_probes.apart,
+                         x1 - x0,
+                         sx,
+                         sy});
                 continue;
             }
             if (softCount + (x1 - x0) > SoftBatchPixels)

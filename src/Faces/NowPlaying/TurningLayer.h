@@ -77,6 +77,7 @@ private:
         int span;
         qsizetype probe; // the first pixel's probes, in bytes when opaque
         bool opaque;
+        int along; // how far into its span it starts
     };
     // A row's run of pixels that never change and are not clear.
     struct Still
