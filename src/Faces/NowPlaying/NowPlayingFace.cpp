@@ -102,6 +102,13 @@ bool isPartial(const QPainter &painter, const QRectF &bounds)
     return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
 }
 
+// Whether the painter's clip reaches into rect: its parts, not its bounding
+// rectangle, which spans far corners of the picture.
+bool reaches(const QPainter &painter, const QRectF &rect)
+{
+    return !painter.hasClipping() || painter.clipRegion().intersects(rect.toAlignedRect());
+}
+
 QRegion turningRegion(const QRectF &square, qreal still, const QRectF &bounds);
 
 } // namespace
@@ -654,7 +661,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     painter.restore();
 
     // A part that leaves out the column, as between backdrop steps, is done.
-    if (partial && !painter.clipBoundingRect().intersects(l.column.adjusted(-4, -4, 4, 4))) {
+    if (partial && !reaches(painter, l.column.adjusted(-4, -4, 4, 4))) {
         painter.restore();
         return;
     }

@@ -6,6 +6,8 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 
+#include <QTimeZone>
+
 MascotCorner::MascotCorner(const JobStore &jobs,
                            const Defaults &defaults,
                            BoardHoldsBuddy boardHoldsBuddy,
@@ -104,4 +106,20 @@ std::chrono::milliseconds MascotCorner::frameHold(const QRectF &bounds,
     if (m_change.startsChange(status(env)))
         return {};
     return m_change.frameHold(owlRect(bounds, place()), pixelRatio, env);
+}
+
+QDateTime MascotCorner::nextChange(const QRectF &bounds,
+                                   qreal pixelRatio,
+                                   const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (nextRedraw(env) == Redraw::NextFrame)
+        return moment.addMSecs(frameHold(bounds, pixelRatio, env).count());
+    const qint64 minute = moment.toSecsSinceEpoch() / 60;
+    return QDateTime::fromSecsSinceEpoch((minute + 1) * 60, moment.timeZone());
+}
+
+bool MascotCorner::changesMood(const Environment &env) const
+{
+    return m_change.startsChange(status(env));
 }

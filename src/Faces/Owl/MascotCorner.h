@@ -60,6 +60,11 @@ public:
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
+    // When the owl drawn in bounds at env's moment next looks different,
+    // its mood aside: its next frame while it moves, else the next minute.
+    QDateTime nextChange(const QRectF &bounds, qreal pixelRatio, const Environment &env) const;
+    // Whether the status at env's moment brings a new mood to the owl last drawn.
+    bool changesMood(const Environment &env) const;
 
 private:
     MascotStatus status(const Environment &env) const;

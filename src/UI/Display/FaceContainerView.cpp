@@ -176,9 +176,14 @@ void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
 
 QRect FaceContainerView::cornerRect() const
 {
+    return cornerRectIn(QRectF(rect()));
+}
+
+QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
+{
     if (!m_corner)
         return {};
-    const QRectF space = QRectF(rect()).translated(m_drift.value(m_motion()));
+    const QRectF space = bounds.translated(m_drift.value(m_motion()));
     // A little slack for the drift between frames and for antialiasing.
     return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
         .toAlignedRect()
@@ -496,14 +501,17 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
             painter.restore();
         }
         paintUnderCorner(painter, corner);
-        drawCorner(painter, QRectF(rect()));
+        // The timer brought the owl's own frame.
+        drawCorner(painter, QRectF(rect()), nullptr, true);
         m_frameMoment.reset();
         return;
     }
     // Faces see a part repainted in the painter's clip.
-    if (painted != QRegion(rect()))
+    const bool whole = painted == QRegion(rect());
+    if (!whole)
         painter.setClipRegion(painted);
-    paint(painter, QRectF(rect()));
+    paintLayers(painter, QRectF(rect()));
+    drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
     m_frameMoment.reset();
 }
 
@@ -536,8 +544,8 @@ std::optional<QRegion> FaceContainerView::frameRegion(const QDateTime &shown,
     if (!shown.isValid() || !now.isValid())
         return std::nullopt;
     std::optional<QRegion> region = pageRegion(shown, now, now, true);
-    if (region && m_corner && m_corner->isShown())
-        *region += cornerRect();
+    if (region)
+        addCorner(*region, now);
     return region;
 }
 
@@ -584,15 +592,15 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     std::optional<QRegion> region = turnRegion(shown, now);
-    if (region && m_corner && m_corner->isShown())
-        *region += cornerRect();
+    if (region)
+        addCorner(*region, now);
     return region;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
     paintLayers(painter, bounds);
-    drawCorner(painter, bounds);
+    drawCorner(painter, bounds, nullptr);
 }
 
 void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
@@ -621,13 +629,55 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     }
 }
 
-void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
+void FaceContainerView::drawCorner(QPainter &painter,
+                                   const QRectF &bounds,
+                                   const QRegion *painted,
+                                   bool due) const
 {
     if (!m_corner)
         return;
+    const QRect corner = cornerRectIn(bounds);
+    if (painted && !painted->intersects(corner))
+        return;
+    if (!m_corner->isShown()) {
+        m_owlShown.reset();
+        return;
+    }
+    const QDateTime now = m_frameMoment.value_or(m_clock.now());
+    // Part of the corner shows the owl as the rest of it still does.
+    const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
+    const bool advance = !m_owlShown || (wholeCorner && (due || cornerDue(corner, now)));
+    const QRectF space = bounds.translated(m_drift.value(m_motion()));
+    const Environment env = m_env.at(advance ? now : m_owlShown->moment);
     painter.save();
-    m_corner->paint(painter, bounds.translated(m_drift.value(m_motion())), m_env.at(m_clock.now()));
+    m_corner->paint(painter, space, env);
     painter.restore();
+    if (advance)
+        m_owlShown = OwlShown{now, m_corner->nextChange(space, devicePixelRatioF(), env), corner};
+}
+
+bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
+{
+    return !m_owlShown || m_owlShown->rect != corner || now >= m_owlShown->due
+           || m_corner->changesMood(m_env.at(now));
+}
+
+void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
+{
+    if (!m_corner)
+        return;
+    if (!m_corner->isShown()) {
+        // The owl leaves: what lay under it shows again.
+        if (m_owlShown)
+            region += m_owlShown->rect;
+        return;
+    }
+    const QRect corner = cornerRect();
+    if (!region.intersects(corner) && !cornerDue(corner, now))
+        return;
+    region += corner;
+    if (m_owlShown && m_owlShown->rect != corner)
+        region += m_owlShown->rect;
 }
 
 void FaceContainerView::drawBackdrop(QPainter &painter,
@@ -741,8 +791,7 @@ void FaceContainerView::repaintTurn()
     // The cached square under the owl is stale where the turn reaches it.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
-    if (m_corner && m_corner->isShown())
-        *region += cornerRect();
+    addCorner(*region, now);
     // Painted at the clock's moment, as the turn was worked out for it.
     m_frameMoment.reset();
     update(*region);
@@ -771,6 +820,8 @@ void FaceContainerView::repaintWhole()
     m_shownAt = m_clock.now();
     m_frameMoment.reset();
     m_under.reset();
+    // Whatever changed may change the owl too: it is drawn for the present.
+    m_owlShown.reset();
     update();
 }
 
