@@ -920,8 +920,12 @@ void FaceContainerView::schedule()
         const Redraw owl = m_corner->nextRedraw(env);
         m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
         // The owl moves at most 30 frames a second, and only when it shows.
-        add(owl,
-            [&] { return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env)); });
+        // Its pace is worked out only when it could bring a frame sooner.
+        add(owl, [&] {
+            if (hold && *hold <= OwlFrame)
+                return OwlFrame;
+            return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
+        });
     }
     // The row's own motion runs at the screen's rate.
     m_timer->schedule(next,
