@@ -936,7 +936,14 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
-    return turningRegion(turning->square, turning->still, bounds);
+    if (!m_turningRegion || m_turningRegion->square != turning->square
+        || m_turningRegion->still != turning->still || m_turningRegion->bounds != bounds) {
+        m_turningRegion = TurningRegion{turning->square,
+                                        turning->still,
+                                        bounds,
+                                        turningRegion(turning->square, turning->still, bounds)};
+    }
+    return m_turningRegion->region;
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,

@@ -16,13 +16,24 @@ MascotCorner::MascotCorner(const JobStore &jobs,
     , m_defaults(defaults)
     , m_boardHoldsBuddy(std::move(boardHoldsBuddy))
     , m_breakResting(std::move(breakResting))
-{}
+{
+    m_settingsWatch = QObject::connect(&m_defaults, &Defaults::changed, [this] {
+        m_place.reset();
+        m_shown.reset();
+    });
+}
+
+MascotCorner::~MascotCorner()
+{
+    QObject::disconnect(m_settingsWatch);
+}
 
 bool MascotCorner::setFace(Face face)
 {
     if (m_face == face)
         return false;
     m_face = face;
+    m_shown.reset();
     return true;
 }
 
@@ -56,12 +67,16 @@ bool MascotCorner::stepsAside() const
 
 MascotPlace MascotCorner::place() const
 {
-    return mascotPlaceIn(m_defaults);
+    if (!m_place)
+        m_place = mascotPlaceIn(m_defaults);
+    return *m_place;
 }
 
 bool MascotCorner::isShown() const
 {
-    return place() != MascotPlace::Off && !stepsAside();
+    if (!m_shown)
+        m_shown = place() != MascotPlace::Off && !stepsAside();
+    return *m_shown;
 }
 
 QRectF MascotCorner::owlRect(const QRectF &space, MascotPlace place, Qt::LayoutDirection direction)

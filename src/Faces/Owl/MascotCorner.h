@@ -6,6 +6,7 @@
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Owl/MoodChange.h"
 
+#include <QMetaObject>
 #include <QRectF>
 #include <QString>
 
@@ -33,6 +34,9 @@ public:
                  const Defaults &defaults,
                  BoardHoldsBuddy boardHoldsBuddy,
                  BreakResting breakResting = {});
+    ~MascotCorner() override;
+    MascotCorner(const MascotCorner &) = delete;
+    MascotCorner &operator=(const MascotCorner &) = delete;
 
     Face face() const { return m_face; }
     bool setFace(Face face); // false when nothing changed
@@ -75,4 +79,9 @@ private:
     BreakResting m_breakResting;
     Face m_face = Face::DigitalClock;
     mutable MoodChange m_change;
+    // Where the owl sits and whether it shows, read from the settings once
+    // per change of them rather than on every frame.
+    mutable std::optional<MascotPlace> m_place;
+    mutable std::optional<bool> m_shown;
+    QMetaObject::Connection m_settingsWatch;
 };

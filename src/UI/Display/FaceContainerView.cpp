@@ -575,9 +575,16 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     const QRect page = pageRect.toAlignedRect();
     QRegion dirty;
     if (frame) {
-        dirty = view->frameDirtyRegion(pageRect, env) & page;
+        const QRegion given = view->frameDirtyRegion(pageRect, env);
+        if (m_framePart && m_framePart->page == page && m_framePart->widget == rect()
+            && m_framePart->given == given)
+            return m_framePart->region;
+        m_framePart = FramePart{given, page, rect(), std::nullopt};
+        dirty = given & page;
         if ((QRegion(page) - dirty).isEmpty())
             return std::nullopt;
+        m_framePart->region = Regions::grown(dirty, 1) & rect();
+        return m_framePart->region;
     } else {
         const QRectF part = view->dirtyRect(pageRect, env).intersected(pageRect);
         if (part == pageRect)

@@ -252,6 +252,16 @@ private:
         QRect rect;
     };
     mutable std::optional<OwlShown> m_owlShown;
+    // A frame's region as a page gave it and as it is repainted, rounded
+    // out: a turning face gives the same one frame after frame.
+    struct FramePart
+    {
+        QRegion given;
+        QRect page;
+        QRect widget;
+        std::optional<QRegion> region;
+    };
+    mutable std::optional<FramePart> m_framePart;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

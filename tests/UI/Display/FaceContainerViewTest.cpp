@@ -805,7 +805,7 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
 
 TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
 {
-    enum class Next { Soon, OwlsFrame, NewMood };
+    enum class Next { Soon, OwlsFrame, NewMood, OtherCorner };
     struct Case
     {
         const char *name;
@@ -816,6 +816,7 @@ TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChange
         {"between the owl's frames", Next::Soon, false},
         {"the owl's own next frame", Next::OwlsFrame, true},
         {"a job starts a new mood", Next::NewMood, true},
+        {"the owl is moved to the other corner", Next::OtherCorner, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -872,6 +873,8 @@ TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChange
             job.state = JobState::Running;
             rig.jobs.update(job);
         }
+        if (c.next == Next::OtherCorner)
+            rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
 
         rig.clock.set(at);
         const std::optional<QRegion> region = host.frameRegion(shown, at);
