@@ -68,7 +68,12 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves) {
             m_frameMoment.reset();
-            update(cornerRect());
+            const QRect corner = cornerRect();
+            QRegion owl(corner);
+            // Moved to the other corner: the old one shows what lies under it.
+            if (m_owlShown && m_owlShown->rect != corner)
+                owl += m_owlShown->rect;
+            update(owl);
             // The owl's frames stand in for the boundary timer: the clock
             // still turns while the owl moves.
             if (turned(m_clock.now()))

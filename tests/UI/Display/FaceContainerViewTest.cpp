@@ -698,6 +698,46 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     rig.host.hide();
 }
 
+TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.addOwl();
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+    QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::black);
+    rig.host.render(&before, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
+    rig.clock.set(start.addMSecs(40));
+    PaintSpy spy;
+    rig.host.installEventFilter(&spy);
+    emit timer->frameDue();
+    QCoreApplication::processEvents();
+    rig.host.removeEventFilter(&spy);
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_NE(painted, QRegion(rig.host.rect())) << "a frame of the owl alone";
+
+    QImage partial = before;
+    rig.host.render(&partial, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(differingPixels(partial, whole), 0) << "no owl is left in the old corner";
+    rig.host.hide();
+}
+
 TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
 {
     HostRig rig({"away", "digitalClock", "analogClock", "weather", "calendar"}, "away");
