@@ -102,6 +102,13 @@ bool isPartial(const QPainter &painter, const QRectF &bounds)
     return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
 }
 
+// Whether the painter's clip reaches into rect: its parts, not its bounding
+// rectangle, which spans far corners of the picture.
+bool reaches(const QPainter &painter, const QRectF &rect)
+{
+    return !painter.hasClipping() || painter.clipRegion().intersects(rect.toAlignedRect());
+}
+
 QRegion turningRegion(const QRectF &square, qreal still, const QRectF &bounds);
 
 } // namespace
@@ -654,7 +661,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     painter.restore();
 
     // A part that leaves out the column, as between backdrop steps, is done.
-    if (partial && !painter.clipBoundingRect().intersects(l.column.adjusted(-4, -4, 4, 4))) {
+    if (partial && !reaches(painter, l.column.adjusted(-4, -4, 4, 4))) {
         painter.restore();
         return;
     }
@@ -929,7 +936,14 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
-    return turningRegion(turning->square, turning->still, bounds);
+    if (!m_turningRegion || m_turningRegion->square != turning->square
+        || m_turningRegion->still != turning->still || m_turningRegion->bounds != bounds) {
+        m_turningRegion = TurningRegion{turning->square,
+                                        turning->still,
+                                        bounds,
+                                        turningRegion(turning->square, turning->still, bounds)};
+    }
+    return m_turningRegion->region;
 }
 
 std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,

@@ -190,4 +190,14 @@ private:
     };
     mutable std::optional<std::pair<LaidOut, Layout>> m_laidOut;
     mutable quint64 m_unders = 0;
+    // The region of the last turning part asked for: the same on every frame
+    // until the layout or the pause's spring changes it.
+    struct TurningRegion
+    {
+        QRectF square;
+        qreal still = 0;
+        QRectF bounds;
+        QRegion region;
+    };
+    mutable std::optional<TurningRegion> m_turningRegion;
 };

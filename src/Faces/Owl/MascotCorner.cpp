@@ -6,6 +6,8 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Kit/Environment.h"
 
+#include <QTimeZone>
+
 MascotCorner::MascotCorner(const JobStore &jobs,
                            const Defaults &defaults,
                            BoardHoldsBuddy boardHoldsBuddy,
@@ -14,13 +16,24 @@ MascotCorner::MascotCorner(const JobStore &jobs,
     , m_defaults(defaults)
     , m_boardHoldsBuddy(std::move(boardHoldsBuddy))
     , m_breakResting(std::move(breakResting))
-{}
+{
+    m_settingsWatch = QObject::connect(&m_defaults, &Defaults::changed, [this] {
+        m_place.reset();
+        m_shown.reset();
+    });
+}
+
+MascotCorner::~MascotCorner()
+{
+    QObject::disconnect(m_settingsWatch);
+}
 
 bool MascotCorner::setFace(Face face)
 {
     if (m_face == face)
         return false;
     m_face = face;
+    m_shown.reset();
     return true;
 }
 
@@ -54,12 +67,16 @@ bool MascotCorner::stepsAside() const
 
 MascotPlace MascotCorner::place() const
 {
-    return mascotPlaceIn(m_defaults);
+    if (!m_place)
+        m_place = mascotPlaceIn(m_defaults);
+    return *m_place;
 }
 
 bool MascotCorner::isShown() const
 {
-    return place() != MascotPlace::Off && !stepsAside();
+    if (!m_shown)
+        m_shown = place() != MascotPlace::Off && !stepsAside();
+    return *m_shown;
 }
 
 QRectF MascotCorner::owlRect(const QRectF &space, MascotPlace place, Qt::LayoutDirection direction)
@@ -104,4 +121,20 @@ std::chrono::milliseconds MascotCorner::frameHold(const QRectF &bounds,
     if (m_change.startsChange(status(env)))
         return {};
     return m_change.frameHold(owlRect(bounds, place()), pixelRatio, env);
+}
+
+QDateTime MascotCorner::nextChange(const QRectF &bounds,
+                                   qreal pixelRatio,
+                                   const Environment &env) const
+{
+    const QDateTime moment = env.moment();
+    if (nextRedraw(env) == Redraw::NextFrame)
+        return moment.addMSecs(frameHold(bounds, pixelRatio, env).count());
+    const qint64 minute = moment.toSecsSinceEpoch() / 60;
+    return QDateTime::fromSecsSinceEpoch((minute + 1) * 60, moment.timeZone());
+}
+
+bool MascotCorner::changesMood(const Environment &env) const
+{
+    return m_change.startsChange(status(env));
 }

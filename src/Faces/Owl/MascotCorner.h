@@ -6,6 +6,7 @@
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Owl/MoodChange.h"
 
+#include <QMetaObject>
 #include <QRectF>
 #include <QString>
 
@@ -33,6 +34,9 @@ public:
                  const Defaults &defaults,
                  BoardHoldsBuddy boardHoldsBuddy,
                  BreakResting breakResting = {});
+    ~MascotCorner() override;
+    MascotCorner(const MascotCorner &) = delete;
+    MascotCorner &operator=(const MascotCorner &) = delete;
 
     Face face() const { return m_face; }
     bool setFace(Face face); // false when nothing changed
@@ -60,6 +64,11 @@ public:
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
+    // When the owl drawn in bounds at env's moment next looks different,
+    // its mood aside: its next frame while it moves, else the next minute.
+    QDateTime nextChange(const QRectF &bounds, qreal pixelRatio, const Environment &env) const;
+    // Whether the status at env's moment brings a new mood to the owl last drawn.
+    bool changesMood(const Environment &env) const;
 
 private:
     MascotStatus status(const Environment &env) const;
@@ -70,4 +79,9 @@ private:
     BreakResting m_breakResting;
     Face m_face = Face::DigitalClock;
     mutable MoodChange m_change;
+    // Where the owl sits and whether it shows, read from the settings once
+    // per change of them rather than on every frame.
+    mutable std::optional<MascotPlace> m_place;
+    mutable std::optional<bool> m_shown;
+    QMetaObject::Connection m_settingsWatch;
 };

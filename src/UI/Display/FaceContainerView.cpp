@@ -68,7 +68,12 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves) {
             m_frameMoment.reset();
-            update(cornerRect());
+            const QRect corner = cornerRect();
+            QRegion owl(corner);
+            // Moved to the other corner: the old one shows what lies under it.
+            if (m_owlShown && m_owlShown->rect != corner)
+                owl += m_owlShown->rect;
+            update(owl);
             // The owl's frames stand in for the boundary timer: the clock
             // still turns while the owl moves.
             if (turned(m_clock.now()))
@@ -176,9 +181,14 @@ void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
 
 QRect FaceContainerView::cornerRect() const
 {
+    return cornerRectIn(QRectF(rect()));
+}
+
+QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
+{
     if (!m_corner)
         return {};
-    const QRectF space = QRectF(rect()).translated(m_drift.value(m_motion()));
+    const QRectF space = bounds.translated(m_drift.value(m_motion()));
     // A little slack for the drift between frames and for antialiasing.
     return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
         .toAlignedRect()
@@ -496,14 +506,17 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
             painter.restore();
         }
         paintUnderCorner(painter, corner);
-        drawCorner(painter, QRectF(rect()));
+        // The timer brought the owl's own frame.
+        drawCorner(painter, QRectF(rect()), nullptr, true);
         m_frameMoment.reset();
         return;
     }
     // Faces see a part repainted in the painter's clip.
-    if (painted != QRegion(rect()))
+    const bool whole = painted == QRegion(rect());
+    if (!whole)
         painter.setClipRegion(painted);
-    paint(painter, QRectF(rect()));
+    paintLayers(painter, QRectF(rect()));
+    drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
     m_frameMoment.reset();
 }
 
@@ -536,8 +549,8 @@ std::optional<QRegion> FaceContainerView::frameRegion(const QDateTime &shown,
     if (!shown.isValid() || !now.isValid())
         return std::nullopt;
     std::optional<QRegion> region = pageRegion(shown, now, now, true);
-    if (region && m_corner && m_corner->isShown())
-        *region += cornerRect();
+    if (region)
+        addCorner(*region, now);
     return region;
 }
 
@@ -567,9 +580,16 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     const QRect page = pageRect.toAlignedRect();
     QRegion dirty;
     if (frame) {
-        dirty = view->frameDirtyRegion(pageRect, env) & page;
+        const QRegion given = view->frameDirtyRegion(pageRect, env);
+        if (m_framePart && m_framePart->page == page && m_framePart->widget == rect()
+            && m_framePart->given == given)
+            return m_framePart->region;
+        m_framePart = FramePart{given, page, rect(), std::nullopt};
+        dirty = given & page;
         if ((QRegion(page) - dirty).isEmpty())
             return std::nullopt;
+        m_framePart->region = Regions::grown(dirty, 1) & rect();
+        return m_framePart->region;
     } else {
         const QRectF part = view->dirtyRect(pageRect, env).intersected(pageRect);
         if (part == pageRect)
@@ -584,15 +604,15 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     std::optional<QRegion> region = turnRegion(shown, now);
-    if (region && m_corner && m_corner->isShown())
-        *region += cornerRect();
+    if (region)
+        addCorner(*region, now);
     return region;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
     paintLayers(painter, bounds);
-    drawCorner(painter, bounds);
+    drawCorner(painter, bounds, nullptr);
 }
 
 void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
@@ -621,13 +641,55 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     }
 }
 
-void FaceContainerView::drawCorner(QPainter &painter, const QRectF &bounds) const
+void FaceContainerView::drawCorner(QPainter &painter,
+                                   const QRectF &bounds,
+                                   const QRegion *painted,
+                                   bool due) const
 {
     if (!m_corner)
         return;
+    const QRect corner = cornerRectIn(bounds);
+    if (painted && !painted->intersects(corner))
+        return;
+    if (!m_corner->isShown()) {
+        m_owlShown.reset();
+        return;
+    }
+    const QDateTime now = m_frameMoment.value_or(m_clock.now());
+    // Part of the corner shows the owl as the rest of it still does.
+    const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
+    const bool advance = !m_owlShown || (wholeCorner && (due || cornerDue(corner, now)));
+    const QRectF space = bounds.translated(m_drift.value(m_motion()));
+    const Environment env = m_env.at(advance ? now : m_owlShown->moment);
     painter.save();
-    m_corner->paint(painter, bounds.translated(m_drift.value(m_motion())), m_env.at(m_clock.now()));
+    m_corner->paint(painter, space, env);
     painter.restore();
+    if (advance)
+        m_owlShown = OwlShown{now, m_corner->nextChange(space, devicePixelRatioF(), env), corner};
+}
+
+bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
+{
+    return !m_owlShown || m_owlShown->rect != corner || now >= m_owlShown->due
+           || m_corner->changesMood(m_env.at(now));
+}
+
+void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
+{
+    if (!m_corner)
+        return;
+    if (!m_corner->isShown()) {
+        // The owl leaves: what lay under it shows again.
+        if (m_owlShown)
+            region += m_owlShown->rect;
+        return;
+    }
+    const QRect corner = cornerRect();
+    if (!region.intersects(corner) && !cornerDue(corner, now))
+        return;
+    region += corner;
+    if (m_owlShown && m_owlShown->rect != corner)
+        region += m_owlShown->rect;
 }
 
 void FaceContainerView::drawBackdrop(QPainter &painter,
@@ -741,8 +803,7 @@ void FaceContainerView::repaintTurn()
     // The cached square under the owl is stale where the turn reaches it.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
-    if (m_corner && m_corner->isShown())
-        *region += cornerRect();
+    addCorner(*region, now);
     // Painted at the clock's moment, as the turn was worked out for it.
     m_frameMoment.reset();
     update(*region);
@@ -771,6 +832,8 @@ void FaceContainerView::repaintWhole()
     m_shownAt = m_clock.now();
     m_frameMoment.reset();
     m_under.reset();
+    // Whatever changed may change the owl too: it is drawn for the present.
+    m_owlShown.reset();
     update();
 }
 
@@ -869,8 +932,12 @@ void FaceContainerView::schedule()
         const Redraw owl = m_corner->nextRedraw(env);
         m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
         // The owl moves at most 30 frames a second, and only when it shows.
-        add(owl,
-            [&] { return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env)); });
+        // Its pace is worked out only when it could bring a frame sooner.
+        add(owl, [&] {
+            if (hold && *hold <= OwlFrame)
+                return OwlFrame;
+            return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
+        });
     }
     // The row's own motion runs at the screen's rate.
     m_timer->schedule(next,

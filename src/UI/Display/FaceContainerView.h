@@ -185,9 +185,22 @@ private:
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
     void drawPages(QPainter &painter, const QRectF &picture) const;
-    void drawCorner(QPainter &painter, const QRectF &bounds) const;
+    // The owl, when `painted` (none: all of bounds) reaches its corner. It
+    // moves on to the present only when its frame is due and its whole
+    // corner is painted, or when `due` says its frame came.
+    void drawCorner(QPainter &painter,
+                    const QRectF &bounds,
+                    const QRegion *painted,
+                    bool due = false) const;
     void syncBackdrop();
     QRect cornerRect() const;
+    QRect cornerRectIn(const QRectF &bounds) const;
+    // Whether the owl in `corner` looks different at `now` from when it was
+    // last drawn.
+    bool cornerDue(const QRect &corner, const QDateTime &now) const;
+    // Adds the owl's corner to a repaint at `now` when its frame is due or
+    // the repaint reaches under it: the owl is drawn over what changed.
+    void addCorner(QRegion &region, const QDateTime &now) const;
 
     FaceStore &m_store;
     FaceMaker m_makeFace;
@@ -229,6 +242,26 @@ private:
         QImage image;
     };
     mutable std::optional<Under> m_under;
+    // The moment the owl was last drawn at, in which square, and when its
+    // picture next changes: until then repaints draw it at that moment, so
+    // frames of the faces may leave its corner alone.
+    struct OwlShown
+    {
+        QDateTime moment;
+        QDateTime due;
+        QRect rect;
+    };
+    mutable std::optional<OwlShown> m_owlShown;
+    // A frame's region as a page gave it and as it is repainted, rounded
+    // out: a turning face gives the same one frame after frame.
+    struct FramePart
+    {
+        QRegion given;
+        QRect page;
+        QRect widget;
+        std::optional<QRegion> region;
+    };
+    mutable std::optional<FramePart> m_framePart;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

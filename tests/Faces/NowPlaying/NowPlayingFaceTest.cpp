@@ -8,6 +8,8 @@
 #include "Support/Render.h"
 
 #include <QBuffer>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -511,6 +513,153 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         EXPECT_EQ(face.frameDirtyRect(bounds.adjusted(0, 0, -10, 0), next),
                   bounds.adjusted(0, 0, -10, 0))
             << "a new size";
+    }
+}
+
+namespace {
+
+// A device that keeps where each drawing lands, in device pixels, and draws nothing.
+class SpyDevice final : public QPaintDevice
+{
+    class Engine final : public QPaintEngine
+    {
+    public:
+        explicit Engine(QList<QRectF> &drawn)
+            : QPaintEngine(AllFeatures)
+            , m_drawn(drawn)
+        {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override { note(r); }
+        void drawImage(const QRectF &r,
+                       const QImage &,
+                       const QRectF &,
+                       Qt::ImageConversionFlags) override
+        {
+            note(r);
+        }
+        void drawPath(const QPainterPath &path) override { note(path.boundingRect()); }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+        {
+            note(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+        }
+        void drawRects(const QRectF *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                note(rects[i]);
+        }
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            note(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        }
+
+    private:
+        void note(const QRectF &r) { m_drawn.append(state->transform().mapRect(r)); }
+        QList<QRectF> &m_drawn;
+    };
+
+public:
+    explicit SpyDevice(QSize size)
+        : m_size(size)
+    {}
+    QList<QRectF> drawn;
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable Engine m_engine{drawn};
+};
+
+} // namespace
+
+TEST(NowPlayingFaceTest, APartFrameDrawsTheColumnOnlyWhenItReachesIt)
+{
+    Fixture f;
+    NowPlayingFace face(&f.model, FaceStyle::Disc);
+    f.show(face, NowPlayingState::playing(song(true, stripedArt())));
+    const QSize size(1920, 1080);
+    const QRectF bounds{QPointF(), QSizeF(size)};
+    const auto at = [](qint64 ms) {
+        Environment env = environment();
+        env.now = Moment.addMSecs(ms);
+        return env;
+    };
+    // Past the artwork's blend, two frames of the turning disc.
+    render(size, face, at(0));
+    const Environment first = at(3'005), next = at(3'145);
+    const QRectF column = NowPlayingFace::layout(bounds, 1.0, song()).column;
+    render(size, face, first);
+    const QRegion rings = face.frameDirtyRegion(bounds, next);
+    ASSERT_FALSE(rings.intersects(column.toAlignedRect()));
+
+    struct Case
+    {
+        const char *name;
+        QRect beside;     // repainted with the rings
+        bool drawsColumn; // anything lands inside the column
+    };
+    // The owl's corner lies below the column: together with the rings its
+    // bounding rectangle spans the column.
+    const Case cases[] = {
+        {"the rings and a far corner", QRect(1650, 900, 260, 170), false},
+        {"the rings and the progress bar", column.toAlignedRect().adjusted(0, 300, 0, 0), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.beside.intersects(column.toAlignedRect()), c.drawsColumn);
+        const QRegion region = rings + c.beside;
+        const QImage shown = render(size, face, first);
+
+        SpyDevice spy(size);
+        {
+            QPainter painter(&spy);
+            painter.setClipRegion(region);
+            face.paint(painter, bounds, next);
+        }
+        const bool columnDrawn = std::any_of(spy.drawn.begin(),
+                                             spy.drawn.end(),
+                                             [&](const QRectF &r) {
+                                                 return column.adjusted(-4, -4, 4, 4).contains(r);
+                                             });
+        EXPECT_EQ(columnDrawn, c.drawsColumn);
+
+        render(size, face, first);
+        QImage part = shown.copy();
+        {
+            QPainter painter(&part);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setClipRegion(region);
+            painter.fillRect(bounds, Qt::magenta);
+            face.paint(painter, bounds, next);
+        }
+        const QImage whole = render(size, face, next);
+        EXPECT_EQ(changedPixels(part, whole), QRect())
+            << "a part frame differs from the whole at " << rectText(changedPixels(part, whole));
     }
 }
 

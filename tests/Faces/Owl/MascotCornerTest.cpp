@@ -154,3 +154,17 @@ TEST(MascotCorner, drawsOnlyInItsCornerAndNothingWhenOff)
     EXPECT_TRUE(inkBounds(render(size, f.corner, env), env.theme.background.toColor()).isEmpty());
     EXPECT_EQ(f.corner.nextRedraw(env), Redraw::Never);
 }
+
+TEST(MascotCorner, followsItsSettingsAndFaceChangedAfterItLooked)
+{
+    Fixture f;
+    f.corner.setFace(Face::NowPlaying);
+    ASSERT_TRUE(f.corner.isShown());
+    f.defaults.setString(QStringLiteral("style.nowPlaying"), QStringLiteral("captions"));
+    EXPECT_FALSE(f.corner.isShown()) << "a lyric look";
+    f.corner.setFace(Face::DigitalClock);
+    EXPECT_TRUE(f.corner.isShown()) << "another face";
+    EXPECT_EQ(f.corner.place(), MascotPlace::BottomTrailing);
+    f.defaults.setString(QStringLiteral("mascot"), QStringLiteral("bottomLeading"));
+    EXPECT_EQ(f.corner.place(), MascotPlace::BottomLeading);
+}

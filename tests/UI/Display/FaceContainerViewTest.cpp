@@ -698,6 +698,46 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     rig.host.hide();
 }
 
+TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.addOwl();
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
+    rig.clock.set(start);
+    rig.host.show();
+    QCoreApplication::processEvents();
+    auto *timer = rig.host.findChild<RedrawTimer *>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+    QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::black);
+    rig.host.render(&before, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
+    rig.clock.set(start.addMSecs(40));
+    PaintSpy spy;
+    rig.host.installEventFilter(&spy);
+    emit timer->frameDue();
+    QCoreApplication::processEvents();
+    rig.host.removeEventFilter(&spy);
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_NE(painted, QRegion(rig.host.rect())) << "a frame of the owl alone";
+
+    QImage partial = before;
+    rig.host.render(&partial, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(differingPixels(partial, whole), 0) << "no owl is left in the old corner";
+    rig.host.hide();
+}
+
 TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
 {
     HostRig rig({"away", "digitalClock", "analogClock", "weather", "calendar"}, "away");
@@ -801,6 +841,96 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
     host.hide();
+}
+
+TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
+{
+    enum class Next { Soon, OwlsFrame, NewMood, OtherCorner };
+    struct Case
+    {
+        const char *name;
+        Next next;
+        bool corner; // the frame repaints the owl's corner
+    };
+    const Case cases[] = {
+        {"between the owl's frames", Next::Soon, false},
+        {"the owl's own next frame", Next::OwlsFrame, true},
+        {"a job starts a new mood", Next::NewMood, true},
+        {"the owl is moved to the other corner", Next::OtherCorner, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig rig({"nowPlaying"}, "nowPlaying");
+        rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
+        PlayingSource source;
+        NowPlayingModel model(source);
+        const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
+        FaceContainerView &host = *display;
+        host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
+                                                      rig.defaults,
+                                                      [](Face, const std::optional<QString> &) {
+                                                          return false;
+                                                      }));
+        Environment env;
+        env.isCurrentFace = true;
+        host.setEnvironment(env);
+        rig.advance(3s);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
+        rig.clock.set(start);
+        host.show();
+        QCoreApplication::processEvents();
+        const auto paintWhole = [&] {
+            QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+
+        // Inside one backdrop frame of the turning disc, which ends here.
+        const QDateTime backdropFrame = start.addMSecs(
+            3'000 + 1000 / ArtBackdrop::TurningFramesPerSecond);
+        QDateTime shown = start.addMSecs(3'005);
+        rig.clock.set(shown);
+        paintWhole();
+        const MascotCorner &owl = *host.corner();
+        const auto owlsNext = [&](const QDateTime &at) {
+            return owl.nextChange(QRectF(host.rect()), host.devicePixelRatioF(), env.at(at));
+        };
+        QDateTime at = shown.addMSecs(20);
+        if (c.next == Next::OwlsFrame) {
+            // The owl's hold varies with its pose: a moment whose next frame
+            // comes before the backdrop's.
+            while (owlsNext(shown) >= backdropFrame.addMSecs(-40) && shown < backdropFrame)
+                shown = shown.addMSecs(10);
+            ASSERT_LT(owlsNext(shown), backdropFrame.addMSecs(-40));
+            at = owlsNext(shown);
+        }
+        rig.clock.set(shown);
+        const QImage before = paintWhole();
+        if (c.next == Next::NewMood) {
+            Job job;
+            job.id = job.title = QStringLiteral("build");
+            job.state = JobState::Running;
+            rig.jobs.update(job);
+        }
+        if (c.next == Next::OtherCorner)
+            rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
+
+        rig.clock.set(at);
+        const std::optional<QRegion> region = host.frameRegion(shown, at);
+        ASSERT_TRUE(region.has_value());
+        const QRect corner = MascotCorner::owlRect(QRectF(host.rect()), owl.place()).toAlignedRect();
+        EXPECT_EQ(region->intersects(corner), c.corner);
+        QImage partial = before;
+        host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+        const QImage whole = paintWhole();
+        EXPECT_EQ(differingPixels(partial, whole), 0) << "the frame holds every change";
+        if (c.next == Next::OwlsFrame) {
+            EXPECT_GT(differingPixels(before.copy(corner), whole.copy(corner)), 0)
+                << "the owl moved";
+        }
+        host.hide();
+    }
 }
 
 TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRepaint)
