@@ -167,6 +167,18 @@ void hostFrame(benchmark::State &state, FaceStyle look, bool whole)
         state.counters["step_ms"] = 1000 * stepSeconds / double(steps);
 }
 
+// Smooth artwork for a turning disc `side` pixels across.
+QImage gradientContent(int side)
+{
+    QImage content(side, side, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&content);
+    QLinearGradient gradient(0, 0, side, side);
+    gradient.setColorAt(0, QColor(200, 60, 40));
+    gradient.setColorAt(1, QColor(30, 60, 160));
+    p.fillRect(content.rect(), gradient);
+    return content;
+}
+
 // The turning disc's own work at one angle, for a disc the size the face
 // shows at 1080 rows: how the turned reads walk memory shows here.
 void turnDisc(benchmark::State &state, double degrees)
@@ -189,16 +201,8 @@ void turnDisc(benchmark::State &state, double degrees)
         p.drawEllipse(centre, 400, 400);
         return image;
     };
-    QImage content(Side, Side, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&content);
-        QLinearGradient gradient(0, 0, Side, Side);
-        gradient.setColorAt(0, QColor(200, 60, 40));
-        gradient.setColorAt(1, QColor(30, 60, 160));
-        p.fillRect(content.rect(), gradient);
-    }
     TurningLayer layer;
-    layer.build(still(0), still(TurningLayer::Grey), still(255), content, centre);
+    layer.build(still(0), still(TurningLayer::Grey), still(255), gradientContent(Side), centre);
     double angle = degrees;
     for (auto _ : state) {
         // A hair further each time, so every frame is turned afresh.
@@ -233,16 +237,8 @@ void turnDiscPart(benchmark::State &state, bool step)
         p.drawEllipse(centre, Hub, Hub);
         return image;
     };
-    QImage content(Side, Side, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&content);
-        QLinearGradient gradient(0, 0, Side, Side);
-        gradient.setColorAt(0, QColor(200, 60, 40));
-        gradient.setColorAt(1, QColor(30, 60, 160));
-        p.fillRect(content.rect(), gradient);
-    }
     TurningLayer layer;
-    layer.build(still(0), still(TurningLayer::Grey), still(255), content, centre);
+    layer.build(still(0), still(TurningLayer::Grey), still(255), gradientContent(Side), centre);
     const QPoint corner(460, 40);
     QRegion region;
     for (int y = 0; y < Side; y += 16) {

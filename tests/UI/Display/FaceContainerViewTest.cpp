@@ -28,6 +28,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The owl in its corner, with no board holding a buddy.
+std::unique_ptr<MascotCorner> owlWithoutBuddy(const JobStore &jobs, const Defaults &defaults)
+{
+    return std::make_unique<MascotCorner>(jobs, defaults, [](Face, const std::optional<QString> &) {
+        return false;
+    });
+}
+
 // Pages of 1000 × 600: the widget plus its overscan on every side.
 const QSize HostSize(1000 - 16, 600 - 16);
 
@@ -53,12 +61,15 @@ struct HostRig : DisplayRig
     {}
 
     // The owl in its corner, with no board holding a buddy.
-    void addOwl()
+    void addOwl() { host.setCorner(owlWithoutBuddy(jobs, defaults)); }
+    // Shown at `start` with the owl in its corner: the display's frame timer.
+    RedrawTimer *showOwlAt(const QDateTime &start)
     {
-        host.setCorner(
-            std::make_unique<MascotCorner>(jobs, defaults, [](Face, const std::optional<QString> &) {
-                return false;
-            }));
+        addOwl();
+        clock.set(start);
+        host.show();
+        QCoreApplication::processEvents();
+        return host.findChild<RedrawTimer *>();
     }
 
     // A press, moves along the path with the time between them, a release.
@@ -660,12 +671,8 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     auto backdrop = std::make_unique<CountingBackdrop>();
     const CountingBackdrop *counter = backdrop.get();
     rig.host.setBackdrop(std::move(backdrop));
-    rig.addOwl();
     const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
-    rig.clock.set(start);
-    rig.host.show();
-    QCoreApplication::processEvents();
-    auto *timer = rig.host.findChild<RedrawTimer *>();
+    RedrawTimer *timer = rig.showOwlAt(start);
     ASSERT_NE(timer, nullptr);
     ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
 
@@ -704,12 +711,8 @@ TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
     Environment env;
     env.isCurrentFace = true;
     rig.host.setEnvironment(env);
-    rig.addOwl();
     const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 100), QTimeZone::utc());
-    rig.clock.set(start);
-    rig.host.show();
-    QCoreApplication::processEvents();
-    auto *timer = rig.host.findChild<RedrawTimer *>();
+    RedrawTimer *timer = rig.showOwlAt(start);
     ASSERT_NE(timer, nullptr);
     ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
     QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
@@ -796,6 +799,21 @@ std::unique_ptr<FaceContainerView> playingHost(DisplayRig &rig, NowPlayingModel 
     return host;
 }
 
+// Shows `host` as the current face, its song playing for a while: the
+// moment it shows.
+QDateTime showPlaying(DisplayRig &rig, FaceContainerView &host)
+{
+    Environment env;
+    env.isCurrentFace = true;
+    host.setEnvironment(env);
+    rig.advance(3s);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
+    rig.clock.set(start);
+    host.show();
+    QCoreApplication::processEvents();
+    return start;
+}
+
 } // namespace
 
 TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepaint)
@@ -806,14 +824,7 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     NowPlayingModel model(source);
     const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
     FaceContainerView &host = *display;
-    Environment env;
-    env.isCurrentFace = true;
-    host.setEnvironment(env);
-    rig.advance(3s);
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
-    rig.clock.set(start);
-    host.show();
-    QCoreApplication::processEvents();
+    const QDateTime start = showPlaying(rig, host);
     ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
 
     // Past the cover's blend, inside one backdrop frame of a turning disc,
@@ -866,19 +877,10 @@ TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChange
         NowPlayingModel model(source);
         const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
         FaceContainerView &host = *display;
-        host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
-                                                      rig.defaults,
-                                                      [](Face, const std::optional<QString> &) {
-                                                          return false;
-                                                      }));
+        host.setCorner(owlWithoutBuddy(rig.jobs, rig.defaults));
+        const QDateTime start = showPlaying(rig, host);
         Environment env;
         env.isCurrentFace = true;
-        host.setEnvironment(env);
-        rig.advance(3s);
-        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
-        rig.clock.set(start);
-        host.show();
-        QCoreApplication::processEvents();
         const auto paintWhole = [&] {
             QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
@@ -976,11 +978,7 @@ TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRe
         NowPlayingModel music(source);
         const std::unique_ptr<FaceContainerView> display = playingHost(rig, music);
         FaceContainerView &host = *display;
-        host.setCorner(std::make_unique<MascotCorner>(rig.jobs,
-                                                      rig.defaults,
-                                                      [](Face, const std::optional<QString> &) {
-                                                          return false;
-                                                      }));
+        host.setCorner(owlWithoutBuddy(rig.jobs, rig.defaults));
         Environment env;
         env.theme = Theme::dark();
         env.isCurrentFace = true;
