@@ -33,10 +33,8 @@ VELMARCH_WIDE_VECTORS void blendRun(std::uint32_t *__restrict target,
                                     const std::uint32_t *__restrict source,
                                     int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t s = source[i];
-        target[i] = s + byteMul(target[i], 255 - (s >> 24));
-    }
+    for (int i = 0; i < count; ++i)
+        target[i] = over(source[i], target[i]);
 }
 
 VELMARCH_WIDE_VECTORS void blendOntoRun(std::uint32_t *__restrict target,
@@ -44,10 +42,8 @@ VELMARCH_WIDE_VECTORS void blendOntoRun(std::uint32_t *__restrict target,
                                         const std::uint32_t *__restrict under,
                                         int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t s = source[i];
-        target[i] = s + byteMul(under[i], 255 - (s >> 24));
-    }
+    for (int i = 0; i < count; ++i)
+        target[i] = over(source[i], under[i]);
 }
 
 } // namespace

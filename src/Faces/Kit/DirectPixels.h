@@ -25,6 +25,12 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a)
     return ag | rb;
 }
 
+// A premultiplied pixel laid over another.
+inline std::uint32_t over(std::uint32_t source, std::uint32_t target)
+{
+    return source + byteMul(target, 255 - (source >> 24));
+}
+
 enum class Use {
     Copy,  // opaque pixels written as they are: any 32-bit image will do
     Blend, // premultiplied pixels laid over: not onto straight alpha

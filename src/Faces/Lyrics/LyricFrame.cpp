@@ -271,8 +271,7 @@ VELMARCH_WIDE_VECTORS void colourRun(std::uint32_t *__restrict target,
                                      const std::uint32_t *__restrict shades)
 {
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t x = shades[coverage[i]];
-        target[i] = x + byteMul(target[i], 255 - (x >> 24));
+        target[i] = DirectPixels::over(shades[coverage[i]], target[i]);
     }
 }
 

@@ -343,8 +343,7 @@ void MoteLayer::fill(const StardustMotes::Dot &dot, std::uint32_t colour)
         if (a == 0)
             return;
         std::uint32_t &pixel = bits[qsizetype(y0 + j) * stride + x0 + i];
-        const std::uint32_t s = byteMul(colour, a);
-        pixel = s + byteMul(pixel, 255 - (s >> 24));
+        pixel = DirectPixels::over(byteMul(colour, a), pixel);
         drawn = true;
     };
     if (dot.size < 2) {

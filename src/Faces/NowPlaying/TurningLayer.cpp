@@ -810,8 +810,7 @@ void TurningLayer::turnInto(
         if (blend) {
             for (int k = 0; k < softCount; ++k) {
                 std::uint32_t &to = pixels[soft.at[std::size_t(k)]];
-                const std::uint32_t s = soft.out[std::size_t(k)];
-                to = s + DirectPixels::byteMul(to, 255 - (s >> 24));
+                to = DirectPixels::over(soft.out[std::size_t(k)], to);
             }
         } else {
             for (int k = 0; k < softCount; ++k)
@@ -1009,7 +1008,7 @@ bool TurningLayer::drawInto(
                 // Most soft runs are a pixel or two at an edge: laid here
                 // as the shared blend lays them, without its call.
                 for (int i = 0; i < x1 - x0; ++i)
-                    to[i] = from[i] + DirectPixels::byteMul(to[i], 255 - (from[i] >> 24));
+                    to[i] = DirectPixels::over(from[i], to[i]);
             } else {
                 DirectPixels::blendOver(to, from, x1 - x0);
             }
