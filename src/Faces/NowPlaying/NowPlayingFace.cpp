@@ -627,8 +627,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         m_whole = Whole{bounds, plain, info, backdropT, under};
         if (under != 0) {
             if (const std::optional<Turning> part = turningPart(bounds, env)) {
-                reused = painter.deviceTransform().map(
-                    Regions::grown(turningRegion(part->square, part->still, bounds), 2));
+                reused = painter.deviceTransform().map(Regions::grown(regionOf(*part, bounds), 2));
             }
         }
     }
@@ -936,12 +935,17 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
-    if (!m_turningRegion || m_turningRegion->square != turning->square
-        || m_turningRegion->still != turning->still || m_turningRegion->bounds != bounds) {
-        m_turningRegion = TurningRegion{turning->square,
-                                        turning->still,
+    return regionOf(*turning, bounds);
+}
+
+const QRegion &NowPlayingFace::regionOf(const Turning &turning, const QRectF &bounds) const
+{
+    if (!m_turningRegion || m_turningRegion->square != turning.square
+        || m_turningRegion->still != turning.still || m_turningRegion->bounds != bounds) {
+        m_turningRegion = TurningRegion{turning.square,
+                                        turning.still,
                                         bounds,
-                                        turningRegion(turning->square, turning->still, bounds)};
+                                        turningRegion(turning.square, turning.still, bounds)};
     }
     return m_turningRegion->region;
 }

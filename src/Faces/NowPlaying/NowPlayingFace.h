@@ -130,6 +130,8 @@ private:
         qreal still = 0;
     };
     std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
+    // What a frame between backdrop steps repaints of `turning`.
+    const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
     // layout(), kept while what it reads stays the same.
     const Layout &layoutFor(const QRectF &bounds, qreal typeScale, const NowPlayingInfo &info) const;
     // The lyric stage, brought up to date, when it takes the screen.
