@@ -377,9 +377,9 @@ void Layers::drawDisc(QPainter &painter,
     if (side <= 0)
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const qreal hub = discStillRadius(side);
+    const qreal hub = 33.0 / 240.0 * side;
     const qreal hole = 15.0 / 240.0 * side;
-    const qreal band = 46.0 / 240.0 * side;
+    const qreal band = discStillRadius(side);
     const qreal bandWidth = band - hub;
     if (prepare(layerKey('d', side, ratio, env), art)) {
         // The disc is composed as one group over its shadow; only the printed
@@ -389,10 +389,14 @@ void Layers::drawDisc(QPainter &painter,
                 const QPointF c = r.center();
                 using Mode = QPainter::CompositionMode;
                 p.save();
+                // The printed face runs on under the opaque silver band but
+                // stops short of its inner edge, where it would show through
+                // that edge's soft pixels: the band is then all that stays.
+                const qreal faceInner = (hub + band) / 2;
                 QPainterPath ring;
                 ring.setFillRule(Qt::OddEvenFill);
                 ring.addEllipse(r);
-                ring.addEllipse(c, hub, hub);
+                ring.addEllipse(c, faceInner, faceInner);
                 p.setClipPath(ring);
                 face(p, r);
                 p.restore();
@@ -480,7 +484,7 @@ QRegion Layers::keptUnder(const QPainter &painter, const QRectF &square, quint64
 
 qreal discStillRadius(qreal side)
 {
-    return 33.0 / 240.0 * side;
+    return 46.0 / 240.0 * side;
 }
 
 QRectF vinylRecord(const QRectF &frame)

@@ -27,8 +27,9 @@ QList<qreal> discRingRadii();
 QRectF vinylLabel(const QRectF &frame);
 // The record's own square in a vinyl frame.
 QRectF vinylRecord(const QRectF &frame);
-// The radius of a disc `side` across inside which nothing turns: its clear
-// hub. The printed face shows at its very edge.
+// The radius of a disc `side` across inside which nothing turns: the outer
+// edge of its silver band, which is opaque over the printed face. The face
+// shows through the band's soft edge.
 qreal discStillRadius(qreal side);
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);

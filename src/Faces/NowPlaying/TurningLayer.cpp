@@ -90,9 +90,11 @@ inline qsizetype tileOffset(int x, int y, int across)
 // One run of turning pixels along a row: the content point of the first
 // pixel and the step to the next, in 16.16 source pixels. The probes of a
 // soft run are whole pixels, one list per picture; an opaque run's are its
-// blue, green and red only, three bytes a pixel, the black picture's, then
-// `apart` bytes on the grey's, then the white's. A listed run's pixels lie
-// anywhere: each one's content point is given, and the step not used.
+// blue, green and red only, three bytes a pixel: the black picture's, then
+// `apart` bytes on how far the grey one lies above it, then how far the
+// white one lies above the grey (never below: such pixels are kept soft).
+// A listed run's pixels lie anywhere: each one's content point is given,
+// and the step not used.
 struct Run
 {
     std::uint32_t *out;
@@ -114,8 +116,14 @@ inline std::uint32_t opaqueAt(const std::uint8_t *p)
 // Pixel i's probe in the picture `which` (0 black, 1 grey, 2 white).
 inline std::uint32_t probeOf(const Run &run, int which, int i)
 {
-    if (run.rgb)
-        return opaqueAt(run.rgb + which * run.apart + 3 * qsizetype(i));
+    if (run.rgb) {
+        // The steps up add channel by channel without a carry: each sum is
+        // a level of the picture.
+        std::uint32_t p = opaqueAt(run.rgb + 3 * qsizetype(i));
+        for (int step = 1; step <= which; ++step)
+            p += opaqueAt(run.rgb + step * run.apart + 3 * qsizetype(i)) & 0xffffffu;
+        return p;
+    }
     const std::uint32_t *list = which == 0 ? run.black : which == 1 ? run.grey : run.white;
     return list[i];
 }
@@ -360,7 +368,7 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, const Run &run)
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     const __m256i grey = _mm256_set1_epi16(TurningLayer::Grey);
     const __m256i slope = _mm256_set1_epi16(258);
-    const __m256i halfLevel = _mm256_set1_epi16(64);
+    const __m256i byHalfLevel = _mm256_set1_epi16(256);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // A pair's six bytes [b0 g0 r0 b1 g1 r1] as [b0 b1 g0 g1 r0 r1 0 0].
@@ -464,18 +472,18 @@ __attribute__((target("avx2"))) void turnEight(const Source &s, const Run &run)
             const __m256i bw = widened<Packed>(b, spread[half], half);
             const __m256i gw = widened<Packed>(g, spread[half], half);
             const __m256i ww = widened<Packed>(w, spread[half], half);
+            // Packed probes are the steps up already.
+            const __m256i toGrey = Packed ? gw : _mm256_sub_epi16(gw, bw);
+            const __m256i toWhite = Packed ? ww : _mm256_sub_epi16(ww, gw);
             const __m256i low = _mm256_min_epi16(c, grey);
             const __m256i high = _mm256_subs_epu16(c, grey);
-            // The rounded steps of follow().
-            __m256i out = _mm256_add_epi16(
-                bw,
-                _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(gw, bw), low),
-                                                   halfLevel),
-                                  7));
+            // The rounded steps of follow(); a rounding multiply by 256
+            // divides by 128 rounded, as adding 64 and shifting does.
+            __m256i out = _mm256_add_epi16(bw,
+                                           _mm256_mulhrs_epi16(_mm256_mullo_epi16(toGrey, low),
+                                                               byHalfLevel));
             out = _mm256_add_epi16(out,
-                                   _mm256_mulhrs_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(ww, gw),
-                                                                          high),
-                                                       slope));
+                                   _mm256_mulhrs_epi16(_mm256_mullo_epi16(toWhite, high), slope));
             v[half] = out;
         }
         __m256i eight = _mm256_packus_epi16(v[0], v[1]);
@@ -620,8 +628,18 @@ bool TurningLayer::build(const QImage &black,
     }
     // Each row cut where a pixel starts or stops turning, and where its
     // alpha goes from full to part or back: what is opaque is written
-    // straight, only the rest blended.
+    // straight, only the rest blended. An opaque pixel keeps its probes as
+    // steps up from black to grey to white; one whose picture darkens
+    // anywhere as its content lightens is kept whole, as a soft one is.
     enum Kind { Clear, Soft, Opaque, TurningSoft, TurningOpaque };
+    const auto rises = [](std::uint32_t black, std::uint32_t grey, std::uint32_t white) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (channel(grey, shift) < channel(black, shift)
+                || channel(white, shift) < channel(grey, shift))
+                return false;
+        }
+        return true;
+    };
     for (int y = 0; y < size.height(); ++y) {
         const auto *rb = reinterpret_cast<const std::uint32_t *>(b.constScanLine(y));
         const auto *rg = reinterpret_cast<const std::uint32_t *>(g.constScanLine(y));
@@ -631,7 +649,7 @@ bool TurningLayer::build(const QImage &black,
             const Kind still = alpha == 0 ? Clear : alpha == 0xff ? Opaque : Soft;
             if (rb[x] == rg[x] && rb[x] == rw[x])
                 return still;
-            return still == Opaque ? TurningOpaque : TurningSoft;
+            return still == Opaque && rises(rb[x], rg[x], rw[x]) ? TurningOpaque : TurningSoft;
         };
         int x = 0;
         while (x < size.width()) {
@@ -679,10 +697,10 @@ bool TurningLayer::build(const QImage &black,
                     for (int k = 0; k < 3; ++k) {
                         for (int x = x0; x < x1; ++x) {
                             const std::uint32_t p = at(*pictures[k])[x];
-                            opaque[k].insert(opaque[k].end(),
-                                             {std::uint8_t(p),
-                                              std::uint8_t(p >> 8),
-                                              std::uint8_t(p >> 16)});
+                            const std::uint32_t below = k == 0 ? 0 : at(*pictures[k - 1])[x];
+                            for (int shift = 0; shift < 24; shift += 8)
+                                opaque[k].push_back(
+                                    std::uint8_t(channel(p, shift) - channel(below, shift)));
                         }
                     }
                     continue;

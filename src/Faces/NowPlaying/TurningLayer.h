@@ -110,7 +110,8 @@ private:
     // Each turning pixel as the three pictures show it, one list per picture
     // so neighbouring pixels load together. Opaque pixels, the most, keep
     // only blue, green and red, the black picture's, then `apart` bytes on
-    // the grey's, then the white's: a frame reads a quarter less.
+    // the steps up to the grey's, then on to the white's: a frame reads a
+    // quarter less and subtracts nothing.
     struct Probes
     {
         std::vector<std::uint32_t> black, grey, white;

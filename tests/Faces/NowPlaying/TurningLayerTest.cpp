@@ -573,7 +573,8 @@ TEST(TurningLayerTest, StaysWithinALevelOfTheTurnedPictureWorkedOutExactly)
     // each channel then following its content channel from the black
     // picture to the grey and on to the white. Smooth content, as artwork
     // scaled to the disc is; the pictures with light laid over in several
-    // blends, opaque and see-through.
+    // blends, opaque and see-through, and a band where the picture darkens
+    // as its content lightens.
     const QSize size(420, 380);
     const QPointF centre(211.5, 187.25);
     const auto disc = [&](int level) {
@@ -585,6 +586,8 @@ TEST(TurningLayerTest, StaysWithinALevelOfTheTurnedPictureWorkedOutExactly)
         p.setCompositionMode(QPainter::CompositionMode_Screen);
         p.setBrush(QColor(255, 230, 200, 90));
         p.drawEllipse(centre - QPointF(40, 60), 70, 40);
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
+        p.fillRect(QRectF(0, centre.y() + 30, size.width(), 40), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         p.fillRect(QRectF(centre.x(), 0, 200, centre.y()), QColor(0, 0, 0, 100));
         return image;
