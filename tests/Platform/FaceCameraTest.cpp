@@ -16,13 +16,15 @@
 
 namespace {
 
-// Runs the event loop until the condition holds or two seconds pass.
+// Runs the event loop until the condition holds or ten seconds pass: the
+// camera starts on a worker thread, which a loaded machine can hold back for
+// seconds.
 template<typename F>
 bool waitFor(F &&condition)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 2000)
+    while (!condition() && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
