@@ -179,6 +179,19 @@ QImage gradientContent(int side)
     return content;
 }
 
+// A disc of grey `level`, `radius` pixels, in the middle of a clear square.
+QImage greyDisc(int side, qreal radius, int level)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(level, level, level));
+    p.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    return image;
+}
+
 // The turning disc's own work at one angle, for a disc the size the face
 // shows at 1080 rows: how the turned reads walk memory shows here.
 void turnDisc(benchmark::State &state, double degrees)
@@ -186,13 +199,10 @@ void turnDisc(benchmark::State &state, double degrees)
     constexpr int Side = 1000;
     const QPointF centre(Side / 2.0, Side / 2.0);
     const auto still = [&](int level) {
-        QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = greyDisc(Side, 400, level);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(level, level, level));
-        p.drawEllipse(centre, 400, 400);
         p.setCompositionMode(QPainter::CompositionMode_Screen);
         QRadialGradient light(centre, 400);
         light.setColorAt(0, QColor(255, 255, 255, 20));
@@ -226,13 +236,11 @@ void turnDiscPart(benchmark::State &state, bool step)
     constexpr int Hub = 60;
     const QPointF centre(Side / 2.0, Side / 2.0);
     const auto still = [&](int level) {
-        QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = greyDisc(Side, 450, level);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(level, level, level));
-        p.drawEllipse(centre, 450, 450);
+        p.setBrush(Qt::black);
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.drawEllipse(centre, Hub, Hub);
         return image;

@@ -29,7 +29,7 @@ QRectF vinylLabel(const QRectF &frame);
 QRectF vinylRecord(const QRectF &frame);
 // The radius of a disc `side` across inside which nothing turns: the outer
 // edge of its silver band, which is opaque over the printed face. The face
-// shows through the band's soft edge.
+// shows through that outer edge's soft pixels only.
 qreal discStillRadius(qreal side);
 
 void drawTonearm(QPainter &painter, const QRectF &frame, qreal armAngle, const Environment &env);

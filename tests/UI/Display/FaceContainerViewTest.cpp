@@ -781,23 +781,29 @@ public:
     void send(NowPlayingCommand) override {}
 };
 
-// A display of 1000 × 600 whose Now Playing face and boards show what
-// `model` reports.
-std::unique_ptr<FaceContainerView> playingHost(DisplayRig &rig, NowPlayingModel &model)
+// A display of 1000 × 600 whose Now Playing face and boards show the song
+// `source` plays, made once the rig is set up.
+struct PlayingHost
 {
-    auto host = std::make_unique<FaceContainerView>(
-        *rig.faces,
-        [&rig, &model](Face face) {
-            FacePageContext context{rig.jobs, rig.defaults, rig.clock};
-            context.nowPlaying = &model;
-            return makeFace(face, context);
-        },
-        &rig.foley,
-        rig.clock,
-        rig.motion);
-    host->resize(HostSize);
-    return host;
-}
+    explicit PlayingHost(DisplayRig &rig)
+    {
+        display = std::make_unique<FaceContainerView>(
+            *rig.faces,
+            [&rig, this](Face face) {
+                FacePageContext context{rig.jobs, rig.defaults, rig.clock};
+                context.nowPlaying = &model;
+                return makeFace(face, context);
+            },
+            &rig.foley,
+            rig.clock,
+            rig.motion);
+        display->resize(HostSize);
+    }
+
+    PlayingSource source;
+    NowPlayingModel model{source};
+    std::unique_ptr<FaceContainerView> display;
+};
 
 // Shows `host` as the current face, its song playing for a while: the
 // moment it shows.
@@ -820,10 +826,8 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
 {
     DisplayRig rig({"nowPlaying"}, "nowPlaying");
     rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
-    PlayingSource source;
-    NowPlayingModel model(source);
-    const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
-    FaceContainerView &host = *display;
+    PlayingHost playing(rig);
+    FaceContainerView &host = *playing.display;
     const QDateTime start = showPlaying(rig, host);
     ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
 
@@ -873,10 +877,8 @@ TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChange
         SCOPED_TRACE(c.name);
         DisplayRig rig({"nowPlaying"}, "nowPlaying");
         rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
-        PlayingSource source;
-        NowPlayingModel model(source);
-        const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
-        FaceContainerView &host = *display;
+        PlayingHost playing(rig);
+        FaceContainerView &host = *playing.display;
         host.setCorner(owlWithoutBuddy(rig.jobs, rig.defaults));
         const QDateTime start = showPlaying(rig, host);
         Environment env;
@@ -974,10 +976,9 @@ TEST(FaceContainerView, aBoardsModelChangeRepaintsOnlyItsCardsAndMatchesAWholeRe
         SCOPED_TRACE(c.name);
         DisplayRig rig({"deck1"}, "deck1");
         rig.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), *stored);
-        PlayingSource source;
-        NowPlayingModel music(source);
-        const std::unique_ptr<FaceContainerView> display = playingHost(rig, music);
-        FaceContainerView &host = *display;
+        PlayingHost playing(rig);
+        FaceContainerView &host = *playing.display;
+        NowPlayingModel &music = playing.model;
         host.setCorner(owlWithoutBuddy(rig.jobs, rig.defaults));
         Environment env;
         env.theme = Theme::dark();
@@ -1040,10 +1041,8 @@ TEST(FaceContainerView, nothingIsPaintedUnderAFaceThatFillsTheWindowButAPulledRo
 {
     DisplayRig rig({"nowPlaying", "digitalClock"}, "nowPlaying");
     rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
-    PlayingSource source;
-    NowPlayingModel model(source);
-    const std::unique_ptr<FaceContainerView> display = playingHost(rig, model);
-    FaceContainerView &host = *display;
+    PlayingHost playing(rig);
+    FaceContainerView &host = *playing.display;
     Environment env;
     env.theme = Theme::light();
     env.isCurrentFace = true;
