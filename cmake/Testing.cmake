@@ -5,6 +5,7 @@ function(velmarch_test name)
     # must not run at the same time.
     cmake_parse_arguments(ARG "QT" "RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    velmarch_unity(${name})
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
         target_link_libraries(${name} PRIVATE velmarch_test_support)

@@ -10,12 +10,18 @@ if(VELMARCH_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=mold)
 endif()
 
+# ./setup turns unity builds on for its cold builds; one object a file keeps a
+# developer's edit-and-build loop short.
+option(VELMARCH_UNITY_BUILD "Compile the libraries and tests in batches of sources" OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
+
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
 # A static library of one area. Qt areas get moc; Shared does not use Qt.
 function(velmarch_library name)
     cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
     add_library(${name} STATIC)
+    velmarch_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -298,6 +298,7 @@ void AppController::launch()
     m_hotKey = std::make_unique<HotKey>(m_defaults, [this] { hotKeyPressed(); });
     m_loginItem = std::make_unique<LoginItem>(LoginItem::standardAutostartFolder(),
                                               QCoreApplication::applicationFilePath());
+    m_loginItem->followExecutable();
     // Without a tray there is no item: a second launch opens the settings instead.
     if (MenuBarItem::isTrayAvailable())
         m_menuBar = std::make_unique<MenuBarItem>(

@@ -2,11 +2,57 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+Q_LOGGING_CATEGORY(lcLoginItem, "velmarch.loginitem", QtInfoMsg)
+
 static const QString s_entryName = QStringLiteral("com.velmarch.Velmarch.desktop");
 static const QString s_refused = QStringLiteral("Linux didn't change it: ");
+// Ours is a few hundred bytes; anything far larger is not an autostart entry.
+static constexpr qint64 MaxLoginEntryBytes = 64 * 1024;
+
+// The entry sits in the user's folder: only a regular file of a sane size is read.
+static std::optional<QByteArray> readLoginEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxLoginEntryBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(MaxLoginEntryBytes);
+}
+
+static bool isEnabledLoginEntry(const QString &path)
+{
+    const std::optional<QByteArray> contents = readLoginEntry(path);
+    return contents && LoginItem::isEnabledEntry(*contents);
+}
+
+// A CMake build folder keeps its cache at its top.
+static bool isInBuildTree(const QString &path)
+{
+    QDir dir = QFileInfo(path).absoluteDir();
+    do {
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            return true;
+    } while (dir.cdUp());
+    return false;
+}
+
+static bool namesStaleCopy(const QString &target, const QString &running)
+{
+    const QFileInfo named(target);
+    if (!named.isFile() || !named.isExecutable())
+        return true;
+    if (named.canonicalFilePath() == QFileInfo(running).canonicalFilePath())
+        return false;
+    // A developer's build running leaves an installed copy's entry alone.
+    return isInBuildTree(target) && !isInBuildTree(running);
+}
 
 LoginItem::LoginItem(const QString &autostartFolder, const QString &executable, QObject *parent)
     : QObject(parent)
@@ -30,9 +76,45 @@ QString LoginItem::entryPath() const
 
 void LoginItem::refresh()
 {
-    QFile file(entryPath());
-    const bool enabled = file.open(QIODevice::ReadOnly) && isEnabledEntry(file.readAll());
-    setState(enabled, m_problem);
+    setState(isEnabledLoginEntry(entryPath()), m_problem);
+}
+
+void LoginItem::followExecutable()
+{
+    const std::optional<QByteArray> contents = readLoginEntry(entryPath());
+    if (!contents || !isEnabledEntry(*contents) || !QFileInfo(m_executable).isFile())
+        return;
+    QList<QByteArray> lines = contents->split('\n');
+    qsizetype execLine = -1;
+    bool inMainGroup = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.startsWith('['))
+            inMainGroup = line == "[Desktop Entry]";
+        else if (inMainGroup && line.left(line.indexOf('=')).trimmed() == "Exec")
+            execLine = i;
+    }
+    if (execLine < 0)
+        return;
+    const QByteArray &line = lines[execLine];
+    const std::optional<QStringList> arguments = execArguments(
+        line.mid(line.indexOf('=') + 1).trimmed());
+    // Arguments, a wrapper or a bare name mean a person wrote this line.
+    if (!arguments || arguments->size() != 1 || !QFileInfo(arguments->front()).isAbsolute()
+        || !namesStaleCopy(arguments->front(), m_executable))
+        return;
+
+    // Only the Exec= line changes: other keys may be the user's.
+    lines[execLine] = "Exec=" + execArgument(m_executable).toUtf8();
+    const QByteArray bytes = lines.join('\n');
+    QSaveFile file(entryPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcLoginItem).noquote()
+            << "Could not point the login entry at" << m_executable << file.errorString();
+        return;
+    }
+    qCInfo(lcLoginItem).noquote() << "The login entry named" << arguments->front()
+                                  << "and now starts" << m_executable;
 }
 
 void LoginItem::set(bool enabled)
@@ -52,8 +134,7 @@ void LoginItem::set(bool enabled)
         if (file.exists() && !file.remove())
             problem = s_refused + file.errorString();
     }
-    QFile file(entryPath());
-    setState(file.open(QIODevice::ReadOnly) && isEnabledEntry(file.readAll()), problem);
+    setState(isEnabledLoginEntry(entryPath()), problem);
 }
 
 void LoginItem::setState(bool enabled, std::optional<QString> problem)
@@ -132,4 +213,64 @@ bool LoginItem::isEnabledEntry(const QByteArray &contents)
             return false;
     }
     return sawMainGroup;
+}
+
+std::optional<QStringList> LoginItem::execArguments(const QByteArray &value)
+{
+    // Undo in reverse order of execArgument: string escapes, quoting, field codes.
+    const QString raw = QString::fromUtf8(value);
+    QString text;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != QLatin1Char('\\') || i + 1 == raw.size()) {
+            text += raw[i];
+            continue;
+        }
+        const QChar next = raw[++i];
+        if (next == QLatin1Char('s'))
+            text += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            text += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            text += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            text += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            text += QLatin1Char('\\');
+        else
+            text += QLatin1Char('\\') + next;
+    }
+
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            else if (c == QLatin1Char('\\') && i + 1 < text.size()
+                     && QStringLiteral("\"`$\\").contains(text[i + 1]))
+                current += text[++i];
+            else
+                current += c;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArgument)
+                arguments << std::exchange(current, QString());
+            inArgument = false;
+        } else {
+            if (c == QLatin1Char('"'))
+                quoted = true;
+            else
+                current += c;
+            inArgument = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument)
+        arguments << current;
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return arguments;
 }

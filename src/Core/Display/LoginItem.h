@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,12 +25,19 @@ public:
     void set(bool enabled);
     // Re-reads the entry: someone may have changed it behind our back.
     void refresh();
+    // Launch at login keeps starting a copy that exists: an entry that names a
+    // removed executable, or a build tree while an installed copy runs, is
+    // pointed at this executable. An Exec= line a user edited is left alone.
+    void followExecutable();
 
     static QByteArray desktopEntry(const QString &executable);
     // One argument of an Exec= line, quoted and escaped for a desktop file.
     static QString execArgument(const QString &argument);
     // Present, readable as a desktop entry, and not hidden.
     static bool isEnabledEntry(const QByteArray &contents);
+    // The arguments of an Exec= value as written in the file, or none when the
+    // quoting is broken.
+    static std::optional<QStringList> execArguments(const QByteArray &value);
 
 signals:
     void changed();
