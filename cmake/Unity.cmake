@@ -5,15 +5,19 @@
 # to itself under the same name would clash, or, with other parameters,
 # silently overload the other's. So a file joins the first batch holding none
 # of the names it keeps to itself, and a file added later never needs a rename.
+# A using-directive reaches every later file of its batch, so only files that
+# open the same namespaces share one.
 # A name this reading misses still fails the build loudly as a redefinition.
 set(VELMARCH_UNITY_BATCH_SIZE 16 CACHE STRING "Most source files in one unity batch")
 
 # Names of file scope that a .cpp keeps to itself: statics, constants, what
-# its anonymous namespace declares, its classes and its macros.
-function(velmarch_local_names file out)
+# its anonymous namespace declares, its classes and its macros; and apart, the
+# namespaces it opens with using-directives.
+function(velmarch_local_names file out out_directives)
     file(STRINGS "${file}" lines REGEX
         "^(static |constexpr |const |inline |struct |class |enum |using |namespace *{|}|#define |#undef |[A-Za-z_].*\\()")
     set(names "")
+    set(directives "")
     set(undefined "")
     set(anonymous OFF)
     foreach(line IN LISTS lines)
@@ -31,6 +35,11 @@ function(velmarch_local_names file out)
         elseif(line MATCHES "^(static|constexpr|const|inline) " OR anonymous)
             set(declaration "${line}")
         endif()
+        if(line MATCHES "^using namespace +([A-Za-z0-9_:]+)")
+            list(APPEND directives "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^using +[A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) *$")
+            list(APPEND names "${CMAKE_MATCH_1}")
+        endif()
         if(declaration MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
             list(APPEND names "${CMAKE_MATCH_1}")
         elseif(declaration MATCHES "^(return|using|template|static_assert)")
@@ -44,7 +53,11 @@ function(velmarch_local_names file out)
         list(REMOVE_ITEM names ${undefined})
     endif()
     list(REMOVE_DUPLICATES names)
+    list(REMOVE_DUPLICATES directives)
+    list(SORT directives)
     set(${out} "${names}" PARENT_SCOPE)
+    string(REPLACE ";" "," directives "${directives}")
+    set(${out_directives} "${directives}" PARENT_SCOPE)
 endfunction()
 
 # Deferred to the end of the target's folder, when its sources are all known.
@@ -62,14 +75,15 @@ function(velmarch_unity_batches target)
         if(generated OR NOT EXISTS "${path}")
             continue()
         endif()
-        velmarch_local_names("${path}" names)
+        velmarch_local_names("${path}" names directives)
         set(chosen "")
         foreach(batch RANGE ${batches})
             if(batch EQUAL batches)
                 break()
             endif()
             list(LENGTH batch_${batch}_files count)
-            if(count GREATER_EQUAL VELMARCH_UNITY_BATCH_SIZE)
+            if(count GREATER_EQUAL VELMARCH_UNITY_BATCH_SIZE
+               OR NOT batch_${batch}_directives STREQUAL directives)
                 continue()
             endif()
             set(shared ${names})
@@ -83,6 +97,7 @@ function(velmarch_unity_batches target)
         endforeach()
         if(chosen STREQUAL "")
             set(chosen ${batches})
+            set(batch_${chosen}_directives "${directives}")
             math(EXPR batches "${batches} + 1")
         endif()
         list(APPEND batch_${chosen}_files "${source}")
