@@ -116,9 +116,10 @@ QWidget *AppController::settingsWindow() const
     return m_settingsWindow.get();
 }
 
-AppController::Launch AppController::start(const QString &packPath)
+AppController::Launch AppController::start(const QString &packPath, bool toggleDisplay)
 {
     m_packPath = packPath;
+    m_toggleDisplay = toggleDisplay;
     // About a tenth of the launch: read on a thread of its own meanwhile.
     Fonts::startRegistering();
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -146,13 +147,14 @@ AppController::Launch AppController::start(const QString &packPath)
         return Launch::Running;
     }
 
+    const QString method = toggleDisplay        ? QStringLiteral("toggleDisplay")
+                           : packPath.isEmpty() ? QStringLiteral("openSettings")
+                                                : QStringLiteral("importPack");
     QDBusMessage call = QDBusMessage::createMethodCall(name,
                                                        wireText(Wire::objectPath),
                                                        wireText(Wire::interface),
-                                                       packPath.isEmpty()
-                                                           ? QStringLiteral("openSettings")
-                                                           : QStringLiteral("importPack"));
-    if (!packPath.isEmpty())
+                                                       method);
+    if (method == QLatin1String("importPack"))
         call << packPath;
     const QDBusMessage answer = bus.call(call, QDBus::Block, HandOverTimeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
@@ -291,11 +293,19 @@ void AppController::launch()
             this,
             &AppController::openSettings);
     connect(m_channel.get(), &CommandChannel::importPackRequested, this, &AppController::importPack);
+    connect(m_channel.get(),
+            &CommandChannel::toggleDisplayRequested,
+            this,
+            &AppController::hotKeyPressed);
     if (bus.isConnected() && !m_channel->start())
         qCWarning(lcApp).noquote()
             << "Could not listen for job messages:" << bus.lastError().message();
 
     m_hotKey = std::make_unique<HotKey>(m_defaults, [this] { hotKeyPressed(); });
+    if (m_platform.findDesktopShortcut)
+        m_platform.findDesktopShortcut(this, [this](std::unique_ptr<DesktopShortcut> shortcut) {
+            m_hotKey->useDesktopShortcut(std::move(shortcut));
+        });
     m_loginItem = std::make_unique<LoginItem>(LoginItem::standardAutostartFolder(),
                                               QCoreApplication::applicationFilePath());
     m_loginItem->followExecutable();
@@ -339,6 +349,8 @@ void AppController::launch()
     }
     if (!m_packPath.isEmpty())
         importPack(std::exchange(m_packPath, QString()));
+    if (std::exchange(m_toggleDisplay, false))
+        hotKeyPressed();
 }
 
 void AppController::importPack(const QString &path)

@@ -67,7 +67,9 @@ public:
     // HandedOver when another instance runs: it was asked to open its
     // settings, or to import the theme pack at packPath, and this process
     // should exit.
-    Launch start(const QString &packPath = {});
+    // toggleDisplay: show or hide the display, as the hot key does, in the
+    // running instance or in this one once it runs.
+    Launch start(const QString &packPath = {}, bool toggleDisplay = false);
     // Everything after the single-instance check, in order.
     void launch();
 
@@ -160,4 +162,5 @@ private:
     std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
     QString m_packPath;
+    bool m_toggleDisplay = false;
 };

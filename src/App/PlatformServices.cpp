@@ -8,11 +8,13 @@
 #include "Platform/Linux/EwmhFrontWindow.h"
 #include "Platform/Linux/EwmhPanelWindowing.h"
 #include "Platform/Linux/FreedesktopNotifications.h"
+#include "Platform/Linux/KdeIdleTime.h"
 #include "Platform/Linux/LogindScreenLock.h"
 #include "Platform/Linux/LogindSleepEvents.h"
 #include "Platform/Linux/MprisNowPlaying.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/MutterScreenPower.h"
+#include "Platform/Linux/PortalGlobalShortcut.h"
 #include "Platform/Linux/PortalMotionPreference.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
 #include "Platform/Linux/PulseCallDetector.h"
@@ -90,10 +92,9 @@ PlatformServices PlatformServices::probe()
     const QDBusConnection session = QDBusConnection::sessionBus();
     const X11 display = x11();
 
+    std::unique_ptr<XcbIdleTime> xcbIdle;
     if (display.connection) {
-        auto xcbIdle = std::make_unique<XcbIdleTime>(display.connection, display.root);
-        if (xcbIdle->isAvailable())
-            services.idle = std::move(xcbIdle);
+        xcbIdle = std::make_unique<XcbIdleTime>(display.connection, display.root);
         auto ewmh = std::make_unique<EwmhDeskWindowing>(display.connection, display.root);
         services.preparePanel = [windowing = ewmh.get()](quint32 window) {
             windowing->preparePanel(window);
@@ -118,15 +119,50 @@ PlatformServices PlatformServices::probe()
     } else {
         services.windowing = std::make_unique<NoDeskWindowing>();
     }
-    if (!services.idle && session.isConnected()) {
+    const bool wayland = isWaylandSession();
+    {
         auto mutter = std::make_unique<MutterIdleTime>(session);
-        if (mutter->isAvailable())
+        auto kde = std::make_unique<KdeIdleTime>(session);
+        IdleSources offered;
+        offered.wayland = wayland;
+        offered.xServer = xcbIdle && xcbIdle->isAvailable();
+        // The bus is asked only when its answer decides.
+        const bool askBus = session.isConnected() && (wayland || !offered.xServer);
+        offered.mutter = askBus && mutter->isAvailable();
+        offered.kde = askBus && wayland && !offered.mutter && kde->isAvailable();
+        const IdleSource source = chooseIdleSource(offered);
+        if (source == IdleSource::XServer)
+            services.idle = std::move(xcbIdle);
+        else if (source == IdleSource::Mutter)
             services.idle = std::move(mutter);
+        else if (source == IdleSource::Kde)
+            services.idle = std::move(kde);
+        if (source != IdleSource::None)
+            qCInfo(lcPlatform).noquote()
+                << "idle time from" << QString::fromUtf8(idleSourceName(source).data())
+                << (wayland && source == IdleSource::XServer
+                        ? "(XWayland: input to Wayland windows is not seen)"
+                        : "");
     }
     if (session.isConnected()) {
         services.notifications = std::make_unique<FreedesktopNotifications>(session);
         services.motion = std::make_unique<PortalMotionPreference>(session);
-        const bool wayland = isWaylandSession();
+        // No application grabs keys under Wayland; the portal lets the desktop keep one.
+        if (wayland)
+            services.findDesktopShortcut = [session](QObject *context, DesktopShortcutFound found) {
+                PortalGlobalShortcut::probe(session,
+                                            context,
+                                            [session, found = std::move(found)](bool offered) {
+                                                qCInfo(lcPlatform).noquote()
+                                                    << (offered ? "global shortcut through the "
+                                                                  "desktop portal"
+                                                                : "no desktop portal for global "
+                                                                  "shortcuts");
+                                                if (offered)
+                                                    found(std::make_unique<PortalGlobalShortcut>(
+                                                        session));
+                                            });
+            };
         const bool dpms = hasDpms(display.connection);
         // The bus is asked only when its answer decides.
         const bool displayConfig = !wayland && !dpms

@@ -7,6 +7,7 @@
 #include "Platform/BatterySource.h"
 #include "Platform/CallDetector.h"
 #include "Platform/DeskWindowing.h"
+#include "Platform/DesktopShortcut.h"
 #include "Platform/FrontWindow.h"
 #include "Platform/IdleTime.h"
 #include "Platform/InputActivity.h"
@@ -51,6 +52,10 @@ struct PlatformServices
     std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
     // Marks a small floating panel's window before it is mapped; none without X11.
     std::function<void(quint32)> preparePanel;
+    // Looks for a shortcut the desktop keeps (Wayland) and hands it over when
+    // one is offered; null where key grabs serve.
+    using DesktopShortcutFound = std::function<void(std::unique_ptr<DesktopShortcut>)>;
+    std::function<void(QObject *context, DesktopShortcutFound)> findDesktopShortcut;
     // What the media players play; null: nothing ever plays.
     std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.

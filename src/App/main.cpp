@@ -14,12 +14,16 @@
 namespace {
 
 constexpr char s_usage[]
-    = "Usage: velmarch-app [--help] [--version] [PACK.velmarch]\n"
+    = "Usage: velmarch-app [--help] [--version] [--toggle-display] [PACK.velmarch]\n"
       "\n"
       "Starts Velmarch, the desk display, in this desktop session. It runs in the\n"
       "background and opens its full-screen display when you step away. Starting it\n"
       "again while it runs opens its settings; given a theme pack, it opens the\n"
-      "Appearance settings and imports the pack.\n";
+      "Appearance settings and imports the pack.\n"
+      "\n"
+      "  --toggle-display  show or hide the desk display, as the hot key does; bind it\n"
+      "                    to a key in the desktop's keyboard settings where the\n"
+      "                    desktop keeps global shortcuts itself (Wayland)\n";
 
 // Without a display Qt aborts and suggests reinstalling; say what is missing.
 bool reachesXDisplay()
@@ -74,6 +78,8 @@ int main(int argc, char *argv[])
 
     QuitOnSignals quitOnSignals;
     AppController controller;
+    const bool toggleDisplay = QApplication::arguments().contains(
+        QStringLiteral("--toggle-display"));
     // The first argument Qt left that is not an option names a theme pack;
     // the running instance may have another working folder.
     QString packPath;
@@ -83,7 +89,7 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    if (controller.start(packPath) == AppController::Launch::HandedOver)
+    if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
         return 0;
     return QApplication::exec();
 }

@@ -75,4 +75,12 @@ inline const QString nowPlayingFootnote = QStringLiteral(
 // Albums are the folders of the Pictures folder here.
 inline const QString photosAlbumSource = QStringLiteral("An album of Pictures");
 
+// Wayland: the desktop keeps global shortcuts, not the application.
+inline const QString hotKeyByDesktop = QStringLiteral(
+    "The desktop keeps this shortcut: change it in its keyboard settings, under Velmarch.");
+// %1 is the command, quoted for a shell.
+inline const QString hotKeyCommand = QStringLiteral(
+    "This desktop doesn't let apps set a shortcut. In its keyboard settings, add a custom "
+    "shortcut that runs %1.");
+
 } // namespace PlatformTexts

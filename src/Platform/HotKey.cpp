@@ -1,8 +1,12 @@
 #include "Platform/HotKey.h"
 
+#include "Core/Agents/CommandInstall.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Triggers/KeyCodes.h"
+#include "Core/Triggers/ShortcutTrigger.h"
+#include "Platform/DesktopShortcut.h"
 #include "Platform/KeyGrab.h"
 #include "Platform/Linux/XcbKeyGrab.h"
 
@@ -43,9 +47,39 @@ bool HotKey::canRecord() const
     return m_grab->isAvailable();
 }
 
-QString HotKey::unavailableHint()
+QString HotKey::unavailableHint() const
 {
-    return tr("Global shortcuts need an X11 session, so one can't be recorded here.");
+    if (m_desktop)
+        return PlatformTexts::hotKeyByDesktop;
+    return PlatformTexts::hotKeyCommand.arg(toggleCommand());
+}
+
+QString HotKey::toggleCommand()
+{
+    return CommandInstall::quoted(QCoreApplication::applicationFilePath())
+           + QStringLiteral(" --toggle-display");
+}
+
+QString HotKey::label() const
+{
+    if (m_desktop && !m_desktop->trigger().isEmpty())
+        return m_desktop->trigger();
+    return m_combo.label();
+}
+
+void HotKey::useDesktopShortcut(std::unique_ptr<DesktopShortcut> shortcut)
+{
+    m_desktop = std::move(shortcut);
+    if (!m_desktop)
+        return;
+    connect(m_desktop.get(), &DesktopShortcut::activated, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    connect(m_desktop.get(), &DesktopShortcut::triggerChanged, this, &HotKey::comboChanged);
+    m_desktop->bind(shortcutTrigger(m_combo));
+    // The hint and label change even before the desktop answers.
+    emit comboChanged();
 }
 
 bool HotKey::registerCombo(const HotKeyCombo &combo)

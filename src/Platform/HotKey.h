@@ -8,6 +8,7 @@
 #include <memory>
 
 class Defaults;
+class DesktopShortcut;
 class KeyGrab;
 class QKeyEvent;
 
@@ -29,11 +30,21 @@ public:
     ~HotKey() override;
 
     const HotKeyCombo &combo() const { return m_combo; }
+    // The shortcut as shown: the desktop's own words for it when the desktop
+    // keeps it, else the stored combination.
+    QString label() const;
     bool isRecording() const { return m_recording; }
     // False without a global grab (no X11, or a Wayland session): the
     // recorder is then disabled and shows unavailableHint().
     bool canRecord() const;
-    static QString unavailableHint();
+    QString unavailableHint() const;
+
+    // In a Wayland session the desktop keeps the shortcut: it is proposed
+    // from the stored combination and pressing it runs the action.
+    void useDesktopShortcut(std::unique_ptr<DesktopShortcut> shortcut);
+    bool usesDesktopShortcut() const { return m_desktop != nullptr; }
+    // What a desktop's own shortcut settings can run to show or hide the display.
+    static QString toggleCommand();
 
     bool set(const HotKeyCombo &combo);
     void record(Refused refused);
@@ -55,6 +66,7 @@ private:
     Defaults &m_defaults;
     std::function<void()> m_action;
     std::unique_ptr<KeyGrab> m_grab;
+    std::unique_ptr<DesktopShortcut> m_desktop;
     HotKeyCombo m_combo;
     bool m_recording = false;
     bool m_monitor = false;

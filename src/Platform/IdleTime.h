@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 // Time since the user last touched a key or the pointer.
 class IdleTime
@@ -16,3 +17,18 @@ public:
 // service, or when the desktop does not tell, it is 0: the user counts as
 // present.
 double idleSeconds(IdleTime *idle);
+
+// Where the idle time is read. In a Wayland session the X server (XWayland)
+// sees only X clients' input, so the compositor's own count comes first.
+enum class IdleSource { XServer, Mutter, Kde, None };
+
+struct IdleSources
+{
+    bool wayland = false;
+    bool xServer = false;
+    bool mutter = false;
+    bool kde = false;
+};
+
+IdleSource chooseIdleSource(const IdleSources &offered);
+std::string_view idleSourceName(IdleSource source);

@@ -1,5 +1,6 @@
 #include "Platform/HotKey.h"
 #include "Core/Settings/Defaults.h"
+#include "Support/Fakes/FakeDesktopShortcut.h"
 #include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
 
@@ -220,9 +221,36 @@ TEST(HotKey, withoutAGlobalGrabTheRecorderIsDisabled)
 {
     Fixture f([](FakeKeyGrab &grab) { grab.available = false; });
     EXPECT_FALSE(f.hotKey->canRecord());
-    EXPECT_FALSE(HotKey::unavailableHint().isEmpty());
+    // Where no grab works, the hint names the command a desktop shortcut can run.
+    EXPECT_TRUE(f.hotKey->unavailableHint().contains(u"' --toggle-display"_s))
+        << f.hotKey->unavailableHint().toStdString();
     f.record();
     EXPECT_FALSE(f.hotKey->isRecording());
     f.press(Qt::Key_A, {}, 38, "a");
     EXPECT_EQ(f.field.text(), "a");
+}
+
+// Under Wayland the desktop keeps the shortcut: the stored one is proposed,
+// the desktop's own words for it are shown, and pressing it runs the action.
+TEST(HotKey, aDesktopKeptShortcutIsProposedShownAndRunsTheAction)
+{
+    Fixture f([](FakeKeyGrab &grab) { grab.available = false; });
+    QSignalSpy changed(f.hotKey.get(), &HotKey::comboChanged);
+    auto desktop = std::make_unique<FakeDesktopShortcut>();
+    FakeDesktopShortcut *fake = desktop.get();
+    f.hotKey->useDesktopShortcut(std::move(desktop));
+
+    EXPECT_EQ(fake->proposals, QStringList{u"CTRL+ALT+LOGO+d"_s});
+    EXPECT_TRUE(f.hotKey->usesDesktopShortcut());
+    EXPECT_FALSE(f.hotKey->canRecord());
+    EXPECT_EQ(f.hotKey->label(), HotKeyCombo{}.label())
+        << "the stored one until the desktop answers";
+    EXPECT_FALSE(f.hotKey->unavailableHint().contains(u"--toggle-display"_s));
+
+    fake->choose(u"Ctrl+Alt+Super+V"_s);
+    EXPECT_EQ(f.hotKey->label(), u"Ctrl+Alt+Super+V"_s);
+    EXPECT_GE(changed.count(), 2);
+    fake->press();
+    EXPECT_EQ(f.toggles, 1);
+    EXPECT_FALSE(f.defaults.contains("hotKey")) << "the desktop's choice is not stored as ours";
 }

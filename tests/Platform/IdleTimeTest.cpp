@@ -1,3 +1,4 @@
+#include "Platform/Linux/KdeIdleTime.h"
 #include "Platform/Linux/MutterIdleTime.h"
 #include "Platform/Linux/XcbIdleTime.h"
 #include "Support/Fakes/FakeIdleTime.h"
@@ -67,4 +68,52 @@ TEST(IdleTime, secondsWithUnknownMeaningPresent)
     EXPECT_DOUBLE_EQ(idleSeconds(&known), 61.5);
     EXPECT_DOUBLE_EQ(idleSeconds(&unknown), 0.0);
     EXPECT_DOUBLE_EQ(idleSeconds(nullptr), 0.0);
+}
+
+TEST(IdleTime, plasmaLockerIsReadOnlyBesideItsOwnName)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    KdeIdleTime kde(bus);
+    EXPECT_FALSE(kde.isAvailable());
+
+    // Another desktop's screensaver service alone does not count.
+    DBusMock saver("org.freedesktop.ScreenSaver",
+                   {"org.freedesktop.ScreenSaver", "/ScreenSaver", "org.freedesktop.ScreenSaver"});
+    if (!saver.ready())
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
+    QDBusInterface mock("org.freedesktop.ScreenSaver",
+                        "/ScreenSaver",
+                        "org.freedesktop.DBus.Mock",
+                        bus);
+    mock.call("AddMethod", "", "GetSessionIdleTime", "", "u", "ret = 4200");
+    EXPECT_FALSE(kde.isAvailable());
+
+    DBusMock plasma("org.kde.screensaver",
+                    {"org.kde.screensaver", "/ScreenSaver", "org.kde.screensaver"});
+    ASSERT_TRUE(plasma.ready());
+    EXPECT_TRUE(kde.isAvailable());
+    EXPECT_EQ(kde.sinceLastInput(), std::chrono::milliseconds(4200));
+}
+
+// Under Wayland the X server sees only X clients' input: the compositor's
+// own count wins wherever it is offered.
+TEST(IdleTime, sourceFollowsTheSession)
+{
+    struct Case
+    {
+        IdleSources offered;
+        IdleSource chosen;
+    };
+    const Case cases[] = {
+        {{.wayland = false, .xServer = true, .mutter = true, .kde = true}, IdleSource::XServer},
+        {{.wayland = false, .xServer = false, .mutter = true}, IdleSource::Mutter},
+        {{.wayland = true, .xServer = true, .mutter = true}, IdleSource::Mutter},
+        {{.wayland = true, .xServer = true, .kde = true}, IdleSource::Kde},
+        {{.wayland = true, .xServer = true}, IdleSource::XServer},
+        {{.wayland = true}, IdleSource::None},
+        {{}, IdleSource::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chooseIdleSource(c.offered), c.chosen)
+            << idleSourceName(c.chosen) << " expected, wayland " << c.offered.wayland;
 }

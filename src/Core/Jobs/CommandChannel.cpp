@@ -172,6 +172,11 @@ void CommandChannel::openSettings()
     checkCaller([this] { emit openSettingsRequested(); });
 }
 
+void CommandChannel::toggleDisplay()
+{
+    checkCaller([this] { emit toggleDisplayRequested(); });
+}
+
 bool CommandChannel::isPackPath(const QString &path)
 {
     return !path.isEmpty() && path.size() <= MaxPathLength && path.startsWith(u'/')

@@ -60,10 +60,13 @@ public slots:
     // A second launch with a theme pack asks the running instance to import
     // it; only an absolute path of a sane length is passed on.
     void importPack(const QString &path);
+    // A desktop shortcut's command asks to show or hide the display.
+    void toggleDisplay();
 
 signals:
     void openSettingsRequested();
     void importPackRequested(const QString &path);
+    void toggleDisplayRequested();
 
 private:
     struct Waiting

@@ -44,11 +44,11 @@ HotKeyRecorder::HotKeyRecorder(HotKey &hotKey, QWidget *parent)
 void HotKeyRecorder::update()
 {
     const bool recording = m_hotKey.isRecording();
-    m_button->setText(recording ? tr("Press a shortcut…") : m_hotKey.combo().label());
+    m_button->setText(recording ? tr("Press a shortcut…") : m_hotKey.label());
     // Without a global grab nothing could be registered: say so instead of refusing every key.
     const bool usable = m_hotKey.canRecord();
     m_button->setEnabled(usable);
-    m_hint->setText(!usable ? HotKey::unavailableHint() : PlatformTexts::hotKeyHint);
+    m_hint->setText(!usable ? m_hotKey.unavailableHint() : PlatformTexts::hotKeyHint);
     m_hint->setVisible(!usable || recording);
 }
 

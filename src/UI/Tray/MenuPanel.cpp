@@ -169,7 +169,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
                 showNow,
                 &QAbstractButton::click);
     if (m_services.hotKey) {
-        const auto label = [this] { m_shortcut->setText(m_services.hotKey->combo().label()); };
+        const auto label = [this] { m_shortcut->setText(m_services.hotKey->label()); };
         label();
         connect(m_services.hotKey, &HotKey::comboChanged, this, label);
     }

@@ -1,5 +1,6 @@
 #include "Core/Triggers/HotKeyCombo.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Triggers/ShortcutTrigger.h"
 #include "Support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -132,4 +133,29 @@ TEST(HotKeyCombo, keyEventNamesTheKey)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HotKeyCombo::fromKeyEvent(c.keyCode, c.flags, c.character), c.expected);
     }
+}
+
+// What a Wayland desktop is offered: modifiers and keysym names of the
+// freedesktop shortcuts form.
+TEST(HotKeyCombo, proposedToTheDesktopInTheShortcutsForm)
+{
+    struct Case
+    {
+        HotKeyCombo combo;
+        QString trigger;
+    };
+    const Case cases[] = {
+        {HotKeyCombo{}, u"CTRL+ALT+LOGO+d"_s},
+        {{40, HotKeyCombo::Control | HotKeyCombo::Shift, "K"}, u"CTRL+SHIFT+k"_s},
+        {{49, HotKeyCombo::Option, "Space"}, u"ALT+space"_s},
+        {{122, HotKeyCombo::Command, "F1"}, u"LOGO+F1"_s},
+        {{123, HotKeyCombo::Control, "←"}, u"CTRL+Left"_s},
+        {{29, HotKeyCombo::Control, "0"}, u"CTRL+0"_s},
+        // A key named by its code only, or typing a non-ASCII letter, has no
+        // name the desktop would read: nothing is proposed.
+        {{50, HotKeyCombo::Control, "Key 50"}, QString()},
+        {{41, HotKeyCombo::Control, "Ö"}, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shortcutTrigger(c.combo), c.trigger) << c.combo.key.toStdString();
 }

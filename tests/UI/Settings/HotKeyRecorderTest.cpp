@@ -76,6 +76,6 @@ TEST(HotKeyRecorder, withoutAGrabTheRowIsDisabledWithAHint)
     r.grab->available = false;
     HotKeyRecorder recorder(r.hotKey);
     EXPECT_FALSE(recorder.button()->isEnabled());
-    EXPECT_EQ(recorder.hint()->text(), HotKey::unavailableHint());
+    EXPECT_EQ(recorder.hint()->text(), r.hotKey.unavailableHint());
     EXPECT_FALSE(recorder.hint()->isHidden());
 }

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""A desktop portal offering global shortcuts, on the session bus, for tests.
+
+Prints "ready" once it owns its name and "bind <trigger>" for each shortcut
+bound. Its own method org.velmarch.FakePortal.Press presses the bound one.
+"""
+import sys
+
+import dbus
+import dbus.lowlevel
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+NAME = "org.freedesktop.portal.Desktop"
+PATH = "/org/freedesktop/portal/desktop"
+SHORTCUTS = "org.freedesktop.portal.GlobalShortcuts"
+TRIGGER = "Ctrl+Alt+Super+D"
+
+
+class Portal(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, PATH)
+        self.bus = bus
+        self.sessions = []
+        self.bound = []
+
+    def respond(self, sender, token, results):
+        request = "/org/freedesktop/portal/desktop/request/%s/%s" % (
+            sender[1:].replace(".", "_"), token)
+
+        def send():
+            message = dbus.lowlevel.SignalMessage(request, "org.freedesktop.portal.Request",
+                                                  "Response")
+            message.append(dbus.UInt32(0), dbus.Dictionary(results, signature="sv"),
+                           signature="ua{sv}")
+            self.bus.send_message(message)
+            return False
+
+        # After the method's own reply, as a real portal answers.
+        GLib.idle_add(send)
+        return dbus.ObjectPath(request)
+
+    def shortcuts(self):
+        return dbus.Array([dbus.Struct((i, dbus.Dictionary(
+            {"description": d, "trigger_description": TRIGGER}, signature="sv")))
+            for i, d in self.bound], signature="(sa{sv})")
+
+    @dbus.service.method(SHORTCUTS, in_signature="a{sv}", out_signature="o",
+                         sender_keyword="sender")
+    def CreateSession(self, options, sender=None):
+        session = "/org/freedesktop/portal/desktop/session/%s/%s" % (
+            sender[1:].replace(".", "_"), options.get("session_handle_token", "s"))
+        self.sessions.append(session)
+        return self.respond(sender, options["handle_token"], {"session_handle": session})
+
+    @dbus.service.method(SHORTCUTS, in_signature="oa{sv}", out_signature="o",
+                         sender_keyword="sender")
+    def ListShortcuts(self, session, options, sender=None):
+        return self.respond(sender, options["handle_token"], {"shortcuts": self.shortcuts()})
+
+    @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o",
+                         sender_keyword="sender")
+    def BindShortcuts(self, session, shortcuts, parent, options, sender=None):
+        for shortcut_id, properties in shortcuts:
+            self.bound.append((str(shortcut_id), str(properties.get("description", ""))))
+            print("bind %s" % properties.get("preferred_trigger", ""), flush=True)
+        return self.respond(sender, options["handle_token"], {"shortcuts": self.shortcuts()})
+
+    @dbus.service.signal(SHORTCUTS, signature="osta{sv}")
+    def Activated(self, session, shortcut_id, timestamp, options):
+        pass
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        if interface == SHORTCUTS and name == "version":
+            return dbus.UInt32(1)
+        raise dbus.exceptions.DBusException("no such property",
+                                            name="org.freedesktop.DBus.Error.InvalidArgs")
+
+    @dbus.service.method("org.velmarch.FakePortal")
+    def Press(self):
+        for session in self.sessions:
+            for shortcut_id, _ in self.bound:
+                self.Activated(dbus.ObjectPath(session), shortcut_id, dbus.UInt64(0),
+                               dbus.Dictionary({}, signature="sv"))
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    portal = Portal(bus)
+    name = dbus.service.BusName(NAME, bus)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del name, portal
+
+
+if __name__ == "__main__":
+    sys.exit(main())
