@@ -17,6 +17,9 @@ configure_file(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     ${VELMARCH_STAGE_DIR}/${VELMARCH_ICON_PATH} COPYONLY)
 configure_file(${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.xml
     ${VELMARCH_STAGE_DIR}/${VELMARCH_MIME_DIR}/${VELMARCH_APP_ID}.xml COPYONLY)
+# The about section links to the README where it is installed.
+configure_file(${PROJECT_SOURCE_DIR}/README.md
+    ${VELMARCH_STAGE_DIR}/share/doc/velmarch/README.md COPYONLY)
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
 install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
@@ -25,6 +28,7 @@ install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
 # Packaging runs update-mime-database and update-desktop-database on the
 # installed tree, as it does for every application's file types.
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.xml DESTINATION ${VELMARCH_MIME_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/velmarch)
 # The entry names the installed application by its full path, so it starts
 # from a prefix that is not on PATH; the prefix is known only at install time.
 install(CODE "

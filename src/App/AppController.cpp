@@ -60,6 +60,7 @@
 #include "UI/Settings/Breaks/BreaksSettingsPage.h"
 #include "UI/Settings/Breaks/LockSettingsSection.h"
 #include "UI/Settings/Breaks/PostureSettingsSection.h"
+#include "UI/Settings/GeneralPage.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Tray/MenuBarItem.h"
 #include "UI/Tray/MenuPanel.h"
@@ -588,6 +589,7 @@ void AppController::openSettings()
         };
         context.toolPath = CommandInstall::binary().value_or(QString());
         context.home = QDir::homePath();
+        context.readmePath = GeneralPage::installedReadme(QCoreApplication::applicationDirPath());
         m_settingsWindow = std::make_unique<SettingsWindow>(std::move(context));
     }
     m_settingsWindow->showPage(SettingsPage::General);

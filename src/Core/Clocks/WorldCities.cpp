@@ -1,6 +1,11 @@
 #include "Core/Clocks/WorldCities.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <algorithm>
+
+static const QString s_zoneInfo = QStringLiteral("/usr/share/zoneinfo");
 
 QStringList WorldCities::search(const QString &query, const QStringList &excluding, int limit)
 {
@@ -32,13 +37,25 @@ QStringList WorldCities::search(const QString &query,
 
 std::optional<QTimeZone> WorldCities::zone(const QString &id)
 {
-    const QByteArray bytes = id.toUtf8();
-    if (bytes.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(bytes))
+    if (!isZoneFile(id, s_zoneInfo))
         return std::nullopt;
-    const QTimeZone zone(bytes);
+    const QTimeZone zone(id.toUtf8());
     if (!zone.isValid())
         return std::nullopt;
     return zone;
+}
+
+bool WorldCities::isZoneFile(const QString &id, const QString &folder)
+{
+    static const QRegularExpression s_idText(
+        QStringLiteral("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$"));
+    if (!s_idText.match(id).hasMatch())
+        return false;
+    const QFileInfo file(folder + u'/' + id);
+    if (!file.isFile())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !root.isEmpty() && file.canonicalFilePath().startsWith(root + u'/');
 }
 
 QString WorldCities::cityName(const QString &id)

@@ -19,9 +19,13 @@ struct WorldCities
                               const QStringList &excluding,
                               int limit,
                               const QList<QByteArray> &ids);
-    // The zone of a stored id, only when the system knows that id: a zone
-    // built from any other text may open a file by that path.
+    // The zone of a stored id, only when the id names a zone file of the
+    // system's zoneinfo: a zone built from any other text may open a file by
+    // that path. Ids the available list leaves out (Etc/UTC, US/Eastern) count.
     static std::optional<QTimeZone> zone(const QString &id);
+    // Whether the id is a relative path to a regular file inside the folder,
+    // links included only when they stay inside it.
+    static bool isZoneFile(const QString &id, const QString &folder);
     // The part after the last "/", with "_" read as a space.
     static QString cityName(const QString &id);
 };

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <limits>
 
@@ -108,16 +109,42 @@ std::optional<HotKeyCombo> HotKeyCombo::fromKeyEvent(quint16 keyCode,
     return HotKeyCombo{keyCode, modifiers, name};
 }
 
+// Stored names of the fixed keys are glyphs; this desktop writes them as words.
+static QString keyWord(const QString &key)
+{
+    struct Word
+    {
+        const char16_t *glyph;
+        const char *word;
+    };
+    static constexpr Word words[] = {
+        {u"↩", "Return"},
+        {u"⇥", "Tab"},
+        {u"⌫", "Backspace"},
+        {u"⌦", "Delete"},
+        {u"←", "Left"},
+        {u"→", "Right"},
+        {u"↑", "Up"},
+        {u"↓", "Down"},
+    };
+    for (const Word &entry : words) {
+        if (key == QStringView(entry.glyph))
+            return QString::fromLatin1(entry.word);
+    }
+    return key;
+}
+
 QString HotKeyCombo::label() const
 {
-    QString text;
+    QStringList parts;
     if (modifiers & Control)
-        text += u'⌃';
+        parts.append(QStringLiteral("Ctrl"));
     if (modifiers & Option)
-        text += u'⌥';
+        parts.append(QStringLiteral("Alt"));
     if (modifiers & Shift)
-        text += u'⇧';
+        parts.append(QStringLiteral("Shift"));
     if (modifiers & Command)
-        text += u'⌘';
-    return text + key;
+        parts.append(QStringLiteral("Super"));
+    parts.append(keyWord(key));
+    return parts.join(u'+');
 }

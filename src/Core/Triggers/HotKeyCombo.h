@@ -35,6 +35,7 @@ struct HotKeyCombo
     // The fixed names of keys that type nothing readable.
     static std::optional<QString> fixedName(quint32 keyCode);
 
+    // As this desktop writes keys: "Ctrl+Alt+Super+D".
     QString label() const;
 
     friend bool operator==(const HotKeyCombo &, const HotKeyCombo &) = default;

@@ -131,7 +131,7 @@ void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environm
         paintMessage(painter,
                      bounds,
                      env,
-                     u"Calendar access is off"_qs,
+                     PlatformTexts::noCalendarFiles,
                      PlatformTexts::calendarsOff,
                      false);
         return;

@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/JobStore.h"
 #include "Core/Look/BrandColors.h"
+#include "Core/PlatformTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/Symbols.h"
@@ -182,8 +183,7 @@ QString BreakScene::message() const
     if (!m_options.message.isEmpty())
         return m_options.message;
     return m_options.kind == BreakKind::Eye
-               ? QStringLiteral("Look at something 20 feet away and let your eyes go soft. "
-                                "I'll watch your desk.")
+               ? PlatformTexts::eyeBreakMessage(QLocale())
                : QStringLiteral("Stand up, roll your shoulders, fetch some water. I'll watch your "
                                 "desk.");
 }

@@ -397,16 +397,8 @@ void AppearanceSettings::addTypography()
     auto *section = new FormSection(tr("Typography"), this);
     layout()->addWidget(section);
     m_typeface = section->addPicker(tr("Typeface"));
-    const char *labels[] = {"SF Rounded",
-                            "SF Pro",
-                            "SF Pro Compressed",
-                            "New York",
-                            "SF Mono",
-                            "Geometric Grotesk",
-                            "Retro LCD"};
-    const QList<ClockFont> &fonts = allClockFonts();
-    for (qsizetype i = 0; i < fonts.size(); ++i)
-        m_typeface->addItem(QString::fromLatin1(labels[i]), storedName(fonts.at(i)));
+    for (ClockFont font : allClockFonts())
+        m_typeface->addItem(PlatformTexts::typefaceLabel(font), storedName(font));
     SettingsBinding::bindChoice(*m_typeface, m_defaults, SettingKey::clockFont);
 
     auto *sizeBox = new QWidget;
@@ -525,10 +517,7 @@ void AppearanceSettings::addThemePack()
     section->addRow(buttons);
     m_packMessage = section->addNote(QString());
     FormSection::rowOf(m_packMessage)->setVisible(false);
-    section->setFootnote(
-        tr("A .velmarch file with this look: palette and accent, ambient backdrop, type, the owl, "
-           "night, screen care, your faces in order, their looks and your widget boards. Your "
-           "place, note, photos and this Mac's own settings stay out of it."));
+    section->setFootnote(PlatformTexts::themePackFootnote);
     connect(m_import, &QPushButton::clicked, this, &AppearanceSettings::importPack);
     connect(m_export, &QPushButton::clicked, this, &AppearanceSettings::exportPack);
 

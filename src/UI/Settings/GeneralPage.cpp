@@ -9,21 +9,24 @@
 #include "UI/Settings/SettingsContext.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-const QList<GeneralPage::Link> &GeneralPage::links()
+QList<GeneralPage::Link> GeneralPage::links(const QString &readme)
 {
-    static const QList<Link> links = {
-        {"Help Center", "https://velmarch.app/help"},
-        {"What's New", "https://velmarch.app/changes"},
-        {"Privacy", "https://velmarch.app/privacy"},
-        {"Email Support", "mailto:support@velmarch.app"},
-    };
-    return links;
+    if (readme.isEmpty() || !QFileInfo(readme).isFile())
+        return {};
+    return {{PlatformTexts::readmeLink, QUrl::fromLocalFile(readme)}};
+}
+
+QString GeneralPage::installedReadme(const QString &applicationDir)
+{
+    return QDir::cleanPath(applicationDir + QStringLiteral("/../share/doc/velmarch/README.md"));
 }
 
 GeneralPage::GeneralPage(SettingsContext &context, UpdateManager &updates, QWidget *parent)
@@ -97,19 +100,23 @@ void GeneralPage::addAbout(SettingsContext &context)
             show();
     });
 
+    const QList<Link> shown = links(context.readmePath);
+    if (shown.isEmpty())
+        return;
     auto *linksRow = new QWidget;
     auto *row = new QHBoxLayout(linksRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    for (const Link &link : links()) {
-        auto *button = new QPushButton(QString::fromUtf8(link.text), linksRow);
+    for (const Link &link : shown) {
+        auto *button = new QPushButton(link.text, linksRow);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setForegroundRole(QPalette::Link);
-        const QUrl url(QString::fromLatin1(link.url));
-        connect(button, &QPushButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+        connect(button, &QPushButton::clicked, this, [url = link.url] {
+            QDesktopServices::openUrl(url);
+        });
         row->addWidget(button);
     }
+    row->addStretch(1);
     section->addLabelled(tr("Help"), linksRow);
-    section->setFootnote(QString::fromUtf8(credit));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class BrandSwitch;
@@ -24,15 +27,16 @@ public:
     BrandSwitch *automaticUpdates() const { return m_automatic; }
     QPushButton *checkForUpdates() const { return m_check; }
 
-    // The support links of the about section, in order.
+    // The links of the about section: only targets that exist on this
+    // computer, so none when the README is not installed.
     struct Link
     {
-        const char *text;
-        const char *url;
+        QString text;
+        QUrl url;
     };
-    static const QList<Link> &links();
-    static constexpr char credit[]
-        = "Velmarch is made by one person, who also answers every support mail.";
+    static QList<Link> links(const QString &readme);
+    // The README installed beside the application, as the install lays it out.
+    static QString installedReadme(const QString &applicationDir);
 
 private:
     void addUpdates(UpdateManager &updates);

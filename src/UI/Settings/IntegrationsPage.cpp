@@ -9,6 +9,7 @@
 #include "UI/Settings/WatchSettings.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -153,9 +154,7 @@ void IntegrationsPage::addDownloadsSection()
     section->addLabelled(tr("Access"), content);
     m_downloadsSection = section;
     connect(m_downloads, &QPushButton::clicked, this, [this] {
-        const QString folder = m_context.downloadsFolder.isEmpty() ? DownloadsSource::folder()
-                                                                   : m_context.downloadsFolder;
-        DownloadsSource::requestAccess(*m_context.defaults, folder);
+        DownloadsSource::requestAccess(*m_context.defaults, downloadsFolder());
     });
     connect(m_context.defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == s_downloadsAllowed)
@@ -170,8 +169,24 @@ void IntegrationsPage::showDownloads()
     m_downloads->setVisible(allowed != true);
     m_downloads->setText(allowed == false ? tr("Check Again") : tr("Allow Access…"));
     m_allowed->setVisible(allowed == true);
-    m_downloadsSection->setFootnote(allowed == false ? PlatformTexts::downloadsRefused
-                                                     : PlatformTexts::downloadsFootnote);
+    const QString folder = downloadsFolder();
+    if (allowed != false)
+        m_downloadsSection->setFootnote(PlatformTexts::downloadsFootnote);
+    else if (QDir(folder).exists())
+        m_downloadsSection->setFootnote(PlatformTexts::downloadsRefused);
+    else
+        m_downloadsSection->setFootnote(PlatformTexts::downloadsMissing.arg(folder));
+}
+
+QLabel *IntegrationsPage::downloadsFootnote() const
+{
+    return m_downloadsSection->footnote();
+}
+
+QString IntegrationsPage::downloadsFolder() const
+{
+    return m_context.downloadsFolder.isEmpty() ? DownloadsSource::folder()
+                                               : m_context.downloadsFolder;
 }
 
 void IntegrationsPage::refresh()

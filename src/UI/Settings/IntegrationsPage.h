@@ -43,6 +43,7 @@ public:
     QPushButton *installButton() const { return m_install; }
     QPushButton *downloadsButton() const { return m_downloads; }
     QLabel *downloadsState() const { return m_allowed; }
+    QLabel *downloadsFootnote() const;
 
 private:
     struct Row
@@ -57,6 +58,7 @@ private:
     void addDownloadsSection();
     void show();
     void showDownloads();
+    QString downloadsFolder() const;
     QStringList folders() const;
 
     SettingsContext &m_context;

@@ -74,6 +74,8 @@ struct SettingsContext
     // Where the agent files and the first link folder live.
     QString home;
     QString downloadsFolder;
+    // The installed README the about section links to; none when missing.
+    QString readmePath;
     // Where the tool's link goes; empty: the usual folders under home.
     QStringList linkFolders;
 };

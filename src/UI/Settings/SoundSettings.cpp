@@ -84,10 +84,6 @@ SoundSettings::SoundSettings(Defaults &defaults, Preview preview, QWidget *paren
         addRow(*desk, sound);
         m_followMaster.append(FormSection::rowOf(m_switches.at(int(sound))->parentWidget()));
     }
-    m_haptics = desk->addSwitch(tr("Tap the trackpad when the face changes"),
-                                defaults,
-                                QString::fromLatin1(SettingKey::swipeHaptics));
-    desk->setFootnote(PlatformTexts::trackpadFootnote);
 
     auto *quiet = new FormSection(tr("Quiet"), this);
     layout->addWidget(quiet);

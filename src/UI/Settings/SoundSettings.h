@@ -34,7 +34,6 @@ public:
     QSlider *volume() const { return m_volume; }
     BrandSwitch *switchFor(FoleySound sound) const { return m_switches.at(int(sound)); }
     QToolButton *playButton(FoleySound sound) const { return m_play.at(int(sound)); }
-    BrandSwitch *haptics() const { return m_haptics; }
     BrandSwitch *quietDuringCalls() const { return m_calls; }
 
 private:
@@ -47,7 +46,6 @@ private:
     QSlider *m_volume = nullptr;
     QList<BrandSwitch *> m_switches;
     QList<QToolButton *> m_play;
-    BrandSwitch *m_haptics = nullptr;
     BrandSwitch *m_calls = nullptr;
     QList<QWidget *> m_followMaster;
 };

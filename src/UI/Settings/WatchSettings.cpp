@@ -1,5 +1,6 @@
 #include "UI/Settings/WatchSettings.h"
 
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/SettingKey.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
@@ -12,8 +13,8 @@
 
 struct RowText
 {
-    const char *title;
-    const char *note;
+    QString title;
+    QString note;
 };
 
 // Product names: shown as written, never translated.
@@ -22,14 +23,13 @@ static RowText rowText(WatchedSource source)
     switch (source) {
     case WatchedSource::Terminal:
         return {"Terminal commands", "Builds, tests and installs that run past the time below"};
-    case WatchedSource::Xcode:
-        return {"Xcode builds", "A build running in an Xcode window"};
     case WatchedSource::Render:
-        return {"Renders and exports", "Final Cut Pro, Premiere Pro, Blender and HandBrake"};
-    case WatchedSource::TimeMachine:
-        return {"Time Machine backups", "A quiet row: it never colours the screen"};
+        return {"Renders and exports", PlatformTexts::renderNote};
     case WatchedSource::Battery:
         return {"Battery charging", "The charge while plugged in, quiet when full"};
+    case WatchedSource::Xcode:
+    case WatchedSource::TimeMachine:
+        break;
     }
     return {"", ""};
 }
@@ -60,8 +60,10 @@ WatchSettings::WatchSettings(Defaults &defaults, QWidget *parent)
     header->setFont(headerFont);
     layout->addWidget(header);
 
-    for (WatchedSource source : allWatchedSources)
-        addRow(source);
+    for (WatchedSource source : allWatchedSources) {
+        if (isAvailable(source))
+            addRow(source);
+    }
 
     auto *pickerRow = new QHBoxLayout;
     pickerRow->addWidget(plainLabel(tr("Show a terminal command after"), this), 1);
@@ -97,17 +99,16 @@ void WatchSettings::addRow(WatchedSource source)
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(QString::fromUtf8(text.title), this));
-    texts->addWidget(secondaryLabel(QString::fromUtf8(text.note), this));
+    texts->addWidget(plainLabel(text.title, this));
+    texts->addWidget(secondaryLabel(text.note, this));
     row->addLayout(texts, 1);
 
     // Tinted like every other settings switch, for the window's light or dark palette.
     BrandSwitch *toggle = FormSection::makeSwitch(this);
-    toggle->setAccessibleName(QString::fromUtf8(text.title));
+    toggle->setAccessibleName(text.title);
     SettingsBinding::bindSwitch(*toggle, m_defaults, SettingKey::watch(source));
-    toggle->setEnabled(isAvailable(source));
     row->addWidget(toggle, 0, Qt::AlignVCenter);
-    m_switches.append(toggle);
+    m_switches.insert(source, toggle);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 }
 
@@ -127,6 +128,5 @@ bool WatchSettings::isAvailable(WatchedSource source)
 
 BrandSwitch *WatchSettings::switchFor(WatchedSource source) const
 {
-    const qsizetype index = qsizetype(source);
-    return index < m_switches.size() ? m_switches.at(index) : nullptr;
+    return m_switches.value(source);
 }

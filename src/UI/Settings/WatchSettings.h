@@ -2,6 +2,7 @@
 
 #include "Core/Jobs/WatchedSource.h"
 
+#include <QMap>
 #include <QWidget>
 
 class BrandSwitch;
@@ -22,9 +23,11 @@ public:
     explicit WatchSettings(Defaults &defaults, QWidget *parent = nullptr);
 
     static QString thresholdLabel(int seconds);
-    // Xcode and Time Machine have nothing to watch on this system.
+    // Xcode and Time Machine have nothing to watch on this system, so their
+    // rows are not shown; their stored switches are left as they are.
     static bool isAvailable(WatchedSource source);
 
+    // None for a source whose row is not shown.
     BrandSwitch *switchFor(WatchedSource source) const;
     QComboBox *thresholdPicker() const { return m_picker; }
 
@@ -32,6 +35,6 @@ private:
     void addRow(WatchedSource source);
 
     Defaults &m_defaults;
-    QList<BrandSwitch *> m_switches; // in source order
+    QMap<WatchedSource, BrandSwitch *> m_switches;
     QComboBox *m_picker = nullptr;
 };

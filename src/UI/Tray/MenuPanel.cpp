@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +39,9 @@ const QStringList s_keys = {s_autoStart,
                             SettingKey::alsoOnBattery,
                             s_pausedUntil,
                             SettingKey::breaksOn};
+// Keys no desktop takes for itself; the rows show them as the desktop writes them.
+const QKeySequence s_settingsKeys(Qt::CTRL | Qt::Key_Comma);
+const QKeySequence s_quitKeys(Qt::CTRL | Qt::Key_Q);
 
 // A clickable row: a symbol, its content, and a highlight under the pointer.
 class MenuRow final : public QAbstractButton
@@ -249,7 +253,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
 
     m_settings = addRow(QStringLiteral("gearshape"),
                         tr("Settings…"),
-                        QStringLiteral("⌘,"),
+                        s_settingsKeys.toString(QKeySequence::NativeText),
                         choosing(m_actions.showSettings));
     m_welcome = addRow(QStringLiteral("hand.wave"),
                        tr("Welcome…"),
@@ -257,18 +261,15 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
                        choosing(m_actions.showWelcome));
     m_quit = addRow(QStringLiteral("power"),
                     tr("Quit Velmarch"),
-                    QStringLiteral("⌘Q"),
+                    s_quitKeys.toString(QKeySequence::NativeText),
                     m_actions.quit);
     for (QAbstractButton *row : {m_settings, m_welcome, m_quit})
         layout->addWidget(row);
-    connect(new QShortcut(QKeySequence(Qt::META | Qt::Key_Comma), this),
+    connect(new QShortcut(s_settingsKeys, this),
             &QShortcut::activated,
             m_settings,
             &QAbstractButton::click);
-    connect(new QShortcut(QKeySequence(Qt::META | Qt::Key_Q), this),
-            &QShortcut::activated,
-            m_quit,
-            &QAbstractButton::click);
+    connect(new QShortcut(s_quitKeys, this), &QShortcut::activated, m_quit, &QAbstractButton::click);
 
     m_pauseEnds = new QTimer(this);
     m_pauseEnds->setSingleShot(true);

@@ -25,10 +25,24 @@ Job job(const QString &id,
     return j;
 }
 
+// A build as the terminal watch reports one.
+Job build(JobState state,
+          const QDateTime &started,
+          const std::optional<QDateTime> &ended = std::nullopt)
+{
+    Job j = job(QStringLiteral("build"),
+                QStringLiteral("make"),
+                QStringLiteral("velmarch"),
+                state,
+                started);
+    j.ended = ended;
+    return j;
+}
+
 Job download(const QDateTime &opened)
 {
     Job j = job(QStringLiteral("download"),
-                QStringLiteral("Xcode.xip"),
+                QStringLiteral("debian-12-amd64.iso"),
                 QStringLiteral("Downloads"),
                 JobState::Running,
                 opened.addSecs(-300));
@@ -105,23 +119,12 @@ QList<Job> signalJobs(std::optional<JobState> state, const QDateTime &opened)
     const JobState s = state.value_or(JobState::Running);
     switch (s) {
     case JobState::Running:
-        jobs.append(job(QStringLiteral("build"),
-                        QStringLiteral("xcodebuild"),
-                        QStringLiteral("Velmarch"),
-                        JobState::Running,
-                        opened.addSecs(-95)));
+        jobs.append(build(JobState::Running, opened.addSecs(-95)));
         break;
     case JobState::Done:
-    case JobState::Finished: {
-        Job build = job(QStringLiteral("build"),
-                        QStringLiteral("xcodebuild"),
-                        QStringLiteral("Velmarch"),
-                        s,
-                        opened.addSecs(-95));
-        build.ended = opened;
-        jobs.append(build);
+    case JobState::Finished:
+        jobs.append(build(s, opened.addSecs(-95), opened));
         break;
-    }
     case JobState::NeedsYou:
         jobs.append(job(QStringLiteral("claude"),
                         QStringLiteral("Claude Code"),
@@ -153,13 +156,8 @@ QList<Job> heroJobs(int step, int demo, const QDateTime &opened)
 {
     Job first;
     if (step == 0) {
-        first = job(QStringLiteral("build"),
-                    QStringLiteral("xcodebuild"),
-                    QStringLiteral("Velmarch"),
-                    demo == 2 ? JobState::Done : JobState::Running,
-                    opened.addSecs(-95));
-        if (demo == 2)
-            first.ended = opened;
+        first = demo == 2 ? build(JobState::Done, opened.addSecs(-95), opened)
+                          : build(JobState::Running, opened.addSecs(-95));
     } else {
         first = job(QStringLiteral("claude"),
                     QStringLiteral("Claude Code"),
@@ -172,11 +170,7 @@ QList<Job> heroJobs(int step, int demo, const QDateTime &opened)
 
 QList<Job> breakJobs(const QDateTime &now)
 {
-    return {job(QStringLiteral("build"),
-                QStringLiteral("xcodebuild"),
-                QStringLiteral("Velmarch"),
-                JobState::Running,
-                now.addSecs(-154)),
+    return {build(JobState::Running, now.addSecs(-154)),
             job(QStringLiteral("claude"),
                 QStringLiteral("Claude Code"),
                 QStringLiteral("velmarch"),

@@ -1,5 +1,6 @@
 #include "UI/Welcome/WelcomeFlow.h"
 
+#include "Core/PlatformTexts.h"
 #include <QObject>
 
 #include <algorithm>
@@ -18,9 +19,9 @@ QString WelcomeFlow::title(int step)
 {
     switch (step) {
     case 0:
-        return QObject::tr("Walk away. See from across the room whether your Mac is done.");
+        return PlatformTexts::welcomeWatchTitle;
     case 1:
-        return QObject::tr("Try it on this Mac");
+        return PlatformTexts::welcomeTryTitle;
     case 2:
         return QObject::tr("When should it appear?");
     case 3:

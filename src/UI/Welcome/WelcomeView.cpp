@@ -11,6 +11,7 @@
 #include "Core/Triggers/HotKeyCombo.h"
 #include "Platform/LidPose.h"
 #include "Platform/MotionPreference.h"
+#include "Sources/DownloadsSource.h"
 #include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/CapsuleButton.h"
@@ -23,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -620,7 +622,7 @@ QWidget *WelcomeView::makeBreaksPage()
     m_stretch = section->addSwitch(tr("Stretch breaks too"),
                                    m_defaults,
                                    QString::fromLatin1(SettingKey::stretchOn));
-    section->setFootnote(PlatformTexts::welcomeBreaksFootnote);
+    section->setFootnote(PlatformTexts::welcomeBreaksFootnote(QLocale()));
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == QLatin1String(SettingKey::breaksOn))
             showDependents();
@@ -654,10 +656,7 @@ QWidget *WelcomeView::makeIntroPage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(18);
-    QLabel *paragraph = FormSection::secondaryLabel(
-        tr("When you step away, Velmarch turns this screen into a desk display: a big clock, and "
-           "the work your Mac is doing, such as builds, downloads, backups and Claude Code."),
-        page);
+    QLabel *paragraph = FormSection::secondaryLabel(PlatformTexts::welcomeIntro, page);
     paragraph->setWordWrap(true);
     paragraph->setAlignment(Qt::AlignHCenter);
     layout->addWidget(paragraph);
@@ -916,10 +915,7 @@ QWidget *WelcomeView::makeFacesPage()
         showFaceSwitches();
     }
     layout->addLayout(grid);
-    QLabel *note = FormSection::secondaryLabel(
-        tr("Calendar asks for access when you turn it on. Photos, Weather and Note need a little "
-           "setup in Settings › Faces, where you can also change the order."),
-        page);
+    QLabel *note = FormSection::secondaryLabel(PlatformTexts::welcomeCalendarNote, page);
     note->setWordWrap(true);
     layout->addWidget(note);
     return page;
@@ -1024,9 +1020,14 @@ QWidget *WelcomeView::makeExtrasPage()
 
 void WelcomeView::showDownloads()
 {
-    const bool refused = m_downloadsAllowed == false;
-    m_downloadsNote->setText(refused ? PlatformTexts::welcomeDownloadsRefused
-                                     : PlatformTexts::welcomeDownloadsNote);
+    const QString folder = m_services.downloadsFolder.isEmpty() ? DownloadsSource::folder()
+                                                                : m_services.downloadsFolder;
+    if (m_downloadsAllowed != false)
+        m_downloadsNote->setText(PlatformTexts::welcomeDownloadsNote);
+    else if (QDir(folder).exists())
+        m_downloadsNote->setText(PlatformTexts::welcomeDownloadsRefused);
+    else
+        m_downloadsNote->setText(PlatformTexts::welcomeDownloadsMissing.arg(folder));
     m_downloadsButton->setVisible(!m_downloadsAllowed.has_value());
     m_downloadsStatus->setVisible(m_downloadsAllowed.has_value());
     QPalette palette = m_downloadsStatus->palette();

@@ -47,6 +47,8 @@ struct WelcomeServices
     std::function<void(FoleySound)> previewSound;
     // Asks for the Downloads folder and stores the answer.
     std::function<bool()> askDownloads;
+    // The folder asked about, to say when it is missing; empty: the desktop's.
+    QString downloadsFolder;
     // A lid poller of the walkthrough's own, never the application's; none
     // without a sensor.
     std::function<std::unique_ptr<LidPose>()> makeLid;

@@ -77,10 +77,13 @@ TEST(HotKeyCombo, labelListsModifiersInTheFixedOrder)
         QString label;
     };
     const Case cases[] = {
-        {"default", {}, u"⌃⌥⌘D"_s},
-        {"all four", {40, 0x1B00, "K"}, u"⌃⌥⇧⌘K"_s},
-        {"shift and command", {0, 0x300, "A"}, u"⇧⌘A"_s},
-        {"option alone", {49, 0x800, "Space"}, u"⌥Space"_s},
+        {"default", {}, u"Ctrl+Alt+Super+D"_s},
+        {"all four", {40, 0x1B00, "K"}, u"Ctrl+Alt+Shift+Super+K"_s},
+        {"shift and command", {0, 0x300, "A"}, u"Shift+Super+A"_s},
+        {"option alone", {49, 0x800, "Space"}, u"Alt+Space"_s},
+        {"stored glyphs read as words", {36, 0x1000, u"↩"_s}, u"Ctrl+Return"_s},
+        {"arrow", {123, 0x100, u"←"_s}, u"Super+Left"_s},
+        {"forward delete", {117, 0x1800, u"⌦"_s}, u"Ctrl+Alt+Delete"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

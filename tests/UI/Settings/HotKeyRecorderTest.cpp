@@ -40,14 +40,14 @@ TEST(HotKeyRecorder, recordsCancelsAndRefusesAsTheRowSays)
 {
     Recorder r;
     r.grab->characters = {{40, "d"}, {45, "k"}};
-    EXPECT_EQ(r.recorder.button()->text(), "⌃⌥⌘D");
+    EXPECT_EQ(r.recorder.button()->text(), "Ctrl+Alt+Super+D");
     EXPECT_TRUE(r.recorder.hint()->isHidden());
 
     r.recorder.button()->click();
     EXPECT_EQ(r.recorder.button()->text(), "Press a shortcut…");
     EXPECT_FALSE(r.recorder.hint()->isHidden());
     r.press(Qt::Key_Escape, {}, 9);
-    EXPECT_EQ(r.recorder.button()->text(), "⌃⌥⌘D");
+    EXPECT_EQ(r.recorder.button()->text(), "Ctrl+Alt+Super+D");
     EXPECT_FALSE(r.recorder.alert());
 
     // A second click cancels too.
@@ -57,17 +57,17 @@ TEST(HotKeyRecorder, recordsCancelsAndRefusesAsTheRowSays)
 
     r.recorder.button()->click();
     r.press(Qt::Key_K, controlAltSuper, 45, "k");
-    EXPECT_EQ(r.recorder.button()->text(), "⌃⌥⌘K");
+    EXPECT_EQ(r.recorder.button()->text(), "Ctrl+Alt+Super+K");
     EXPECT_FALSE(r.recorder.alert()) << "an accepted shortcut raises no alert";
 
     r.grab->taken.append({2, 0x1900});
     r.recorder.button()->click();
     r.press(Qt::Key_D, controlAltSuper, 40, "d");
     ASSERT_TRUE(r.recorder.alert());
-    EXPECT_EQ(r.recorder.alert()->text(), "⌃⌥⌘D is already in use");
-    EXPECT_TRUE(r.recorder.alert()->informativeText().contains("Velmarch kept ⌃⌥⌘K."))
+    EXPECT_EQ(r.recorder.alert()->text(), "Ctrl+Alt+Super+D is already in use");
+    EXPECT_TRUE(r.recorder.alert()->informativeText().contains("Velmarch kept Ctrl+Alt+Super+K."))
         << r.recorder.alert()->informativeText().toStdString();
-    EXPECT_EQ(r.recorder.button()->text(), "⌃⌥⌘K");
+    EXPECT_EQ(r.recorder.button()->text(), "Ctrl+Alt+Super+K");
 }
 
 TEST(HotKeyRecorder, withoutAGrabTheRowIsDisabledWithAHint)

@@ -169,7 +169,14 @@ TEST(IntegrationsPage, theDownloadsRowFollowsItsKey)
     page.downloadsButton()->click(); // no folder yet
     EXPECT_EQ(rig.defaults.storedBool("downloadsAllowed"), false);
     EXPECT_EQ(page.downloadsButton()->text(), "Check Again");
+    const auto footnote = [&page] { return page.downloadsFootnote()->text(); };
+    EXPECT_EQ(footnote(),
+              "There is no Downloads folder at " + downloads
+                  + ". Make one, then click Check Again.");
     QDir().mkpath(downloads);
+    rig.defaults.remove("downloadsAllowed");
+    rig.defaults.setBool("downloadsAllowed", false);
+    EXPECT_TRUE(footnote().startsWith("Not allowed. Make your Downloads folder readable"));
     QFile(downloads + "/file.zip").open(QIODevice::WriteOnly);
     page.downloadsButton()->click();
     EXPECT_EQ(rig.defaults.storedBool("downloadsAllowed"), true);

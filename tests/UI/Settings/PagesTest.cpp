@@ -9,10 +9,15 @@
 #include "UI/Settings/SettingsRig.h"
 #include "UI/Settings/ShowingPage.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -120,4 +125,70 @@ TEST(GeneralPage, aRefusedLoginChangeSpringsBackWithItsProblem)
     // Updates are the distribution's: the switch and button are disabled.
     EXPECT_FALSE(page->automaticUpdates()->isEnabled());
     EXPECT_FALSE(page->checkForUpdates()->isEnabled());
+}
+
+TEST(GeneralPage, aboutLinksOnlyToTheInstalledReadme)
+{
+    EXPECT_EQ(GeneralPage::installedReadme("/usr/local/bin"),
+              "/usr/local/share/doc/velmarch/README.md");
+    struct Case
+    {
+        const char *name;
+        bool installed;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"installed README", true, {"Read Me"}},
+        {"no README: no links at all", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.context.readmePath = rig.dir.filePath("share/doc/velmarch/README.md");
+        if (c.installed) {
+            QDir().mkpath(QFileInfo(rig.context.readmePath).path());
+            QFile(rig.context.readmePath).open(QIODevice::WriteOnly);
+        }
+        rig.open(SettingsPage::General);
+        QStringList flat;
+        for (QPushButton *button : rig.view->pageWidget()->findChildren<QPushButton *>()) {
+            if (button->isFlat())
+                flat.append(button->text());
+        }
+        EXPECT_EQ(flat, c.buttons);
+        const QList<GeneralPage::Link> links = GeneralPage::links(rig.context.readmePath);
+        EXPECT_EQ(links.size(), c.buttons.size());
+        if (!links.isEmpty()) {
+            EXPECT_EQ(links.first().url, QUrl::fromLocalFile(rig.context.readmePath));
+        }
+        for (QLabel *label : rig.view->pageWidget()->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains("support")) << label->text().toStdString();
+    }
+}
+
+TEST(SettingsPages, speakOfThisComputerAndItsDesktop)
+{
+    // Another platform's machine, key glyphs, fonts, tools, places and permissions.
+    const QRegularExpression foreign(
+        QStringLiteral("\\bMac\\b|macOS|[⌘⌥⌃⇧]|\\bSF |New York|Xcode|Time Machine|[Tt]rackpad|"
+                       "Help Center|Email Support|access is off|Final Cut|Premiere"));
+    for (SettingsPage page : allSettingsPages()) {
+        SCOPED_TRACE(int(page));
+        SettingsRig rig;
+        rig.open(page);
+        QStringList texts;
+        QWidget *root = rig.view->pageWidget();
+        for (QLabel *label : root->findChildren<QLabel *>())
+            texts << label->text();
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+            texts << button->text() << button->accessibleName();
+        for (QComboBox *picker : root->findChildren<QComboBox *>()) {
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+        }
+        for (QLineEdit *field : root->findChildren<QLineEdit *>())
+            texts << field->placeholderText();
+        for (const QString &text : texts)
+            EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();
+    }
 }

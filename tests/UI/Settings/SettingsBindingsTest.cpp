@@ -26,7 +26,6 @@ TEST(SettingsBindings, aSwitchWritesItsKeyAndAChangedKeyMovesTheSwitch)
         {SettingsPage::Showing, "Also on battery", "alsoOnBattery"},
         {SettingsPage::Sound, "Play sounds", "chime"},
         {SettingsPage::Sound, "Quiet during calls", "muteDuringCalls"},
-        {SettingsPage::Sound, "Tap the trackpad when the face changes", "swipeHaptics"},
         {SettingsPage::Sound, "Flip-clock tick", "sound.tick"},
         {SettingsPage::Sound, "Warm marimba", "sound.done"},
         {SettingsPage::Appearance, "Shift the picture slowly", "burnInShift"},
@@ -61,7 +60,7 @@ TEST(SettingsBindings, aPickerWritesItsKeyAndShowsWhatIsStored)
     const Case cases[] = {
         {SettingsPage::Showing, "After", "idleMinutes", 3, 10, "5 min idle"},
         {SettingsPage::Showing, "Show it as", "signal", 1, "halo", "Colour on the whole screen"},
-        {SettingsPage::Appearance, "Typeface", "clockFont", 6, "lcd", "SF Rounded"},
+        {SettingsPage::Appearance, "Typeface", "clockFont", 6, "lcd", "Rounded"},
         {SettingsPage::Appearance, "Owl", "mascot", 0, "off", "Bottom right"},
         {SettingsPage::Appearance, "Night mode", "nightMode", 2, "hours", "Sunset to sunrise"},
         {SettingsPage::Appearance, "Turn the display off after", "displayOffHours", 4, 8, "4 hours"},
@@ -92,7 +91,7 @@ TEST(SettingsBindings, unknownStoredValuesShowTheDefaultOrNothingAndAreKept)
     rig.defaults.setInteger("displayOffHours", 3);
     rig.defaults.setInteger("idleMinutes", 7);
     rig.open(SettingsPage::Appearance);
-    EXPECT_EQ(rig.find<QComboBox>("Typeface")->currentText(), "SF Rounded");
+    EXPECT_EQ(rig.find<QComboBox>("Typeface")->currentText(), "Rounded");
     EXPECT_EQ(rig.find<QComboBox>("Turn the display off after")->currentIndex(), -1);
     rig.view->setPage(SettingsPage::Showing);
     EXPECT_EQ(rig.find<QComboBox>("Show it as")->currentText(), "Colour on the whole screen");
@@ -122,7 +121,6 @@ TEST(SettingsBindings, controlsThatDependOnASwitchAreDisabledNotHidden)
     EXPECT_FALSE(sound->switchFor(FoleySound::done)->isEnabled());
     EXPECT_FALSE(sound->switchFor(FoleySound::clear)->isEnabled());
     EXPECT_FALSE(sound->quietDuringCalls()->isEnabled());
-    EXPECT_TRUE(sound->haptics()->isEnabled()) << "the trackpad tap is not a sound";
 }
 
 TEST(SettingsBindings, theShowingPageOffersResumeOnlyWhilePaused)

@@ -17,12 +17,23 @@ TEST(WatchSettings, showsEverySourceOnAndThirtySecondsWhenNothingIsStored)
     WatchSettings section(defaults);
     for (WatchedSource source : allWatchedSources) {
         SCOPED_TRACE(rawValue(source).toStdString());
-        ASSERT_TRUE(section.switchFor(source));
-        EXPECT_TRUE(section.switchFor(source)->isChecked());
-        // Nothing to watch for these on this system.
+        // Nothing to watch for these on this system: no row at all.
         const bool available = source != WatchedSource::Xcode
                                && source != WatchedSource::TimeMachine;
-        EXPECT_EQ(section.switchFor(source)->isEnabled(), available);
+        ASSERT_EQ(section.switchFor(source) != nullptr, available);
+        if (available) {
+            EXPECT_TRUE(section.switchFor(source)->isChecked());
+            EXPECT_TRUE(section.switchFor(source)->isEnabled());
+        }
+    }
+    QStringList texts;
+    for (const QLabel *label : section.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Blender and HandBrake"));
+    for (const QString &text : texts) {
+        EXPECT_FALSE(text.contains("Xcode") || text.contains("Time Machine")
+                     || text.contains("Final Cut"))
+            << text.toStdString();
     }
     QComboBox *picker = section.thresholdPicker();
     QStringList labels;
@@ -119,8 +130,11 @@ TEST(WatchSettings, switchesAreTintedForTheWindowPalette)
         QTemporaryDir dir;
         Defaults defaults(dir.path());
         WatchSettings section(defaults);
-        for (WatchedSource source : allWatchedSources)
-            EXPECT_EQ(section.switchFor(source)->colorScheme(), c.scheme);
+        for (WatchedSource source : allWatchedSources) {
+            if (BrandSwitch *toggle = section.switchFor(source)) {
+                EXPECT_EQ(toggle->colorScheme(), c.scheme);
+            }
+        }
     }
     QApplication::setPalette(before);
 }

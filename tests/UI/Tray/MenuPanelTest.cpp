@@ -115,6 +115,34 @@ TEST(MenuPanel, rowsThatLeaveThePanelCloseItFirst)
     EXPECT_EQ(p.ran, QStringList{"show now"}) << "Return presses Show Now";
 }
 
+TEST(MenuPanel, theShortcutsShownAreTheOnesThatWork)
+{
+    struct Case
+    {
+        const char *name;
+        QAbstractButton *(MenuPanel::*row)() const;
+        QString shown;
+        Qt::Key key;
+        QString ran;
+    };
+    const Case cases[] = {
+        {"settings", &MenuPanel::settingsRow, "Ctrl+,", Qt::Key_Comma, "settings"},
+        {"quit", &MenuPanel::quitRow, "Ctrl+Q", Qt::Key_Q, "quit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        QStringList texts;
+        for (const QLabel *label : (p.panel->*c.row)()->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(c.shown)) << texts.join(" | ").toStdString();
+        QTest::keyClick(p.window, c.key, Qt::MetaModifier);
+        EXPECT_TRUE(p.ran.isEmpty()) << "Super belongs to the desktop";
+        QTest::keyClick(p.window, c.key, Qt::ControlModifier);
+        EXPECT_EQ(p.ran, QStringList{c.ran});
+    }
+}
+
 TEST(MenuPanel, jobsLeadTheStatusLineAndFollowTheStore)
 {
     Panel p;

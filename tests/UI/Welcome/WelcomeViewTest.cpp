@@ -14,6 +14,7 @@
 #include "UI/Kit/LaptopView.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Welcome/LidGauge.h"
+#include "UI/Welcome/WelcomeFlow.h"
 #include "UI/Welcome/WelcomeHero.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -244,6 +246,16 @@ TEST(Showcase, theDemoCatalogueAndItsSmallRules)
     for (const Showcase::DemoBeat &beat : Showcase::demoCycle())
         loop += beat.seconds;
     EXPECT_DOUBLE_EQ(loop, 8.8);
+
+    // The demo jobs are ones this desktop runs: a make build and an image download.
+    QList<Job> demo = Showcase::heroJobs(0, 2, opened) + Showcase::breakJobs(opened)
+                      + Showcase::signalJobs(JobState::Done, opened);
+    QStringList jobTitles;
+    for (const Job &job : demo)
+        jobTitles.append(job.title);
+    EXPECT_TRUE(jobTitles.contains("make") && jobTitles.contains("debian-12-amd64.iso"))
+        << jobTitles.join(", ").toStdString();
+    EXPECT_FALSE(jobTitles.join(' ').contains("xcode", Qt::CaseInsensitive));
 }
 
 TEST(WelcomeView, theHeroShowsWhatEachPageIsAbout)
@@ -402,19 +414,26 @@ TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
     struct Case
     {
         bool answer;
+        bool folderExists;
         const char *status;
-        const char *note;
+        QString note;
     };
+    QTemporaryDir home;
     const Case cases[] = {
-        {true, "✓ Allowed", "Velmarch checks once"},
-        {false, "Not allowed", "Make your Downloads folder readable"},
+        {true, true, "✓ Allowed", "Velmarch checks once"},
+        {false, true, "Not allowed", "Make your Downloads folder readable"},
+        {false,
+         false,
+         "Not allowed",
+         "There is no Downloads folder at " + home.filePath("Missing") + ". Make one"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.note.toStdString());
         Store store;
         int asked = 0;
         int settings = 0;
         WelcomeView::Services services;
+        services.downloadsFolder = c.folderExists ? home.path() : home.filePath("Missing");
         services.askDownloads = [&] {
             ++asked;
             return c.answer;
@@ -446,13 +465,17 @@ TEST(WelcomeView, noPageSendsTheUserToAPlaceOrPromiseThisDesktopLacks)
     WelcomeView view(store.defaults, {}, false, services);
     view.go(5);
     view.downloadsButton()->click(); // the refused text too
-    const char *foreign[] = {"macOS", "System Settings", "Privacy & Security", "screen sharing"};
+    // Another platform's machine, keys, tools and permissions.
+    const QRegularExpression foreign(
+        QStringLiteral("macOS|System Settings|Privacy & Security|screen sharing|\\bMac\\b|[⌘⌥⌃⇧]"
+                       "|Xcode|Time Machine|backups|asks for access"));
     for (int step = 0; step <= 5; ++step) {
-        for (QLabel *label : view.page(step)->findChildren<QLabel *>()) {
-            for (const char *text : foreign)
-                EXPECT_FALSE(label->text().contains(QLatin1String(text)))
-                    << step << ": " << label->text().toStdString();
-        }
+        view.go(step);
+        QStringList texts{WelcomeFlow::title(step), WelcomeFlow::subtitle(step)};
+        for (QLabel *label : view.findChildren<QLabel *>())
+            texts << label->text();
+        for (const QString &text : texts)
+            EXPECT_FALSE(foreign.match(text).hasMatch()) << step << ": " << text.toStdString();
     }
 }
 

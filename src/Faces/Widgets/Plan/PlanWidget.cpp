@@ -111,7 +111,7 @@ void PlanWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:
-        WidgetMessage{u"lock"_qs, u"Calendar access is off"_qs, PlatformTexts::calendarsOff, {}}
+        WidgetMessage{u"lock"_qs, PlatformTexts::noCalendarFiles, PlatformTexts::calendarsOff, {}}
             .draw(painter, bounds, env);
         return;
     case CalendarAccess::Allowed:

@@ -105,7 +105,7 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:
-        WidgetMessage{u"lock"_qs, u"Reminders access is off"_qs, PlatformTexts::calendarsOff, {}}
+        WidgetMessage{u"lock"_qs, PlatformTexts::noCalendarFiles, PlatformTexts::calendarsOff, {}}
             .draw(painter, bounds, env);
         return;
     case CalendarAccess::Allowed:

@@ -1,5 +1,6 @@
 #include "Faces/Widgets/System/BatteriesWidget.h"
 
+#include "Core/PlatformTexts.h"
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetMessage.h"
@@ -61,7 +62,7 @@ QString BatteriesWidget::displayName(Kind kind)
 {
     switch (kind) {
     case Kind::Mac:
-        return QStringLiteral("Mac");
+        return PlatformTexts::ownBatteryName;
     case Kind::AirPods:
         return QStringLiteral("AirPods");
     case Kind::Headphones:
@@ -71,7 +72,7 @@ QString BatteriesWidget::displayName(Kind kind)
     case Kind::Mouse:
         return QStringLiteral("Mouse");
     case Kind::Trackpad:
-        return QStringLiteral("Trackpad");
+        return PlatformTexts::touchpadName;
     }
     return QString();
 }
@@ -285,7 +286,7 @@ void BatteriesWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
     if (devices.isEmpty()) {
         WidgetMessage{QStringLiteral("battery.0percent"),
                       QStringLiteral("No batteries"),
-                      QStringLiteral("The Mac's and its Bluetooth devices' charge shows here."),
+                      PlatformTexts::noBatteriesBody,
                       std::nullopt}
             .draw(painter, bounds, env);
         return;

@@ -29,7 +29,7 @@ public:
     static QString symbol(DeviceBatterySource::Kind kind);
     // Red at 20 % or less (charging or not), green while charging, else the accent.
     static QColor tint(const Device &device, const Theme &theme);
-    // "Mouse 40 percent", "Mac 85 percent, charging".
+    // "Mouse 40 percent", "Computer 85 percent, charging".
     static QString accessibleLabel(const Device &device);
     enum class Layout { Rows, Rings };
     static Layout layout(const QSizeF &size, qreal unit);

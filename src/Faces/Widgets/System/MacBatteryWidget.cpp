@@ -1,5 +1,6 @@
 #include "Faces/Widgets/System/MacBatteryWidget.h"
 
+#include "Core/PlatformTexts.h"
 #include "Core/System/SystemSnapshot.h"
 #include "Faces/Boards/Kit/WidgetCaps.h"
 #include "Faces/Boards/Kit/WidgetFrame.h"
@@ -93,7 +94,7 @@ void paint(QPainter &painter,
     if (!reading) {
         WidgetMessage{QStringLiteral("battery.0percent"),
                       QStringLiteral("No battery"),
-                      QStringLiteral("This Mac runs on power alone."),
+                      PlatformTexts::noBatteryBody,
                       std::nullopt}
             .draw(painter, bounds, env);
         return;

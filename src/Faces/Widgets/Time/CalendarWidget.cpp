@@ -27,7 +27,7 @@ WidgetMessage message(CalendarAccess access)
                 QStringLiteral("Show what is next on this card."),
                 QStringLiteral("Allow Calendar")};
     return {QStringLiteral("lock"),
-            QStringLiteral("Calendar access is off"),
+            PlatformTexts::noCalendarFiles,
             PlatformTexts::calendarsOff,
             std::nullopt};
 }

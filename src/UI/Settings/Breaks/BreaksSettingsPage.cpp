@@ -2,6 +2,7 @@
 
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
+#include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Breaks/BreakOverview.h"
@@ -37,11 +38,7 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
             m_breaks->rest(BreakKind::Eye, BreakOrigin::Preview, m_breaks->now());
     });
 
-    FormSection *eye = addSection(
-        tr("Eye breaks"),
-        tr("The 20-20-20 rule: every 20 minutes of screen time, look at something 20 feet away "
-           "for 20 seconds. Ten seconds before each break a pill at the top of the screen counts "
-           "down, with +1m, +5m and Skip."));
+    FormSection *eye = addSection(tr("Eye breaks"), PlatformTexts::eyeBreakFootnote(QLocale()));
     eye->addSwitch(tr("Remind me to rest my eyes"), m_defaults, On);
     m_every = eye->addPicker(tr("Every"));
     for (int m : EveryChoices)
@@ -116,8 +113,7 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
         tr("A slow dot crosses the screen in a figure of eight for your eyes to follow."));
     SettingsBinding::bindSwitch(*dot, m_defaults, EyeDot);
     m_message = new QLineEdit;
-    m_message->setPlaceholderText(tr("Look at something 20 feet away and let your eyes go soft. "
-                                     "I'll watch your desk."));
+    m_message->setPlaceholderText(PlatformTexts::eyeBreakMessage(QLocale()));
     m_message->setMinimumWidth(320);
     m_message->setText(m_defaults.string(Message));
     theBreak->addLabelled(tr("Message"), m_message);

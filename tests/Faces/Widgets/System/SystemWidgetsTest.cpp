@@ -276,7 +276,7 @@ TEST(BatteriesWidget, orderTintsAndLayouts)
     EXPECT_EQ(BatteriesWidget::tint({Kind::Mac, 60, {}, true}, Theme::night()),
               Theme::night().primary.toColor());
     EXPECT_EQ(BatteriesWidget::accessibleLabel({Kind::Mac, 85, {}, true}),
-              QStringLiteral("Mac 85 percent, charging"));
+              QStringLiteral("Computer 85 percent, charging"));
 
     EXPECT_EQ(BatteriesWidget::layout(Small, Unit), BatteriesWidget::Layout::Rings);
     EXPECT_EQ(BatteriesWidget::layout(Medium, Unit), BatteriesWidget::Layout::Rings);
