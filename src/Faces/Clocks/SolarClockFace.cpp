@@ -59,18 +59,51 @@ void softDisc(QPainter &painter, const QPointF &centre, qreal radius, qreal blur
     painter.drawEllipse(centre, outer, outer);
 }
 
+// A picture as the look shows it: `lower` (0 to 1) taken off each channel,
+// and at night grey in the palette's text colour, as the flat layers are.
+QImage shown(const QImage *image, qreal lower, const Theme &theme)
+{
+    if (!image)
+        return {};
+    if (lower <= 0 && !theme.isNight)
+        return *image;
+    QImage out = image->convertToFormat(QImage::Format_RGB32);
+    const int drop = qRound(lower * 255);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            int r = qMax(0, qRed(line[x]) - drop);
+            int g = qMax(0, qGreen(line[x]) - drop);
+            int b = qMax(0, qBlue(line[x]) - drop);
+            if (theme.isNight) {
+                const qreal grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                r = qRound(grey * theme.primary.r);
+                g = qRound(grey * theme.primary.g);
+                b = qRound(grey * theme.primary.b);
+            }
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return out;
+}
+
+// The picture fills a circle of the frame, overhanging it by `bleed` so its
+// own dark rim is cut off.
 void disc(QPainter &painter,
           const QPointF &centre,
           qreal side,
-          const QImage *image,
+          const QImage &image,
           const QColor &fallback,
           qreal bleed)
 {
-    if (image) {
+    if (!image.isNull()) {
         const qreal s = side * bleed;
         painter.save();
+        QPainterPath circle;
+        circle.addEllipse(centre, side / 2, side / 2);
+        painter.setClipPath(circle, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), *image);
+        painter.drawImage(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), image);
         painter.restore();
         return;
     }
@@ -202,14 +235,19 @@ void SolarClockFace::drawSky(QPainter &painter, const QSizeF &size, const Enviro
                                   float(qMax(0.0, ground.blueF() - 0.25)),
                                   ground.alphaF());
     }
-    disc(painter, g.earthCentre, g.earth, SkyImages::earth(), nightDimmed(ground, theme), 1.012);
+    disc(painter,
+         g.earthCentre,
+         g.earth,
+         shown(SkyImages::earth(), p.isDay ? 0 : 0.25, theme),
+         nightDimmed(ground, theme),
+         1.012);
 
     if (p.isDay) {
         softDisc(painter, g.body, 1.25 * g.disc / 2, 0.35 * g.disc, nightDimmed(glow, theme));
         disc(painter,
              g.body,
              g.disc,
-             SkyImages::sun(),
+             shown(SkyImages::sun(), 0, theme),
              nightDimmed(colour(theme.accent), theme),
              1.045);
         return;
@@ -228,13 +266,14 @@ void SolarClockFace::drawSky(QPainter &painter, const QSizeF &size, const Enviro
     painter.setBrush(Qt::black);
     painter.drawEllipse(frame);
     const QColor grey = nightDimmed(QColor(128, 128, 128), theme);
+    const QImage moon = shown(SkyImages::moon(), 0, theme);
     painter.setOpacity(0.13);
-    disc(painter, QPointF(), g.disc, SkyImages::moon(), grey, 1.012);
+    disc(painter, QPointF(), g.disc, moon, grey, 1.012);
     painter.setOpacity(1);
     const QPainterPath lit = MoonPhase::at(moment).litShape(frame);
-    if (const QImage *image = SkyImages::moon()) {
+    if (!moon.isNull()) {
         painter.setClipPath(lit, Qt::IntersectClip);
-        disc(painter, QPointF(), g.disc, image, grey, 1.012);
+        disc(painter, QPointF(), g.disc, moon, grey, 1.012);
     } else {
         painter.fillPath(lit, grey);
     }

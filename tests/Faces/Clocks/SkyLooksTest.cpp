@@ -2,6 +2,7 @@
 #include "Core/Sky/MoonPhase.h"
 #include "Core/Sky/SolarPosition.h"
 #include "Core/Sky/WorldMap.h"
+#include "Faces/Clocks/SkyImages.h"
 #include "Faces/Clocks/SolarClockFace.h"
 #include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldMapFace.h"
@@ -252,5 +253,58 @@ TEST(SolarClockFace, arcCaptionAndMoonFollowTheSunAndThePlace)
         const QString caption = face.caption(noon);
         EXPECT_TRUE(caption.startsWith("Tuesday, March 5"));
         EXPECT_EQ(caption.contains(" · Sunset "), c.namesNext) << qPrintable(caption);
+    }
+}
+
+TEST(SolarClockFace, drawsTheShippedPicturesInsideTheirDiscs)
+{
+    const QImage *sun = SkyImages::sun();
+    const QImage *moon = SkyImages::moon();
+    ASSERT_TRUE(sun && moon && SkyImages::earth()) << "the pictures ship with the application";
+    const QSize size(1600, 1000);
+    const SolarClockFace::Geometry g = SolarClockFace::geometry(size, 0.5);
+    const auto near = [](const QColor &a, const QColor &b, int tolerance) {
+        return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+               && qAbs(a.blue() - b.blue()) <= tolerance;
+    };
+    const auto centreOf = [](const QImage *image) {
+        return image->pixelColor(image->width() / 2, image->height() / 2);
+    };
+    struct Case
+    {
+        const char *name;
+        QDateTime moment;
+        const QImage *body;
+    };
+    // No place: the sun is at the top of its arc at noon, the moon (nearly
+    // full that night) at midnight.
+    const Case cases[] = {{"noon: the sun", utc(2024, 3, 25, 12, 0), sun},
+                          {"midnight: the moon", utc(2024, 3, 25, 0, 0), moon}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env = at(c.moment);
+        const QColor ground(128, 128, 128);
+        env.theme.background = {0.5, 0.5, 0.5};
+        SolarClockFace face;
+        const QImage image = render(size, face, env);
+        EXPECT_TRUE(near(image.pixelColor(g.body.toPoint()), centreOf(c.body), 16));
+        if (c.body == sun) {
+            // The sun's square corner shows its glow, not the picture's black.
+            const QPoint edge = (g.body + QPointF(0.45, 0.45) * g.disc).toPoint();
+            EXPECT_GT(qGray(image.pixel(edge)), 100) << qPrintable(image.pixelColor(edge).name());
+        }
+        // Outside the earth's circle but inside its square: the background,
+        // not the picture's black corner.
+        const QPoint corner(qRound(0.02 * size.width()), qRound(g.horizon + 0.03 * size.height()));
+        EXPECT_TRUE(near(image.pixelColor(corner), ground, 24))
+            << qPrintable(image.pixelColor(corner).name());
+        // The earth shows land and sea, not one flat colour.
+        int darkest = 255, lightest = 0;
+        for (int x = 480; x < 1120; x += 4) {
+            const int level = qGray(image.pixel(x, qRound(g.horizon + 60)));
+            darkest = qMin(darkest, level);
+            lightest = qMax(lightest, level);
+        }
+        EXPECT_GT(lightest - darkest, 15);
     }
 }

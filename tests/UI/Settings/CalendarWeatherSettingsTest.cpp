@@ -1,6 +1,7 @@
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Platform/Linux/GWeatherPlaceSearch.h"
 #include "Platform/PlaceLocator.h"
 #include "Support/ManualClock.h"
 #include "UI/Settings/Calendar/CalendarSettingsPage.h"
@@ -48,44 +49,27 @@ struct Fixture
     QTemporaryDir folder;
     Defaults defaults{folder.path()};
     FakeLocator locator;
+    GWeatherPlaceSearch search;
     std::unique_ptr<WeatherSettingsPage> page;
 
-    Fixture()
+    // A table of three cities, or the desktop's database by default.
+    explicit Fixture(GWeatherPlaceSearch::Loader cities =
+                         [] { return std::make_shared<const CityTable>(CityTable::parse(ZoneTab)); })
+        : search(std::move(cities))
     {
         registerAll(defaults);
-        page = std::make_unique<WeatherSettingsPage>(defaults, locator, CityTable::parse(ZoneTab));
+        page = std::make_unique<WeatherSettingsPage>(defaults, locator, search);
+    }
+
+    // Searches run off the main thread; their answers come back through
+    // the event loop.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !page->isBusy(); }, 10000);
     }
 };
 
 } // namespace
-
-TEST(CityTable, FindsByPlainNameAndNearestPoint)
-{
-    const CityTable table = CityTable::parse(ZoneTab);
-    struct Case
-    {
-        const char *query;
-        const char *city;
-    };
-    const Case cases[] = {{"oslo", "Oslo"},
-                          {"New York, NY", "New York"},
-                          {"par", "Paris"},
-                          {"  Paris , France", "Paris"},
-                          {".*", nullptr},
-                          {"", nullptr},
-                          {"Atlantis", nullptr}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.query);
-        const auto found = table.find(QString::fromUtf8(c.query));
-        EXPECT_EQ(found ? found->name : QString(), QString::fromUtf8(c.city));
-    }
-    const auto york = table.find(u"new york"_qs);
-    EXPECT_NEAR(york->latitude, 40.7142, 1e-3);
-    EXPECT_NEAR(york->longitude, -74.0064, 1e-3);
-    EXPECT_EQ(table.nearest(59.9, 10.8)->name, u"Oslo"_qs);
-    EXPECT_FALSE(table.nearest(0, 0));
-    EXPECT_FALSE(CityTable::load(u"/no/such/file"_qs).find(u"Oslo"_qs));
-}
 
 TEST(WeatherSettingsPage, FindStoresTheCityOrSaysItWasNotFound)
 {
@@ -99,6 +83,9 @@ TEST(WeatherSettingsPage, FindStoresTheCityOrSaysItWasNotFound)
     f.page->cityField()->setText(u" Paris "_qs);
     EXPECT_TRUE(f.page->findButton()->isEnabled());
     f.page->findButton()->click();
+    EXPECT_TRUE(f.page->isBusy());
+    EXPECT_FALSE(f.page->findButton()->isEnabled()) << "disabled while the search runs";
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Paris"_qs);
     EXPECT_NEAR(f.defaults.doubleValue(u"weatherLatitude"_qs), 48.8667, 1e-3);
     EXPECT_TRUE(f.page->cityField()->text().isEmpty());
@@ -106,6 +93,7 @@ TEST(WeatherSettingsPage, FindStoresTheCityOrSaysItWasNotFound)
 
     f.page->cityField()->setText(u"Atlantis "_qs);
     f.page->find();
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.page->messageLabel()->text(),
               u"Couldn't find “Atlantis”. Try adding the country."_qs);
     EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Paris"_qs);
@@ -127,6 +115,7 @@ TEST(WeatherSettingsPage, LocationFixesAndFailures)
     f.page->locate();
     EXPECT_TRUE(f.page->messageLabel()->isHidden());
     f.locator.answer(PlaceLocator::Fix{10.5, 20.25});
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"My location"_qs);
     EXPECT_EQ(f.defaults.doubleValue(u"weatherLatitude"_qs), 10.5);
     EXPECT_EQ(f.defaults.doubleValue(u"weatherLongitude"_qs), 20.25);
@@ -136,8 +125,61 @@ TEST(WeatherSettingsPage, LocationFixesAndFailures)
     f.page->cityField()->setText(u"Oslo"_qs);
     f.page->find();
     f.locator.answer(PlaceLocator::Fix{48.85, 2.35});
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Oslo"_qs);
-    EXPECT_FALSE(f.page->isBusy());
+
+    // A fix near a known city takes that city's name.
+    f.page->locate();
+    f.locator.answer(PlaceLocator::Fix{48.85, 2.35});
+    ASSERT_TRUE(f.settled());
+    EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Paris"_qs);
+    EXPECT_EQ(f.defaults.doubleValue(u"weatherLatitude"_qs), 48.85);
+}
+
+TEST(WeatherSettingsPage, findsCitiesOfTheDesktopsWorldDatabase)
+{
+    Fixture f(&GWeatherPlaceSearch::shared);
+    struct Case
+    {
+        const char *query;
+        const char *place; // nullptr: not found
+        double latitude;
+        double longitude;
+    };
+    const Case cases[] = {
+        {"Austin TX", "Austin", 30.27, -97.74},
+        {"Paris, France", "Paris", 48.87, 2.33},
+        {"Paris TX", "Paris", 33.66, -95.56},
+        {"Paris", "Paris", 48.87, 2.33},
+        {"Zurich", "Zürich", 47.37, 8.54},
+        {"Qwxzyville", nullptr, 0, 0},
+        {"Paris, Atlantis", nullptr, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        f.defaults.setString(u"weatherPlace"_qs, u"Before"_qs);
+        f.page->cityField()->setText(QString::fromUtf8(c.query));
+        f.page->find();
+        ASSERT_TRUE(f.settled());
+        if (!c.place) {
+            EXPECT_EQ(f.page->messageLabel()->text(),
+                      WeatherSettingsPage::notFound(QString::fromUtf8(c.query)));
+            EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Before"_qs);
+            continue;
+        }
+        EXPECT_TRUE(f.page->messageLabel()->isHidden());
+        EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), QString::fromUtf8(c.place));
+        EXPECT_NEAR(f.defaults.doubleValue(u"weatherLatitude"_qs), c.latitude, 0.05);
+        EXPECT_NEAR(f.defaults.doubleValue(u"weatherLongitude"_qs), c.longitude, 0.05);
+    }
+    // Austin, Minnesota is listed before Austin, Texas and the database
+    // knows no sizes: the country narrows the search to the United States.
+    f.page->cityField()->setText(u"Austin, United States"_qs);
+    f.page->find();
+    ASSERT_TRUE(f.settled());
+    EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Austin"_qs);
+    EXPECT_GT(f.defaults.doubleValue(u"weatherLatitude"_qs), 25);
+    EXPECT_LT(f.defaults.doubleValue(u"weatherLongitude"_qs), -65);
 }
 
 TEST(CalendarSettingsPage, ShowsAccessAndBindsLookAndHiddenNames)

@@ -92,6 +92,11 @@ TEST(ClockSettingsSection, flipOptionsAndCreditsFollowTheLook)
     EXPECT_FALSE(ClockSettingsSection::footnote(true, false).contains("NASA"));
     EXPECT_TRUE(ClockSettingsSection::footnote(true, true).contains("\n\nSolar Horizon pictures"));
     EXPECT_TRUE(section.footnoteLabel()->text().startsWith("On the display, swipe up or down"));
+    EXPECT_FALSE(section.footnoteLabel()->text().contains("NASA"));
+    // The pictures ship, so the Solar look's credit shows under its section.
+    f.defaults.setString(SettingKey::style(Face::DigitalClock), "solar");
+    EXPECT_TRUE(section.footnoteLabel()->text().contains(
+        "Solar Horizon pictures: Earth, NASA Visible Earth · Moon, NASA/SDIO Clementine"));
 }
 
 TEST(ClockSettingsSection, switchesAreTintedForTheWindowPalette)

@@ -95,9 +95,9 @@ QString ClockSettingsSection::footnote(bool solar, bool picturesShipped)
         "Appearance › Typography.");
     if (solar && picturesShipped) {
         text += QStringLiteral(
-            "\n\nSolar Horizon pictures: Sun, NASA/SDO and the AIA science team · Moon, NASA's "
-            "Scientific Visualization Studio · Earth, NASA EPIC Team (DSCOVR). NASA does not "
-            "endorse Velmarch.");
+            "\n\nSolar Horizon pictures: Earth, NASA Visible Earth · Moon, NASA/SDIO Clementine "
+            "mission, courtesy of the USGS Astrogeology Research Program · Sun, drawn by Velmarch. "
+            "NASA does not endorse Velmarch.");
     }
     return text;
 }

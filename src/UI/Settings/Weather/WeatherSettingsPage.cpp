@@ -3,7 +3,9 @@
 #include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Faces/Weather/WeatherFace.h"
+#include "Platform/Linux/GWeatherPlaceSearch.h"
 #include "Platform/Linux/GeoClueLocator.h"
+#include "Platform/PlaceSearch.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,19 +19,19 @@ WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
     , m_locator(new GeoClueLocator(this))
-    , m_cities(CityTable::load(CityTable::standardFile()))
+    , m_search(new GWeatherPlaceSearch(this))
 {
     build();
 }
 
 WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults,
                                          PlaceLocator &locator,
-                                         CityTable cities,
+                                         PlaceSearch &search,
                                          QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
     , m_locator(&locator)
-    , m_cities(std::move(cities))
+    , m_search(&search)
 {
     build();
 }
@@ -116,17 +118,21 @@ void WeatherSettingsPage::find()
     const QString query = m_city->text().trimmed();
     if (query.isEmpty())
         return;
-    ++m_request;
+    const quint64 request = ++m_request;
+    setBusy(true);
     showMessage({});
-    const std::optional<CityTable::City> city = m_cities.find(query);
-    if (!city) {
-        showMessage(notFound(query));
-        setBusy(false);
-        return;
-    }
-    store(city->latitude, city->longitude, city->name);
-    m_city->clear();
-    setBusy(false);
+    QPointer<WeatherSettingsPage> self(this);
+    m_search->find(query, [self, request, query](std::optional<CityTable::City> city) {
+        if (!self || request != self->m_request)
+            return;
+        if (!city) {
+            self->showMessage(notFound(query));
+        } else {
+            self->store(city->latitude, city->longitude, city->name);
+            self->m_city->clear();
+        }
+        self->setBusy(false);
+    });
 }
 
 void WeatherSettingsPage::locate()
@@ -143,9 +149,15 @@ void WeatherSettingsPage::locate()
             self->setBusy(false);
             return;
         }
-        const std::optional<CityTable::City> near = self->m_cities.nearest(fix->latitude,
-                                                                           fix->longitude);
-        self->store(fix->latitude, fix->longitude, near ? near->name : u"My location"_qs);
-        self->setBusy(false);
+        self->m_search->nearest(fix->latitude,
+                                fix->longitude,
+                                [self, request, fix](std::optional<CityTable::City> near) {
+                                    if (!self || request != self->m_request)
+                                        return;
+                                    self->store(fix->latitude,
+                                                fix->longitude,
+                                                near ? near->name : u"My location"_qs);
+                                    self->setBusy(false);
+                                });
     });
 }

@@ -1,27 +1,26 @@
 #pragma once
 
-#include "Core/Weather/CityTable.h"
-
 #include <QWidget>
 
 class Defaults;
 class PlaceLocator;
+class PlaceSearch;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The weather place: a city found in the offline table, or this machine's
-// own location once. The only writer of the three place keys.
+// The weather place: a city found in the offline database, or this
+// machine's own location once. The only writer of the three place keys.
 class WeatherSettingsPage final : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit WeatherSettingsPage(Defaults &defaults, QWidget *parent = nullptr);
-    // The locator is not owned and outlives the page.
+    // The locator and the search are not owned and outlive the page.
     WeatherSettingsPage(Defaults &defaults,
                         PlaceLocator &locator,
-                        CityTable cities,
+                        PlaceSearch &search,
                         QWidget *parent = nullptr);
 
     static QString notFound(const QString &query);
@@ -45,7 +44,7 @@ private:
 
     Defaults &m_defaults;
     PlaceLocator *m_locator;
-    CityTable m_cities;
+    PlaceSearch *m_search;
     QLabel *m_place = nullptr;
     QLineEdit *m_city = nullptr;
     QPushButton *m_find = nullptr;
