@@ -1,5 +1,7 @@
 #include "Core/Display/LoginItem.h"
 
+#include "Core/Files/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -28,11 +30,16 @@ QString LoginItem::entryPath() const
     return m_folder + QLatin1Char('/') + s_entryName;
 }
 
+bool LoginItem::readEnabled() const
+{
+    const BoundedFile::Read read = BoundedFile::read(entryPath(), MaxEntryBytes);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    return bytes && isEnabledEntry(*bytes);
+}
+
 void LoginItem::refresh()
 {
-    QFile file(entryPath());
-    const bool enabled = file.open(QIODevice::ReadOnly) && isEnabledEntry(file.readAll());
-    setState(enabled, m_problem);
+    setState(readEnabled(), m_problem);
 }
 
 void LoginItem::set(bool enabled)
@@ -52,8 +59,7 @@ void LoginItem::set(bool enabled)
         if (file.exists() && !file.remove())
             problem = s_refused + file.errorString();
     }
-    QFile file(entryPath());
-    setState(file.open(QIODevice::ReadOnly) && isEnabledEntry(file.readAll()), problem);
+    setState(readEnabled(), problem);
 }
 
 void LoginItem::setState(bool enabled, std::optional<QString> problem)

@@ -1,11 +1,16 @@
 #include "Core/Display/LoginItem.h"
+#include "Support/HangGuard.h"
 #include "Support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(LoginItem, execArgumentIsQuotedForDesktopFiles)
 {
@@ -96,4 +101,21 @@ TEST(LoginItem, aRefusedChangeSaysWhyAndALaterSuccessClearsIt)
     item.set(false);
     EXPECT_FALSE(item.isEnabled());
     EXPECT_EQ(item.problem(), std::nullopt);
+}
+
+TEST(LoginItem, aFifoAsTheEntryReadsAsOffWithoutBlockingAndIsReplacedBySwitchingOn)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("autostart");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const HangGuard guard;
+    LoginItem probe(folder, "/usr/bin/velmarch-app");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(probe.entryPath()).constData(), 0600), 0);
+
+    LoginItem item(folder, "/usr/bin/velmarch-app");
+    EXPECT_FALSE(item.isEnabled());
+
+    item.set(true);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(QFileInfo(item.entryPath()).isFile());
 }
