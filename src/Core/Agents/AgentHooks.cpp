@@ -2,6 +2,7 @@
 
 #include "Core/Agents/JSONCDocument.h"
 #include "Core/Agents/JSONEdit.h"
+#include "Core/Files/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -435,51 +436,27 @@ QString resolved(const QString &path)
     return folder.isEmpty() ? current : folder + u'/' + info.fileName();
 }
 
-// Opening never blocks (a FIFO would), and only a regular file is read: a link to a
-// device would read forever or be replaced by a plain file.
+// Links were resolved already: one that appears meanwhile is refused, not followed.
 Result<AgentHooks::Bytes> readFile(const QString &path)
 {
     using Failure = Result<AgentHooks::Bytes>;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return AgentHooks::Bytes();
-        if (errno == ELOOP)
-            return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
-        return Failure::failure(systemError(path));
-    }
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return Failure::failure(systemError(path, error));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    const BoundedFile::Read read = BoundedFile::read(path,
+                                                     AgentHooks::MaxFileSize,
+                                                     BoundedFile::Links::Refuse);
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return AgentHooks::Bytes(*bytes);
+    const BoundedFile::Failure failed = std::get<BoundedFile::Failure>(read);
+    switch (failed.problem) {
+    case BoundedFile::Problem::Missing:
+        return AgentHooks::Bytes();
+    case BoundedFile::Problem::NotARegularFile:
         return Failure::failure(AgentHooks::Problem::notARegularFile(path).errorDescription);
+    case BoundedFile::Problem::TooLarge:
+        return Failure::failure(AgentHooks::Problem::tooLarge(path).errorDescription);
+    case BoundedFile::Problem::Unreadable:
+        break;
     }
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Failure::failure(systemError(path, error));
-        }
-        if (count == 0)
-            break;
-        if (bytes.size() + count > AgentHooks::MaxFileSize) {
-            ::close(fd);
-            return Failure::failure(AgentHooks::Problem::tooLarge(path).errorDescription);
-        }
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-    return AgentHooks::Bytes(bytes);
+    return Failure::failure(systemError(path, failed.error));
 }
 
 // Ours are ".<name>.velmarch-" and an upper-case UUID; any left by a write that was
@@ -599,6 +576,11 @@ Result<Done> writeAtomically(const QByteArray &bytes, const QString &path, const
 }
 
 } // namespace
+
+Result<AgentHooks::Bytes> AgentHooks::read(const QString &url)
+{
+    return readFile(resolved(url));
+}
 
 Result<bool> AgentHooks::apply(const Edit &edit, const QString &url)
 {

@@ -68,6 +68,8 @@ public:
                                  Agent agent,
                                  const std::optional<QJsonObject> &installing);
     static State state(const Bytes &data, const QString &command, Agent agent);
+    // The file's bytes, none when it does not exist; links are followed.
+    static Result<Bytes> read(const QString &url);
     // True when the file was written, false when there was nothing to write.
     static Result<bool> apply(const Edit &edit, const QString &path);
 };

@@ -4,10 +4,13 @@
 #include "Core/Calendar/IcsCalendar.h"
 #include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/WorkPool.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 CalendarModel::CalendarModel(Files files, QStringList watched, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -108,9 +111,6 @@ void CalendarModel::reload()
         from = std::min(from, first.startOfDay());
         to = std::max(to, first.addMonths(1).startOfDay());
     }
-    IcsCalendar::Contents contents;
-    if (access == CalendarAccess::Allowed)
-        contents = IcsCalendar::read(files, from, to, tomorrow);
     if (m_watcher) {
         QStringList watch;
         for (const QString &folder : m_watched)
@@ -122,12 +122,53 @@ void CalendarModel::reload()
         if (!watch.isEmpty())
             m_watcher->addPaths(watch);
     }
-    const bool differs = access != m_eventAccess || access != m_reminderAccess
-                         || contents.events != m_events || contents.reminders != m_reminders;
+    m_requested = access;
+    if (access != CalendarAccess::Allowed) {
+        // A read still running ends unheard.
+        m_waiting.reset();
+        apply(access, {}, {});
+        return;
+    }
+    // The lists stay until the read ends.
+    apply(access, m_events, m_reminders);
+    m_waiting = Window{files, from, to, tomorrow};
+    if (!m_reading)
+        startReading();
+}
+
+void CalendarModel::startReading()
+{
+    const Window window = *std::exchange(m_waiting, std::nullopt);
+    m_reading = true;
+    auto *watcher = new QFutureWatcher<IcsCalendar::Contents>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_reading = false;
+        // Kept even when a newer read waits: it is still newer than what is shown.
+        if (m_requested == CalendarAccess::Allowed) {
+            IcsCalendar::Contents contents = watcher->result();
+            apply(CalendarAccess::Allowed,
+                  std::move(contents.events),
+                  std::move(contents.reminders));
+        }
+        if (m_waiting)
+            startReading();
+    });
+    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(), [window] {
+        return IcsCalendar::read(window.files, window.from, window.to, window.dueBefore);
+    }));
+}
+
+void CalendarModel::apply(CalendarAccess access,
+                          QList<CalEvent> events,
+                          QList<CalReminder> reminders)
+{
+    const bool differs = access != m_eventAccess || access != m_reminderAccess || events != m_events
+                         || reminders != m_reminders;
     m_eventAccess = access;
     m_reminderAccess = access;
-    m_events = std::move(contents.events);
-    m_reminders = std::move(contents.reminders);
+    m_events = std::move(events);
+    m_reminders = std::move(reminders);
     if (differs)
         emit changed();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Clock;
 class ContinuousSleep;
@@ -15,6 +16,7 @@ class QFileSystemWatcher;
 // The user's events of today and the next six days (the whole month while a
 // month view follows) and the tasks due by today. It reads nothing until a
 // view follows it, then reloads every 300 s and when a calendar file changes.
+// Files are read and expanded on a worker thread; the lists change when a read ends.
 class CalendarModel final : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     CalendarAccess eventAccess() const { return m_eventAccess; }
     CalendarAccess reminderAccess() const { return m_reminderAccess; }
     int followers() const { return m_followers; }
+    // A read is running on the worker thread.
+    bool isReading() const { return m_reading; }
 
     // A view on screen follows the model; every follow is matched by one
     // unfollow with the same `month`.
@@ -51,8 +55,18 @@ signals:
     void changed();
 
 private:
+    struct Window
+    {
+        QStringList files;
+        QDateTime from;
+        QDateTime to;
+        QDateTime dueBefore;
+    };
+
     void onStoreChanged();
     void arm();
+    void startReading();
+    void apply(CalendarAccess access, QList<CalEvent> events, QList<CalReminder> reminders);
 
     Files m_files;
     QStringList m_watched;
@@ -63,6 +77,10 @@ private:
     CalendarAccess m_reminderAccess = CalendarAccess::Denied;
     int m_followers = 0;
     int m_monthFollowers = 0;
+    bool m_reading = false;
+    CalendarAccess m_requested = CalendarAccess::Denied; // by the latest reload
+    // The window asked for while a read was running; read next.
+    std::optional<Window> m_waiting;
     ContinuousSleep *m_period = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
 };

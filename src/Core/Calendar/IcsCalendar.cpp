@@ -1,9 +1,12 @@
 #include "Core/Calendar/IcsCalendar.h"
 
+#include "Core/Files/BoundedFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -30,38 +33,71 @@ static QDateTime instant(const struct icaltimetype &time)
         .toLocalTime();
 }
 
-static struct icaltimetype utcTime(const QDateTime &moment)
-{
-    return icaltime_from_timet_with_zone(moment.toSecsSinceEpoch(),
-                                         0,
-                                         icaltimezone_get_utc_timezone());
-}
-
 static bool cancelled(icalcomponent *component)
 {
     icalproperty *status = icalcomponent_get_first_property(component, ICAL_STATUS_PROPERTY);
     return status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
 }
 
-// Rules this fine are not calendar events; expanding them would only burn time.
-static bool tooFine(icalcomponent *component)
+static bool hasParts(const struct icalrecurrencetype &rule)
 {
-    for (icalproperty *rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
-         rule;
-         rule = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
-        const struct icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        if (recurrence.freq == ICAL_SECONDLY_RECURRENCE
-            || (recurrence.freq == ICAL_MINUTELY_RECURRENCE && recurrence.interval < 15))
-            return true;
+    const auto used = [](const short *values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; };
+    return used(rule.by_second) || used(rule.by_minute) || used(rule.by_hour) || used(rule.by_day)
+           || used(rule.by_month_day) || used(rule.by_year_day) || used(rule.by_week_no)
+           || used(rule.by_month) || used(rule.by_set_pos) || rule.rscale;
+}
+
+// Rules this fine are not calendar events; expanding them would only burn time. An hourly
+// or minutely rule with BY parts is refused too: libical steps through the whole rule, up
+// to hundreds of years of it, looking for the next instance that matches them.
+static bool tooFine(const struct icalrecurrencetype &rule)
+{
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return true;
+    case ICAL_MINUTELY_RECURRENCE:
+        return rule.interval < 15 || hasParts(rule);
+    case ICAL_HOURLY_RECURRENCE:
+        return hasParts(rule);
+    default:
+        return false;
     }
-    return false;
+}
+
+// A zone whose offsets change more often than daily would be expanded change by change,
+// for centuries and into memory, the first time one of its times is read. Such a zone is
+// dropped; times that name it read as floating.
+static void dropRestlessZones(icalcomponent *calendar)
+{
+    QList<icalcomponent *> restless;
+    for (icalcomponent *zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         zone;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        bool refused = false;
+        for (icalcomponent *part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+             part && !refused;
+             part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+            for (icalproperty *rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+                 rule && !refused;
+                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+                const icalrecurrencetype_frequency freq = icalproperty_get_rrule(rule).freq;
+                refused = freq == ICAL_SECONDLY_RECURRENCE || freq == ICAL_MINUTELY_RECURRENCE
+                          || freq == ICAL_HOURLY_RECURRENCE;
+            }
+        }
+        if (refused)
+            restless.append(zone);
+    }
+    for (icalcomponent *zone : std::as_const(restless)) {
+        icalcomponent_remove_component(calendar, zone);
+        icalcomponent_free(zone);
+    }
 }
 
 namespace {
 
 struct Expansion
 {
-    icalcomponent *component = nullptr;
     const QSet<qint64> *overridden = nullptr;
     bool allDay = false;
     qint64 length = 0; // seconds
@@ -76,36 +112,160 @@ struct Expansion
 
 } // namespace
 
-static void occurrence(icalcomponent *, struct icaltime_span *span, void *data)
+// False once the cap is reached: nothing more of this event is wanted.
+static bool occurrence(Expansion &expansion, qint64 startSeconds)
 {
-    auto *expansion = static_cast<Expansion *>(data);
-    if (++expansion->count > IcsCalendar::MaxOccurrences)
-        return;
-    if (expansion->overridden && expansion->overridden->contains(qint64(span->start)))
-        return;
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(span->start, Qt::UTC);
+    if (++expansion.count > IcsCalendar::MaxOccurrences)
+        return false;
+    if (expansion.overridden && expansion.overridden->contains(startSeconds))
+        return true;
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(startSeconds, Qt::UTC);
     QDateTime start;
     QDateTime end;
-    if (expansion->allDay || expansion->floating) {
+    if (expansion.allDay || expansion.floating) {
         // libical reads these as UTC wall times; they belong on the local clock.
         start = QDateTime(utc.date(), utc.time());
-        end = expansion->allDay
-                  ? start.date().addDays(std::max<qint64>(1, expansion->length / 86400)).startOfDay()
-                  : start.addSecs(expansion->length);
+        end = expansion.allDay
+                  ? start.date().addDays(std::max<qint64>(1, expansion.length / 86400)).startOfDay()
+                  : start.addSecs(expansion.length);
     } else {
         start = utc.toLocalTime();
-        end = start.addSecs(expansion->length);
+        end = start.addSecs(expansion.length);
     }
-    const bool overlaps = end > start ? (start < expansion->to && end > expansion->from)
-                                      : (start >= expansion->from && start < expansion->to);
-    if (!overlaps)
+    const bool overlaps = end > start ? (start < expansion.to && end > expansion.from)
+                                      : (start >= expansion.from && start < expansion.to);
+    if (overlaps)
+        expansion.out->append({expansion.title, start, end, expansion.allDay, expansion.location});
+    return true;
+}
+
+// Dates and floating times count as UTC wall times, as libical's own spans do.
+static qint64 seconds(const struct icaltimetype &time)
+{
+    return icaltime_as_timet_with_zone(time,
+                                       time.zone ? time.zone : icaltimezone_get_utc_timezone());
+}
+
+static qint64 stepSeconds(const struct icalrecurrencetype &rule)
+{
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return rule.interval;
+    case ICAL_MINUTELY_RECURRENCE:
+        return qint64(rule.interval) * 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return qint64(rule.interval) * 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return qint64(rule.interval) * 86400;
+    case ICAL_WEEKLY_RECURRENCE:
+        return qint64(rule.interval) * 7 * 86400;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// The occurrences of one event that may overlap [start, end), in seconds as above.
+struct Walk
+{
+    icalcomponent *event = nullptr;
+    struct icaltimetype dtstart;
+    qint64 length = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+    QSet<qint64> excluded;
+    int *budget = nullptr; // steps left for the whole file
+
+    bool wanted(qint64 at) const
+    {
+        return at < end && at + length >= start && !excluded.contains(at);
+    }
+};
+
+} // namespace
+
+// Each instance of the rule is one step of libical's iterator, so the walk starts near the
+// window: a rule without COUNT is told where to start, and a fixed-interval rule with COUNT
+// skips ahead by arithmetic. What remains is capped per rule and per file.
+static bool walkRule(const Walk &walk, struct icalrecurrencetype rule, Expansion &expansion)
+{
+    if (rule.freq == ICAL_NO_RECURRENCE || rule.interval < 1 || tooFine(rule))
+        return true;
+    struct icaltimetype first = walk.dtstart;
+    const qint64 ahead = walk.start - walk.length - seconds(walk.dtstart);
+    const qint64 step = stepSeconds(rule);
+    if (rule.count > 0 && step > 0 && !hasParts(rule) && ahead > 0) {
+        // Two days to spare cover any zone offset and clock change.
+        const qint64 skipped = std::min<qint64>(ahead / step - 2 * 86400 / step - 2, rule.count);
+        if (skipped >= rule.count)
+            return true;
+        if (skipped > 0) {
+            const qint64 jump = skipped * step;
+            icaltime_adjust(&first, int(jump / 86400), 0, 0, int(jump % 86400));
+            rule.count -= int(skipped);
+        }
+    }
+    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, first);
+    if (!iterator)
+        return true;
+    if (rule.count == 0 && ahead > 0) {
+        struct icaltimetype near = icaltime_from_timet_with_zone(walk.start - walk.length,
+                                                                 0,
+                                                                 icaltimezone_get_utc_timezone());
+        if (!icalrecur_iterator_set_start(iterator, near)) {
+            // The rule ended before the window.
+            icalrecur_iterator_free(iterator);
+            return true;
+        }
+    }
+    bool more = true;
+    for (int steps = 0; more && steps<IcsCalendar::MaxRuleSteps && * walk.budget> 0; ++steps) {
+        --*walk.budget;
+        const struct icaltimetype next = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(next))
+            break;
+        const qint64 at = seconds(next);
+        if (at >= walk.end)
+            break;
+        if (icaltime_compare(next, walk.dtstart) != 0 && walk.wanted(at))
+            more = occurrence(expansion, at);
+    }
+    icalrecur_iterator_free(iterator);
+    return more;
+}
+
+// DTSTART, every RRULE and every RDATE, less the EXDATEs. EXRULE, gone from the standard,
+// is not read: libical would walk it from DTSTART for every instance.
+static void walkEvent(Walk &walk, Expansion &expansion)
+{
+    icalcomponent *event = walk.event;
+    for (icalproperty *date = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); date;
+         date = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+        walk.excluded.insert(seconds(icalproperty_get_datetime_with_component(date, event)));
+
+    if (walk.wanted(seconds(walk.dtstart)) && !occurrence(expansion, seconds(walk.dtstart)))
         return;
-    expansion->out->append({expansion->title, start, end, expansion->allDay, expansion->location});
+    for (icalproperty *rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+        if (!walkRule(walk, icalproperty_get_rrule(rule), expansion))
+            return;
+    }
+    for (icalproperty *date = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); date;
+         date = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        const struct icaldatetimeperiodtype value = icalproperty_get_rdate(date);
+        if (icaltime_is_null_time(value.time))
+            continue;
+        const qint64 at = seconds(value.time);
+        if (walk.wanted(at) && !occurrence(expansion, at))
+            return;
+    }
 }
 
 static void readEvents(icalcomponent *calendar,
                        const QDateTime &from,
                        const QDateTime &to,
+                       int &budget,
                        QList<CalEvent> &events)
 {
     // Instances replaced by a RECURRENCE-ID component, by UID.
@@ -123,19 +283,18 @@ static void readEvents(icalcomponent *calendar,
     }
     // Searching one day wider on each side catches all-day and floating events
     // that libical places in UTC.
-    const struct icaltimetype start = utcTime(from.addDays(-1));
-    const struct icaltimetype end = utcTime(to.addDays(1));
+    const qint64 start = from.addDays(-1).toSecsSinceEpoch();
+    const qint64 end = to.addDays(1).toSecsSinceEpoch();
     for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-        if (cancelled(event) || tooFine(event))
+        if (cancelled(event))
             continue;
         const struct icaltimetype dtstart = icalcomponent_get_dtstart(event);
         if (icaltime_is_null_time(dtstart) || !icaltime_is_valid_time(dtstart))
             continue;
         struct icaltimetype dtend = icalcomponent_get_dtend(event);
         Expansion expansion;
-        expansion.component = event;
         expansion.allDay = dtstart.is_date;
         expansion.floating = !dtstart.is_date && !icaltime_is_utc(dtstart) && !dtstart.zone;
         if (icaltime_is_null_time(dtend))
@@ -155,7 +314,14 @@ static void readEvents(icalcomponent *calendar,
         expansion.from = from;
         expansion.to = to;
         expansion.out = &events;
-        icalcomponent_foreach_recurrence(event, start, end, occurrence, &expansion);
+        Walk walk;
+        walk.event = event;
+        walk.dtstart = dtstart;
+        walk.length = expansion.length;
+        walk.start = start;
+        walk.end = end;
+        walk.budget = &budget;
+        walkEvent(walk, expansion);
     }
 }
 
@@ -186,6 +352,9 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
                                          const QDateTime &to,
                                          const QDateTime &dueBefore)
 {
+    // libical's error state and its cache of built-in zones are shared by all threads.
+    static QMutex s_libical;
+    const QMutexLocker lock(&s_libical);
     Contents contents;
     // A broken file is skipped, never the end of the process.
     icalerror_set_errors_are_fatal(0);
@@ -206,8 +375,10 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
             calendars.append(c);
     if (calendars.isEmpty())
         contents.skippedFiles = 1;
+    int budget = MaxFileSteps;
     for (icalcomponent *calendar : calendars) {
-        readEvents(calendar, from, to, contents.events);
+        dropRestlessZones(calendar);
+        readEvents(calendar, from, to, budget, contents.events);
         readTasks(calendar, dueBefore, contents.reminders);
     }
     icalcomponent_free(root);
@@ -221,12 +392,13 @@ IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
 {
     Contents all;
     for (const QString &path : files) {
-        QFile file(path);
-        if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        const BoundedFile::Read read = BoundedFile::read(path, MaxFileSize);
+        const QByteArray *bytes = std::get_if<QByteArray>(&read);
+        if (!bytes) {
             ++all.skippedFiles;
             continue;
         }
-        const Contents one = parse(file.readAll(), from, to, dueBefore);
+        const Contents one = parse(*bytes, from, to, dueBefore);
         all.events += one.events;
         all.reminders += one.reminders;
         all.skippedFiles += one.skippedFiles;
@@ -242,8 +414,12 @@ QStringList IcsCalendar::filesUnder(const QString &folder)
                     QDir::Files | QDir::Readable,
                     QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     // Links may loop; a calendar collection never holds this many files.
-    while (it.hasNext() && files.size() < 10000)
-        files.append(it.next());
+    while (it.hasNext() && files.size() < 10000) {
+        const QString path = it.next();
+        // A link to a device or a FIFO is listed as a file; it is never a calendar.
+        if (it.fileInfo().isFile())
+            files.append(path);
+    }
     files.sort();
     return files;
 }

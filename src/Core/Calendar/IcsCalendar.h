@@ -13,6 +13,9 @@ public:
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
     // A rule that yields more occurrences than this in one window is cut.
     static constexpr int MaxOccurrences = 5000;
+    // Steps of one rule, and of all rules of one file, before the walk gives up.
+    static constexpr int MaxRuleSteps = 100000;
+    static constexpr int MaxFileSteps = 2000000;
 
     struct Contents
     {

@@ -1,5 +1,7 @@
 #include "Core/Display/LoginItem.h"
 
+#include "Core/Files/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,25 +13,14 @@ Q_LOGGING_CATEGORY(lcLoginItem, "velmarch.loginitem", QtInfoMsg)
 
 static const QString s_entryName = QStringLiteral("com.velmarch.Velmarch.desktop");
 static const QString s_refused = QStringLiteral("Linux didn't change it: ");
-// Ours is a few hundred bytes; anything far larger is not an autostart entry.
-static constexpr qint64 MaxLoginEntryBytes = 64 * 1024;
-
-// The entry sits in the user's folder: only a regular file of a sane size is read.
+// The entry sits in the user's folder: read without blocking, a regular file
+// of a sane size only.
 static std::optional<QByteArray> readLoginEntry(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxLoginEntryBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(MaxLoginEntryBytes);
-}
-
-static bool isEnabledLoginEntry(const QString &path)
-{
-    const std::optional<QByteArray> contents = readLoginEntry(path);
-    return contents && LoginItem::isEnabledEntry(*contents);
+    BoundedFile::Read read = BoundedFile::read(path, LoginItem::MaxEntryBytes);
+    if (QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
 // A CMake build folder keeps its cache at its top.
@@ -74,9 +65,15 @@ QString LoginItem::entryPath() const
     return m_folder + QLatin1Char('/') + s_entryName;
 }
 
+bool LoginItem::readEnabled() const
+{
+    const std::optional<QByteArray> contents = readLoginEntry(entryPath());
+    return contents && isEnabledEntry(*contents);
+}
+
 void LoginItem::refresh()
 {
-    setState(isEnabledLoginEntry(entryPath()), m_problem);
+    setState(readEnabled(), m_problem);
 }
 
 void LoginItem::followExecutable()
@@ -134,7 +131,7 @@ void LoginItem::set(bool enabled)
         if (file.exists() && !file.remove())
             problem = s_refused + file.errorString();
     }
-    setState(isEnabledLoginEntry(entryPath()), problem);
+    setState(readEnabled(), problem);
 }
 
 void LoginItem::setState(bool enabled, std::optional<QString> problem)

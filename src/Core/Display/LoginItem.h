@@ -12,6 +12,9 @@ class LoginItem final : public QObject
     Q_OBJECT
 
 public:
+    // Ours is a few hundred bytes; a larger file is not an entry we could have written.
+    static constexpr qint64 MaxEntryBytes = 64 * 1024;
+
     // The entry lives in autostartFolder; it starts executable.
     LoginItem(const QString &autostartFolder, const QString &executable, QObject *parent = nullptr);
 
@@ -43,6 +46,7 @@ signals:
     void changed();
 
 private:
+    bool readEnabled() const;
     void setState(bool enabled, std::optional<QString> problem);
 
     QString m_folder;

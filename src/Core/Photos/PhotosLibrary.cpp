@@ -1,5 +1,8 @@
 #include "Core/Photos/PhotosLibrary.h"
 
+#include "Core/Files/BoundedFile.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -36,7 +39,9 @@ PhotosLibrary::Listing PhotosLibrary::items(const QString &folder)
     while (walk.hasNext() && seen < MaximumEntries && pictures.size() < MaximumPictures) {
         const QString path = walk.next();
         ++seen;
-        if (isPictureName(walk.fileName()))
+        // FIFOs, sockets and devices never hold a picture, and opening a FIFO blocks.
+        const QFileInfo entry = walk.fileInfo();
+        if ((entry.isFile() || entry.isDir()) && isPictureName(walk.fileName()))
             pictures.append(path);
     }
     if (pictures.isEmpty())
@@ -82,11 +87,25 @@ QImage PhotosLibrary::image(const QString &path, int maxPixels)
 {
     if (maxPixels < 1)
         return {};
-    QImageReader reader(path);
+    BoundedFile::Read read = BoundedFile::read(path, MaximumFileBytes);
+    QByteArray *bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
+        return {};
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qMax(size.width(), size.height()) > maxPixels)
-        reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
+        reader.setScaledSize(
+            size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    // Formats without scaled decoding (PNG) allocate the whole picture first, which Qt's
+    // default limit refuses above about 33 megapixels.
+    if (size.isValid() && qint64(size.width()) * size.height() <= MaximumDecodedPixels) {
+        const qint64 megabytes = qint64(size.width()) * size.height() * MaximumBytesPerPixel
+                                 / (1024 * 1024);
+        reader.setAllocationLimit(int(qMax<qint64>(reader.allocationLimit(), megabytes + 1)));
+    }
     QImage image = reader.read();
     if (image.isNull())
         return {};

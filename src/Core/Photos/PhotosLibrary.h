@@ -45,6 +45,12 @@ public:
     // A walk stops here, so a huge tree cannot hold the thread or the memory.
     static constexpr qsizetype MaximumEntries = 200000;
     static constexpr qsizetype MaximumPictures = 50000;
+    // A picture file larger than this is not read, and one with more pixels than this is
+    // decoded only by formats that can decode at a reduced size (JPEG). 16-bit colour takes
+    // eight bytes a pixel while it is decoded.
+    static constexpr qint64 MaximumFileBytes = 256 * 1024 * 1024;
+    static constexpr qint64 MaximumDecodedPixels = 48'000'000;
+    static constexpr qint64 MaximumBytesPerPixel = 8;
 
     using Listing = std::variant<QStringList, PhotosProblem>;
 

@@ -1,5 +1,6 @@
 #include "Core/Settings/Defaults.h"
 
+#include "Core/Files/BoundedFile.h"
 #include "Core/Settings/SettingsTable.h"
 
 #include <QDateTime>
@@ -366,43 +367,21 @@ static bool keepAside(const QString &path)
 
 enum class ReadFailure { Missing, Unreadable, NotASettingsFile };
 
-// Only a regular file of a sane size is read; opening never blocks on a FIFO.
 static std::variant<QByteArray, ReadFailure> readSettings(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadFailure::Missing : ReadFailure::Unreadable;
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
+    BoundedFile::Read read = BoundedFile::read(path, Defaults::MaxFileSize);
+    if (QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    switch (std::get<BoundedFile::Failure>(read).problem) {
+    case BoundedFile::Problem::Missing:
+        return ReadFailure::Missing;
+    case BoundedFile::Problem::Unreadable:
         return ReadFailure::Unreadable;
+    case BoundedFile::Problem::NotARegularFile:
+    case BoundedFile::Problem::TooLarge:
+        break;
     }
-    if (!S_ISREG(status.st_mode) || status.st_size > Defaults::MaxFileSize) {
-        ::close(fd);
-        return ReadFailure::NotASettingsFile;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            ::close(fd);
-            return ReadFailure::Unreadable;
-        }
-        if (count == 0)
-            break;
-        // It may grow while being read.
-        if (bytes.size() + count > Defaults::MaxFileSize) {
-            ::close(fd);
-            return ReadFailure::NotASettingsFile;
-        }
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-    return bytes;
+    return ReadFailure::NotASettingsFile;
 }
 
 static std::optional<QByteArray> readAll(const QString &path)

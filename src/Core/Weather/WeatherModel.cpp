@@ -1,5 +1,6 @@
 #include "Core/Weather/WeatherModel.h"
 
+#include "Core/Files/BoundedFile.h"
 #include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
 
@@ -124,10 +125,10 @@ QString WeatherModel::standardFile()
 
 std::optional<WeatherCache> WeatherModel::readFile() const
 {
-    QFile file(m_file);
-    if (file.size() > WeatherCache::MaxBody * 2 || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return WeatherCache::fromJson(file.read(WeatherCache::MaxBody * 2));
+    const BoundedFile::Read read = BoundedFile::read(m_file, WeatherCache::MaxBody * 2);
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return WeatherCache::fromJson(*bytes);
+    return std::nullopt;
 }
 
 void WeatherModel::writeFile(const WeatherCache &cache) const

@@ -1,7 +1,8 @@
 #include "Faces/Backdrops/BackdropMedia.h"
 
+#include "Core/Photos/PhotosLibrary.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeDatabase>
 
 #include <atomic>
@@ -57,20 +58,9 @@ std::optional<BackdropMedia> BackdropMedia::loadPhoto(const QUrl &url, int maxPi
 {
     if (maxPixels <= 0 || !isAcceptableFile(url, Backdrop::Photo))
         return std::nullopt;
-    QImageReader reader(url.toLocalFile());
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixels)
-        reader.setScaledSize(
-            stored.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
+    QImage image = PhotosLibrary::image(url.toLocalFile(), maxPixels);
     if (image.isNull())
         return std::nullopt;
-    // Formats without a known size up front decode whole; bound them here.
-    if (std::max(image.width(), image.height()) > maxPixels)
-        image = image.scaled(QSize(maxPixels, maxPixels),
-                             Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
     BackdropMedia media;
     media.kind = Kind::Photo;
     media.image = std::move(image);

@@ -2,6 +2,7 @@
 
 #include "Core/Clocks/ClockFont.h"
 #include "Core/Faces/FaceListModel.h"
+#include "Core/Files/BoundedFile.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
 #include "Core/Owl/MascotPlace.h"
@@ -568,18 +569,17 @@ void AppearanceSettings::importPack()
 
 void AppearanceSettings::importPackFrom(const QString &path)
 {
-    // A pipe or a device would never end; only a regular file is read.
-    if (!QFileInfo(path).isFile()) {
-        showPackMessage(DeskPack::Problem{}.description());
-        return;
+    const BoundedFile::Read bytes = BoundedFile::read(path, DeskPack::MaxBytes);
+    DeskPack::ReadResult read = DeskPack::Problem{};
+    if (const QByteArray *data = std::get_if<QByteArray>(&bytes)) {
+        read = DeskPack::read(*data);
+    } else {
+        const BoundedFile::Failure failure = std::get<BoundedFile::Failure>(bytes);
+        if (failure.problem == BoundedFile::Problem::TooLarge)
+            read = DeskPack::Problem{DeskPack::Problem::Kind::TooLarge};
+        else if (failure.problem == BoundedFile::Problem::Unreadable)
+            read = DeskPack::Problem{DeskPack::Problem::Kind::File, 0, failure.errorText()};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showPackMessage(file.errorString());
-        return;
-    }
-    const DeskPack::ReadResult read = DeskPack::read(file);
-    file.close();
     if (const auto *problem = std::get_if<DeskPack::Problem>(&read)) {
         showPackMessage(problem->description());
         return;

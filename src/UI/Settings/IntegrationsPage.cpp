@@ -202,12 +202,12 @@ void IntegrationsPage::refresh()
             }
         }
         for (Agent agent : AllAgents) {
-            QFile file(AgentHooks::url(agent, m_context.home));
-            AgentHooks::Bytes data;
-            if (file.open(QIODevice::ReadOnly))
-                data = file.readAll();
-            m_hookStates.insert(agent,
-                                AgentHooks::state(data, AgentHooks::command(tool, agent), agent));
+            const Result<AgentHooks::Bytes> data = AgentHooks::read(
+                AgentHooks::url(agent, m_context.home));
+            m_hookStates
+                .insert(agent,
+                        data ? AgentHooks::state(*data, AgentHooks::command(tool, agent), agent)
+                             : AgentHooks::State{AgentHooks::StateKind::Unreadable, data.error()});
         }
     }
     show();

@@ -1,13 +1,20 @@
 #include "Core/Calendar/CalendarModel.h"
 
+#include "Core/Calendar/IcsCalendar.h"
+#include "Support/HangGuard.h"
 #include "Support/ManualClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +38,12 @@ struct Fixture
                         {folder.path()},
                         clock};
 
+    // The read ends on the worker thread; the lists change on this one.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !model.isReading(); }, 10000);
+    }
+
     void write(const QByteArray &text)
     {
         QFile file(path);
@@ -47,15 +60,18 @@ TEST(CalendarModel, WindowIsTheWeekOrTheWholeMonthWhileAMonthViewFollows)
     f.write(allDayEvents(QDate(2024, 2, 25), 60));
     f.model.follow(false);
     EXPECT_EQ(f.model.eventAccess(), CalendarAccess::Allowed);
+    ASSERT_TRUE(f.settled());
     // From the start of today (30 March) to seven days later.
     EXPECT_EQ(f.model.events().size(), 7);
     EXPECT_EQ(f.model.events().first().start.date(), QDate(2024, 3, 30));
 
     f.model.follow(true);
+    ASSERT_TRUE(f.settled());
     // The whole of March, stretched past the month's end to the start of 6 April.
     EXPECT_EQ(f.model.events().size(), 31 + 5);
     f.model.unfollow(true);
     f.model.reload();
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.model.events().size(), 7);
     f.model.unfollow(false);
     EXPECT_EQ(f.model.followers(), 0);
@@ -71,9 +87,12 @@ TEST(CalendarModel, ChangesReloadOnlyWhileFollowedAndNotifyOnlyOnChange)
     f.write(allDayEvents(QDate(2024, 3, 30), 1));
     QSignalSpy changed(&f.model, &CalendarModel::changed);
     f.model.follow(false);
-    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(f.settled());
+    ASSERT_EQ(f.model.events().size(), 1);
+    const qsizetype before = changed.count();
     f.model.reload();
-    EXPECT_EQ(changed.count(), 1) << "the same events cause no redraw";
+    ASSERT_TRUE(f.settled());
+    EXPECT_EQ(changed.count(), before) << "the same events cause no redraw";
 
     f.write(allDayEvents(QDate(2024, 3, 30), 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.model.events().size() == 2; }, 5000));
@@ -82,4 +101,69 @@ TEST(CalendarModel, ChangesReloadOnlyWhileFollowedAndNotifyOnlyOnChange)
     f.write(allDayEvents(QDate(2024, 3, 30), 3));
     QTest::qWait(300);
     EXPECT_EQ(f.model.events().size(), 2);
+}
+
+TEST(CalendarModel, HostileCalendarsAreReadOffTheMainThreadAndNeverHoldIt)
+{
+    QTemporaryDir folder;
+    // Every quarter hour since 1900, and two zones whose offsets change every second and
+    // every minute: each froze the reading for good or for many seconds.
+    const QByteArray text
+        = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+          "BEGIN:VTIMEZONE\r\nTZID:Seconds\r\nBEGIN:STANDARD\r\nDTSTART:19000101T000000\r\n"
+          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=SECONDLY\r\nEND:STANDARD\r\n"
+          "END:VTIMEZONE\r\n"
+          "BEGIN:VTIMEZONE\r\nTZID:Minutes\r\nBEGIN:DAYLIGHT\r\nDTSTART:19000101T000000\r\n"
+          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=MINUTELY\r\nEND:DAYLIGHT\r\n"
+          "END:VTIMEZONE\r\n"
+          "BEGIN:VEVENT\r\nUID:q\r\nSUMMARY:Quarter\r\nDTSTART:19000101T000000Z\r\n"
+          "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Seconds\r\n"
+          "DTSTART;TZID=Seconds:20240401T090000\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:m\r\nSUMMARY:Minutes\r\n"
+          "DTSTART;TZID=Minutes:20240402T090000\r\nEND:VEVENT\r\n"
+          "END:VCALENDAR\r\n";
+    QFile file(folder.filePath(u"hostile.ics"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    // A link to a device that never ends among the calendars, and a FIFO where Evolution
+    // keeps its calendar.
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, folder.filePath(u"zero.ics"_qs)));
+    const QString fifo = folder.filePath(u"evolution/calendar.ics"_qs);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList listed = IcsCalendar::filesUnder(folder.path());
+    EXPECT_EQ(listed, QStringList{file.fileName()});
+
+    ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
+    const QStringList files = listed + QStringList{folder.filePath(u"zero.ics"_qs), fifo};
+    CalendarModel model([files] { return files; }, {}, clock);
+    int turns = 0;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&turns] { ++turns; });
+    turning.start(0);
+
+    const HangGuard guard;
+    model.follow(false);
+    EXPECT_TRUE(model.isReading()) << "read on the worker thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 30000));
+    EXPECT_GT(turns, 0);
+
+    QList<CalEvent> quarters;
+    QStringList others;
+    for (const CalEvent &event : model.events()) {
+        if (event.title == u"Quarter"_qs)
+            quarters.append(event);
+        else
+            others.append(event.title);
+    }
+    // Seven days of quarter hours, fewer if the local clock changes that week.
+    EXPECT_GE(quarters.size(), 7 * 24 * 4 - 4);
+    EXPECT_LE(quarters.size(), 7 * 24 * 4 + 4);
+    ASSERT_FALSE(quarters.isEmpty());
+    EXPECT_EQ(quarters.first().start, QDate(2024, 3, 30).startOfDay());
+    // Their zones are refused; the times read as local ones.
+    others.sort();
+    EXPECT_EQ(others, (QStringList{u"Minutes"_qs, u"Seconds"_qs}));
 }

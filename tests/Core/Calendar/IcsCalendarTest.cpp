@@ -80,14 +80,96 @@ TEST(IcsCalendar, ExpandsRecurrencesAcrossAClockChange)
 
 TEST(IcsCalendar, EndlessAndHostileRulesStayBounded)
 {
+    struct Case
+    {
+        const char *name;
+        QByteArray lines;
+        int occurrences;
+    };
+    const Case cases[] = {
+        {"a daily rule without end",
+         "DTSTART:20200101T070000Z\r\nDTEND:20200101T073000Z\r\nRRULE:FREQ=DAILY\r\n",
+         21},
+        {"every second", "DTSTART:20200101T070000Z\r\nRRULE:FREQ=SECONDLY\r\n", 0},
+        {"every quarter hour since 1900, two billion times",
+         "DTSTART:19000101T000000Z\r\nRRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\n",
+         21 * 24 * 4},
+        {"a quarter-hourly rule whose minute never comes",
+         "DTSTART:20240101T000000Z\r\nRRULE:FREQ=MINUTELY;INTERVAL=15;BYMINUTE=7\r\n",
+         0},
+        {"an hourly rule whose day never comes",
+         "DTSTART:20240101T000000Z\r\nRRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30\r\n",
+         0},
+        {"a yearly rule whose day never comes",
+         "DTSTART:20240101T000000Z\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\n",
+         0},
+        {"hours of every day since 1900, two billion times, are given up",
+         "DTSTART:19000101T000000Z\r\nRRULE:FREQ=DAILY;BYHOUR=0,6,12,18;COUNT=2000000000\r\n",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = calendar(event("UID:x\r\nSUMMARY:X\r\n" + c.lines));
+        EXPECT_EQ(IcsCalendar::parse(text, From, To, Tomorrow).events.size(), c.occurrences);
+    }
+}
+
+TEST(IcsCalendar, RulesWalkedFromNearTheWindowKeepTheirCountsAndExceptions)
+{
+    // The 10000th quarter hour after the start falls on 25 March at 12:00 UTC.
+    const QDateTime origin(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    const qint64 count = origin.secsTo(utc(3, 25, 12)) / 900 + 1;
     const QByteArray text = calendar(
-        event("UID:daily\r\nSUMMARY:Daily\r\nDTSTART:20200101T070000Z\r\nDTEND:20200101T073000Z\r\n"
-              "RRULE:FREQ=DAILY\r\n")
-        + event(
-            "UID:flood\r\nSUMMARY:Flood\r\nDTSTART:20200101T070000Z\r\nRRULE:FREQ=SECONDLY\r\n"));
-    const IcsCalendar::Contents contents = IcsCalendar::parse(text, From, To, Tomorrow);
-    EXPECT_EQ(titled(contents.events, u"Daily"_qs).size(), 21);
-    EXPECT_TRUE(titled(contents.events, u"Flood"_qs).isEmpty());
+        event("UID:q\r\nSUMMARY:Quarter\r\nDTSTART:19000101T000000Z\r\n"
+              "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT="
+              + QByteArray::number(count) + "\r\n")
+        + event("UID:d\r\nSUMMARY:Daily\r\nDTSTART:20240301T070000Z\r\n"
+                "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=15\r\nEXDATE:20240327T070000Z\r\n"
+                "RDATE:20240410T070000Z\r\n")
+        + event("UID:w\r\nSUMMARY:Weekly\r\nDTSTART:20240101T070000Z\r\n"
+                "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20240403T235959Z\r\n")
+        + event("UID:n\r\nSUMMARY:Numbered\r\nDTSTART:20240304T070000Z\r\n"
+                "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=8\r\n"));
+    const QList<CalEvent> events = IcsCalendar::parse(text, From, To, Tomorrow).events;
+
+    const QList<CalEvent> quarters = titled(events, u"Quarter"_qs);
+    ASSERT_EQ(quarters.size(), 12 * 4 + 1);
+    EXPECT_EQ(quarters.first().start, utc(3, 25, 0));
+    EXPECT_EQ(quarters.last().start, utc(3, 25, 12));
+
+    // 1, 3, ... 29 March: 25 and 29 in the window, 27 excluded; 10 April added.
+    QList<QDateTime> daily;
+    for (const CalEvent &e : titled(events, u"Daily"_qs))
+        daily.append(e.start);
+    EXPECT_EQ(daily, (QList<QDateTime>{utc(3, 25, 7), utc(3, 29, 7), utc(4, 10, 7)}));
+
+    // Mondays and Wednesdays up to 3 April: 25 and 27 March, 1 and 3 April.
+    EXPECT_EQ(titled(events, u"Weekly"_qs).size(), 4);
+    // The eighth from Monday 4 March is Wednesday 27 March: 25 and 27 are left.
+    const QList<CalEvent> numbered = titled(events, u"Numbered"_qs);
+    ASSERT_EQ(numbered.size(), 2);
+    EXPECT_EQ(numbered.last().start, utc(3, 27, 7));
+}
+
+TEST(IcsCalendar, AZoneWhoseOffsetsChangeFasterThanDailyIsRefused)
+{
+    for (const QByteArray frequency : {"SECONDLY", "MINUTELY", "HOURLY"}) {
+        SCOPED_TRACE(frequency.toStdString());
+        const QByteArray text
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Restless\r\n"
+              "BEGIN:STANDARD\r\nDTSTART:19000101T000000\r\nTZOFFSETFROM:+0100\r\n"
+              "TZOFFSETTO:+0200\r\nRRULE:FREQ="
+              + frequency + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+              + event("UID:r\r\nSUMMARY:Restless\r\nDTSTART;TZID=Restless:20240326T090000\r\n")
+              + "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\nDUE;TZID=Restless:20240325T090000\r\n"
+                "END:VTODO\r\nEND:VCALENDAR\r\n";
+        const IcsCalendar::Contents contents = IcsCalendar::parse(text, From, To, Tomorrow);
+        // Read on the local clock, as a time without a zone.
+        ASSERT_EQ(contents.events.size(), 1);
+        EXPECT_EQ(contents.events.first().start, QDateTime(QDate(2024, 3, 26), QTime(9, 0)));
+        ASSERT_EQ(contents.reminders.size(), 1);
+        EXPECT_EQ(contents.reminders.first().due, QDateTime(QDate(2024, 3, 25), QTime(9, 0)));
+    }
 }
 
 TEST(IcsCalendar, TasksDueByTodayThatAreNotDone)

@@ -1,11 +1,16 @@
 #include "Core/Display/LoginItem.h"
+#include "Support/HangGuard.h"
 #include "Support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(LoginItem, execArgumentIsQuotedForDesktopFiles)
 {
@@ -201,4 +206,21 @@ TEST(LoginItem, theEntryFollowsTheRunningCopyOnlyWhenItNamesAStaleOne)
         expected.replace("Exec=" + c.entryExec.toUtf8(), "Exec=" + exec(c.running).toUtf8());
         EXPECT_EQ(after, expected);
     }
+}
+
+TEST(LoginItem, aFifoAsTheEntryReadsAsOffWithoutBlockingAndIsReplacedBySwitchingOn)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("autostart");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const HangGuard guard;
+    LoginItem probe(folder, "/usr/bin/velmarch-app");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(probe.entryPath()).constData(), 0600), 0);
+
+    LoginItem item(folder, "/usr/bin/velmarch-app");
+    EXPECT_FALSE(item.isEnabled());
+
+    item.set(true);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(QFileInfo(item.entryPath()).isFile());
 }

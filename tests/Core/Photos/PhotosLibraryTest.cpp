@@ -1,11 +1,17 @@
 #include "Core/Photos/PhotosLibrary.h"
 
+#include "Support/HangGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QLocalServer>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +56,42 @@ TEST(PhotosLibraryTest, WalkFindsPicturesByExtensionAtAnyDepth)
 
     EXPECT_EQ(relative(PhotosLibrary::items(root), root),
               (QStringList{u"a.jpg"_qs, u"album.jpg"_qs, u"c.heic"_qs, u"deep/er/still/b.PNG"_qs}));
+}
+
+TEST(PhotosLibraryTest, WalkSkipsFifosSocketsAndDevicesAndTheyNeverBlock)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + u"/a.jpg"_qs);
+    const QString fifo = root + u"/pipe.jpg"_qs;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, root + u"/zero.png"_qs));
+    QLocalServer socket;
+    socket.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(socket.listen(root + u"/socket.png"_qs));
+
+    EXPECT_EQ(relative(PhotosLibrary::items(root), root), QStringList{u"a.jpg"_qs});
+    const HangGuard guard;
+    EXPECT_TRUE(PhotosLibrary::image(fifo, 100).isNull());
+    EXPECT_TRUE(PhotosLibrary::image(root + u"/zero.png"_qs, 100).isNull());
+}
+
+TEST(PhotosLibraryTest, APictureAboveQtsDefaultAllocationLimitBecomesAThumbnail)
+{
+    QTemporaryDir dir;
+    // 6000 x 6000 decodes to 144 MB: past the 128 MB Qt allows by default, and PNG cannot
+    // decode at a reduced size. Red on the left, blue on the right.
+    const QString path = dir.path() + u"/large.png"_qs;
+    {
+        QImage large(6000, 6000, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QPainter(&large).fillRect(0, 0, 3000, 6000, Qt::red);
+        ASSERT_TRUE(large.save(path));
+    }
+    const QImage thumbnail = PhotosLibrary::image(path, 500);
+    ASSERT_EQ(thumbnail.size(), QSize(500, 500));
+    EXPECT_GT(thumbnail.pixelColor(100, 250).red(), 200);
+    EXPECT_GT(thumbnail.pixelColor(400, 250).blue(), 200);
 }
 
 TEST(PhotosLibraryTest, FolderProblems)

@@ -1,6 +1,7 @@
 #include "Core/Weather/WeatherModel.h"
 
 #include "Core/Weather/ForecastServer.h"
+#include "Support/HangGuard.h"
 #include "Support/ManualClock.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,6 +171,22 @@ TEST(WeatherModel, ACorruptCacheFileIsReadAsNone)
     f.model->setLocation(Oslo, QUuid::createUuid());
     ASSERT_TRUE(f.answered(1));
     EXPECT_EQ(f.model->hours().size(), 1);
+    EXPECT_TRUE(f.stored());
+}
+
+TEST(WeatherModel, AFifoAsTheCacheFileIsReadAsNoneWithoutBlockingAndReplaced)
+{
+    Fixture f;
+    QDir().mkpath(QFileInfo(f.file).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.file).constData(), 0600), 0);
+    const HangGuard guard;
+    f.model->loadCached(Oslo);
+    EXPECT_FALSE(f.model->cache());
+
+    f.server.push({200, {}, forecast(1)});
+    f.model->setLocation(Oslo, QUuid::createUuid());
+    ASSERT_TRUE(f.answered(1));
+    EXPECT_TRUE(QFileInfo(f.file).isFile());
     EXPECT_TRUE(f.stored());
 }
 

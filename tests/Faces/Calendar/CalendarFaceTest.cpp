@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST(CalendarFace, FollowsOnlyWhileCurrentAndDrawsInTwoLocales)
             env.isCurrentFace = true;
             EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
             EXPECT_EQ(model.followers(), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
             ASSERT_EQ(face.board().events.size(), 1);
             EXPECT_EQ(face.board().events.first().title, u"Design review"_qs);
             const QImage image = render(QSize(1920, 1080), face, env);

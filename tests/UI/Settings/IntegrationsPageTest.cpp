@@ -1,5 +1,6 @@
 #include "UI/Settings/IntegrationsPage.h"
 #include "Core/Agents/AgentHooks.h"
+#include "Support/HangGuard.h"
 #include "Support/QtPrinters.h"
 #include "UI/Settings/SettingsRig.h"
 
@@ -9,6 +10,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +104,36 @@ TEST(IntegrationsPage, anUnreadableFileIsShownAndNeverTouched)
             ->text()
             .endsWith(" isn't valid JSON, so Velmarch left it alone. Fix it, then try again."))
         << page.hookMessage(Agent::Claude)->text().toStdString();
+}
+
+TEST(IntegrationsPage, aSpecialFileAsTheSettingsOpensThePageAndShowsWhy)
+{
+    struct Case
+    {
+        const char *name;
+        Agent agent;
+        bool fifo; // else a link to a device that never ends
+    };
+    const Case cases[] = {
+        {"a FIFO, whose open would block", Agent::Claude, true},
+        {"a link to /dev/zero", Agent::Codex, false},
+    };
+    Integrations rig;
+    for (const Case &c : cases) {
+        QDir().mkpath(QFileInfo(rig.agentFile(c.agent)).path());
+        const QByteArray path = QFile::encodeName(rig.agentFile(c.agent));
+        ASSERT_TRUE(c.fifo ? ::mkfifo(path.constData(), 0600) == 0
+                           : QFile::link("/dev/zero", rig.agentFile(c.agent)));
+    }
+    const HangGuard guard;
+    IntegrationsPage &page = rig.page();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(page.stateLine(c.agent)->text().endsWith(
+            "isn't a regular file, so Velmarch left it alone."))
+            << page.stateLine(c.agent)->text().toStdString();
+        EXPECT_FALSE(page.hookButton(c.agent)->isEnabled());
+    }
 }
 
 TEST(IntegrationsPage, anUnchangedFileClearsTheMessage)

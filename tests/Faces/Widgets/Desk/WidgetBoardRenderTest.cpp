@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,7 @@ TEST_F(Widgets, BoardSheet)
     const QString path = file.fileName();
     CalendarModel calendar([path] { return QStringList{path}; }, {}, clock);
     calendar.follow(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calendar.isReading(); }, 10000));
     JobStore jobs;
     FaceView::Context context{jobs, false, {}};
     context.calendar = &calendar;

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,8 @@ TEST(TimeWidgets, theCalendarDrawsTheAgendaOfItsModelAndKeepsItLoadingWhileShown
         EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
         EXPECT_EQ(model.followers(), 1);
         ASSERT_EQ(model.eventAccess(), CalendarAccess::Allowed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+        ASSERT_FALSE(model.events().isEmpty());
         for (const Size &size : s_sizes) {
             SCOPED_TRACE(size.name);
             const QImage image = renderCard(widget, size.size, env);
