@@ -334,7 +334,14 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
 
     if (paintsAll(painter, laid.clock.united(laid.line)))
-        m_drawn = Drawn{bounds, env.faceTypeScale, level, controlsLevel(at), time, label};
+        m_drawn = Drawn{bounds,
+                        laid.clock,
+                        laid.line,
+                        env.faceTypeScale,
+                        level,
+                        controlsLevel(at),
+                        time,
+                        label};
 
     const bool recentlyPressed = m_pressed && at.isValid()
                                  && secondsFrom(m_pressed->second, at) < PressedSeconds;
@@ -380,13 +387,13 @@ QRegion TimersFace::frameDirtyRegion(const QRectF &bounds, const Environment &en
         || m_drawn->typeScale != env.faceTypeScale || m_drawn->flash != flashLevel(at)
         || m_drawn->controls != controlsLevel(at))
         return whole;
+    // The rows of buttons keep the clock and the line where they were drawn.
     const TimerRun &run = m_store.run();
-    const Layout laid = layout(run, at, bounds, env.faceTypeScale, m_controlsVisible);
     QRegion region;
     if (run.time(at, m_store.plan()) != m_drawn->time)
-        region += laid.clock.toAlignedRect();
+        region += m_drawn->clock.toAlignedRect();
     if (run.label(at, m_store.plan()) != m_drawn->label)
-        region += laid.line.toAlignedRect();
+        region += m_drawn->line.toAlignedRect();
     return region & whole;
 }
 

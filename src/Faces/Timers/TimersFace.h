@@ -123,6 +123,8 @@ private:
     struct Drawn
     {
         QRectF bounds;
+        QRectF clock;
+        QRectF line;
         qreal typeScale = 1;
         qreal flash = 0;
         qreal controls = 0;

@@ -562,10 +562,13 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion painted = event->region();
-    // Where the owl sits reads the settings: asked only while the owl alone moves.
-    const QRect corner = m_onlyCornerMoves ? cornerRect() : QRect();
-    // A frame of the owl alone, or a tick with the owl's frame in it.
-    if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
+    // Where the owl sits reads the settings: asked only while the owl moves
+    // alone or beside a face that moves by the frame. Whatever changed under
+    // the owl dropped the copy of what lies there.
+    const bool ownFrames = m_onlyCornerMoves || (m_corner && m_steady == Redraw::NextFrame);
+    const QRect corner = ownFrames ? cornerRect() : QRect();
+    // A frame of the owl alone, or a tick or frame with the owl's frame in it.
+    if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
         const QRegion rest = painted - corner;
         if (!rest.isEmpty()) {
