@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# What the open desk display costs, side by side in one run: each program on
-# its own Xvfb at 1920x1080, all measured over the same span. Prints each
-# one's CPU seconds per minute and peak resident memory with its ratio to a
-# minimal Qt widget that redraws the time once a second, then the time from
-# exec to the first frame on screen (an X damage watcher) against that
-# widget's, as medians of several rounds. The main thread's share is shown
-# apart: it draws, while pooled threads poll the job sources. On a busy
-# machine the figures move from run to run; compare ratios within one run.
+# What the open desk display costs as people run it: default settings (the
+# burn-in shift on), each program on its own Xvfb at 1920x1080, whole
+# minutes, the whole process. The faces run in groups; each group measures
+# its members side by side over the same span together with a minimal Qt
+# widget that redraws the time once a second and xclock, so every ratio
+# compares programs of one span. For each it prints the process's CPU
+# seconds per minute and share of a core, its ratio to the widget, its X
+# server's CPU, the drawing thread's share and the peak resident memory,
+# with the load average around each span. Then the time from exec to the
+# first frame on screen (an X damage watcher) against the widget's, as
+# medians of several rounds. On a busy machine the figures move from run to
+# run; compare ratios within one group.
 #   bench/display-cpu.sh [seconds] [rounds]   (defaults 60 and 5; build first)
-# Needs Xvfb and dbus-daemon; xclock (x11-apps) is measured when installed.
+# Spans are whole minutes, so each holds the minute's drift and palette
+# turn. Needs Xvfb and dbus-daemon; xclock (x11-apps) is measured when
+# installed. The Now Playing faces play a song of velmarch_bench_player.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMARCH_BUILD:-$here/build}
 app=${VELMARCH_APP:-$build/stage/bin/velmarch-app}
 minimal=$build/bench/velmarch_bench_minimal_clock
 watcher=$build/bench/velmarch_bench_first_frame
+player=$build/bench/velmarch_bench_player
 span=${1:-60}
 rounds=${2:-5}
+if ! [[ $span =~ ^[0-9]+$ ]] || ((span < 60 || span % 60 != 0)); then
+    echo "the span is whole minutes: 60, 120, ... seconds (not $span)" >&2
+    exit 1
+fi
 for tool in Xvfb dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
-for program in "$app" "$minimal"; do
+for program in "$app" "$minimal" "$player"; do
     [[ -x $program ]] || { echo "build first: $program is missing" >&2; exit 1; }
 done
 has_xclock=1
@@ -94,14 +105,26 @@ peak_mib() {
 }
 
 # Starts the application on its own server and bus with the given settings
-# (JSON members) and waits until its display opened. Sets $launched.
+# (JSON members); with a third argument "player", a song plays on its bus
+# and the lyrics come from the player's service. Sets $launched.
 start_app() {
-    local name=$1 settings=$2 dir=$work/$1
-    mkdir -p "$dir/config"
+    local name=$1 settings=$2 dir=$work/$1 lyrics=
+    mkdir -p "$dir/config" "$dir/data/applications"
     start_server
     start_bus "$dir"
+    if [[ ${3:-} == player ]]; then
+        # Lyrics are looked up only for players that say they play music.
+        printf '[Desktop Entry]\nType=Application\nName=Bench Player\nCategories=AudioVideo;Audio;Player;\n' \
+            >"$dir/data/applications/benchplayer.desktop"
+        DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/bus") "$player" "$dir/cover.png" "$dir/lyrics-port" \
+            >"$dir/player.log" 2>&1 &
+        pids+=($!)
+        for _ in $(seq 50); do [[ -s $dir/lyrics-port ]] && break; sleep 0.1; done
+        lyrics=http://127.0.0.1:$(<"$dir/lyrics-port")
+    fi
     echo '{"idleMinutes": 1, "welcomeSeen": true, '"$settings"'}' >"$dir/config/defaults.json"
     DISPLAY=:$server QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$dir/config \
+        XDG_DATA_HOME=$dir/data VELMARCH_LYRICS_BASE_FOR_TESTS=$lyrics \
         VELMARCH_IDLE_SECONDS_FOR_TESTS=${idle_seconds:-20} \
         DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/bus") \
         QT_FORCE_STDERR_LOGGING=1 "$app" >"$dir/app.log" 2>&1 &
@@ -119,71 +142,9 @@ wait_open() {
     exit 1
 }
 
-# --- CPU and memory, all at once -------------------------------------------
-names=() labels=() procs=()
-add() { names+=("$1"); labels+=("$2"); procs+=("$3"); }
-
-clock='"clockSeconds": true, "currentFace": "digitalClock"'
-start_app owl "$clock, \"mascot\": \"bottomTrailing\""
-add owl "display: Clock face, seconds, owl" "$launched"
-start_app noowl "$clock, \"mascot\": \"off\""
-add noowl "display: Clock face, seconds, owl off" "$launched"
-start_app analog '"clockSeconds": true, "currentFace": "analogClock", "mascot": "off"'
-add analog "display: Analog Clock, owl off" "$launched"
-start_app world '"currentFace": "worldClocks", "mascot": "off"'
-add world "display: World Clocks, owl off" "$launched"
-start_app ambient "$clock, \"mascot\": \"off\", \"backdrop\": \"aurora\""
-add ambient "display: Clock face over aurora, owl off" "$launched"
-
-start_server
-DISPLAY=:$server "$minimal" -platform xcb >/dev/null 2>&1 &
-pids+=($!)
-add minimal "minimal Qt widget (anchor)" "$!"
-if [[ $has_xclock == 1 ]]; then
-    start_server
-    DISPLAY=:$server xclock -digital -update 1 -geometry 1920x1080+0+0 >/dev/null 2>&1 &
-    pids+=($!)
-    add xclock "xclock -digital -update 1" "$!"
-fi
-
-wait_open owl digitalClock
-wait_open noowl digitalClock
-wait_open analog analogClock
-wait_open world worldClocks
-wait_open ambient digitalClock
-sleep 3
-before=() mainBefore=()
-for pid in "${procs[@]}"; do before+=("$(cpu "$pid")") mainBefore+=("$(main_cpu "$pid")"); done
-sleep "$span"
-after=() mainAfter=()
-for pid in "${procs[@]}"; do after+=("$(cpu "$pid")") mainAfter+=("$(main_cpu "$pid")"); done
-
-declare -A perMinute mainPerMinute peak
-for i in "${!names[@]}"; do
-    mainPerMinute[${names[$i]}]=$(awk -v a="${mainAfter[$i]}" -v b="${mainBefore[$i]}" -v s="$span" \
-        'BEGIN {printf "%.4f", (a - b) * 60 / s}')
-    perMinute[${names[$i]}]=$(awk -v c="$(used "${before[$i]}" "${after[$i]}")" -v s="$span" \
-        'BEGIN {printf "%.4f", c * 60 / s}')
-    peak[${names[$i]}]=$(peak_mib "${procs[$i]}")
-done
-for pid in "${procs[@]}"; do kill "$pid" 2>/dev/null || true; done
-
-anchor=${perMinute[minimal]}
+# --- CPU and memory, group by group ---------------------------------------
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}'; }
-echo "CPU over ${span} s, each at 1920x1080 on its own Xvfb, same span (main: the drawing thread):"
-printf "  %-44s %10s %8s %8s %10s %10s %8s\n" "" "CPU s/min" "% core" "× widget" "peak MiB" \
-    "main s/min" "× widget"
-for i in "${!names[@]}"; do
-    n=${names[$i]}
-    printf "  %-44s %10.4f %8.3f %8s %10s %10.4f %8s\n" "${labels[$i]}" "${perMinute[$n]}" \
-        "$(awk -v c="${perMinute[$n]}" 'BEGIN {print c / 60 * 100}')" \
-        "$(ratio "${perMinute[$n]}" "$anchor")" "${peak[$n]}" "${mainPerMinute[$n]}" \
-        "$(ratio "${mainPerMinute[$n]}" "$anchor")"
-done
-if [[ $has_xclock == 1 ]]; then
-    echo "  display with the owl against xclock: $(ratio "${perMinute[owl]}" "${perMinute[xclock]}")×"
-fi
-
+percent() { awk -v c="$1" 'BEGIN {printf "%.2f", c / 60 * 100}'; }
 goal() { # label value op limit
     if awk -v v="$2" -v l="$4" "BEGIN {exit !(v $3 l)}"; then
         echo "  met:    $1 ($2 $3 $4)"
@@ -191,20 +152,142 @@ goal() { # label value op limit
         echo "  missed: $1 ($2, goal $3 $4)"
     fi
 }
-echo "Goals:"
-goal "Clock face with the owl, × widget" "$(ratio "${perMinute[owl]}" "$anchor")" "<=" 1.0
-goal "owl off, × widget" "$(ratio "${perMinute[noowl]}" "$anchor")" "<=" 0.8
-goal "Analog Clock, × widget" "$(ratio "${perMinute[analog]}" "$anchor")" "<=" 0.8
-goal "World Clocks, × widget" "$(ratio "${perMinute[world]}" "$anchor")" "<=" 0.8
-for n in owl noowl analog world; do
-    goal "$n: the drawing thread, × widget" "$(ratio "${mainPerMinute[$n]}" "$anchor")" "<=" \
-        "$([[ $n == owl ]] && echo 1.0 || echo 0.8)"
+
+# The group being measured: one row per program, and what each must meet.
+names=() labels=() procs=() xservers=() goals=() opens=()
+# Where the group's processes begin in $pids.
+group_start=0
+# A program of the group; its server is the one started last.
+add() {
+    names+=("$1") labels+=("$2") procs+=("$3") xservers+=("$server_pid") goals+=("$4")
+}
+# The application on face $3 with settings $4 (and "player" as $6), held to
+# goal $5: "x LIMIT" (× the widget), "core LIMIT" (% of a core) or
+# "core+x LIMIT" (% of a core with its X server).
+face() {
+    local settings=$4
+    # Faces that are off by default are switched on beside those that are on.
+    case $3 in
+    away | digitalClock | analogClock | worldClocks | timers | deck1) ;;
+    *) settings+=', "facesOn": ["away", "digitalClock", "analogClock", "worldClocks", "timers", "deck1", "'"$3"'"]' ;;
+    esac
+    start_app "$1" "$settings" "${6:-}"
+    add "$1" "$2" "$launched" "$5"
+    opens+=("$1:$3")
+}
+
+measure() { # title
+    start_server
+    DISPLAY=:$server "$minimal" -platform xcb >/dev/null 2>&1 &
+    pids+=($!)
+    add minimal "minimal Qt widget (anchor)" "$!" ""
+    if [[ $has_xclock == 1 ]]; then
+        start_server
+        DISPLAY=:$server xclock -digital -update 1 -geometry 1920x1080+0+0 >/dev/null 2>&1 &
+        pids+=($!)
+        add xclock "xclock -digital -update 1" "$!" ""
+    fi
+    for open in "${opens[@]}"; do wait_open "${open%%:*}" "${open#*:}"; done
+    # The faces settle: fonts, covers and lyrics arrive.
+    sleep 5
+    local load_before load_after i n
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    local before=() after=() main_before=() main_after=() x_before=() x_after=()
+    for i in "${!names[@]}"; do
+        before+=("$(cpu "${procs[$i]}")") main_before+=("$(main_cpu "${procs[$i]}")")
+        x_before+=("$(cpu "${xservers[$i]}")")
+    done
+    sleep "$span"
+    for i in "${!names[@]}"; do
+        after+=("$(cpu "${procs[$i]}")") main_after+=("$(main_cpu "${procs[$i]}")")
+        x_after+=("$(cpu "${xservers[$i]}")")
+    done
+    load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+    local -A per_minute main_per_minute x_per_minute peak
+    for i in "${!names[@]}"; do
+        n=${names[$i]}
+        per_minute[$n]=$(awk -v c="$(used "${before[$i]}" "${after[$i]}")" -v s="$span" \
+            'BEGIN {printf "%.4f", c * 60 / s}')
+        x_per_minute[$n]=$(awk -v c="$(used "${x_before[$i]}" "${x_after[$i]}")" -v s="$span" \
+            'BEGIN {printf "%.4f", c * 60 / s}')
+        main_per_minute[$n]=$(awk -v a="${main_after[$i]}" -v b="${main_before[$i]}" -v s="$span" \
+            'BEGIN {printf "%.4f", (a - b) * 60 / s}')
+        peak[$n]=$(peak_mib "${procs[$i]}")
+    done
+    for ((i = group_start; i < ${#pids[@]}; i++)); do kill "${pids[$i]}" 2>/dev/null || true; done
+    group_start=${#pids[@]}
+
+    local anchor=${per_minute[minimal]} x_anchor=${x_per_minute[minimal]}
+    echo
+    echo "$1: CPU over ${span} s, each at 1920x1080 on its own Xvfb, same span"
+    echo "  load average: $load_before before, $load_after after"
+    printf "  %-46s %9s %7s %8s %9s %8s %9s %9s\n" "" "CPU s/min" "% core" "× widget" \
+        "X s/min" "X × wdg" "main s/min" "peak MiB"
+    for i in "${!names[@]}"; do
+        n=${names[$i]}
+        printf "  %-46s %9.4f %7.2f %8s %9.4f %8s %9.4f %9s\n" "${labels[$i]}" "${per_minute[$n]}" \
+            "$(percent "${per_minute[$n]}")" "$(ratio "${per_minute[$n]}" "$anchor")" \
+            "${x_per_minute[$n]}" "$(ratio "${x_per_minute[$n]}" "$x_anchor")" \
+            "${main_per_minute[$n]}" "${peak[$n]}"
+    done
+    if [[ $has_xclock == 1 ]]; then
+        echo "  the minimal widget against xclock: $(ratio "$anchor" "${per_minute[xclock]}")×"
+    fi
+    echo "  goals:"
+    for i in "${!names[@]}"; do
+        n=${names[$i]}
+        [[ -n ${goals[$i]} ]] || continue
+        read -r kind limit <<<"${goals[$i]}"
+        case $kind in
+        x) goal "${labels[$i]}, × widget" "$(ratio "${per_minute[$n]}" "$anchor")" "<=" "$limit" ;;
+        core) goal "${labels[$i]}, % of a core" "$(percent "${per_minute[$n]}")" "<" "$limit" ;;
+        core+x)
+            goal "${labels[$i]}, % of a core with its X server" \
+                "$(percent "$(awk -v a="${per_minute[$n]}" -v b="${x_per_minute[$n]}" 'BEGIN {print a + b}')")" \
+                "<" "$limit"
+            ;;
+        esac
+        goal "${labels[$i]}, peak MiB" "${peak[$n]}" "<" 80
+    done
+    names=() labels=() procs=() xservers=() goals=() opens=()
+}
+
+# A countdown of 25 minutes that started a moment ago, as the timers face
+# stores it (seconds since the start of 2001).
+since=$(awk -v now="$(date +%s.%N)" 'BEGIN {printf "%.3f", now - 978307200 - 5}')
+timer=$(printf '{"mode":"timer","minutes":25,"banked":0,"since":%s}' "$since" | base64 -w0)
+
+# The faces as the issue's table has them: the owl in its corner (the
+# default) unless said.
+clock='"clockSeconds": true, "currentFace": "digitalClock"'
+face owl "Clock face, seconds, owl (the default)" digitalClock "$clock" "x 1.0"
+face noowl "Clock face, seconds, owl off" digitalClock "$clock, \"mascot\": \"off\"" "x 0.8"
+face analog "Analog Clock" analogClock '"clockSeconds": true, "currentFace": "analogClock"' "x 1.0"
+face world "World Clocks" worldClocks '"currentFace": "worldClocks"' "x 1.0"
+face calendar "Calendar" calendar '"currentFace": "calendar"' "x 1.0"
+face weather "Weather" weather '"currentFace": "weather"' "x 1.0"
+measure "Clock faces"
+
+face board "Widgets (board 1, standard)" deck1 '"currentFace": "deck1"' "x 2.0"
+face timers "Timers, a countdown running" timers \
+    '"currentFace": "timers", "timer": {"$data": "'"$timer"'"}' "x 1.0"
+face cover "Now Playing, Album Cover" nowPlaying \
+    '"currentFace": "nowPlaying", "style.nowPlaying": "cover"' "core 5" player
+face disc "Now Playing, Compact Disc" nowPlaying \
+    '"currentFace": "nowPlaying", "style.nowPlaying": "disc"' "core 10" player
+measure "Boards, timers and Now Playing"
+
+for look in captions spotlight stardust; do
+    face "$look" "Now Playing, lyrics: $look" nowPlaying \
+        '"currentFace": "nowPlaying", "style.nowPlaying": "'"$look"'"' "core+x 25" player
 done
-goal "ambient backdrop, % of a core" \
-    "$(awk -v c="${perMinute[ambient]}" 'BEGIN {printf "%.2f", c / 60 * 100}')" "<=" 5
-for n in owl noowl analog world ambient; do goal "$n: peak resident MiB" "${peak[$n]}" "<" 80; done
-[[ $has_xclock == 1 ]] && goal "stretch: with the owl, × xclock" \
-    "$(ratio "${perMinute[owl]}" "${perMinute[xclock]}")" "<=" 3
+measure "Lyric looks"
+
+for kind in aurora mesh bokeh grain rain; do
+    face "$kind" "Clock face over $kind" digitalClock "$clock, \"backdrop\": \"$kind\"" "core 5"
+done
+measure "Backdrops"
 
 # --- Launch to the first frame ---------------------------------------------
 if [[ ! -x $watcher ]]; then

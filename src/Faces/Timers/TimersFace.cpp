@@ -53,6 +53,19 @@ static void placeRow(QList<TimersFace::Button> &row, qreal centreX, qreal y, qre
     }
 }
 
+// Whether the painter's clip lets the whole of `rect` through, as far as
+// the rect lies on its device.
+static bool paintsAll(const QPainter &painter, const QRectF &rect)
+{
+    if (!painter.hasClipping())
+        return true;
+    const QPaintDevice *device = painter.device();
+    const QRectF onDevice = painter.deviceTransform().inverted().mapRect(
+        QRectF(0, 0, device->width(), device->height()));
+    const QRegion needed(rect.intersected(onDevice).toAlignedRect());
+    return (needed - painter.clipRegion()).isEmpty();
+}
+
 TimersFace::TimersFace(TimerStore &store, bool controlsVisible)
     : m_store(store)
     , m_controlsVisible(controlsVisible)
@@ -309,19 +322,26 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const Layout laid
         = layout(run, at, bounds, env.faceTypeScale, m_controlsVisible, controlsLevel(at));
 
+    const QString time = run.time(at, plan);
+    const QString label = run.label(at, plan);
     const QFont clockFont = rounded(laid.clock.height() / 1.2, QFont::DemiBold);
     painter.setPen(ink);
     painter.setFont(clockFont);
-    FitText::draw(painter,
-                  laid.clock,
-                  Qt::AlignCenter,
-                  run.time(at, plan),
-                  0.5,
-                  FitText::Digits::Fixed);
+    FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed);
 
     painter.setPen(secondary);
     painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
-    FitText::draw(painter, laid.line, Qt::AlignCenter, run.label(at, plan), 0.5);
+    FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
+
+    if (paintsAll(painter, laid.clock.united(laid.line)))
+        m_drawn = Drawn{bounds,
+                        laid.clock,
+                        laid.line,
+                        env.faceTypeScale,
+                        level,
+                        controlsLevel(at),
+                        time,
+                        label};
 
     const bool recentlyPressed = m_pressed && at.isValid()
                                  && secondsFrom(m_pressed->second, at) < PressedSeconds;
@@ -357,6 +377,24 @@ Redraw TimersFace::nextRedraw(const Environment &env) const
         return Redraw::Never;
     // On the run's own seconds, which are not the wall clock's.
     return env.isCurrentFace ? Redraw::NextFrame : Redraw::NextMinute;
+}
+
+QRegion TimersFace::frameDirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    const QRegion whole(bounds.toAlignedRect());
+    const QDateTime at = env.moment();
+    if (!m_drawn || !at.isValid() || isMoving(at) || m_drawn->bounds != bounds
+        || m_drawn->typeScale != env.faceTypeScale || m_drawn->flash != flashLevel(at)
+        || m_drawn->controls != controlsLevel(at))
+        return whole;
+    // The rows of buttons keep the clock and the line where they were drawn.
+    const TimerRun &run = m_store.run();
+    QRegion region;
+    if (run.time(at, m_store.plan()) != m_drawn->time)
+        region += m_drawn->clock.toAlignedRect();
+    if (run.label(at, m_store.plan()) != m_drawn->label)
+        region += m_drawn->line.toAlignedRect();
+    return region & whole;
 }
 
 std::chrono::milliseconds TimersFace::frameHold(const QRectF &, qreal, const Environment &env) const

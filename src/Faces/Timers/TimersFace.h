@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <chrono>
@@ -90,6 +91,10 @@ public:
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;
+    // Between the run's seconds nothing changes, and at a turn only the
+    // clock's and the line's bands whose texts changed since they were last
+    // drawn; anything else moving repaints the whole.
+    QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     bool coversBackdrop() const override { return m_shouting; }
     // The flash's ink while it shouts, so the display's controls stay readable.
     std::optional<QColor> ink(const Environment &env) const override;
@@ -113,4 +118,18 @@ private:
     // The last button clicked, by its place in the layout, drawn pressed
     // for a moment.
     std::optional<std::pair<qsizetype, QDateTime>> m_pressed;
+    // What the last paint that reached the whole of the clock's and the
+    // line's bands drew there.
+    struct Drawn
+    {
+        QRectF bounds;
+        QRectF clock;
+        QRectF line;
+        qreal typeScale = 1;
+        qreal flash = 0;
+        qreal controls = 0;
+        QString time;
+        QString label;
+    };
+    mutable std::optional<Drawn> m_drawn;
 };

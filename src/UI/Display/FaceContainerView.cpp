@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,9 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     , m_timer(new RedrawTimer(clock, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_driftStep = new QTimer(this);
+    m_driftStep->setSingleShot(true);
+    connect(m_driftStep, &QTimer::timeout, this, &FaceContainerView::stepDrift);
     connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
         if (m_onlyCornerMoves) {
@@ -122,7 +126,73 @@ void FaceContainerView::setDrift(const QPointF &drift)
     if (m_drift.target() == drift)
         return;
     m_drift.set(drift, m_motion(), DriftCurve);
-    changed();
+    // Nothing moves until the glide has come a whole point.
+    scheduleDriftStep();
+}
+
+QPoint FaceContainerView::driftAt(MotionTime at) const
+{
+    const QPointF glide = m_drift.value(at);
+    return {int(std::lround(glide.x())), int(std::lround(glide.y()))};
+}
+
+QPointF FaceContainerView::shownDrift() const
+{
+    // Off screen nothing stands anywhere yet: the next picture is drawn whole.
+    return isVisible() ? QPointF(m_driftShown) : QPointF(driftAt(m_motion()));
+}
+
+void FaceContainerView::scheduleDriftStep()
+{
+    const MotionTime now = m_motion();
+    m_drift.settle(now);
+    if (!isVisible()) {
+        m_driftStep->stop();
+        return;
+    }
+    // The glide is short and smooth: look ahead in small strides for the
+    // first moment it rounds to another point.
+    constexpr std::chrono::milliseconds Stride{10};
+    for (std::chrono::milliseconds wait{0};; wait += Stride) {
+        const MotionTime at = now + wait;
+        if (driftAt(at) != m_driftShown) {
+            m_driftStep->start(wait);
+            return;
+        }
+        if (!m_drift.isMoving(at))
+            break;
+    }
+    m_driftStep->stop();
+}
+
+void FaceContainerView::stepDrift()
+{
+    if (!isVisible())
+        return;
+    const MotionTime now = m_motion();
+    const QPoint to = driftAt(now);
+    const QPoint by = to - m_driftShown;
+    if (!by.isNull()) {
+        // Only the picture moves: the controls stay, and a moving row or a
+        // backdrop that paints every frame is drawn whole anyway.
+        const bool scrolls = m_controlsOpacity.value(now) <= 0 && !isAnimating() && m_drag.isNull()
+                             && m_lean.isNull()
+                             && !(m_backdrop
+                                  && m_backdrop->nextRedraw(backdropEnvironment())
+                                         == Redraw::NextFrame);
+        if (scrolls) {
+            m_driftShown = to;
+            // What is drawn moves along; the strip it uncovers is painted.
+            m_framePart.reset();
+            m_under.reset();
+            if (m_owlShown)
+                m_owlShown->rect.translate(by);
+            scroll(by.x(), by.y(), rect());
+        } else {
+            repaintWhole();
+        }
+    }
+    scheduleDriftStep();
 }
 
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
@@ -188,7 +258,7 @@ QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
 {
     if (!m_corner)
         return {};
-    const QRectF space = bounds.translated(m_drift.value(m_motion()));
+    const QRectF space = bounds.translated(shownDrift());
     // A little slack for the drift between frames and for antialiasing.
     return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
         .toAlignedRect()
@@ -244,8 +314,7 @@ Environment FaceContainerView::backdropEnvironment() const
 
 QRectF FaceContainerView::pictureRect(const QRectF &bounds) const
 {
-    return bounds.adjusted(-Overscan, -Overscan, Overscan, Overscan)
-        .translated(m_drift.value(m_motion()));
+    return bounds.adjusted(-Overscan, -Overscan, Overscan, Overscan).translated(shownDrift());
 }
 
 QSizeF FaceContainerView::pageSize() const
@@ -295,7 +364,7 @@ void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
 bool FaceContainerView::isAnimating() const
 {
     const MotionTime now = m_motion();
-    return m_rowResidual.isMoving(now) || m_drift.isMoving(now) || m_controlsOpacity.isMoving(now);
+    return m_rowResidual.isMoving(now) || m_controlsOpacity.isMoving(now);
 }
 
 FaceControls::State FaceContainerView::controlsState() const
@@ -493,10 +562,13 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion painted = event->region();
-    // Where the owl sits reads the settings: asked only while the owl alone moves.
-    const QRect corner = m_onlyCornerMoves ? cornerRect() : QRect();
-    // A frame of the owl alone, or a tick with the owl's frame in it.
-    if (m_onlyCornerMoves && !corner.isEmpty() && painted.intersects(corner)
+    // Where the owl sits reads the settings: asked only while the owl moves
+    // alone or beside a face that moves by the frame. Whatever changed under
+    // the owl dropped the copy of what lies there.
+    const bool ownFrames = m_onlyCornerMoves || (m_corner && m_steady == Redraw::NextFrame);
+    const QRect corner = ownFrames ? cornerRect() : QRect();
+    // A frame of the owl alone, or a tick or frame with the owl's frame in it.
+    if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
         const QRegion rest = painted - corner;
         if (!rest.isEmpty()) {
@@ -631,7 +703,7 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
-    drawPages(painter, picture);
+    drawPages(painter, picture, bounds);
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
     if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
@@ -659,7 +731,7 @@ void FaceContainerView::drawCorner(QPainter &painter,
     // Part of the corner shows the owl as the rest of it still does.
     const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
     const bool advance = !m_owlShown || (wholeCorner && (due || cornerDue(corner, now)));
-    const QRectF space = bounds.translated(m_drift.value(m_motion()));
+    const QRectF space = bounds.translated(shownDrift());
     const Environment env = m_env.at(advance ? now : m_owlShown->moment);
     painter.save();
     m_corner->paint(painter, space, env);
@@ -719,17 +791,22 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
     return pageRect.contains(bounds);
 }
 
-void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) const
+void FaceContainerView::drawPages(QPainter &painter,
+                                  const QRectF &picture,
+                                  const QRectF &bounds) const
 {
     const QPointF offset = rowOffset();
     const QList<Face> &faces = m_store.faces();
-    const QRectF visible = painter.clipBoundingRect().isEmpty() ? picture
-                                                                : painter.clipBoundingRect();
+    const QRectF clip = painter.clipBoundingRect();
+    const QRect visible = (clip.isEmpty() ? bounds : clip.intersected(bounds)).toAlignedRect();
     for (const auto &[face, item] : m_pages) {
         const qsizetype position = faces.indexOf(face);
         const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
                               picture.size());
-        if (!pageRect.intersects(visible))
+        // A neighbour that only touches the edge, or overlaps it by a
+        // rounding error, shows no pixel.
+        const QRectF shown = pageRect.intersected(QRectF(visible));
+        if (shown.width() < 0.5 || shown.height() < 0.5)
             continue;
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
@@ -830,6 +907,7 @@ void FaceContainerView::repaintFrame()
 void FaceContainerView::repaintWhole()
 {
     m_shownAt = m_clock.now();
+    m_driftShown = driftAt(m_motion());
     m_frameMoment.reset();
     m_under.reset();
     // Whatever changed may change the owl too: it is drawn for the present.
@@ -894,12 +972,14 @@ void FaceContainerView::schedule()
     syncBackdrop();
     if (!isVisible()) {
         m_timer->stop();
+        m_driftStep->stop();
         return;
     }
     const MotionTime now = m_motion();
     m_rowResidual.settle(now);
-    m_drift.settle(now);
     m_controlsOpacity.settle(now);
+    if (!m_driftStep->isActive())
+        scheduleDriftStep();
 
     const bool rowMoves = isAnimating();
     Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;

@@ -28,6 +28,7 @@ class FaceView;
 class MascotCorner;
 class Foley;
 class ScrollSwipeMonitor;
+class QTimer;
 
 // The content of the desk display: the enabled faces side by side, one page
 // each, the backdrop behind them and the controls over them. Drags, swipes
@@ -64,9 +65,15 @@ public:
     const Environment &environment() const { return m_env; }
     void setControlsVisible(bool visible);
     bool controlsVisible() const { return m_controlsVisible; }
-    // The burn-in shift; changes glide over 2 s.
+    // The burn-in shift; changes glide over 2 s in whole points, each step
+    // moving what is already drawn and painting only the strip it uncovers.
     void setDrift(const QPointF &drift);
     QPointF drift() const { return m_drift.target(); }
+    // Where the picture stands now: the glide rounded to whole points.
+    QPointF shownDrift() const;
+    // Moves the picture on to where the glide has come, when that is a
+    // whole point away; the step timer calls it.
+    void stepDrift();
     // Painted behind the faces, paused while the face on screen covers it.
     void setBackdrop(std::unique_ptr<PainterItem> backdrop);
     // The settings-driven backdrop, which also learns its size, the night
@@ -146,6 +153,10 @@ private:
     bool backdropCovered() const;
     RowState rowState() const;
     QPointF offsetOf(const RowState &state) const;
+    // The glide at a moment, in whole points.
+    QPoint driftAt(MotionTime at) const;
+    // Starts the step timer for the next whole-point step of the glide.
+    void scheduleDriftStep();
     void retarget(std::optional<AnimationCurve> curve);
     void syncPages();
     void onStoreChanged();
@@ -184,7 +195,8 @@ private:
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
-    void drawPages(QPainter &painter, const QRectF &picture) const;
+    // Pages that reach into `bounds` only: the neighbours stay unpainted.
+    void drawPages(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
     // The owl, when `painted` (none: all of bounds) reaches its corner. It
     // moves on to the present only when its frame is due and its whole
     // corner is painted, or when `due` says its frame came.
@@ -226,6 +238,9 @@ private:
     RowState m_row;
     Animated<QPointF> m_rowResidual;
     Animated<QPointF> m_drift;
+    // Where the picture was last drawn, whole points: it moves only by steps.
+    QPoint m_driftShown;
+    QTimer *m_driftStep = nullptr;
     Animated<double> m_controlsOpacity;
     std::optional<Press> m_press;
     std::optional<FaceControls::Action> m_pressedControl;

@@ -300,3 +300,64 @@ TEST_F(TimersFaceStore, ButtonsTakeClicksOnlyWithTheControls)
 }
 
 } // namespace
+
+TEST_F(TimersFaceStore, AFrameRepaintsOnlyTheTextsThatChangedSinceTheyWereLastDrawn)
+{
+    store.start();
+    const QSize size = screen.size().toSize();
+    const QRegion whole(screen.toAlignedRect());
+    const auto env = [](qint64 ms) {
+        Environment e;
+        e.now = t0.addMSecs(ms);
+        return e;
+    };
+    enum class Expect { Nothing, Part, Whole };
+    struct Case
+    {
+        const char *name;
+        qint64 drawnMs;
+        qint64 frameMs;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"between two seconds", 10'200, 10'900, Expect::Nothing},
+        {"the next second", 10'200, 11'100, Expect::Part},
+        {"a minute of the countdown turns", 59'900, 60'100, Expect::Part},
+        {"the countdown ends and the face turns green", 299'500, 300'100, Expect::Whole},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TimersFace face(store, false);
+        EXPECT_EQ(face.frameDirtyRegion(screen, env(c.drawnMs)), whole) << "nothing drawn yet";
+        const QImage drawn = render(size, face, env(c.drawnMs));
+        const QRegion dirty = face.frameDirtyRegion(screen, env(c.frameMs));
+        const QRect changed = changedPixels(drawn, render(size, face, env(c.frameMs)));
+        switch (c.expect) {
+        case Expect::Nothing:
+            EXPECT_TRUE(dirty.isEmpty());
+            EXPECT_TRUE(changed.isEmpty());
+            break;
+        case Expect::Part: {
+            EXPECT_TRUE((QRegion(changed) - dirty).isEmpty()) << "the region holds every change";
+            qint64 area = 0;
+            for (const QRect &part : dirty)
+                area += qint64(part.width()) * part.height();
+            EXPECT_LT(area, size.width() * size.height() / 2);
+            break;
+        }
+        case Expect::Whole:
+            EXPECT_EQ(dirty, whole);
+            break;
+        }
+    }
+
+    // A repaint of some other part draws no clock: the next second is still due.
+    TimersFace face(store, false);
+    render(size, face, env(20'200));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 40, 40));
+    face.paint(painter, screen, env(21'100));
+    painter.end();
+    EXPECT_FALSE(face.frameDirtyRegion(screen, env(21'300)).isEmpty());
+}

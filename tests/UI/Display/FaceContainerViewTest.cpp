@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QWheelEvent>
@@ -504,6 +505,49 @@ TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
     for (const QRegion &region : spy.regions)
         painted += region;
     EXPECT_TRUE((*seconds - painted).isEmpty()) << "a frame after the turn repaints the seconds";
+    rig.host.hide();
+}
+
+TEST(FaceContainerView, theDriftMovesWhatIsDrawnByWholePointsAndPaintsOnlyTheStripItUncovers)
+{
+    HostRig rig({"away", "digitalClock", "analogClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.host.setBackdrop(std::make_unique<GradientBackdrop>());
+    rig.clock.set(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 7, 300), QTimeZone::utc()));
+    rig.host.show();
+    QCoreApplication::processEvents();
+    PaintSpy spy;
+    rig.host.installEventFilter(&spy);
+
+    rig.host.setDrift({2, -1});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spy.regions.isEmpty()) << "nothing moves before the glide has come a whole point";
+    QList<QPointF> stops = {rig.host.shownDrift()};
+    for (int ms = 0; ms < 2200; ms += 10) {
+        rig.advance(10ms);
+        rig.host.stepDrift();
+        QCoreApplication::processEvents();
+        if (rig.host.shownDrift() != stops.last())
+            stops.append(rig.host.shownDrift());
+    }
+    ASSERT_EQ(stops.size(), 4) << "a step for each whole point of the glide";
+    EXPECT_EQ(stops.last(), QPointF(2, -1));
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        const QPointF by = stops[i] - stops[i - 1];
+        EXPECT_EQ(std::abs(by.x()) + std::abs(by.y()), 1);
+    }
+    ASSERT_FALSE(spy.regions.isEmpty());
+    const QRect inside = rig.host.rect().adjusted(1, 1, -1, -1);
+    for (const QRegion &region : spy.regions)
+        EXPECT_FALSE(region.intersects(inside)) << "only the uncovered strip is painted";
+
+    // What is on screen is the picture drawn whole where the drift ended.
+    const QImage shown = rig.host.screen()->grabWindow(rig.host.winId()).toImage();
+    const QImage whole = rig.host.grab().toImage();
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_EQ(differingPixels(shown, whole), 0);
     rig.host.hide();
 }
 
