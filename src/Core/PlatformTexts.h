@@ -59,6 +59,7 @@ inline const QString welcomeDownloadsRefused = QStringLiteral(
     "Make your Downloads folder readable, then check again in Settings › Integrations.");
 inline const QString welcomeDownloadsMissing = QStringLiteral(
     "There is no Downloads folder at %1. Make one, then check again in Settings › Integrations.");
+inline const QString downloadsMissingStatus = QStringLiteral("No folder");
 
 // How far to look during an eye break, in the measure of the user's region.
 inline QString lookAwayDistance(const QLocale &locale)

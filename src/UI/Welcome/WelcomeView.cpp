@@ -1022,12 +1022,13 @@ void WelcomeView::showDownloads()
 {
     const QString folder = m_services.downloadsFolder.isEmpty() ? DownloadsSource::folder()
                                                                 : m_services.downloadsFolder;
+    const bool missing = m_downloadsAllowed == false && !QDir(folder).exists();
     if (m_downloadsAllowed != false)
         m_downloadsNote->setText(PlatformTexts::welcomeDownloadsNote);
-    else if (QDir(folder).exists())
-        m_downloadsNote->setText(PlatformTexts::welcomeDownloadsRefused);
-    else
+    else if (missing)
         m_downloadsNote->setText(PlatformTexts::welcomeDownloadsMissing.arg(folder));
+    else
+        m_downloadsNote->setText(PlatformTexts::welcomeDownloadsRefused);
     m_downloadsButton->setVisible(!m_downloadsAllowed.has_value());
     m_downloadsStatus->setVisible(m_downloadsAllowed.has_value());
     QPalette palette = m_downloadsStatus->palette();
@@ -1035,7 +1036,8 @@ void WelcomeView::showDownloads()
         m_downloadsStatus->setText(tr("✓ Allowed"));
         palette.setColor(QPalette::WindowText, QColor(52, 199, 89));
     } else {
-        m_downloadsStatus->setText(tr("Not allowed"));
+        m_downloadsStatus->setText(missing ? PlatformTexts::downloadsMissingStatus
+                                           : tr("Not allowed"));
         palette = m_downloadsNote->palette();
     }
     m_downloadsStatus->setPalette(palette);

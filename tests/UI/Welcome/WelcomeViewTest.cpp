@@ -424,7 +424,7 @@ TEST(WelcomeView, theExtrasAskForDownloadsOnceAndOpenSettings)
         {false, true, "Not allowed", "Make your Downloads folder readable"},
         {false,
          false,
-         "Not allowed",
+         "No folder",
          "There is no Downloads folder at " + home.filePath("Missing") + ". Make one"},
     };
     for (const Case &c : cases) {
