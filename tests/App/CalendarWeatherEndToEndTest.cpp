@@ -71,6 +71,22 @@ protected:
         file.write(text);
     }
 
+    // The folders of the temporary home, the application's zone and the local forecast
+    // service, with the debug lines the tests wait for.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+        env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
+        env.insert(u"TZ"_qs, m_zone);
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"xdg-config"_qs));
+        env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+        env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
+        env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+        env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+        return env;
+    }
+
     // Waits while serving the forecast from this process.
     bool appSays(const QString &text)
     {
@@ -93,14 +109,7 @@ protected:
 
 TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
 {
-    QProcessEnvironment env = stagedEnvironment();
-    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
-    env.insert(u"TZ"_qs, m_zone);
-    env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
-    env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
-    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
-    env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+    const QProcessEnvironment env = environment();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
 
     ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
@@ -146,14 +155,7 @@ TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
           "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\nEND:VEVENT\r\n"
           "END:VCALENDAR\r\n");
 
-    QProcessEnvironment env = stagedEnvironment();
-    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    env.insert(u"TZ"_qs, m_zone);
-    env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"xdg-config"_qs));
-    env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
-    env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
-    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
-    env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+    const QProcessEnvironment env = environment();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
 
     ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
