@@ -219,9 +219,10 @@ static bool walkRule(const Walk &walk, struct icalrecurrencetype rule, Expansion
             return true;
         }
     }
+    int &budget = *walk.budget;
     bool more = true;
-    for (int steps = 0; more && steps<IcsCalendar::MaxRuleSteps && * walk.budget> 0; ++steps) {
-        --*walk.budget;
+    for (int steps = 0; more && steps < IcsCalendar::MaxRuleSteps && budget > 0; ++steps) {
+        --budget;
         const struct icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next))
             break;
@@ -235,8 +236,8 @@ static bool walkRule(const Walk &walk, struct icalrecurrencetype rule, Expansion
     return more;
 }
 
-// Every RRULE (or DTSTART alone) and every RDATE, less the EXDATEs. EXRULE, gone from the standard,
-// is not read: libical would walk it from DTSTART for every instance.
+// Every RRULE (or DTSTART alone) and every RDATE, less the EXDATEs. EXRULE, gone from the
+// standard, is not read: libical would walk it from DTSTART for every instance.
 static void walkEvent(Walk &walk, Expansion &expansion)
 {
     icalcomponent *event = walk.event;
