@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +71,22 @@ protected:
         file.write(text);
     }
 
+    // The folders of the temporary home, the application's zone and the local forecast
+    // service, with the debug lines the tests wait for.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+        env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
+        env.insert(u"TZ"_qs, m_zone);
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"xdg-config"_qs));
+        env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+        env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
+        env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+        env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+        return env;
+    }
+
     // Waits while serving the forecast from this process.
     bool appSays(const QString &text)
     {
@@ -90,14 +109,7 @@ protected:
 
 TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
 {
-    QProcessEnvironment env = stagedEnvironment();
-    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    env.insert(u"LANG"_qs, u"en_GB.UTF-8"_qs);
-    env.insert(u"TZ"_qs, m_zone);
-    env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
-    env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
-    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
-    env.insert(u"VELMARCH_WEATHER_BASE_FOR_TESTS"_qs, m_server.base());
+    const QProcessEnvironment env = environment();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
 
     ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
@@ -115,4 +127,55 @@ TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
     ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
     // The late review is next; tomorrow's daily meeting follows it.
     EXPECT_TRUE(appSays(u"calendar face shows 3 rows, next "_qs)) << m_output.toStdString();
+}
+
+// A FIFO as the autostart entry, as the weather cache and as Evolution's calendar, a link
+// to /dev/zero among the calendars, and rules and zones that took libical seconds or
+// forever: start-up ends, the forecast is fetched and cached, and the calendar face shows.
+TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
+{
+    const auto fifo = [this](const QString &path) {
+        const QString full = m_home.filePath(path);
+        QDir().mkpath(QFileInfo(full).path());
+        return ::mkfifo(QFile::encodeName(full).constData(), 0600) == 0;
+    };
+    ASSERT_TRUE(fifo(u"xdg-config/autostart/com.velmarch.Velmarch.desktop"_qs));
+    ASSERT_TRUE(fifo(u"cache/com.velmarch.Velmarch/weather.json"_qs));
+    ASSERT_TRUE(fifo(u"data/evolution/calendar/system/calendar.ics"_qs));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs,
+                            m_home.filePath(u"data/com.velmarch.Velmarch/calendars/zero.ics"_qs)));
+    write(u"data/com.velmarch.Velmarch/calendars/hostile.ics"_qs,
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+          "BEGIN:VTIMEZONE\r\nTZID:Seconds\r\nBEGIN:STANDARD\r\nDTSTART:19000101T000000\r\n"
+          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=SECONDLY\r\nEND:STANDARD\r\n"
+          "END:VTIMEZONE\r\n"
+          "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Seconds:20240401T090000\r\n"
+          "END:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:q\r\nSUMMARY:Quarter\r\nDTSTART:19000101T000000Z\r\n"
+          "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\nEND:VEVENT\r\n"
+          "END:VCALENDAR\r\n");
+
+    const QProcessEnvironment env = environment();
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+
+    ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(appSays(u"forecast answer 200"_qs)) << m_output.toStdString();
+    // The FIFO is replaced by the cache the answer writes.
+    const QString cache = m_home.filePath(u"cache/com.velmarch.Velmarch/weather.json"_qs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(cache).isFile(); }, WaitMs));
+
+    QProcess key;
+    key.setProcessEnvironment(env);
+    key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
+    key.waitForFinished(WaitMs);
+    ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
+    // The face may paint before the read ends; the events come when it does.
+    const QRegularExpression events(u"calendar face shows [1-9]"_qs);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            m_output += QString::fromUtf8(m_app.readAll());
+            return events.match(m_output).hasMatch();
+        },
+        WaitMs))
+        << m_output.toStdString();
 }

@@ -219,24 +219,25 @@ static bool walkRule(const Walk &walk, struct icalrecurrencetype rule, Expansion
             return true;
         }
     }
+    int &budget = *walk.budget;
     bool more = true;
-    for (int steps = 0; more && steps<IcsCalendar::MaxRuleSteps && * walk.budget> 0; ++steps) {
-        --*walk.budget;
+    for (int steps = 0; more && steps < IcsCalendar::MaxRuleSteps && budget > 0; ++steps) {
+        --budget;
         const struct icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next))
             break;
         const qint64 at = seconds(next);
         if (at >= walk.end)
             break;
-        if (icaltime_compare(next, walk.dtstart) != 0 && walk.wanted(at))
+        if (walk.wanted(at))
             more = occurrence(expansion, at);
     }
     icalrecur_iterator_free(iterator);
     return more;
 }
 
-// DTSTART, every RRULE and every RDATE, less the EXDATEs. EXRULE, gone from the standard,
-// is not read: libical would walk it from DTSTART for every instance.
+// Every RRULE (or DTSTART alone) and every RDATE, less the EXDATEs. EXRULE, gone from the
+// standard, is not read: libical would walk it from DTSTART for every instance.
 static void walkEvent(Walk &walk, Expansion &expansion)
 {
     icalcomponent *event = walk.event;
@@ -244,7 +245,10 @@ static void walkEvent(Walk &walk, Expansion &expansion)
          date = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
         walk.excluded.insert(seconds(icalproperty_get_datetime_with_component(date, event)));
 
-    if (walk.wanted(seconds(walk.dtstart)) && !occurrence(expansion, seconds(walk.dtstart)))
+    // With a rule, DTSTART is an instance when the rule yields it, as libical has it.
+    const bool ruled = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    if (!ruled && walk.wanted(seconds(walk.dtstart))
+        && !occurrence(expansion, seconds(walk.dtstart)))
         return;
     for (icalproperty *rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
