@@ -203,7 +203,8 @@ TEST(LoginItem, theEntryFollowsTheRunningCopyOnlyWhenItNamesAStaleOne)
             continue;
         }
         QByteArray expected = before;
-        expected.replace("Exec=" + c.entryExec.toUtf8(), "Exec=" + exec(c.running).toUtf8());
+        expected.replace(QByteArray("Exec=" + c.entryExec.toUtf8()),
+                         QByteArray("Exec=" + exec(c.running).toUtf8()));
         EXPECT_EQ(after, expected);
     }
 }
