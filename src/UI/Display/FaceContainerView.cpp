@@ -174,9 +174,11 @@ void FaceContainerView::stepDrift()
     const QPoint by = to - m_driftShown;
     if (!by.isNull()) {
         // Only the picture moves: the controls stay, and a moving row or a
-        // backdrop that paints every frame is drawn whole anyway.
-        const bool scrolls = m_controlsOpacity.value(now) <= 0 && !isAnimating() && m_drag.isNull()
-                             && m_lean.isNull()
+        // backdrop that paints every frame is drawn whole anyway. A point
+        // that is no whole number of pixels cannot be scrolled cleanly.
+        const qreal ratio = devicePixelRatioF();
+        const bool scrolls = ratio == std::round(ratio) && m_controlsOpacity.value(now) <= 0
+                             && !isAnimating() && m_drag.isNull() && m_lean.isNull()
                              && !(m_backdrop
                                   && m_backdrop->nextRedraw(backdropEnvironment())
                                          == Redraw::NextFrame);
