@@ -111,6 +111,11 @@ function(velmarch_unity_batches target)
             PROPERTIES UNITY_GROUP ${target}_${chosen})
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC spares a source's own anonymous types this warning but not those of
+    # the sources a batch includes, where it means nothing.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 function(velmarch_unity target)

@@ -1,7 +1,9 @@
 #include "Core/Display/LoginItem.h"
 #include "Support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -198,7 +200,8 @@ TEST(LoginItem, theEntryFollowsTheRunningCopyOnlyWhenItNamesAStaleOne)
             continue;
         }
         QByteArray expected = before;
-        expected.replace("Exec=" + c.entryExec.toUtf8(), "Exec=" + exec(c.running).toUtf8());
+        expected.replace(QByteArray("Exec=" + c.entryExec.toUtf8()),
+                         QByteArray("Exec=" + exec(c.running).toUtf8()));
         EXPECT_EQ(after, expected);
     }
 }
