@@ -2,7 +2,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Unity.cmake)
 
 velmarch_local_names(${CMAKE_CURRENT_LIST_DIR}/local-names.cpp.txt names directives)
-set(expected "#VELMARCH_KEPT;seconds;s_name;helper;Limit;Fixture;Table;tint")
+set(expected "#VELMARCH_KEPT;seconds;Moment;s_name;helper;Limit;Fixture;Table;tint")
 list(SORT names)
 list(SORT expected)
 if(NOT names STREQUAL expected)
