@@ -6,6 +6,10 @@ set(CPACK_PACKAGE_CONTACT "Velmarch maintainers <maintainers@velmarch.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desk display for the Linux desktop")
 set(CPACK_PACKAGE_DESCRIPTION
     "A calm full-screen display of clocks, calendar, weather, music and running jobs while you are away.")
+# Installed through DESTDIR with the prefix /usr, so the desktop entry names
+# /usr/bin/velmarch-app rather than CPack's staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

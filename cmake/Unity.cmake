@@ -7,7 +7,10 @@
 # of the names it keeps to itself, and a file added later never needs a rename.
 # A using-directive reaches every later file of its batch, so only files that
 # open the same namespaces share one.
-# A name this reading misses still fails the build loudly as a redefinition.
+# A name this reading misses still fails the build loudly as a redefinition
+# or an ambiguous call; a source whose helper shares its name with a function
+# that another source's headers declare compiles alone
+# (SKIP_UNITY_BUILD_INCLUSION).
 set(VELMARCH_UNITY_BATCH_SIZE 16 CACHE STRING "Most source files in one unity batch")
 
 # Names of file scope that a .cpp keeps to itself: statics, constants, what
@@ -38,7 +41,9 @@ function(velmarch_local_names file out out_directives)
         endif()
         if(line MATCHES "^using namespace +([A-Za-z0-9_:]+)")
             list(APPEND directives "${CMAKE_MATCH_1}")
-        elseif(line MATCHES "^using +[A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) *$")
+        elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
+            list(APPEND names "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^using +[A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) *;")
             list(APPEND names "${CMAKE_MATCH_1}")
         elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
             # An alias at file scope reaches the rest of the batch too.
@@ -74,7 +79,9 @@ function(velmarch_unity_batches target)
     get_target_property(folder ${target} SOURCE_DIR)
     set(batches 0)
     foreach(source IN LISTS sources)
-        if(NOT source MATCHES "\\.cpp$")
+        get_source_file_property(alone "${source}" TARGET_DIRECTORY ${target}
+            SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT source MATCHES "\\.cpp$" OR alone)
             continue()
         endif()
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE path)
@@ -114,6 +121,11 @@ function(velmarch_unity_batches target)
             PROPERTIES UNITY_GROUP ${target}_${chosen})
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC spares a source's own anonymous types this warning but not those of
+    # the sources a batch includes, where it means nothing.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 function(velmarch_unity target)

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLoginItem, "velmarch.loginitem", QtInfoMsg)
 
 static const QString s_entryName = QStringLiteral("com.velmarch.Velmarch.desktop");
