@@ -43,6 +43,10 @@ public:
         return m_view.frameHold(bounds, pixelRatio, env);
     }
     bool coversBackdrop() const override { return false; }
+    bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override
+    {
+        return m_view.tap(point, bounds, env);
+    }
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
                                                 const Environment &env) const override
     {

@@ -495,11 +495,34 @@ std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bound
     const Environment inner = widgetEnvironment(bounds, env);
     std::vector<AccessiblePart> parts;
     for (const WidgetInstance &widget : m_board.widgets) {
-        if (!m_slots.contains(widget.id))
+        const auto slot = m_slots.constFind(widget.id);
+        if (slot == m_slots.constEnd())
             continue;
         const QString name = title(widget.kind);
         const QString label = cardLabel(widget.id, inner);
-        parts.push_back({frameOf(widget, bounds), name, label == name ? QString() : label});
+        const QRectF frame = frameOf(widget, bounds);
+        parts.push_back({frame,
+                         name,
+                         label == name ? QString() : label,
+                         AccessibleRole::Group,
+                         slot->item->accessibleParts(frame, inner)});
     }
     return parts;
+}
+
+bool WidgetBoardView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+{
+    const Environment inner = widgetEnvironment(bounds, env);
+    for (const WidgetInstance &widget : m_board.widgets) {
+        const QRectF frame = frameOf(widget, bounds);
+        const auto slot = m_slots.find(widget.id);
+        if (slot == m_slots.end() || !frame.contains(point))
+            continue;
+        // Cards never overlap: the first under the point is the only one.
+        if (!slot->item->tap(point, frame, inner))
+            return false;
+        widgetChanged(widget.id);
+        return true;
+    }
+    return false;
 }

@@ -91,8 +91,12 @@ public:
     // What a screen reader hears of a widget: its view's label, else its
     // kind's title; empty for a widget not on the board.
     QString cardLabel(const QUuid &id, const Environment &env) const;
+    // A click goes to the widget whose card lies under it; false when that
+    // widget does nothing with it, or no card is there.
+    bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     // One piece per card in board order, named by the kind's title and
-    // described by the card's label when that says more.
+    // described by the card's label when that says more, holding the
+    // widget's own pieces (its buttons).
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
                                                 const Environment &env) const override;
     // A face inside a widget never lets the backdrop pause.

@@ -15,6 +15,7 @@ ItemHost::ItemHost(Clock &clock, QWidget *parent)
 {
     connect(m_timer, &RedrawTimer::boundaryDue, this, &ItemHost::onTick);
     connect(m_timer, &RedrawTimer::frameDue, this, &ItemHost::onFrame);
+    new NameNotice(*this, [this] { return ItemHostAccessible::itemName(*this); });
 }
 
 ItemHost::~ItemHost() = default;
@@ -57,7 +58,6 @@ void ItemHost::paintEvent(QPaintEvent *event)
         painter.setClipRegion(event->region());
     if (m_item)
         m_item->paint(painter, rect(), m_env.at(m_clock.now()));
-    ItemHostAccessible::painted(*this);
 }
 
 void ItemHost::showEvent(QShowEvent *event)

@@ -15,14 +15,20 @@ struct Environment;
 // When an item next needs painting: hosts turn this into their timers.
 enum class Redraw { Never, NextFrame, NextSecond, NextMinute };
 
+// What a piece of an item is to a screen reader. A button is pressed by a
+// tap at its middle, as a click there would.
+enum class AccessibleRole { Group, Picture, Text, Button };
+
 // A piece of an item that a screen reader reads on its own, such as one card
-// of a board: where it sits in the item's bounds, its name and, when the
-// piece shows more than its name, what it shows.
+// of a board: where it sits in the item's bounds, its name, when the piece
+// shows more than its name what it shows, and the pieces inside it.
 struct AccessiblePart
 {
     QRectF rect;
     QString name;
     QString description;
+    AccessibleRole role = AccessibleRole::Group;
+    std::vector<AccessiblePart> parts;
 };
 
 // Anything that draws itself into a rectangle: faces, widgets, panels and

@@ -246,6 +246,41 @@ QString NowPlayingFace::accessibleName(const Environment &env) const
     return {};
 }
 
+std::vector<AccessiblePart> NowPlayingFace::accessibleParts(const QRectF &bounds,
+                                                            const Environment &env) const
+{
+    const NowPlayingState now = state();
+    if (!now.isPlaying())
+        return {};
+    std::vector<AccessiblePart> parts;
+    if (LyricStageView *lyrics = stage(env)) {
+        parts.push_back({bounds, lyrics->accessibleName(env), {}, AccessibleRole::Text, {}});
+        if (env.controlsVisible)
+            for (AccessiblePart &button :
+                 transportParts(LyricControls::buttons(bounds), now.info.playing))
+                parts.push_back(std::move(button));
+        return parts;
+    }
+    if (!env.controlsVisible)
+        return {};
+    return transportParts(layout(bounds, env.faceTypeScale, now.info, m_look).buttons,
+                          now.info.playing);
+}
+
+std::vector<AccessiblePart> NowPlayingFace::transportParts(const std::array<QRectF, 3> &buttons,
+                                                           bool playing)
+{
+    const std::array<QString, 3> labels{QStringLiteral("Previous"),
+                                        playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
+                                        QStringLiteral("Next")};
+    std::vector<AccessiblePart> parts;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i].isEmpty())
+            parts.push_back({buttons[i], labels[i], {}, AccessibleRole::Button, {}});
+    }
+    return parts;
+}
+
 std::optional<QColor> NowPlayingFace::ink(const Environment &env) const
 {
     if (LyricStageView *lyrics = stage(env))

@@ -103,6 +103,13 @@ public:
     QString accessibleName(const Environment &env) const override;
     // A click on a shown transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // The lyric stage and the transport buttons while they show.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
+    // Previous, play or pause, and next as buttons in these squares, named
+    // as every transport of the system names them.
+    static std::vector<AccessiblePart> transportParts(const std::array<QRectF, 3> &buttons,
+                                                      bool playing);
 
     // Draws the square artwork, or the placeholder, clipped to a rounded
     // square or a circle.

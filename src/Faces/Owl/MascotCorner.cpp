@@ -97,6 +97,11 @@ void MascotCorner::paint(QPainter &painter, const QRectF &bounds, const Environm
     m_change.paintOwl(painter, owlRect(bounds, place()), env);
 }
 
+QString MascotCorner::accessibleName(const Environment &env) const
+{
+    return isShown() ? accessibilityLabel(status(env).mood) : QString();
+}
+
 MascotStatus MascotCorner::status(const Environment &env) const
 {
     const bool resting = m_breakResting && m_breakResting();

@@ -69,6 +69,8 @@ public:
     QDateTime nextChange(const QRectF &bounds, qreal pixelRatio, const Environment &env) const;
     // Whether the status at env's moment brings a new mood to the owl last drawn.
     bool changesMood(const Environment &env) const;
+    // "Velmarch's owl, " and its mood at env's moment; empty while it hides.
+    QString accessibleName(const Environment &env) const override;
 
 private:
     MascotStatus status(const Environment &env) const;

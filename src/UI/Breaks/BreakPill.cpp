@@ -3,17 +3,20 @@
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakLog.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Kit/PartsAccessible.h"
 #include "UI/Breaks/BreakPillView.h"
 #include "UI/Breaks/BreakScreenChoice.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 class PillWindow final : public QWidget
@@ -39,6 +42,19 @@ public:
 
     std::function<void(BreakPillView::Chip)> onChip;
     const BreakPillView &view() const { return m_view; }
+    const Clock &clock() const { return m_clock; }
+
+    // What a click at the point does; false off the chips.
+    bool press(const QPointF &at)
+    {
+        for (BreakPillView::Chip chip : m_view.chips()) {
+            if (m_view.chipRect(chip).contains(at) && onChip) {
+                onChip(chip);
+                return true;
+            }
+        }
+        return false;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -46,14 +62,20 @@ protected:
         QPainter painter(this);
         m_view.paint(painter, m_clock.now());
     }
-    void mousePressEvent(QMouseEvent *event) override
+    void mousePressEvent(QMouseEvent *event) override { press(event->position()); }
+    bool event(QEvent *event) override
     {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const auto *help = static_cast<QHelpEvent *>(event);
         for (BreakPillView::Chip chip : m_view.chips()) {
-            if (m_view.chipRect(chip).contains(event->position()) && onChip) {
-                onChip(chip);
-                return;
+            if (m_view.chipRect(chip).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), BreakPillView::help(chip), this);
+                return true;
             }
         }
+        QToolTip::hideText();
+        return true;
     }
     void showEvent(QShowEvent *event) override
     {
@@ -72,10 +94,49 @@ private:
     QTimer *m_frames;
 };
 
+namespace {
+
+// The pill as a screen reader reads it: the countdown and the chips, which
+// it presses as a click would.
+class PillAccessible final : public PartsAccessible
+{
+public:
+    explicit PillAccessible(PillWindow *pill)
+        : PartsAccessible(pill, QAccessible::Notification)
+    {}
+
+    std::vector<AccessiblePart> parts() const override
+    {
+        return pill()->view().accessibleParts(pill()->clock().now());
+    }
+    bool press(const QPointF &at) override { return pill()->press(at); }
+    bool takesPresses() const override { return true; }
+
+private:
+    PillWindow *pill() const { return static_cast<PillWindow *>(widget()); }
+};
+
+QAccessibleInterface *pillAccessible(const QString &className, QObject *object)
+{
+    // The window is no QObject of its own class: it is known by its type.
+    if (className == QLatin1String("QWidget"))
+        if (auto *pill = dynamic_cast<PillWindow *>(object))
+            return new PillAccessible(pill);
+    return nullptr;
+}
+
+} // namespace
+
 BreakPill::BreakPill(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{}
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(pillAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+}
 
 BreakPill::~BreakPill()
 {

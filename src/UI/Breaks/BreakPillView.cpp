@@ -58,6 +58,34 @@ QString BreakPillView::title(Chip chip)
     return QStringLiteral("Skip");
 }
 
+QString BreakPillView::help(Chip chip)
+{
+    switch (chip) {
+    case Chip::OneMinute:
+        return QStringLiteral("One more minute");
+    case Chip::FiveMinutes:
+        return QStringLiteral("Five more minutes");
+    case Chip::Skip:
+        break;
+    }
+    return QStringLiteral("Skip this break");
+}
+
+std::vector<AccessiblePart> BreakPillView::accessibleParts(const QDateTime &now) const
+{
+    const QRectF c = capsule();
+    std::vector<AccessiblePart> parts;
+    parts.push_back(
+        {QRectF(c.left() + InnerX, c.center().y() - Ring / 2, Ring, Ring),
+         QStringLiteral("%1 in %2 seconds").arg(displayName(kind)).arg(secondsLeft(ends, now)),
+         {},
+         AccessibleRole::Text,
+         {}});
+    for (Chip chip : chips())
+        parts.push_back({chipRect(chip), title(chip), help(chip), AccessibleRole::Button, {}});
+    return parts;
+}
+
 int BreakPillView::secondsLeft(const QDateTime &ends, const QDateTime &now)
 {
     const double left = std::max(0.0, now.msecsTo(ends) / 1000.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Breaks/BreakKind.h"
+#include "Faces/Kit/PainterItem.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +26,10 @@ struct BreakPillView
     QList<Chip> chips() const;
     QRectF chipRect(Chip chip) const;
     static QString title(Chip chip);
+    // What hovering a chip, or a screen reader, says it does.
+    static QString help(Chip chip);
+    // The ring as its countdown reads ("Eye break in 10 seconds") and the chips.
+    std::vector<AccessiblePart> accessibleParts(const QDateTime &now) const;
     // The whole seconds the ring reads.
     static int secondsLeft(const QDateTime &ends, const QDateTime &now);
 

@@ -5,10 +5,12 @@
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/NameNotice.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
+#include "UI/Display/FaceContainerAccessible.h"
 #include "UI/Display/FacePull.h"
 #include "UI/Display/ScrollSwipeMonitor.h"
 
@@ -90,6 +92,19 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
     m_row = rowState();
     syncPages();
+    FaceContainerAccessible::install();
+    // The face on screen is the first piece; its name is what a reader hears.
+    new NameNotice(
+        *this,
+        [this] {
+            const Face current = m_store.currentFace();
+            const FaceView *view = page(current);
+            return view ? view->accessibleName(pageEnvironment(current)) : QString();
+        },
+        [this] {
+            QAccessibleInterface *display = QAccessible::queryAccessibleInterface(this);
+            return display ? display->child(0) : nullptr;
+        });
 }
 
 FaceContainerView::~FaceContainerView() = default;
@@ -1028,15 +1043,81 @@ void FaceContainerView::schedule()
                                : hold.value_or(std::chrono::milliseconds(0)));
 }
 
+QRectF FaceContainerView::currentPageRect() const
+{
+    const QRectF picture = pictureRect(QRectF(rect()));
+    const qsizetype position = m_store.faces().indexOf(m_store.currentFace());
+    return QRectF(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                  picture.size());
+}
+
 bool FaceContainerView::tapCurrentFace(const QPointF &at)
 {
     const Face current = m_store.currentFace();
     FaceView *view = page(current);
     if (!view)
         return false;
-    const QRectF picture = pictureRect(QRectF(rect()));
-    const qsizetype position = m_store.faces().indexOf(current);
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
+    const QRectF pageRect = currentPageRect();
     return pageRect.contains(at) && view->tap(at, pageRect, pageEnvironment(current));
+}
+
+std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
+{
+    std::vector<AccessiblePart> parts;
+    const Face current = m_store.currentFace();
+    if (const FaceView *view = page(current)) {
+        const QRectF pageRect = currentPageRect();
+        const Environment env = pageEnvironment(current);
+        parts.push_back({pageRect,
+                         view->accessibleName(env),
+                         {},
+                         AccessibleRole::Picture,
+                         view->accessibleParts(pageRect, env)});
+    }
+    if (m_corner) {
+        const QString owl = m_corner->accessibleName(m_env.at(m_clock.now()));
+        if (!owl.isEmpty())
+            parts.push_back({MascotCorner::owlRect(QRectF(rect()).translated(m_drift.target()),
+                                                   m_corner->place(),
+                                                   layoutDirection()),
+                             owl,
+                             {},
+                             AccessibleRole::Picture,
+                             {}});
+    }
+    if (!m_controlsVisible)
+        return parts;
+    const FaceControls::State state = controlsState();
+    const FaceControls::Layout layout = FaceControls::layout(QRectF(rect()),
+                                                             state,
+                                                             FaceControls::titleFont());
+    // Chevrons at an end of the row are disabled, and so left out.
+    auto button = [&](FaceControls::Action action, const QRectF &at, const QString &label) {
+        if (!at.isEmpty() && FaceControls::isEnabled(action, state))
+            parts.push_back({at, label, {}, AccessibleRole::Button, {}});
+    };
+    button(FaceControls::Action::PreviousFace, layout.previousFace, tr("Previous face"));
+    button(FaceControls::Action::NextFace, layout.nextFace, tr("Next face"));
+    if (state.lookTitle) {
+        button(FaceControls::Action::PreviousLook, layout.previousLook, tr("Previous look"));
+        parts.push_back({layout.lookTitle, *state.lookTitle, {}, AccessibleRole::Text, {}});
+        button(FaceControls::Action::NextLook, layout.nextLook, tr("Next look"));
+    }
+    return parts;
+}
+
+bool FaceContainerView::press(const QPointF &at)
+{
+    if (m_controlsVisible) {
+        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
+            if (!FaceControls::isEnabled(*control, controlsState()))
+                return false;
+            perform(*control);
+            return true;
+        }
+    }
+    if (!tapCurrentFace(at))
+        return false;
+    changed();
+    return true;
 }

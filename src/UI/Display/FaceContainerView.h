@@ -115,6 +115,15 @@ public:
     // A scroll event seen by the window's swipe monitor.
     void swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean);
 
+    // What a screen reader reads, in the view's coordinates: the face on
+    // screen named as it names itself, holding its pieces, then the
+    // controls while they show.
+    std::vector<AccessiblePart> accessibleParts() const;
+    // A click at a point as a screen reader presses it: an enabled control,
+    // else the face's own buttons; it never closes the display. False when
+    // nothing took it.
+    bool press(const QPointF &at);
+
 signals:
     // A click that was neither a drag nor on a control.
     void tapped();
@@ -164,6 +173,8 @@ private:
     void perform(FaceControls::Action action);
     // Hands a click to the face on screen; true when it used it.
     bool tapCurrentFace(const QPointF &at);
+    // Where the face on screen lies now, row, pull and drift included.
+    QRectF currentPageRect() const;
     void feedback();
     QPointF dragVelocity() const;
     void changed();

@@ -3,10 +3,10 @@
 #include "Faces/Away/AwayFace.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/Fonts.h"
+#include "Faces/Kit/PartsAccessible.h"
 #include "Faces/Kit/Symbols.h"
 #include "UI/Panels/JobBringForward.h"
 
-#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,13 +83,22 @@ void drawLine(QPainter &painter,
                      FitText::elided(f, text, rect.width()));
 }
 
-// Screen readers get a "Close" action on the panel.
-class SummaryAccessible final : public QAccessibleWidget
+// Screen readers get a "Close" action on the panel, and its lines one by
+// one: a row that opens its program is a button that says where.
+class SummaryAccessible final : public PartsAccessible
 {
 public:
     explicit SummaryAccessible(AwaySummaryView *view)
-        : QAccessibleWidget(view, QAccessible::Dialog)
+        : PartsAccessible(view, QAccessible::Dialog)
     {}
+
+    std::vector<AccessiblePart> parts() const override { return view()->accessibleParts(); }
+    bool press(const QPointF &at) override
+    {
+        view()->clickAt(at);
+        return true;
+    }
+    bool takesPresses() const override { return true; }
 
     QStringList actionNames() const override
     {
@@ -98,11 +107,14 @@ public:
     void doAction(const QString &name) override
     {
         if (name == closeAction())
-            static_cast<AwaySummaryView *>(widget())->closeRequested();
+            view()->closeRequested();
         else
             QAccessibleWidget::doAction(name);
     }
     static QString closeAction() { return QStringLiteral("Close"); }
+
+private:
+    AwaySummaryView *view() const { return static_cast<AwaySummaryView *>(widget()); }
 };
 
 QAccessibleInterface *summaryAccessible(const QString &className, QObject *object)
@@ -133,7 +145,7 @@ AwaySummaryView::AwaySummaryView(QList<Job> jobs,
     Q_UNUSED(accessible);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("While you were away"));
+    setAccessibleName(heading());
     setFixedSize(sizeHint());
 }
 
@@ -188,6 +200,39 @@ std::optional<qsizetype> AwaySummaryView::rowAt(const QPointF &point) const
     return std::nullopt;
 }
 
+std::vector<AccessiblePart> AwaySummaryView::accessibleParts() const
+{
+    const Layout lines = layout(m_jobs.size());
+    std::vector<AccessiblePart> parts;
+    parts.push_back({lines.heading, heading(), {}, AccessibleRole::Text, {}});
+    for (qsizetype i = 0; i < lines.rows.size(); ++i) {
+        const Job &job = m_jobs.at(i);
+        const QString name = job.title + QStringLiteral(", ") + caption(job, m_now);
+        if (job.host)
+            parts.push_back(
+                {lines.rows.at(i),
+                 name,
+                 QStringLiteral("Shows it in %1").arg(JobBringForward::appName(job.host->app)),
+                 AccessibleRole::Button,
+                 {}});
+        else
+            parts.push_back({lines.rows.at(i), name, {}, AccessibleRole::Text, {}});
+    }
+    if (!lines.more.isEmpty())
+        parts.push_back({lines.more, moreLine(), {}, AccessibleRole::Text, {}});
+    return parts;
+}
+
+QString AwaySummaryView::heading()
+{
+    return QStringLiteral("While you were away");
+}
+
+QString AwaySummaryView::moreLine() const
+{
+    return QStringLiteral("+%1 more").arg(m_jobs.size() - MaxRows);
+}
+
 void AwaySummaryView::closeRequested()
 {
     if (m_onClose)
@@ -213,19 +258,11 @@ void AwaySummaryView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Layout lines = layout(m_jobs.size());
-    drawLine(painter,
-             lines.heading,
-             QStringLiteral("While you were away"),
-             panelFont(HeadingSize, QFont::DemiBold),
-             s_primary);
+    drawLine(painter, lines.heading, heading(), panelFont(HeadingSize, QFont::DemiBold), s_primary);
     for (qsizetype i = 0; i < lines.rows.size(); ++i)
         drawRow(painter, lines.rows.at(i), m_jobs.at(i));
     if (!lines.more.isEmpty())
-        drawLine(painter,
-                 lines.more,
-                 QStringLiteral("+%1 more").arg(m_jobs.size() - MaxRows),
-                 panelFont(CaptionSize, QFont::Normal),
-                 s_secondary);
+        drawLine(painter, lines.more, moreLine(), panelFont(CaptionSize, QFont::Normal), s_secondary);
 }
 
 void AwaySummaryView::drawRow(QPainter &painter, const QRectF &rect, const Job &job) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Jobs/Job.h"
+#include "Faces/Kit/PainterItem.h"
 
 #include <QDateTime>
 #include <QList>
@@ -48,6 +49,8 @@ public:
     void clickAt(const QPointF &point);
     // What a click outside the jobs, or the accessibility action, does.
     void closeRequested();
+    // The heading, the rows and the more line as a screen reader reads them.
+    std::vector<AccessiblePart> accessibleParts() const;
 
     QSize sizeHint() const override;
 
@@ -60,6 +63,8 @@ protected:
 
 private:
     void drawRow(QPainter &painter, const QRectF &rect, const Job &job) const;
+    static QString heading();
+    QString moreLine() const;
 
     QList<Job> m_jobs;
     QDateTime m_now;

@@ -319,6 +319,9 @@ void MenuPanel::refresh()
     m_status->setText(status.line(m_services.jobs.jobs(), now));
 
     const bool on = status.autoStart;
+    // Screen readers read the tool tip as the switch's description.
+    m_autoStart->setToolTip(on ? tr("Velmarch starts by itself when you step away")
+                               : tr("Start by itself when you step away"));
     m_startAfter->setEnabled(on);
     m_startAfterLabel->setForegroundRole(on ? QPalette::WindowText : QPalette::PlaceholderText);
     m_pause->setEnabled(on);

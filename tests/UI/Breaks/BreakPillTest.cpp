@@ -8,6 +8,7 @@
 #include "UI/Breaks/BreakPillView.h"
 #include "UI/Breaks/BreakWindows.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -65,6 +66,16 @@ protected:
     BreakWindows windows{clock};
     BreakController breaks{BreakController::Services{defaults, clock, nullptr, &windows}};
 
+    // Ten 120-second ticks make the default eye break due and warned.
+    void warn()
+    {
+        breaks.tick(clock.now(), 0, 0, false, [](double) { return SmartPauseSignals{}; });
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(120 * 1000);
+            breaks.tick(clock.now(), 0, 0, false, [](double) { return SmartPauseSignals{}; });
+        }
+    }
+
     static void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
@@ -102,12 +113,7 @@ TEST_F(BreakWindowsTest, pillShowsOnlyDuringAWarning)
     windows.pill().show(breaks, nullptr);
     EXPECT_FALSE(windows.pill().window());
 
-    // Ten 120-second ticks make the default eye break due and warned.
-    breaks.tick(clock.now(), 0, 0, false, [](double) { return SmartPauseSignals{}; });
-    for (int i = 0; i < 10; ++i) {
-        clock.advance(120 * 1000);
-        breaks.tick(clock.now(), 0, 0, false, [](double) { return SmartPauseSignals{}; });
-    }
+    warn();
     ASSERT_TRUE(breaks.phase().is(BreakPhase::State::Warning));
     QWidget *pill = windows.pill().window();
     ASSERT_TRUE(pill);
@@ -119,4 +125,34 @@ TEST_F(BreakWindowsTest, pillShowsOnlyDuringAWarning)
 
     breaks.postpone(5, clock.now());
     EXPECT_FALSE(windows.pill().window());
+}
+
+TEST_F(BreakWindowsTest, screenReadersHearTheCountdownAndPressTheChipsByTheirHelp)
+{
+    warn();
+    QWidget *pill = windows.pill().window();
+    ASSERT_TRUE(pill);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_TRUE(accessible);
+    ASSERT_EQ(accessible->childCount(), 4);
+    EXPECT_EQ(accessible->child(0)->text(QAccessible::Name), "Eye break in 10 seconds");
+    struct Case
+    {
+        const char *title;
+        const char *help;
+    };
+    const Case cases[] = {{"+1m", "One more minute"},
+                          {"+5m", "Five more minutes"},
+                          {"Skip", "Skip this break"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].title);
+        QAccessibleInterface *chip = accessible->child(i + 1);
+        EXPECT_EQ(chip->role(), QAccessible::Button);
+        EXPECT_EQ(chip->text(QAccessible::Name), cases[i].title);
+        EXPECT_EQ(chip->text(QAccessible::Description), cases[i].help);
+        EXPECT_TRUE(QRect(pill->mapToGlobal(QPoint()), pill->size()).contains(chip->rect()));
+    }
+
+    accessible->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(windows.pill().window()) << "five more minutes put the break off";
 }

@@ -1,6 +1,7 @@
 #include "UI/Panels/AwaySummaryView.h"
 
 #include "Support/QtPrinters.h"
+#include "UI/Panels/JobBringForward.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -102,6 +103,43 @@ TEST(AwaySummaryView, aClickOpensAJobWithAProgramElseCloses)
     EXPECT_TRUE(accessible->actionInterface()->actionNames().contains("Close"));
     accessible->actionInterface()->doAction(QStringLiteral("Close"));
     EXPECT_EQ(closed, 4);
+}
+
+TEST(AwaySummaryView, screenReadersReadEveryLineAndWhereARowOpens)
+{
+    Job hosted = job("hosted", JobState::Done);
+    hosted.host = JobHost{QStringLiteral("/usr/bin/kitty"), std::nullopt, std::nullopt};
+    QList<Job> jobs{hosted};
+    for (int i = 0; i < 6; ++i)
+        jobs.append(job(QStringLiteral("plain %1").arg(i), JobState::Failed));
+    QList<JobHost> opened;
+    AwaySummaryView view(jobs, s_now, {}, [&](const JobHost &host) { opened.append(host); });
+    view.move(200, 100);
+    view.show();
+
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(panel);
+    // The heading, six rows and the more line, each where it shows on screen.
+    ASSERT_EQ(panel->childCount(), 8);
+    EXPECT_EQ(panel->child(0)->text(QAccessible::Name), "While you were away");
+    EXPECT_EQ(panel->child(7)->text(QAccessible::Name), "+1 more");
+    const AwaySummaryView::Layout layout = AwaySummaryView::layout(jobs.size());
+    EXPECT_EQ(panel->child(1)->rect(),
+              QRect(view.mapToGlobal(layout.rows.at(0).toAlignedRect().topLeft()),
+                    layout.rows.at(0).toAlignedRect().size()));
+
+    QAccessibleInterface *opens = panel->child(1);
+    EXPECT_EQ(opens->role(), QAccessible::Button);
+    EXPECT_EQ(opens->text(QAccessible::Name), "hosted, " + AwaySummaryView::caption(hosted, s_now));
+    EXPECT_EQ(opens->text(QAccessible::Description),
+              "Shows it in " + JobBringForward::appName(hosted.host->app));
+    opens->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.size(), 1);
+
+    QAccessibleInterface *plain = panel->child(2);
+    EXPECT_EQ(plain->role(), QAccessible::StaticText);
+    EXPECT_TRUE(plain->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(plain->actionInterface(), nullptr);
 }
 
 TEST(AwaySummaryView, hostileTitlesStayInsideThePanel)

@@ -9,6 +9,7 @@
 #include "UI/Settings/SettingsRig.h"
 #include "UI/Settings/ShowingPage.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,29 @@ TEST(FacesPage, draggingARowSavesTheOrder)
     expected.move(3, 0);
     EXPECT_EQ(rig.faces.list().order, expected);
     EXPECT_EQ(page->list()->count(), before.size());
+}
+
+TEST(FacesPage, screenReadersFindEachFaceRowWhereItShows)
+{
+    SettingsRig rig;
+    rig.open(SettingsPage::Faces);
+    rig.view->move(300, 200);
+    rig.view->resize(700, 900);
+    rig.view->show();
+    QCoreApplication::processEvents();
+    auto *page = rig.view->pageAs<FacesPage>();
+    QListWidget *list = page->list();
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(rows);
+    ASSERT_GE(rows->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface *row = rows->child(i);
+        ASSERT_TRUE(row);
+        const QRect shown = list->visualItemRect(list->item(i));
+        EXPECT_EQ(row->text(QAccessible::Name), list->item(i)->data(Qt::AccessibleTextRole));
+        EXPECT_EQ(row->rect(), QRect(list->viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+    }
 }
 
 TEST(ShowingPage, theLidReadsOnlyWhileTheWindowIsVisible)

@@ -9,6 +9,7 @@
 #include "UI/Tray/MenuBarPanel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -78,8 +79,13 @@ TEST(MenuPanel, thePauseRowDoesWhatItsLabelSays)
 TEST(MenuPanel, theIdleStartSwitchDisablesItsRows)
 {
     Panel p;
+    EXPECT_EQ(p.panel->autoStart()->toolTip(), "Velmarch starts by itself when you step away");
     p.panel->autoStart()->click();
     EXPECT_EQ(p.defaults.storedBool("autoStart"), false);
+    // Screen readers read the help as the switch's description.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(p.panel->autoStart())
+                  ->text(QAccessible::Description),
+              "Start by itself when you step away");
     EXPECT_EQ(p.panel->status()->text(), "Idle start off");
     EXPECT_FALSE(p.panel->startAfter()->isEnabled());
     EXPECT_FALSE(p.panel->pauseRow()->isEnabled());

@@ -222,6 +222,23 @@ MusicWidget::RecordLayout MusicWidget::recordLayout(const QRectF &bounds, qreal 
     return l;
 }
 
+QString MusicWidget::accessibleName(const Environment &) const
+{
+    const NowPlayingState now = state();
+    return now.isPlaying() ? now.info.title + u", "_qs + now.info.artist : QString();
+}
+
+std::vector<AccessiblePart> MusicWidget::accessibleParts(const QRectF &bounds,
+                                                         const Environment &env) const
+{
+    const NowPlayingState now = state();
+    if (!now.isPlaying() || m_kind == WidgetKind::AlbumArt || m_kind == WidgetKind::Record)
+        return {};
+    const WidgetFrame frame(bounds, env, false);
+    return NowPlayingFace::transportParts(miniLayout(bounds, frame.unit()).buttons,
+                                          now.info.playing);
+}
+
 bool MusicWidget::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     const NowPlayingState now = state();

@@ -66,6 +66,10 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // "Title, Artist" while something plays; the mini player's buttons.
+    QString accessibleName(const Environment &env) const override;
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
     bool turning(const Environment &env) const;

@@ -395,6 +395,24 @@ Redraw NowPlayingWidget::nextRedraw(const Environment &env) const
     return Redraw::Never;
 }
 
+QString NowPlayingWidget::accessibleName(const Environment &) const
+{
+    const NowPlayingState now = state();
+    return now.isPlaying() ? now.info.title + QStringLiteral(", ") + now.info.artist : QString();
+}
+
+std::vector<AccessiblePart> NowPlayingWidget::accessibleParts(const QRectF &bounds,
+                                                              const Environment &env) const
+{
+    const NowPlayingState now = state();
+    if (!now.isPlaying())
+        return {};
+    const Layout l = layout(bounds, env.widgetUnit, now.info);
+    if (!l.buttons)
+        return {};
+    return NowPlayingFace::transportParts(l.transport, now.info.playing);
+}
+
 bool NowPlayingWidget::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     const NowPlayingState now = state();

@@ -71,6 +71,10 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
     // A click on a transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // "Title, Artist" while something plays.
+    QString accessibleName(const Environment &env) const override;
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
     NowPlayingState state() const;

@@ -28,6 +28,11 @@ using WidgetText::rounded;
 
 namespace {
 
+QString allowLabel()
+{
+    return QStringLiteral("Allow Calendar");
+}
+
 void divider(QPainter &painter, qreal left, qreal right, qreal y, const Theme &theme)
 {
     painter.fillRect(QRectF(left, y, std::max<qreal>(0, right - left), 1),
@@ -90,6 +95,13 @@ Redraw PlanWidget::nextRedraw(const Environment &env) const
     return Redraw::NextMinute;
 }
 
+std::vector<AccessiblePart> PlanWidget::accessibleParts(const QRectF &, const Environment &) const
+{
+    if (!m_model || m_action.isEmpty() || access() != CalendarAccess::NotAsked)
+        return {};
+    return {{m_action, allowLabel(), {}, AccessibleRole::Button, {}}};
+}
+
 bool PlanWidget::tap(const QPointF &point, const QRectF &, const Environment &)
 {
     if (!m_model || m_action.isEmpty() || !m_action.contains(point)
@@ -107,7 +119,7 @@ void PlanWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
         m_action = WidgetMessage{symbol(m_kind),
                                  title(m_kind),
                                  u"Show your calendar on this card."_qs,
-                                 u"Allow Calendar"_qs}
+                                 allowLabel()}
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:

@@ -45,6 +45,9 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // The button that asks for access, while it shows.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
     void follow(bool showing) const;

@@ -13,6 +13,15 @@
 
 #include <algorithm>
 
+namespace {
+
+QString allowLabel()
+{
+    return QStringLiteral("Allow Reminders");
+}
+
+} // namespace
+
 RemindersWidget::RemindersWidget(CalendarModel *model, const Defaults &defaults, QLocale locale)
     : m_model(model)
     , m_defaults(defaults)
@@ -84,6 +93,14 @@ Redraw RemindersWidget::nextRedraw(const Environment &env) const
     return Redraw::NextMinute;
 }
 
+std::vector<AccessiblePart> RemindersWidget::accessibleParts(const QRectF &,
+                                                             const Environment &) const
+{
+    if (!m_model || m_action.isEmpty() || access() != CalendarAccess::NotAsked)
+        return {};
+    return {{m_action, allowLabel(), {}, AccessibleRole::Button, {}}};
+}
+
 bool RemindersWidget::tap(const QPointF &point, const QRectF &, const Environment &)
 {
     if (!m_model || m_action.isEmpty() || !m_action.contains(point)
@@ -101,7 +118,7 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
         m_action = WidgetMessage{u"checklist"_qs,
                                  u"Reminders"_qs,
                                  u"Show what is due on this card."_qs,
-                                 u"Allow Reminders"_qs}
+                                 allowLabel()}
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:

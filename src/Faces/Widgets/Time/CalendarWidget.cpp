@@ -92,17 +92,31 @@ Redraw CalendarWidget::nextRedraw(const Environment &env) const
     return m_clock.redraw();
 }
 
-bool CalendarWidget::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+QRectF CalendarWidget::accessButton(const QRectF &bounds, const Environment &env) const
 {
     if (m_host.board().access != CalendarAccess::NotAsked || !m_model)
-        return false;
+        return {};
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    const QRectF action = message(CalendarAccess::NotAsked).draw(painter, bounds, env);
-    if (!action.contains(point))
+    return message(CalendarAccess::NotAsked).draw(painter, bounds, env);
+}
+
+bool CalendarWidget::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
+{
+    const QRectF action = accessButton(bounds, env);
+    if (action.isEmpty() || !action.contains(point))
         return false;
     m_model->requestAccess();
     return true;
+}
+
+std::vector<AccessiblePart> CalendarWidget::accessibleParts(const QRectF &bounds,
+                                                            const Environment &env) const
+{
+    const QRectF action = accessButton(bounds, env);
+    if (action.isEmpty())
+        return {};
+    return {{action, *message(CalendarAccess::NotAsked).action, {}, AccessibleRole::Button, {}}};
 }
 
 void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const

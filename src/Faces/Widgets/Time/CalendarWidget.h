@@ -30,11 +30,17 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
+    // The button that asks for access, while it shows.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 protected:
     bool keepsPixels() const override { return false; }
 
 private:
+    // Where the button that asks for access shows; empty when it does not.
+    QRectF accessButton(const QRectF &bounds, const Environment &env) const;
+
     CalendarModel *m_model;
     // The calendar face in its compact form holds the model's state and
     // keeps it loading while the widget shows.

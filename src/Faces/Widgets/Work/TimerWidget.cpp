@@ -174,6 +174,18 @@ void TimerWidget::drawButtons(QPainter &painter,
     }
 }
 
+std::vector<AccessiblePart> TimerWidget::accessibleParts(const QRectF &bounds,
+                                                         const Environment &env) const
+{
+    const Buttons at = buttons(bounds, env);
+    if (at.first.isEmpty())
+        return {};
+    const QString first = m_store.run().isRunning() ? QStringLiteral("Pause")
+                                                    : QStringLiteral("Start");
+    return {{at.first, first, {}, AccessibleRole::Button, {}},
+            {at.reset, QStringLiteral("Reset"), {}, AccessibleRole::Button, {}}};
+}
+
 QString TimerWidget::accessibleName(const Environment &env) const
 {
     const QDateTime now = env.moment();

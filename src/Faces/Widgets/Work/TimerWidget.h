@@ -39,6 +39,9 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     QString accessibleName(const Environment &env) const override;
+    // Start or pause, and reset, while they show.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
     // The controls as last seen and when they last changed.

@@ -1,0 +1,69 @@
+#include "Faces/Kit/NameNotice.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+NameNotice::Tell s_tell = QAccessible::updateAccessibility;
+
+} // namespace
+
+NameNotice::NameNotice(QWidget &widget, Name name, About about)
+    : QObject(&widget)
+    , m_widget(widget)
+    , m_name(std::move(name))
+    , m_about(std::move(about))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+    widget.installEventFilter(this);
+}
+
+void NameNotice::setTell(Tell tell)
+{
+    s_tell = tell ? tell : QAccessible::updateAccessibility;
+}
+
+bool NameNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    // Not gated on QAccessible::isActive(): platforms without a bridge say
+    // false even with a listener, and the check costs one name a second.
+    if (watched == &m_widget && event->type() == QEvent::Paint)
+        painted();
+    return false;
+}
+
+void NameNotice::painted()
+{
+    if (!m_last) {
+        m_last = m_name();
+        m_since.start();
+        return;
+    }
+    if (m_timer.isActive())
+        return;
+    const qint64 waited = m_since.elapsed();
+    if (waited >= GapMs)
+        check();
+    else
+        m_timer.start(int(GapMs - waited));
+}
+
+void NameNotice::check()
+{
+    const QString name = m_name();
+    if (name == m_last)
+        return;
+    m_last = name;
+    m_since.restart();
+    QAccessibleInterface *about = m_about ? m_about() : nullptr;
+    if (about) {
+        QAccessibleEvent event(about, QAccessible::NameChanged);
+        s_tell(&event);
+    } else {
+        QAccessibleEvent event(&m_widget, QAccessible::NameChanged);
+        s_tell(&event);
+    }
+}
