@@ -87,13 +87,15 @@ void LyricsModel::load(const std::optional<Song> &song)
 {
     if (!song)
         return;
-    // Faces ask again every frame: the same song keeps its search (or its wait).
-    if (m_active && m_song == song)
+    // Faces ask again every frame: the same song keeps its search (or its wait), and a
+    // search that gave up stays given up until the song changes.
+    if ((m_active || m_gaveUp) && m_song == song)
         return;
     stop();
     m_active = true;
     if (m_song != song) {
         m_song = song;
+        m_gaveUp = false;
         emit songChanged();
     }
     const auto cached = known().constFind(*song);
@@ -134,8 +136,9 @@ void LyricsModel::answered(const Outcome &outcome)
     case OutcomeKind::Unreachable: {
         const double wait = backoff(outcome.retryAfter, m_failures) * m_jitter();
         if (wait > s_longestWait) {
-            // Given up: the next load of the song asks again.
+            // Given up: asked again only for another song.
             m_active = false;
+            m_gaveUp = true;
             setState({Kind::Unreachable, std::nullopt});
             return;
         }
@@ -160,9 +163,19 @@ void LyricsModel::answered(const Outcome &outcome)
         setState({Kind::Missing, std::nullopt});
         break;
     }
-    if (known().size() >= knownLimit)
+    remember(*m_song, m_state);
+}
+
+void LyricsModel::remember(const Song &song, const State &state)
+{
+    // A document too large to keep would push out a hundred ordinary ones; the face that
+    // found it still shows it.
+    const qsizetype bytes = state.lyrics ? state.lyrics->approximateBytes() : 0;
+    if (bytes > knownDocumentBytes)
+        return;
+    if (known().size() >= knownLimit || knownTotalBytes() + bytes > knownBytes)
         known().clear();
-    known().insert(*m_song, m_state);
+    known().insert(song, state);
 }
 
 void LyricsModel::setState(State state)
@@ -176,4 +189,12 @@ void LyricsModel::setState(State state)
 qsizetype LyricsModel::knownCount()
 {
     return known().size();
+}
+
+qsizetype LyricsModel::knownTotalBytes()
+{
+    qsizetype total = 0;
+    for (const State &state : std::as_const(known()))
+        total += state.lyrics ? state.lyrics->approximateBytes() : 0;
+    return total;
 }

@@ -58,6 +58,9 @@ public:
     using Jitter = std::function<double()>;
 
     static constexpr qsizetype knownLimit = 200;
+    // The shared results are bounded by their size too: one document, and all together.
+    static constexpr qsizetype knownDocumentBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype knownBytes = 16 * 1024 * 1024;
 
     explicit LyricsModel(LyricsFetch &fetch,
                          QUrl base = LyricsSource::defaultBaseUrl(),
@@ -81,6 +84,7 @@ public:
     // Wait before the next try after n unreachable answers, before the factor J.
     static double backoff(std::optional<double> retryAfter, int n);
     static qsizetype knownCount();
+    static qsizetype knownTotalBytes();
 
 signals:
     void stateChanged();
@@ -90,6 +94,7 @@ private:
     void lookup();
     void answered(const LyricsSource::Outcome &outcome);
     void setState(State state);
+    static void remember(const Song &song, const State &state);
 
     LyricsLookup m_lookup;
     Sleep m_sleep;
@@ -99,6 +104,7 @@ private:
     int m_failures = 0;
     quint64 m_run = 0;
     bool m_active = false; // between load and stop
+    bool m_gaveUp = false; // the service asked for a wait too long to keep for this song
 };
 
 size_t qHash(const LyricsModel::Song &song, size_t seed = 0);

@@ -164,6 +164,29 @@ TEST_F(MprisNowPlayingTest, ArtworkFromLocalFilesIsReadAndBadUrlsAreIgnored)
     }
 }
 
+TEST_F(MprisNowPlayingTest, ArtworkSentInALaterChangeOfTheSameTrackIsShown)
+{
+    QTemporaryDir dir;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = dir.filePath("later.png");
+    ASSERT_TRUE(image.save(path));
+    auto fake = player("latecomer");
+    auto follow = model->follow();
+    fake->play("Late Art", "A");
+    ASSERT_TRUE(waitFor([&] { return shownTitle() == "Late Art"; }));
+    EXPECT_FALSE(model->state().info.artwork);
+
+    fake->play("Late Art",
+               "A",
+               "Playing",
+               200'000'000,
+               "/org/fake/track/1",
+               QUrl::fromLocalFile(path).toString());
+    ASSERT_TRUE(waitFor([&] { return model->state().info.artwork.has_value(); }));
+    EXPECT_EQ(QImage::fromData(*model->state().info.artwork).pixelColor(0, 0), QColor(Qt::blue));
+}
+
 TEST(MprisNowPlayingNoBusTest, WithoutASessionBusNothingPlays)
 {
     ManualClock clock;

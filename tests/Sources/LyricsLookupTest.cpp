@@ -2,6 +2,7 @@
 
 #include "Core/WorkPool.h"
 #include "Platform/Linux/HttpLyricsFetch.h"
+#include "Support/EndlessServer.h"
 #include "Support/QtPrinters.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using LyricsSource::Outcome;
 using LyricsSource::OutcomeKind;
@@ -421,4 +424,24 @@ TEST(LyricsLookup, talksToTheServiceOverHttp)
     ASSERT_FALSE(server.requests.isEmpty());
     EXPECT_TRUE(server.requests.first().contains("User-Agent: Velmarch/0 test\r\n"));
     EXPECT_FALSE(server.requests.first().contains("Cookie"));
+}
+
+TEST(LyricsLookup, anEndlessAnswerIsCutAtTheCapWhileTheMainThreadIsBusy)
+{
+    constexpr qsizetype cap = 1024 * 1024;
+    EndlessServer server;
+    HttpLyricsFetch fetch("Velmarch/0 test", 10000, cap);
+    std::optional<LyricsFetchResult> result;
+    fetch.get(server.url(), [&](const LyricsFetchResult &answer) { result = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.sent() > 0; }, 5000));
+
+    // The main thread is busy: Qt's network thread must not pile up what nobody reads.
+    const qint64 before = EndlessServer::residentBytes();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const qint64 grown = EndlessServer::residentBytes() - before;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+
+    EXPECT_EQ(result->status, 200);
+    EXPECT_FALSE(result->body) << "an oversized answer loses its body";
+    EXPECT_LT(grown, 2 * cap + 8 * 1024 * 1024) << "sent " << server.sent();
 }

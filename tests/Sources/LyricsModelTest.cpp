@@ -244,9 +244,23 @@ TEST(LyricsModel, honoursLongRetryAfterAndGivesUpBeyondTheLongestWait)
     EXPECT_EQ(patient.state().kind, Kind::Unreachable);
     EXPECT_TRUE(none.waits.isEmpty());
 
-    // Unreachable is never kept: loading the song again asks again.
+    // The face loads on every frame: a lookup that gave up stays given up for this song,
+    // also when the face goes and comes back.
+    for (int frame = 0; frame < 100; ++frame)
+        patient.load(song);
+    patient.stop();
     patient.load(song);
-    EXPECT_EQ(tooLong.gets, 2);
+    EXPECT_EQ(tooLong.gets, 1);
+    EXPECT_EQ(patient.state().kind, Kind::Unreachable);
+
+    // Unreachable is never kept: once the song changed, it is asked again.
+    patient.load(Song{unique("Other"), "Alpha", 180.0});
+    settle();
+    const int asked = tooLong.gets;
+    EXPECT_GT(asked, 1);
+    patient.load(song);
+    settle();
+    EXPECT_GT(tooLong.gets, asked);
 }
 
 TEST(LyricsModel, aNewSongEndsTheOldWait)
@@ -285,6 +299,49 @@ TEST(LyricsModel, emptiesTheSharedResultsAtTheirBound)
             EXPECT_EQ(LyricsModel::knownCount(), 1);
             emptied = true;
         }
+    }
+    EXPECT_TRUE(emptied);
+}
+
+TEST(LyricsModel, theSharedResultsAreBoundedBySizeToo)
+{
+    // Synced lyrics of the given number of ten-word lines.
+    const auto answer = [](const QString &title, int lines) {
+        QString lrc;
+        for (int i = 0; i < lines; ++i)
+            lrc += QStringLiteral("[%1:%2.00] one two three four five six seven eight nine ten\\n")
+                       .arg(i / 60)
+                       .arg(i % 60, 2, 10, QChar(u'0'));
+        return QStringLiteral(R"([{"trackName":"%1","artistName":"Alpha","duration":180,)"
+                              R"("instrumental":false,"syncedLyrics":"%2"}])")
+            .arg(title, lrc)
+            .toUtf8();
+    };
+    ScriptedFetch fetch;
+    FakeSleep sleep;
+    LyricsModel model(fetch, QUrl("http://127.0.0.1:1"), sleep.sleep(), s_one);
+
+    // One document too large to keep is shown but not kept for later.
+    const Song huge{unique("Huge"), "Alpha", 180.0};
+    fetch.answers = {ok(answer(huge.title, 20000))};
+    model.load(huge);
+    settle();
+    ASSERT_EQ(model.state().kind, Kind::Found);
+    EXPECT_GT(model.state().lyrics->approximateBytes(), LyricsModel::knownDocumentBytes);
+    EXPECT_EQ(LyricsModel::knownCount(), 0);
+
+    // Ordinary large ones are kept until together they would pass the bound.
+    bool emptied = false;
+    for (int i = 0; i < 30; ++i) {
+        const Song song{unique("Long"), "Alpha", 180.0};
+        fetch.answers = {ok(answer(song.title, 1500))};
+        const qsizetype before = LyricsModel::knownCount();
+        model.load(song);
+        settle();
+        ASSERT_EQ(model.state().kind, Kind::Found);
+        ASSERT_LE(model.state().lyrics->approximateBytes(), LyricsModel::knownDocumentBytes);
+        EXPECT_LE(LyricsModel::knownTotalBytes(), LyricsModel::knownBytes);
+        emptied = emptied || LyricsModel::knownCount() <= before;
     }
     EXPECT_TRUE(emptied);
 }

@@ -1,13 +1,17 @@
 #include "Core/Boards/BoardDocument.h"
 
+#include "Core/Boards/KeptBoardTexts.h"
 #include "Core/Faces/BoardWidgets.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -135,6 +139,89 @@ std::optional<WidgetBoard> boardFrom(const QJsonValue &value)
     return board;
 }
 
+// A JSON value of any kind skipped without building it; the position after it, or -1 when the
+// text breaks off or is not JSON there. Nesting is counted, not recursed into.
+qsizetype skipValue(QStringView text, qsizetype at)
+{
+    int depth = 0;
+    while (at < text.size()) {
+        const QChar c = text.at(at);
+        if (c == u'"') {
+            for (++at; at < text.size() && text.at(at) != u'"'; ++at) {
+                if (text.at(at) == u'\\')
+                    ++at;
+            }
+            if (at >= text.size())
+                return -1;
+            ++at;
+        } else if (c == u'{' || c == u'[') {
+            ++depth;
+            ++at;
+        } else if (c == u'}' || c == u']') {
+            if (--depth < 0)
+                return -1;
+            ++at;
+        } else if (depth > 0) {
+            ++at;
+        } else {
+            // A number or a literal at the top: it ends where a separator starts.
+            const qsizetype start = at;
+            while (at < text.size() && !QStringView(u",}] \t\r\n").contains(text.at(at)))
+                ++at;
+            return at > start ? at : -1;
+        }
+        if (depth == 0)
+            return at;
+    }
+    return -1;
+}
+
+qsizetype skipSpace(QStringView text, qsizetype at)
+{
+    while (at < text.size() && QStringView(u" \t\r\n").contains(text.at(at)))
+        ++at;
+    return at;
+}
+
+// The "schema" of a document's top level found by walking its keys, so that a document of any
+// size is recognised without parsing what it holds. The largest when it is repeated.
+std::optional<qint64> headerSchema(QStringView text)
+{
+    qsizetype at = skipSpace(text, 0);
+    if (at >= text.size() || text.at(at) != u'{')
+        return std::nullopt;
+    std::optional<qint64> schema;
+    at = skipSpace(text, at + 1);
+    while (at < text.size() && text.at(at) == u'"') {
+        const qsizetype keyEnd = skipValue(text, at);
+        if (keyEnd < 0)
+            break;
+        const bool isSchema = text.mid(at, keyEnd - at) == u"\"schema\"";
+        at = skipSpace(text, keyEnd);
+        if (at >= text.size() || text.at(at) != u':')
+            break;
+        at = skipSpace(text, at + 1);
+        const qsizetype valueEnd = skipValue(text, at);
+        if (valueEnd < 0)
+            break;
+        if (isSchema) {
+            static const QRegularExpression jsonNumber(
+                QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?$)"));
+            const QString token = text.mid(at, valueEnd - at).toString();
+            const std::optional<qint64> number = jsonNumber.match(token).hasMatch()
+                                                     ? integer(QJsonValue(token.toDouble()))
+                                                     : std::nullopt;
+            if (number)
+                schema = std::max(schema.value_or(*number), *number);
+        }
+        at = skipSpace(text, valueEnd);
+        if (at >= text.size() || text.at(at) != u',')
+            break;
+        at = skipSpace(text, at + 1);
+    }
+    return schema;
+}
+
 std::optional<QJsonObject> parsedObject(const QString &text)
 {
     if (text.size() > BoardDocument::MaxTextLength)
@@ -212,15 +299,10 @@ BoardDocument makeStandard()
 
 const QList<Face> s_boardFaces = {Face::Board1, Face::Board2, Face::Board3};
 
-} // namespace
-
-std::optional<BoardDocument> BoardDocument::read(const QString &text)
+std::optional<BoardDocument> documentFrom(const QJsonObject &object)
 {
-    const std::optional<QJsonObject> object = parsedObject(text);
-    if (!object)
-        return std::nullopt;
-    const std::optional<qint64> schema = integer(object->value(s_schema));
-    const QJsonValue boards = object->value(s_boards);
+    const std::optional<qint64> schema = integer(object.value(s_schema));
+    const QJsonValue boards = object.value(s_boards);
     if (!schema || !boards.isArray())
         return std::nullopt;
 
@@ -231,6 +313,14 @@ std::optional<BoardDocument> BoardDocument::read(const QString &text)
             document.boards.append(*board);
     }
     return document;
+}
+
+} // namespace
+
+std::optional<BoardDocument> BoardDocument::read(const QString &text)
+{
+    const std::optional<QJsonObject> object = parsedObject(text);
+    return object ? documentFrom(*object) : std::nullopt;
 }
 
 BoardDocument BoardDocument::shown(const std::optional<QString> &stored)
@@ -250,11 +340,18 @@ bool BoardDocument::isNewer(const std::optional<QString> &stored)
 {
     if (!stored)
         return false;
-    const std::optional<QJsonObject> object = parsedObject(*stored);
-    if (!object)
-        return false;
-    const std::optional<qint64> schema = integer(object->value(s_schema));
+    const std::optional<qint64> schema = headerSchema(*stored);
     return schema && *schema > currentSchema;
+}
+
+bool BoardDocument::isUnderstood(const QString &text)
+{
+    // Written again from what was read, it must say the same: nothing dropped, nothing
+    // replaced by a default.
+    const std::optional<QJsonObject> object = parsedObject(text);
+    const std::optional<BoardDocument> document = object ? documentFrom(*object) : std::nullopt;
+    const std::optional<QString> written = document ? document->json() : std::nullopt;
+    return written && parsedObject(*written) == object;
 }
 
 WidgetBoard BoardDocument::board(Face face) const
@@ -327,6 +424,19 @@ std::optional<QString> BoardDocument::edited(const std::optional<QString> &store
         return std::nullopt;
     document.set(after);
     return document.json();
+}
+
+bool BoardDocument::store(Defaults &defaults, const QString &text)
+{
+    const QString key = QString::fromLatin1(SettingKey::widgetBoards);
+    const std::optional<QString> stored = defaults.storedString(key);
+    if (isNewer(stored))
+        return false;
+    if (stored && *stored != text && !isUnderstood(*stored)
+        && !KeptBoardTexts::keep(QFileInfo(defaults.filePath()).absolutePath(), *stored))
+        return false;
+    defaults.setString(key, text);
+    return true;
 }
 
 void BoardDocument::migrateIfNeeded(Defaults &defaults)

@@ -36,6 +36,9 @@ struct BoardDocument
     // True when the text carries a schema this build does not know, even if
     // nothing else of it can be read.
     static bool isNewer(const std::optional<QString> &stored);
+    // True when reading the text and writing it back gives the same document: nothing in it
+    // was dropped or read as a default.
+    static bool isUnderstood(const QString &text);
 
     // The first board of the face; else its standard board; else an empty one.
     WidgetBoard board(Face face) const;
@@ -59,6 +62,11 @@ struct BoardDocument
     static std::optional<QString> edited(const std::optional<QString> &stored,
                                          Face face,
                                          const std::function<void(WidgetBoard &)> &change);
+
+    // Stores text under "widgetBoards", the one way boards are replaced. A stored text this
+    // version does not fully understand is first kept in a file of its own
+    // (KeptBoardTexts); a newer one is never replaced. False when nothing was stored.
+    static bool store(Defaults &defaults, const QString &text);
 
     // Once at launch, before anything reads the boards: stores the boards made
     // from the older per-board keys, or the standard ones for a new user.

@@ -139,6 +139,19 @@ struct Raw
 
 } // namespace
 
+qsizetype Lyrics::approximateBytes() const
+{
+    // Each piece's text is a block of its own, with a header and allocator overhead.
+    constexpr qsizetype textOverhead = 32;
+    qsizetype bytes = sizeof(Lyrics) + lines.size() * qsizetype(sizeof(Line));
+    for (const Line &line : lines) {
+        bytes += line.pieces.size() * qsizetype(sizeof(Piece) + textOverhead);
+        for (const Piece &piece : line.pieces)
+            bytes += piece.text.size() * qsizetype(sizeof(QChar));
+    }
+    return bytes;
+}
+
 QString Lyrics::Line::text() const
 {
     QString joined;

@@ -41,6 +41,9 @@ struct Lyrics
 
     bool operator==(const Lyrics &) const = default;
 
+    // About what the document takes in memory, for caches to bound.
+    qsizetype approximateBytes() const;
+
     // No document when no line with words and a time survives.
     static std::optional<Lyrics> fromLyricsfile(QStringView text);
     static std::optional<Lyrics> fromLrc(QStringView text);

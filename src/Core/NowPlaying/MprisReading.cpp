@@ -127,4 +127,28 @@ ArtSource artSource(const QString &url)
     return ArtSource::None;
 }
 
+std::optional<QByteArray> dataArt(const QString &url)
+{
+    // Either encoding takes at least four characters for every three bytes beyond a short
+    // header, so a longer URL is refused before anything is decoded.
+    if (url.size() > MaxArtBytes / 3 * 4 + 4096)
+        return std::nullopt;
+    const qsizetype comma = url.indexOf(u',');
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray payload = url.mid(comma + 1).toLatin1();
+    std::optional<QByteArray> bytes;
+    if (url.left(comma).endsWith(QLatin1String(";base64"))) {
+        auto decoded = QByteArray::fromBase64Encoding(payload,
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            bytes = std::move(*decoded);
+    } else {
+        bytes = QByteArray::fromPercentEncoding(payload);
+    }
+    if (bytes && bytes->size() > MaxArtBytes)
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace Mpris

@@ -49,5 +49,8 @@ enum class ArtSource { None, File, Http, Data };
 // Local files, http(s) and data URLs only.
 ArtSource artSource(const QString &url);
 inline constexpr qint64 MaxArtBytes = 8 * 1024 * 1024;
+// The picture a data URL carries, base64 or percent-encoded; none when it does not decode or
+// is larger than MaxArtBytes.
+std::optional<QByteArray> dataArt(const QString &url);
 
 } // namespace Mpris

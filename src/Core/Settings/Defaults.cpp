@@ -1,5 +1,6 @@
 #include "Core/Settings/Defaults.h"
 
+#include "Core/FileWrite.h"
 #include "Core/Files/BoundedFile.h"
 #include "Core/Settings/SettingsTable.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -305,8 +305,11 @@ void Defaults::setData(const QString &key, const QByteArray &value)
 
 void Defaults::remove(const QString &key)
 {
-    if (!m_values.remove(key))
+    if (!m_values.remove(key)) {
+        if (m_unsaved)
+            save();
         return;
+    }
     save();
     noteChanged(key);
 }
@@ -314,10 +317,23 @@ void Defaults::remove(const QString &key)
 void Defaults::store(const QString &key, const QJsonValue &value)
 {
     const auto it = m_values.constFind(key);
-    if (it != m_values.cend() && *it == value)
+    if (it != m_values.cend() && *it == value) {
+        // Nothing changed, but an earlier change may still wait to be written.
+        if (m_unsaved)
+            save();
         return;
+    }
+    const std::optional<QJsonValue> before = it != m_values.cend() ? std::optional(*it)
+                                                                   : std::nullopt;
     m_values.insert(key, value);
-    save();
+    if (save() == Saved::TooLarge) {
+        // The file would not be read back: the change is refused, not just left unsaved.
+        if (before)
+            m_values.insert(key, *before);
+        else
+            m_values.remove(key);
+        return;
+    }
     noteChanged(key);
 }
 
@@ -413,7 +429,7 @@ void Defaults::load()
     m_lastWritten = *bytes;
 }
 
-void Defaults::save()
+Defaults::Saved Defaults::save()
 {
     // In key order each insertion lands at the end of the object; in hash order every one
     // would move half of it.
@@ -423,10 +439,18 @@ void Defaults::save()
     for (const QString &key : std::as_const(keys))
         object.insert(key, m_values.value(key));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (bytes.size() > MaxFileSize) {
+        qCWarning(lcDefaults).noquote()
+            << "change not saved: the settings would take" << bytes.size() << "bytes, over the"
+            << MaxFileSize << "that are read back;" << filePath() << "keeps the last saved ones";
+        return Saved::TooLarge;
+    }
 
+    m_unsaved = true;
     if (!QDir().mkpath(m_folder)) {
-        qCWarning(lcDefaults) << "cannot create" << m_folder;
-        return;
+        qCWarning(lcDefaults) << "settings not saved: cannot create" << m_folder
+                              << "- trying again at the next change";
+        return Saved::Failed;
     }
     // Someone else may have left an unreadable file since we last wrote.
     const std::variant<QByteArray, ReadFailure> onDisk = readSettings(filePath());
@@ -435,16 +459,18 @@ void Defaults::save()
                                 ? *onDiskBytes != m_lastWritten && !parseValues(*onDiskBytes)
                                 : std::get<ReadFailure>(onDisk) == ReadFailure::NotASettingsFile;
     if (unreadable && !keepAside(filePath()))
-        return;
+        return Saved::Failed;
 
-    QSaveFile file(filePath());
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcDefaults) << "cannot write" << filePath() << file.errorString();
-        return;
+    const FileWrite written = FileWrite::write(filePath(), bytes, FileWrite::Existing::Replace);
+    if (!written.ok()) {
+        qCWarning(lcDefaults).noquote() << "settings not saved to" << filePath() << "-"
+                                        << written.failed << "- trying again at the next change";
+        return Saved::Failed;
     }
+    m_unsaved = false;
     m_lastWritten = bytes;
     watch();
+    return Saved::Written;
 }
 
 void Defaults::reloadFromDisk()

@@ -81,9 +81,11 @@ signals:
     void defaultsChanged();
 
 private:
+    enum class Saved { Written, Failed, TooLarge };
+
     void store(const QString &key, const QJsonValue &value);
     void load();
-    void save();
+    Saved save();
     void reloadFromDisk();
     void noteChanged(const QString &key);
     void watch();
@@ -98,6 +100,8 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_coalesce = nullptr;
     QByteArray m_lastWritten;
+    // A change is in memory but not on disk: the next save opportunity writes it.
+    bool m_unsaved = false;
     // Keys whose wrongly typed value was already reported.
     mutable QSet<QString> m_warned;
 };

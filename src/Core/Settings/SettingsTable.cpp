@@ -149,8 +149,9 @@ static QList<SettingRow> buildTable()
         row(SettingKey::downloadsAllowed, Type::Bool, false),
         row(SettingKey::terminalThreshold, Type::Double, 30.0),
 
-        // The stored boards as they were before the first edit replaced text
-        // this version could not fully read; kept once, never read.
+        // Boards an earlier version kept here before an edit replaced text it
+        // could not fully read; now such texts go to files of their own
+        // (KeptBoardTexts). Left as stored, never read.
         row(SettingKey::widgetBoardsUnreadable, Type::String, QString()),
     };
     for (FoleySound sound : allFoleySounds)

@@ -1,5 +1,6 @@
 #include "Core/Weather/WeatherModel.h"
 
+#include "Core/BoundedReply.h"
 #include "Core/Files/BoundedFile.h"
 #include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
@@ -61,17 +62,8 @@ void HttpWeatherFetcher::start(const WeatherCache &cache, Done done)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply,
-            &QNetworkReply::downloadProgress,
-            reply,
-            [reply, tooLarge](qint64 received, qint64) {
-                if (received > WeatherCache::MaxBody && !*tooLarge) {
-                    *tooLarge = true;
-                    reply->abort();
-                }
-            });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge, done = std::move(done)] {
+    BoundedReply *body = BoundedReply::watch(reply, WeatherCache::MaxBody);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, done = std::move(done)] {
         if (m_reply != reply)
             return;
         m_reply = nullptr;
@@ -83,8 +75,7 @@ void HttpWeatherFetcher::start(const WeatherCache &cache, Done done)
             for (const auto &[name, value] : reply->rawHeaderPairs())
                 result.headers.insert(QString::fromLatin1(name).toLower(),
                                       QString::fromLatin1(value));
-            if (!*tooLarge)
-                result.body = reply->readAll();
+            result.body = body->body();
         }
         done(result);
     });

@@ -288,7 +288,7 @@ void applyBoards(const DeskPack &pack, Defaults &defaults)
     }
     // A document that would not read back as it is must never be stored.
     if (const std::optional<QString> json = document.json())
-        defaults.setString(k_widgetBoards, *json);
+        BoardDocument::store(defaults, *json);
 }
 
 void applyFaces(const DeskPack &pack, Defaults &defaults)

@@ -1,5 +1,6 @@
 #include "Platform/Linux/HttpLyricsFetch.h"
 
+#include "Core/BoundedReply.h"
 #include "Core/Lyrics/LyricsSource.h"
 
 #include <QNetworkReply>
@@ -35,18 +36,12 @@ void HttpLyricsFetch::get(const QUrl &url, Done done)
     request.setTransferTimeout(m_timeoutMs);
 
     m_done = std::move(done);
-    m_tooLarge = false;
     m_reply = m_network.get(request);
     QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (reply == m_reply && received > m_maxBodyBytes) {
-            m_tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    BoundedReply *body = BoundedReply::watch(reply, m_maxBodyBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
         if (reply == m_reply)
-            finish();
+            finish(*body);
     });
 }
 
@@ -60,7 +55,7 @@ void HttpLyricsFetch::cancel()
     }
 }
 
-void HttpLyricsFetch::finish()
+void HttpLyricsFetch::finish(BoundedReply &body)
 {
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
@@ -74,11 +69,9 @@ void HttpLyricsFetch::finish()
         result.status = status.toInt();
         result.retryAfter = LyricsSource::retryAfterSeconds(reply->rawHeader("Retry-After"));
         // An oversized answer keeps its status but loses its body.
-        if (!m_tooLarge && reply->error() != QNetworkReply::OperationCanceledError
+        if (reply->error() != QNetworkReply::OperationCanceledError
             && reply->error() != QNetworkReply::TimeoutError)
-            result.body = reply->read(m_maxBodyBytes + 1);
-        if (result.body && result.body->size() > m_maxBodyBytes)
-            result.body.reset();
+            result.body = body.body();
     }
     if (done)
         done(result);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class BoundedReply;
 class QNetworkReply;
 
 // The lyrics service over HTTP: no cookies, no cache, a bounded body and a
@@ -29,7 +30,7 @@ public:
     void setBase(const QUrl &base) { m_base = base; }
 
 private:
-    void finish();
+    void finish(BoundedReply &body);
 
     QNetworkAccessManager m_network;
     QByteArray m_userAgent;
@@ -37,6 +38,5 @@ private:
     qsizetype m_maxBodyBytes;
     QPointer<QNetworkReply> m_reply;
     Done m_done;
-    bool m_tooLarge = false;
     QUrl m_base;
 };

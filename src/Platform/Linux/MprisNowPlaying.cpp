@@ -1,5 +1,6 @@
 #include "Platform/Linux/MprisNowPlaying.h"
 
+#include "Core/BoundedReply.h"
 #include "Core/Time/Clock.h"
 #include "Platform/Linux/DBusNames.h"
 
@@ -338,8 +339,10 @@ void MprisNowPlaying::publish()
     const MprisPlayer &player = players[index];
     m_shown = player.busName;
     NowPlayingInfo info = *Mpris::reading(player);
-    const QString key = QStringList{info.title, info.artist, info.album}.join(QChar(0x1f));
+    // The art follows the player's current URL too: many players send it in a later change
+    // of the same track, once they have the picture.
     const QString url = player.metadata.value(QStringLiteral("mpris:artUrl")).toString();
+    const QString key = QStringList{info.title, info.artist, info.album, url}.join(QChar(0x1f));
     if (key != m_artKey) {
         m_artKey = key;
         m_art.reset();
@@ -369,23 +372,9 @@ void MprisNowPlaying::fetchArt(const QString &key, const QString &url)
         m_art = f.read(Mpris::MaxArtBytes);
         return;
     }
-    case Mpris::ArtSource::Data: {
-        if (url.size() > Mpris::MaxArtBytes * 2)
-            return;
-        const qsizetype comma = url.indexOf(u',');
-        if (comma < 0)
-            return;
-        const QByteArray payload = url.mid(comma + 1).toLatin1();
-        if (url.left(comma).endsWith(QLatin1String(";base64"))) {
-            auto decoded = QByteArray::fromBase64Encoding(payload,
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded)
-                m_art = *decoded;
-        } else {
-            m_art = QByteArray::fromPercentEncoding(payload);
-        }
+    case Mpris::ArtSource::Data:
+        m_art = Mpris::dataArt(url);
         return;
-    }
     case Mpris::ArtSource::Http:
         break;
     }
@@ -399,20 +388,15 @@ void MprisNowPlaying::fetchArt(const QString &key, const QString &url)
     request.setTransferTimeout(10000);
     QNetworkReply *reply = m_network->get(request);
     m_artReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > Mpris::MaxArtBytes || total > Mpris::MaxArtBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
+    BoundedReply *body = BoundedReply::watch(reply, Mpris::MaxArtBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, key] {
         reply->deleteLater();
         if (m_artReply == reply)
             m_artReply = nullptr;
         if (reply->error() != QNetworkReply::NoError)
             return;
-        const QByteArray bytes = reply->read(Mpris::MaxArtBytes + 1);
-        if (bytes.size() > Mpris::MaxArtBytes)
-            return;
-        artArrived(key, bytes);
+        if (std::optional<QByteArray> bytes = body->body())
+            artArrived(key, std::move(*bytes));
     });
 }
 

@@ -38,6 +38,10 @@ SettingsWindow::SettingsWindow(SettingsContext context, QWidget *parent)
 
 SettingsWindow::~SettingsWindow()
 {
+    // ~QWidget closes the native window after this part of the object is gone; its signals
+    // must not reach a member of it then.
+    if (QWindow *handle = windowHandle())
+        disconnect(handle, nullptr, this, nullptr);
     if (m_context.hotKey)
         m_context.hotKey->stopRecording();
 }

@@ -4,6 +4,7 @@
 #include "Core/Settings/SettingsTable.h"
 
 #include "BoardPrinters.h"
+#include "Support/BoardTexts.h"
 #include "Support/QtPrinters.h"
 
 #include <QJsonDocument>
@@ -356,11 +357,83 @@ TEST(BoardDocument, isNewerLooksOnlyAtTheSchema)
         {"schema as text", R"({"schema":"2"})", false},
         {"schema not whole", R"({"schema":2.5})", false},
         {"not JSON", "schema 2", false},
+        {"schema 2 after boards past the size limit", BoardTexts::newerAndLarge(), true},
+        {"schema 1 after boards past the size limit",
+         BoardTexts::newerAndLarge().replace(u"\"schema\":2"_qs, u"\"schema\":1"_qs),
+         false},
+        {"schema 2 only inside a board", R"({"boards":[{"schema":2}],"schema":1})", false},
+        {"schema 2 only inside a text", R"({"note":"\"schema\":2","schema":1})", false},
+        {"spaces around", " {\n \"schema\" : 2 ,\"boards\":[]}\n", true},
+        {"schema 2.0", R"({"schema":2.0})", true},
+        {"schema as an exponent", R"({"schema":2e0})", true},
+        {"schema written with a plus", R"({"schema":+2})", false},
+        {"repeated, the later newer", R"({"schema":1,"boards":[],"schema":2})", true},
+        {"broken off after the schema", R"({"schema":2,"boards":[{)", true},
+        {"a top-level array", R"([{"schema":2}])", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BoardDocument::isNewer(c.text), c.newer);
     }
+}
+
+TEST(BoardDocument, isUnderstoodOnlyWhenNothingIsDroppedOrDefaulted)
+{
+    const QString own = *BoardDocument::standard().json();
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool understood;
+    };
+    const Case cases[] = {
+        {"our own text", own, true},
+        {"our own text indented",
+         QString::fromUtf8(QJsonDocument::fromJson(own.toUtf8()).toJson()),
+         true},
+        {"a widget of an unknown kind", BoardTexts::withUnknownWidget(), false},
+        {"a field a later version added",
+         document({widgetJson(1, "note", rect(0, 0, 2, 2), R"(,"later":1)")},
+                  R"(,"glass":"liquid","tint":"theme")"),
+         false},
+        {"overlapping widgets",
+         document({widgetJson(1, "note", rect(0, 0, 2, 2)), widgetJson(2, "moon", rect(1, 1, 2, 2))},
+                  R"(,"glass":"liquid","tint":"theme")"),
+         false},
+        {"a board glass left to its default",
+         document({widgetJson(1, "note", rect(0, 0, 2, 2))}),
+         false},
+        {"a schema written as text", R"({"boards":[],"schema":"1"})", false},
+        {"past the size limit",
+         BoardTexts::newerAndLarge().replace(u"\"schema\":2"_qs, u"\"schema\":1"_qs),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoardDocument::isUnderstood(c.text), c.understood);
+    }
+}
+
+TEST(BoardDocument, storeKeepsEachReplacedTextItDoesNotUnderstandWithinABound)
+{
+    Store store;
+    const QString own = *BoardDocument::standard().json();
+    QStringList expected;
+    for (qsizetype i = 0; i < KeptBoardTexts::MaxFiles; ++i) {
+        const QString unreadable = QStringLiteral("{broken %1").arg(i);
+        store.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), unreadable);
+        ASSERT_TRUE(BoardDocument::store(store.defaults, own));
+        expected.append(unreadable);
+    }
+    EXPECT_EQ(BoardTexts::kept(store.dir.path()), expected);
+
+    // At the bound an unreadable text is no longer replaced; our own still is.
+    store.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), u"{one more"_qs);
+    EXPECT_FALSE(BoardDocument::store(store.defaults, own));
+    EXPECT_EQ(store.boards(), u"{one more"_qs);
+    store.defaults.setString(QString::fromLatin1(SettingKey::widgetBoards), own);
+    EXPECT_TRUE(BoardDocument::store(store.defaults, document({})));
+    EXPECT_EQ(BoardTexts::kept(store.dir.path()), expected);
 }
 
 TEST(BoardDocument, shownFallsBackToStandard)

@@ -156,3 +156,33 @@ TEST(MprisReadingTest, ArtworkComesOnlyFromFilesHttpAndData)
         EXPECT_EQ(Mpris::artSource(c.url), c.source);
     }
 }
+
+TEST(MprisReadingTest, DataArtIsDecodedWithinTheCapOfOtherArt)
+{
+    const QByteArray large(Mpris::MaxArtBytes + 1, 'p');
+    struct Case
+    {
+        const char *name;
+        QString url;
+        std::optional<QByteArray> art;
+    };
+    const Case cases[] = {
+        {"base64", "data:image/png;base64,aGVsbG8=", QByteArray("hello")},
+        {"percent-encoded", "data:image/svg+xml,%3Csvg%3E", QByteArray("<svg>")},
+        {"bad base64", "data:image/png;base64,a$b", std::nullopt},
+        {"no comma", "data:image/png;base64", std::nullopt},
+        {"base64 of one byte past the cap",
+         "data:image/png;base64," + QString::fromLatin1(large.toBase64()),
+         std::nullopt},
+        {"plain text one byte past the cap",
+         "data:image/png," + QString::fromLatin1(large),
+         std::nullopt},
+        {"exactly the cap",
+         "data:image/png;base64," + QString::fromLatin1(large.chopped(1).toBase64()),
+         large.chopped(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Mpris::dataArt(c.url), c.art);
+    }
+}

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -227,4 +230,118 @@ TEST(Defaults, unreadableFilesInOneSecondAreEachKeptAside)
     }
     kept.sort();
     EXPECT_EQ(kept, (QStringList{"{ broken 0", "{ broken 1", "{ broken 2"}));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Warnings logged while it lives.
+struct LoggedWarnings
+{
+    static inline QStringList s_lines;
+    QtMessageHandler previous;
+    LoggedWarnings()
+        : previous(
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+                s_lines.append(line);
+            }))
+    {
+        s_lines.clear();
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(previous); }
+};
+
+// Writes of files past the given size fail with EFBIG, as a full disk fails them: a real
+// failure of the write that also holds for root.
+struct FileSizeLimit
+{
+    rlimit before{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
+
+} // namespace
+
+TEST(Defaults, aSaveThatWouldNotBeReadBackIsRefusedAndTheLastGoodFileStays)
+{
+    // A store just under the limit, written compactly by someone else: our indented save of
+    // it with one more key would pass the limit.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const QByteArray filler(Defaults::MaxFileSize - 64, 'x');
+    writeFile(path, R"({"chime":true,"note":")" + filler + R"("})");
+    const QByteArray good = fileBytes(path);
+    ASSERT_LE(good.size(), Defaults::MaxFileSize);
+
+    Defaults defaults(dir.path());
+    ASSERT_EQ(defaults.storedBool("chime"), true);
+    QSignalSpy changed(&defaults, &Defaults::changed);
+    LoggedWarnings warnings;
+    defaults.setString("theme", QString(200, u'y'));
+
+    EXPECT_FALSE(defaults.contains("theme")) << "the change is refused, not half kept";
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(fileBytes(path), good);
+    ASSERT_EQ(warnings.s_lines.size(), 1);
+    EXPECT_TRUE(warnings.s_lines.first().contains("not saved"))
+        << warnings.s_lines.first().toStdString();
+
+    Defaults reread(dir.path());
+    EXPECT_EQ(reread.storedBool("chime"), true) << "the next launch reads the last good file";
+    EXPECT_TRUE(QDir(dir.path()).entryList({"defaults.json.bad-*"}, QDir::Files).isEmpty());
+
+    // A change that fits is still saved.
+    defaults.setBool("chime", false);
+    EXPECT_EQ(Defaults(dir.path()).storedBool("chime"), false);
+}
+
+TEST(Defaults, aFailedSaveIsWrittenAtTheNextSaveOpportunity)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Defaults &)> next; // the next save opportunity
+    };
+    const Case cases[] = {
+        {"the same value set again", [](Defaults &d) { d.setString("note", QString(4096, u'n')); }},
+        {"another key changed", [](Defaults &d) { d.setBool("chime", false); }},
+        {"an absent key removed", [](Defaults &d) { d.remove("nothingHere"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        Defaults defaults(dir.path());
+        defaults.setInteger("n", 1);
+        const QByteArray before = fileBytes(path);
+        {
+            LoggedWarnings warnings;
+            FileSizeLimit limit(1024);
+            defaults.setString("note", QString(4096, u'n'));
+            ASSERT_EQ(warnings.s_lines.size(), 1);
+            const QString &line = warnings.s_lines.first();
+            EXPECT_FALSE(line.contains("Unknown error")) << line.toStdString();
+            EXPECT_TRUE(line.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << line.toStdString();
+        }
+        EXPECT_EQ(fileBytes(path), before) << "the last good file stays whole";
+        EXPECT_EQ(defaults.storedString("note"), QString(4096, u'n')) << "kept in memory";
+        EXPECT_TRUE(QDir(dir.path()).entryList({"defaults.json.*"}, QDir::Files).isEmpty())
+            << "no temporary file left behind";
+
+        c.next(defaults);
+        EXPECT_EQ(Defaults(dir.path()).storedString("note"), QString(4096, u'n'));
+    }
 }

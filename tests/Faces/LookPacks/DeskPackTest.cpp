@@ -6,6 +6,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Support/BoardTexts.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -308,6 +309,42 @@ TEST(DeskPack, aNewerBoardDocumentStaysWhileTheRestApplies)
     pack.apply(store.defaults);
     EXPECT_EQ(store.defaults.string("widgetBoards"), newer);
     EXPECT_EQ(store.defaults.string("theme"), "forest");
+}
+
+TEST(DeskPack, anImportKeepsBoardTextsItDoesNotUnderstandAndLeavesANewerOneAlone)
+{
+    const WidgetBoard mine = WidgetBoard::halves("deck1", Face::Note, Face::Timers);
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a newer document past the size limit", BoardTexts::newerAndLarge(), false},
+        {"a widget this version does not know", BoardTexts::withUnknownWidget(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Store store;
+        store.defaults.setString("widgetBoards", c.stored);
+        DeskPack pack = readOk(R"({"schema":1,"theme":"forest"})");
+        pack.boards = QList<WidgetBoard>{mine};
+        pack.apply(store.defaults);
+        EXPECT_EQ(store.defaults.string("theme"), "forest");
+        if (!c.replaced) {
+            EXPECT_EQ(store.defaults.string("widgetBoards"), c.stored);
+            EXPECT_TRUE(BoardTexts::kept(store.dir.path()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(BoardDocument::read(store.defaults.string("widgetBoards"))->board(Face::Board1),
+                  mine);
+        EXPECT_EQ(BoardTexts::kept(store.dir.path()), QStringList{c.stored});
+
+        // A second import over our own text keeps nothing more and loses nothing kept.
+        pack.apply(store.defaults);
+        EXPECT_EQ(BoardTexts::kept(store.dir.path()), QStringList{c.stored});
+    }
 }
 
 TEST(DeskPack, exportGathersTheLookAndRoundTrips)

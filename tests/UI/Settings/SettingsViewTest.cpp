@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(SettingsView, opensOnThePageAskedAndTheSidebarSwitchesPages)
 {
     SettingsRig rig;
@@ -88,7 +90,11 @@ TEST(SettingsView, otherSubsystemsFillTheirSlotsWithOneLine)
             headers.append(section->header()->text());
     }
     EXPECT_EQ(headers, QStringList{"Timers"}) << "empty slots show nothing";
-    EXPECT_TRUE(view.pageWidget()->findChild<Section *>());
+    // Section has no meta-object of its own, so findChild<Section *> would take any label.
+    const QList<QWidget *> children = view.pageWidget()->findChildren<QWidget *>();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](QWidget *child) {
+        return dynamic_cast<Section *>(child) != nullptr;
+    }));
 }
 
 TEST(SettingsView, wideCardsCentreTheirContent)

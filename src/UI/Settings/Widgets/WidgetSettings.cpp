@@ -228,17 +228,10 @@ void WidgetSettings::write(const std::function<void(WidgetBoard &)> &change)
 {
     const std::optional<QString> stored = m_defaults.storedString(s_boards);
     const std::optional<QString> text = BoardDocument::edited(stored, m_face, change);
-    if (!text)
-        return;
     // An edit rewrites the whole document from what this version read; what
-    // it could not read is kept aside once rather than lost.
-    const QString aside = QString::fromLatin1(SettingKey::widgetBoardsUnreadable);
-    if (stored && !m_defaults.storedString(aside)) {
-        const std::optional<BoardDocument> read = BoardDocument::read(*stored);
-        if (!read || read->json() != stored)
-            m_defaults.setString(aside, *stored);
-    }
-    m_defaults.setString(s_boards, *text);
+    // it could not read is kept aside first.
+    if (text)
+        BoardDocument::store(m_defaults, *text);
 }
 
 bool WidgetSettings::add(WidgetKind kind, WidgetSize size)

@@ -8,6 +8,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Boards/WidgetBoardView.h"
+#include "Support/BoardTexts.h"
 #include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
@@ -307,9 +308,8 @@ TEST(WidgetSettings, TheGalleryAddsAtASizeAndReportsWhenTheBoardIsFull)
     EXPECT_FALSE(p.page->gallery());
 }
 
-TEST(WidgetSettings, TheFirstEditKeepsWhatCouldNotBeReadAside)
+TEST(WidgetSettings, AnEditKeepsWhatCouldNotBeReadAsideAndNeverReplacesANewerDocument)
 {
-    const QString aside = QString::fromLatin1(SettingKey::widgetBoardsUnreadable);
     struct Case
     {
         const char *name;
@@ -317,11 +317,19 @@ TEST(WidgetSettings, TheFirstEditKeepsWhatCouldNotBeReadAside)
         bool kept;
     };
     const QString ours = *oneBoard({widget(WidgetKind::Cpu, {0, 0, 2, 2})}).json();
-    QString lossy = ours;
-    lossy.replace(u"\"cpu\""_qs, u"\"laterKind\""_qs);
+    QString overlapping = ours;
+    overlapping.replace(u"\"widgets\":["_qs,
+                        u"\"widgets\":[{\"id\":\"00000000-0000-0000-0000-000000000001\","
+                        "\"kind\":\"note\",\"rect\":{\"column\":1,\"height\":2,\"row\":1,"
+                        "\"width\":2}},"_qs);
+    QString laterField = ours;
+    laterField.replace(u"\"schema\":1"_qs, u"\"later\":true,\"schema\":1"_qs);
     const Case cases[] = {
         {"not a document", u"{not json"_qs, true},
-        {"a widget this version does not know", lossy, true},
+        {"a widget this version does not know", BoardTexts::withUnknownWidget(), true},
+        {"a field a later version added", laterField, true},
+        {"overlapping widgets", overlapping, true},
+        {"a schema that is not a number", R"({"boards":[],"schema":"1"})", true},
         {"our own text", ours, false},
         {"nothing stored", std::nullopt, false},
     };
@@ -332,10 +340,29 @@ TEST(WidgetSettings, TheFirstEditKeepsWhatCouldNotBeReadAside)
             p.defaults.setString(Boards, *c.stored);
         p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Ink; });
         EXPECT_EQ(p.board().glass, WidgetGlass::Ink);
-        EXPECT_EQ(p.defaults.storedString(aside), c.kept ? c.stored : std::nullopt);
+        const QStringList first = BoardTexts::kept(p.dir.path());
+        EXPECT_EQ(first, c.kept ? QStringList{*c.stored} : QStringList());
+
+        // Our own text is understood: the next edit keeps nothing more.
         p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Bare; });
-        EXPECT_EQ(p.defaults.storedString(aside), c.kept ? c.stored : std::nullopt) << "kept once";
+        EXPECT_EQ(BoardTexts::kept(p.dir.path()), first);
+
+        // Another unreadable text later gets a file of its own; the first stays as it was.
+        p.defaults.setString(Boards, u"{also not json"_qs);
+        p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Ink; });
+        EXPECT_EQ(BoardTexts::kept(p.dir.path()), first + QStringList{u"{also not json"_qs});
     }
+
+    // A newer document stays exactly as it is, however large.
+    Page p;
+    const QString newer = BoardTexts::newerAndLarge();
+    p.defaults.setString(Boards, newer);
+    EXPECT_TRUE(p.page->isNewer());
+    EXPECT_FALSE(p.page->boardSection()->isEnabled());
+    p.page->write([](WidgetBoard &board) { board.glass = WidgetGlass::Ink; });
+    p.page->resetBoard();
+    EXPECT_EQ(p.defaults.storedString(Boards), newer);
+    EXPECT_TRUE(BoardTexts::kept(p.dir.path()).isEmpty());
 }
 
 TEST(WidgetSettings, TheCountdownOffersTheNextFullHour)
