@@ -1,10 +1,11 @@
 #include "Platform/FaceCamera.h"
 #include "Platform/CameraFeed.h"
 #include "Platform/FaceDetector.h"
-#include "Platform/Linux/DlibFaceDetector.h"
+#include "Platform/LoadedFaceDetector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -309,19 +310,45 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
     EXPECT_TRUE(GreyFrame::of(QVideoFrame()).isEmpty());
 }
 
-TEST(DlibFaceDetector, aMissingModelIsNotReadyAndFindsNothing)
+// The module as the application loads it, from the stage's lib/velmarch/.
+const QString StagedModule = LoadedFaceDetector::installedModule(
+    QStringLiteral(VELMARCH_STAGE_DIR "/bin"));
+
+TEST(LoadedFaceDetector, looksInLibVelmarchOfTheApplicationsPrefix)
 {
-    DlibFaceDetector detector(QStringLiteral("/nonexistent/landmarks.dat"));
-    EXPECT_FALSE(detector.ready());
-    GreyFrame frame{64, 48, std::vector<std::uint8_t>(64 * 48, 128)};
-    EXPECT_TRUE(detector.detect(frame).isEmpty());
+    EXPECT_EQ(LoadedFaceDetector::installedModule(QStringLiteral("/usr/bin")),
+              QStringLiteral("/usr/lib/velmarch/face-detector.so"));
+    EXPECT_TRUE(QFileInfo(StagedModule).isFile()) << StagedModule.toStdString();
 }
 
-TEST(DlibFaceDetector, findsNoFaceInABlankFrame)
+// Whatever is missing, the module or its model, the watch gets no faces and
+// asks again without loading again.
+TEST(LoadedFaceDetector, aMissingModuleOrModelIsNotReadyAndFindsNothing)
 {
-    DlibFaceDetector detector;
-    if (!detector.ready())
+    const struct
+    {
+        QString module;
+        QString model;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/face-detector.so"), QString()},
+        {StagedModule, QStringLiteral("/nonexistent/landmarks.dat")},
+    };
+    const GreyFrame frame{64, 48, std::vector<std::uint8_t>(64 * 48, 128)};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        LoadedFaceDetector detector(c.module, c.model);
+        EXPECT_FALSE(detector.ready());
+        EXPECT_FALSE(detector.ready());
+        EXPECT_TRUE(detector.detect(frame).isEmpty());
+    }
+}
+
+TEST(LoadedFaceDetector, findsNoFaceInABlankFrame)
+{
+    LoadedFaceDetector detector(StagedModule);
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat")))
         GTEST_SKIP() << "the landmark model is not installed";
+    ASSERT_TRUE(detector.ready());
     GreyFrame frame{640, 480, std::vector<std::uint8_t>(640 * 480, 128)};
     EXPECT_TRUE(detector.detect(frame).isEmpty());
     // Nonsense sizes are refused, not read past.
