@@ -32,6 +32,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
+#include "Platform/AppModule.h"
 #include "Platform/DesktopBreakSensors.h"
 #include "Platform/DeviceBatterySource.h"
 #include "Platform/FaceCamera.h"
@@ -436,7 +437,8 @@ void AppController::startPosture()
     // One detector for every camera: its module and model load once, on
     // first use.
     auto detector = std::make_shared<LoadedFaceDetector>(
-        LoadedFaceDetector::installedModule(QCoreApplication::applicationDirPath()));
+        AppModule::installedPath(QCoreApplication::applicationDirPath(),
+                                 LoadedFaceDetector::FileName));
     m_posture = std::make_unique<PostureWatch>(PostureWatch::Services{
         m_defaults,
         [] { return V4lCameraAccess::status(); },

@@ -1,15 +1,6 @@
 #include "Platform/LoadedFaceDetector.h"
 
-#include <QDir>
-#include <QLibrary>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcFaceModule, "velmarch.faces", QtInfoMsg)
-
-QString LoadedFaceDetector::installedModule(const QString &applicationDir)
-{
-    return QDir::cleanPath(applicationDir + QStringLiteral("/../lib/velmarch/face-detector.so"));
-}
+#include "Platform/AppModule.h"
 
 LoadedFaceDetector::LoadedFaceDetector(QString modulePath, QString modelPath)
     : m_modulePath(std::move(modulePath))
@@ -23,14 +14,9 @@ bool LoadedFaceDetector::ready()
     if (m_tried)
         return m_detector && m_detector->ready();
     m_tried = true;
-    // Never unloaded: the detector's code must outlive it, and a second
-    // load would read the model again.
-    QLibrary module(m_modulePath);
-    const auto make = reinterpret_cast<Make>(module.resolve(MakeSymbol));
-    if (!make) {
-        qCWarning(lcFaceModule) << "face detector module unusable:" << module.errorString();
+    const auto make = reinterpret_cast<Make>(AppModule::resolve(m_modulePath, MakeSymbol));
+    if (!make)
         return false;
-    }
     m_detector.reset(make(&m_modelPath));
     return m_detector && m_detector->ready();
 }

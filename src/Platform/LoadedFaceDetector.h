@@ -16,10 +16,7 @@ public:
     // default model.
     using Make = FaceDetector *(*) (const QString *modelPath);
     static constexpr const char *MakeSymbol = "velmarchMakeFaceDetector";
-
-    // The module where an installed application keeps it: lib/velmarch/ in
-    // the prefix above bin/.
-    static QString installedModule(const QString &applicationDir);
+    static inline const QString FileName = QStringLiteral("face-detector.so");
 
     explicit LoadedFaceDetector(QString modulePath, QString modelPath = {});
     ~LoadedFaceDetector() override;

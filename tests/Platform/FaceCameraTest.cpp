@@ -1,4 +1,5 @@
 #include "Platform/FaceCamera.h"
+#include "Platform/AppModule.h"
 #include "Platform/CameraFeed.h"
 #include "Platform/FaceDetector.h"
 #include "Platform/LoadedFaceDetector.h"
@@ -311,15 +312,8 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
 }
 
 // The module as the application loads it, from the stage's lib/velmarch/.
-const QString StagedModule = LoadedFaceDetector::installedModule(
-    QStringLiteral(VELMARCH_STAGE_DIR "/bin"));
-
-TEST(LoadedFaceDetector, looksInLibVelmarchOfTheApplicationsPrefix)
-{
-    EXPECT_EQ(LoadedFaceDetector::installedModule(QStringLiteral("/usr/bin")),
-              QStringLiteral("/usr/lib/velmarch/face-detector.so"));
-    EXPECT_TRUE(QFileInfo(StagedModule).isFile()) << StagedModule.toStdString();
-}
+const QString StagedModule = AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"),
+                                                      LoadedFaceDetector::FileName);
 
 // Whatever is missing, the module or its model, the watch gets no faces and
 // asks again without loading again.
