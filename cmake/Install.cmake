@@ -1,5 +1,6 @@
 # The installed layout, mirrored under build/stage/: bin/velmarch-app,
 # libexec/velmarch/velmarch (the application finds the tool beside itself),
+# lib/velmarch/face-detector.so (loaded when the posture watch first runs),
 # a desktop entry, an icon and the file type of theme packs, whose files the
 # entry opens.
 set(VELMARCH_APP_ID com.velmarch.Velmarch)
@@ -23,6 +24,7 @@ configure_file(${PROJECT_SOURCE_DIR}/README.md
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
 install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
+install(TARGETS velmarch_face_detector LIBRARY DESTINATION lib/velmarch)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps)
 # Packaging runs update-mime-database and update-desktop-database on the

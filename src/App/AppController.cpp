@@ -32,6 +32,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
+#include "Platform/AppModule.h"
 #include "Platform/DesktopBreakSensors.h"
 #include "Platform/DeviceBatterySource.h"
 #include "Platform/FaceCamera.h"
@@ -40,9 +41,9 @@
 #include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
-#include "Platform/Linux/DlibFaceDetector.h"
 #include "Platform/Linux/QtCameraFeed.h"
 #include "Platform/Linux/V4lCameraAccess.h"
+#include "Platform/LoadedFaceDetector.h"
 #include "Shared/Wire.h"
 #include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
@@ -433,8 +434,11 @@ void AppController::startBreaks()
 void AppController::startPosture()
 {
     m_edgeFog = std::make_unique<EdgeFog>(m_platform.panels.get());
-    // One detector for every camera: its model is read once, on first use.
-    auto detector = std::make_shared<DlibFaceDetector>();
+    // One detector for every camera: its module and model load once, on
+    // first use.
+    auto detector = std::make_shared<LoadedFaceDetector>(
+        AppModule::installedPath(QCoreApplication::applicationDirPath(),
+                                 LoadedFaceDetector::FileName));
     m_posture = std::make_unique<PostureWatch>(PostureWatch::Services{
         m_defaults,
         [] { return V4lCameraAccess::status(); },

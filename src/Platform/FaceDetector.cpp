@@ -83,21 +83,6 @@ GreyFrame GreyFrame::of(const QVideoFrame &source)
                     0);
 }
 
-DetectedFace FaceDetector::faceOf(const QRectF &box, const QList<QPointF> &landmarks, QSize image)
-{
-    DetectedFace face;
-    if (image.width() <= 0 || image.height() <= 0)
-        return face;
-    const double w = image.width();
-    const double h = image.height();
-    face.box = QRectF(box.left() / w, 1 - box.bottom() / h, box.width() / w, box.height() / h);
-    if (landmarks.size() == LandmarkCount) {
-        face.leftEye = landmarks.mid(36, 6);
-        face.rightEye = landmarks.mid(42, 6);
-    }
-    return face;
-}
-
 std::optional<PostureSample> FaceDetector::sampleOf(const QList<DetectedFace> &faces)
 {
     const DetectedFace *tallest = nullptr;

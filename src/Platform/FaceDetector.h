@@ -45,3 +45,21 @@ public:
     // The sample of the tallest face, the first of equals; none without faces.
     static std::optional<PostureSample> sampleOf(const QList<DetectedFace> &faces);
 };
+
+// Inline: the detector module, which links nothing of this library, uses it.
+inline DetectedFace FaceDetector::faceOf(const QRectF &box,
+                                         const QList<QPointF> &landmarks,
+                                         QSize image)
+{
+    DetectedFace face;
+    if (image.width() <= 0 || image.height() <= 0)
+        return face;
+    const double w = image.width();
+    const double h = image.height();
+    face.box = QRectF(box.left() / w, 1 - box.bottom() / h, box.width() / w, box.height() / h);
+    if (landmarks.size() == LandmarkCount) {
+        face.leftEye = landmarks.mid(36, 6);
+        face.rightEye = landmarks.mid(42, 6);
+    }
+    return face;
+}

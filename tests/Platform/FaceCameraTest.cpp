@@ -1,10 +1,12 @@
 #include "Platform/FaceCamera.h"
+#include "Platform/AppModule.h"
 #include "Platform/CameraFeed.h"
 #include "Platform/FaceDetector.h"
-#include "Platform/Linux/DlibFaceDetector.h"
+#include "Platform/LoadedFaceDetector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -309,19 +311,38 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
     EXPECT_TRUE(GreyFrame::of(QVideoFrame()).isEmpty());
 }
 
-TEST(DlibFaceDetector, aMissingModelIsNotReadyAndFindsNothing)
+// The module as the application loads it, from the stage's lib/velmarch/.
+const QString StagedModule = AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"),
+                                                      LoadedFaceDetector::FileName);
+
+// Whatever is missing, the module or its model, the watch gets no faces and
+// asks again without loading again.
+TEST(LoadedFaceDetector, aMissingModuleOrModelIsNotReadyAndFindsNothing)
 {
-    DlibFaceDetector detector(QStringLiteral("/nonexistent/landmarks.dat"));
-    EXPECT_FALSE(detector.ready());
-    GreyFrame frame{64, 48, std::vector<std::uint8_t>(64 * 48, 128)};
-    EXPECT_TRUE(detector.detect(frame).isEmpty());
+    const struct
+    {
+        QString module;
+        QString model;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/face-detector.so"), QString()},
+        {StagedModule, QStringLiteral("/nonexistent/landmarks.dat")},
+    };
+    const GreyFrame frame{64, 48, std::vector<std::uint8_t>(64 * 48, 128)};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        LoadedFaceDetector detector(c.module, c.model);
+        EXPECT_FALSE(detector.ready());
+        EXPECT_FALSE(detector.ready());
+        EXPECT_TRUE(detector.detect(frame).isEmpty());
+    }
 }
 
-TEST(DlibFaceDetector, findsNoFaceInABlankFrame)
+TEST(LoadedFaceDetector, findsNoFaceInABlankFrame)
 {
-    DlibFaceDetector detector;
-    if (!detector.ready())
+    LoadedFaceDetector detector(StagedModule);
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat")))
         GTEST_SKIP() << "the landmark model is not installed";
+    ASSERT_TRUE(detector.ready());
     GreyFrame frame{640, 480, std::vector<std::uint8_t>(640 * 480, 128)};
     EXPECT_TRUE(detector.detect(frame).isEmpty());
     // Nonsense sizes are refused, not read past.

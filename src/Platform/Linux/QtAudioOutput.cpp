@@ -15,10 +15,7 @@ static constexpr double s_bufferSeconds = 0.1;
 
 QtAudioOutput::QtAudioOutput(QObject *parent)
     : AudioOutput(parent)
-    , m_devices(new QMediaDevices(this))
-{
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioOutput::outputsChanged);
-}
+{}
 
 QtAudioOutput::~QtAudioOutput()
 {
@@ -27,6 +24,12 @@ QtAudioOutput::~QtAudioOutput()
 
 bool QtAudioOutput::start(FoleyMixer &mixer)
 {
+    if (!m_devices) {
+        // Watching the outputs connects to the sound server: the first sound
+        // waits for that, not the display's first frame.
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioOutput::outputsChanged);
+    }
     if (!m_sink) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
