@@ -41,6 +41,14 @@ protected:
     {
         return QTest::qWaitFor(condition, 5000);
     }
+    // A small picture of one colour in the folder; empty when it could not be written.
+    static QString cover(const QTemporaryDir &dir, Qt::GlobalColor colour)
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(QStringLiteral("cover.png"));
+        return image.save(path) ? path : QString();
+    }
     QString shownTitle() const
     {
         return model->state().isPlaying() ? model->state().info.title : QString();
@@ -137,10 +145,8 @@ TEST_F(MprisNowPlayingTest, TransportReachesTheShownPlayerOnly)
 TEST_F(MprisNowPlayingTest, ArtworkFromLocalFilesIsReadAndBadUrlsAreIgnored)
 {
     QTemporaryDir dir;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString path = dir.filePath("cover.png");
-    ASSERT_TRUE(image.save(path));
+    const QString path = cover(dir, Qt::red);
+    ASSERT_FALSE(path.isEmpty());
     struct Case
     {
         QString url;
@@ -167,10 +173,8 @@ TEST_F(MprisNowPlayingTest, ArtworkFromLocalFilesIsReadAndBadUrlsAreIgnored)
 TEST_F(MprisNowPlayingTest, ArtworkSentInALaterChangeOfTheSameTrackIsShown)
 {
     QTemporaryDir dir;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    const QString path = dir.filePath("later.png");
-    ASSERT_TRUE(image.save(path));
+    const QString path = cover(dir, Qt::blue);
+    ASSERT_FALSE(path.isEmpty());
     auto fake = player("latecomer");
     auto follow = model->follow();
     fake->play("Late Art", "A");
