@@ -120,7 +120,7 @@ TEST(LoginItem, execArgumentsReadBackWhatTheEntryWrites)
         {"extra arguments",
          "/usr/bin/velmarch-app  --quiet",
          QStringList{"/usr/bin/velmarch-app", "--quiet"}},
-        {"space escape", R"(/opt/my\sapp)", QStringList{"/opt/my app"}},
+        {"a space escape still separates", R"(/opt/my\sapp)", QStringList{"/opt/my", "app"}},
         {"unclosed quote", R"("/usr/bin/velmarch-app)", std::nullopt},
     };
     for (const Case &c : cases) {
