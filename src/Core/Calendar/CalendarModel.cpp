@@ -110,7 +110,7 @@ void CalendarModel::reload()
     }
     IcsCalendar::Contents contents;
     if (access == CalendarAccess::Allowed)
-        contents = IcsCalendar::read(files, from, to, tomorrow);
+        contents = IcsCalendar::read(files, from, to, tomorrow, IcsCalendar::userAddresses());
     if (m_watcher) {
         QStringList watch;
         for (const QString &folder : m_watched)

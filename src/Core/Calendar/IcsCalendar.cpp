@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -41,6 +42,31 @@ static bool cancelled(icalcomponent *component)
 {
     icalproperty *status = icalcomponent_get_first_property(component, ICAL_STATUS_PROPERTY);
     return status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+}
+
+static QString address(const char *calAddress)
+{
+    QString value = text(calAddress).trimmed();
+    if (value.startsWith(u"mailto:"_qs, Qt::CaseInsensitive))
+        value = value.mid(7);
+    return value.toCaseFolded();
+}
+
+// The first attendee entry that is the user decides; without one the event stays.
+static bool declined(icalcomponent *component, const QStringList &userAddresses)
+{
+    if (userAddresses.isEmpty())
+        return false;
+    for (icalproperty *attendee = icalcomponent_get_first_property(component,
+                                                                   ICAL_ATTENDEE_PROPERTY);
+         attendee;
+         attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY)) {
+        if (!userAddresses.contains(address(icalproperty_get_attendee(attendee))))
+            continue;
+        icalparameter *status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+        return status && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
+    }
+    return false;
 }
 
 // Rules this fine are not calendar events; expanding them would only burn time.
@@ -106,6 +132,7 @@ static void occurrence(icalcomponent *, struct icaltime_span *span, void *data)
 static void readEvents(icalcomponent *calendar,
                        const QDateTime &from,
                        const QDateTime &to,
+                       const QStringList &userAddresses,
                        QList<CalEvent> &events)
 {
     // Instances replaced by a RECURRENCE-ID component, by UID.
@@ -128,7 +155,7 @@ static void readEvents(icalcomponent *calendar,
     for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-        if (cancelled(event) || tooFine(event))
+        if (cancelled(event) || declined(event, userAddresses) || tooFine(event))
             continue;
         const struct icaltimetype dtstart = icalcomponent_get_dtstart(event);
         if (icaltime_is_null_time(dtstart) || !icaltime_is_valid_time(dtstart))
@@ -184,8 +211,12 @@ static void readTasks(icalcomponent *calendar, const QDateTime &dueBefore, QList
 IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
                                          const QDateTime &from,
                                          const QDateTime &to,
-                                         const QDateTime &dueBefore)
+                                         const QDateTime &dueBefore,
+                                         const QStringList &userAddresses)
 {
+    QStringList own;
+    for (const QString &a : userAddresses)
+        own.append(address(a.toUtf8().constData()));
     Contents contents;
     // A broken file is skipped, never the end of the process.
     icalerror_set_errors_are_fatal(0);
@@ -207,7 +238,7 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
     if (calendars.isEmpty())
         contents.skippedFiles = 1;
     for (icalcomponent *calendar : calendars) {
-        readEvents(calendar, from, to, contents.events);
+        readEvents(calendar, from, to, own, contents.events);
         readTasks(calendar, dueBefore, contents.reminders);
     }
     icalcomponent_free(root);
@@ -217,7 +248,8 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
 IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
                                         const QDateTime &from,
                                         const QDateTime &to,
-                                        const QDateTime &dueBefore)
+                                        const QDateTime &dueBefore,
+                                        const QStringList &userAddresses)
 {
     Contents all;
     for (const QString &path : files) {
@@ -226,7 +258,7 @@ IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
             ++all.skippedFiles;
             continue;
         }
-        const Contents one = parse(file.readAll(), from, to, dueBefore);
+        const Contents one = parse(file.readAll(), from, to, dueBefore, userAddresses);
         all.events += one.events;
         all.reminders += one.reminders;
         all.skippedFiles += one.skippedFiles;
@@ -258,4 +290,34 @@ QStringList IcsCalendar::standardFiles()
         if (QFile::exists(file))
             files.append(file);
     return files;
+}
+
+QString IcsCalendar::identityAddress(const QByteArray &sourceFile)
+{
+    bool inIdentity = false;
+    for (const QByteArray &raw : sourceFile.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            inIdentity = line == "[Mail Identity]";
+        else if (inIdentity && line.startsWith("Address="))
+            return QString::fromUtf8(line.mid(8)).trimmed();
+    }
+    return {};
+}
+
+QStringList IcsCalendar::userAddresses()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDirIterator it(config + u"/evolution/sources"_qs, {u"*.source"_qs}, QDir::Files);
+    QStringList addresses;
+    // A source file is a few hundred bytes; a large or special one is no source.
+    while (it.hasNext() && addresses.size() < 100) {
+        QFile file(it.next());
+        if (!QFileInfo(file).isFile() || file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QString found = identityAddress(file.read(64 * 1024));
+        if (!found.isEmpty() && !addresses.contains(found))
+            addresses.append(found);
+    }
+    return addresses;
 }

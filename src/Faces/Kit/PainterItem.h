@@ -15,6 +15,25 @@ struct Environment;
 // When an item next needs painting: hosts turn this into their timers.
 enum class Redraw { Never, NextFrame, NextSecond, NextMinute };
 
+// The sooner of two redraw needs.
+constexpr Redraw sooner(Redraw a, Redraw b)
+{
+    const auto rank = [](Redraw r) {
+        switch (r) {
+        case Redraw::NextFrame:
+            return 0;
+        case Redraw::NextSecond:
+            return 1;
+        case Redraw::NextMinute:
+            return 2;
+        case Redraw::Never:
+            break;
+        }
+        return 3;
+    };
+    return rank(a) <= rank(b) ? a : b;
+}
+
 // A piece of an item that a screen reader reads on its own, such as one card
 // of a board: where it sits in the item's bounds, its name and, when the
 // piece shows more than its name, what it shows.

@@ -25,25 +25,6 @@ namespace {
 // Neighbours of the face on screen are built too, so a step shows them at once.
 constexpr int BuiltNeighbours = 1;
 
-// The sooner of two redraw needs.
-Redraw sooner(Redraw a, Redraw b)
-{
-    const auto rank = [](Redraw r) {
-        switch (r) {
-        case Redraw::NextFrame:
-            return 0;
-        case Redraw::NextSecond:
-            return 1;
-        case Redraw::NextMinute:
-            return 2;
-        case Redraw::Never:
-            break;
-        }
-        return 3;
-    };
-    return rank(a) <= rank(b) ? a : b;
-}
-
 } // namespace
 
 FaceContainerView::FaceContainerView(FaceStore &store,
@@ -725,6 +706,8 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
     const QList<Face> &faces = m_store.faces();
     const QRectF visible = painter.clipBoundingRect().isEmpty() ? picture
                                                                 : painter.clipBoundingRect();
+    // The owl sits over the face on screen; a page moves its corner along.
+    const QRectF owl = m_corner && m_corner->isShown() ? QRectF(cornerRect()) : QRectF();
     for (const auto &[face, item] : m_pages) {
         const qsizetype position = faces.indexOf(face);
         const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
@@ -734,9 +717,10 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
         // A frame's region was worked out for a moment: paint that moment.
-        item->paint(painter,
-                    pageRect,
-                    pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now())));
+        Environment env = pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now()));
+        if (!owl.isEmpty())
+            env.keepClear = owl.translated(pageRect.topLeft() - picture.topLeft());
+        item->paint(painter, pageRect, env);
         painter.restore();
     }
 }

@@ -4,11 +4,13 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 namespace {
 
@@ -153,6 +155,39 @@ QLabel *FormSection::secondaryLabel(const QString &text, QWidget *parent)
     QLabel *label = plainLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+void FormSection::bringIntoView(QWidget *widget)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget] {
+            QScrollArea *scroll = nullptr;
+            for (QWidget *w = widget; w; w = w->parentWidget()) {
+                if (w->layout())
+                    w->layout()->activate();
+                if (!scroll)
+                    scroll = qobject_cast<QScrollArea *>(w);
+            }
+            if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
+                scroll->ensureWidgetVisible(widget, 0, 2 * RowHeight);
+        },
+        Qt::QueuedConnection);
+}
+
+void FormSection::tidy(QFormLayout &form)
+{
+    form.setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form.setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form.setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form.setVerticalSpacing(10);
+}
+
+QString FormSection::unbroken(const QString &path)
+{
+    QString kept = path;
+    kept.replace(u'/', u"/\u2060"_qs);
+    return kept;
 }
 
 QWidget *FormSection::rowOf(QWidget *control)

@@ -6,6 +6,7 @@
 
 class BrandSwitch;
 class Defaults;
+class FormSection;
 class QComboBox;
 
 // The settings section that switches the polled sources on and off and sets
@@ -32,6 +33,7 @@ private:
     void addRow(WatchedSource source);
 
     Defaults &m_defaults;
+    FormSection *m_section;
     QList<BrandSwitch *> m_switches; // in source order
     QComboBox *m_picker = nullptr;
 };

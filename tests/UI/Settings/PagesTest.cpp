@@ -57,6 +57,22 @@ TEST(FacesPage, draggingARowSavesTheOrder)
     EXPECT_EQ(page->list()->count(), before.size());
 }
 
+TEST(FacesPage, followsAFaceListWrittenElsewhere)
+{
+    SettingsRig rig;
+    rig.open(SettingsPage::Faces);
+    auto *page = rig.view->pageAs<FacesPage>();
+    // A pack or another copy of the settings writes the stored list.
+    rig.defaults.setStringList("facesOn", {"note", "weather"});
+    rig.defaults.setStringList("faceOrder", {"note", "weather", "away"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.faces.list().order.mid(0, 3),
+              (QList<Face>{Face::Note, Face::Weather, Face::Away}));
+    EXPECT_TRUE(page->switchFor(Face::Note)->isChecked());
+    EXPECT_FALSE(page->switchFor(Face::Away)->isChecked());
+    EXPECT_EQ(page->list()->item(0)->data(Qt::AccessibleTextRole).toString(), title(Face::Note));
+}
+
 TEST(ShowingPage, theLidReadsOnlyWhileTheWindowIsVisible)
 {
     SettingsRig rig;

@@ -4,6 +4,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Faces/Weather/WeatherFace.h"
 #include "Platform/Linux/GeoClueLocator.h"
+#include "UI/Settings/FormSection.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ void WeatherSettingsPage::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
+    FormSection::tidy(*form);
     m_place = new QLabel(this);
     m_place->setTextFormat(Qt::PlainText);
     form->addRow(u"Place"_qs, m_place);
