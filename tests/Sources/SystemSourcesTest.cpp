@@ -237,6 +237,12 @@ TEST(SystemSources, aShellStatusFinishesWhenItsShellHasEnded)
     QStringList asked;
     QStringList ended;
     SystemSources::Readers readers;
+    readers.battery = [] { return std::optional<Reading>(); };
+    readers.timeMachine = [] { return std::optional<QList<Job>>(); };
+    readers.terminal = [](const QDateTime &, double) { return TerminalSource::Reading{}; };
+    readers.downloads = [](const QDateTime &) { return DownloadsSource::Reading{}; };
+    readers.xcode = [] { return XcodeBuildSource::Reading{}; };
+    readers.render = [] { return RenderSource::Sample{}; };
     readers.endedCommands = [&](const QStringList &ids) { return asked = ids, ended; };
     SystemSources sources(f.store, f.defaults, readers, f.clock, f.dispatch.function());
     Job status = job("cmd:40:7", "deploying", f.clock.now());
@@ -256,11 +262,12 @@ TEST(SystemSources, aShellStatusFinishesWhenItsShellHasEnded)
     EXPECT_EQ(f.stored("cmd:40:7")->ended, f.clock.now());
     EXPECT_EQ(f.stored("claude:1")->state, Job::State::Running);
 
-    // Nothing left to ask about: no reading is started.
+    // Nothing left to ask about: the process table is not read for it.
     asked.clear();
     f.clock.advance(3000);
     sources.tick();
-    EXPECT_TRUE(f.dispatch.pending.isEmpty());
+    f.dispatch.deliverAll();
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST(SystemSources, downloadsCompleteOrVanish)

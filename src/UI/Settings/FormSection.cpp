@@ -185,8 +185,15 @@ void FormSection::tidy(QFormLayout &form)
 
 QString FormSection::unbroken(const QString &path)
 {
-    QString kept = path;
-    kept.replace(u'/', u"/\u2060"_qs);
+    // A word joiner after every character: paths break after slashes,
+    // dashes and dots otherwise.
+    QString kept;
+    kept.reserve(2 * path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        kept.append(path.at(i));
+        if (!path.at(i).isHighSurrogate() && i + 1 < path.size())
+            kept.append(QChar(0x2060));
+    }
     return kept;
 }
 

@@ -39,7 +39,7 @@ public:
     // Text that may come from outside: never rich text.
     static QLabel *plainLabel(const QString &text, QWidget *parent);
     static QLabel *secondaryLabel(const QString &text, QWidget *parent);
-    // A path that a wrapping label keeps on one line: no break after a slash.
+    // A path that a wrapping label keeps on one line: no break inside it.
     static QString unbroken(const QString &path);
     // A plain form laid out as the sections are: fields at their own width
     // on the trailing side, titles leading.

@@ -377,6 +377,7 @@ TEST(WelcomeView, theTryItPageWritesOnlyItsKeys)
     EXPECT_EQ(store.defaults.string("signal"), "halo");
     store.defaults.setString("signal", "flood");
     EXPECT_EQ(showAs->currentIndex(), 0);
+    store.defaults.remove("signal");
 
     store.defaults.setInteger("breakSeconds", 30);
     view.tile(ShowcaseDemo::Curtain)->click();
