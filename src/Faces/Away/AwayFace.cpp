@@ -433,7 +433,7 @@ const QImage &AwayFace::layer(const QRectF &bounds,
     key.secondary = look.secondary;
     key.clock = clock(env.moment());
     key.jobs = jobs();
-    key.keepClear = env.keepClear.translated(-bounds.topLeft());
+    key.keepClear = env.keepClear;
     const ListLayout rows = listLayout(bounds.size(), env.faceTypeScale, int(key.jobs.size()));
     for (int i = 0; i < rows.shown; ++i)
         key.times.append(env.moment().isValid()

@@ -24,8 +24,9 @@ struct Environment
     bool controlsVisible = false;
     // A fixed moment (previews, tests); empty means the host's clock.
     std::optional<QDateTime> now;
-    // What the host draws over the item (the corner owl), in the item's
-    // coordinates; text that must show keeps out of it. Empty: nothing.
+    // What the host draws over the item (the corner owl), relative to the
+    // top-left corner of the item's bounds; text that must show keeps out
+    // of it. Empty: nothing.
     QRectF keepClear;
 
     // This environment with `now` filled from the live moment unless fixed.

@@ -302,7 +302,7 @@ void WeatherFace::paintForecast(QPainter &painter,
     const QFont footerFont = rounded(footerSize, QFont::Medium);
     const QRectF footer
         = clearOf(QRectF(area.left(), area.bottom() - footerHeight, area.width(), footerHeight),
-                  env.keepClear);
+                  env.keepClear.translated(bounds.topLeft()));
     if (stale)
         line(painter,
              QRectF(footer.left(), footer.top(), footer.width() / 2, footer.height()),

@@ -202,6 +202,9 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
     env.controlsVisible = m_controlsVisible;
+    // The owl sits over the face on screen, in the same place on every page.
+    if (m_corner && m_corner->isShown())
+        env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
     return env.at(live);
 }
 
@@ -706,8 +709,6 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
     const QList<Face> &faces = m_store.faces();
     const QRectF visible = painter.clipBoundingRect().isEmpty() ? picture
                                                                 : painter.clipBoundingRect();
-    // The owl sits over the face on screen; a page moves its corner along.
-    const QRectF owl = m_corner && m_corner->isShown() ? QRectF(cornerRect()) : QRectF();
     for (const auto &[face, item] : m_pages) {
         const qsizetype position = faces.indexOf(face);
         const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
@@ -717,10 +718,9 @@ void FaceContainerView::drawPages(QPainter &painter, const QRectF &picture) cons
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
         // A frame's region was worked out for a moment: paint that moment.
-        Environment env = pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now()));
-        if (!owl.isEmpty())
-            env.keepClear = owl.translated(pageRect.topLeft() - picture.topLeft());
-        item->paint(painter, pageRect, env);
+        item->paint(painter,
+                    pageRect,
+                    pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now())));
         painter.restore();
     }
 }
