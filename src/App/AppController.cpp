@@ -555,6 +555,8 @@ void AppController::openSettings()
         context.weather = m_weather.get();
         context.timers = m_timers.get();
         context.breaks = m_breaks.get();
+        context.system = m_systemStats.get();
+        context.batteries = m_batteries.get();
         context.sections
             .fill(SettingsSlot::Breaks,
                   [breaks = m_breaks.get()](Defaults &defaults, QWidget *parent) {

@@ -61,6 +61,25 @@ QString DesktopEntries::categoriesForWindowClass(const QString &windowClass,
     return {};
 }
 
+QString DesktopEntries::name(const QByteArray &entry)
+{
+    return mainGroupValue(entry, "Name");
+}
+
+QString DesktopEntries::nameOf(const QString &id, const QStringList &folders)
+{
+    if (id.isEmpty() || id.contains(u'/'))
+        return {};
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder + u'/' + id + u".desktop"_qs);
+        QFile file(info.filePath());
+        if (!info.isFile() || info.size() > MaxEntryBytes || !file.open(QIODevice::ReadOnly))
+            continue;
+        return name(file.read(MaxEntryBytes)).left(200);
+    }
+    return {};
+}
+
 QStringList DesktopEntries::applicationFolders()
 {
     return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);

@@ -15,6 +15,10 @@ QString startupWindowClass(const QByteArray &entry);
 // The categories of the entry whose StartupWMClass or file name matches the
 // window class, searched in the given application folders.
 QString categoriesForWindowClass(const QString &windowClass, const QStringList &folders);
+// The Name value of the [Desktop Entry] group.
+QString name(const QByteArray &entry);
+// The Name of the entry "<id>.desktop" in the first folder that has it.
+QString nameOf(const QString &id, const QStringList &folders);
 // $XDG_DATA_HOME and $XDG_DATA_DIRS, each with "applications".
 QStringList applicationFolders();
 

@@ -231,16 +231,19 @@ QList<TerminalSource::Proc> list(const QString &root,
     return result;
 }
 
+std::optional<ProcFiles::Stat> stat(std::int32_t pid)
+{
+    const std::optional<QByteArray> text = readFile(pidPath(pid, "stat"));
+    return text ? ProcFiles::parseStat(*text) : std::nullopt;
+}
+
 std::optional<TerminalSource::Proc> process(std::int32_t pid)
 {
     const std::optional<BootClock> &clock = systemClock();
-    const std::optional<QByteArray> text = readFile(pidPath(pid, "stat"));
-    if (!clock || !text)
+    const std::optional<ProcFiles::Stat> read = stat(pid);
+    if (!clock || !read)
         return std::nullopt;
-    const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(*text);
-    if (!stat)
-        return std::nullopt;
-    return toProc(*stat, *clock);
+    return toProc(*read, *clock);
 }
 
 std::optional<QStringList> argv(std::int32_t pid)

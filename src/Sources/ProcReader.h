@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/ProcFiles.h"
 #include "Sources/TerminalSource.h"
 
 #include <QHash>
@@ -47,6 +48,7 @@ QList<TerminalSource::Proc> list(const QString &root,
                                  const std::function<bool(const TerminalSource::Proc &)> &keep);
 // Any user's process, when its stat can be read.
 std::optional<TerminalSource::Proc> process(std::int32_t pid);
+std::optional<ProcFiles::Stat> stat(std::int32_t pid);
 std::optional<QStringList> argv(std::int32_t pid);
 bool isListening(std::int32_t pid);
 std::optional<QString> workingFolder(std::int32_t pid);

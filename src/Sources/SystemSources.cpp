@@ -5,6 +5,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
+#include "Sources/ProcReader.h"
 #include "Sources/ProcessTable.h"
 #include "Sources/TimeMachineSource.h"
 
@@ -23,6 +24,7 @@ static const QString s_terminal = QStringLiteral("terminal");
 static const QString s_downloads = QStringLiteral("downloads");
 static const QString s_xcode = QStringLiteral("xcode");
 static const QString s_render = QStringLiteral("render");
+static const QString s_commands = QStringLiteral("commands");
 
 void SystemSources::Tracked::reconcile(const QList<Job> &current,
                                        JobStore &store,
@@ -96,6 +98,9 @@ SystemSources::Readers SystemSources::Readers::system(const BatterySource &batte
     };
     readers.xcode = &XcodeBuildSource::read;
     readers.render = [table] { return RenderSource::read(*table); };
+    readers.endedCommands = [](const QStringList &ids) {
+        return TerminalSource::endedCommands(ids, &ProcReader::stat);
+    };
     return readers;
 }
 
@@ -355,5 +360,38 @@ QList<SystemSources::Polled> SystemSources::polledSources()
              m_render.clear(m_jobs, true);
              m_renderWatch = {};
          }});
+
+    // A status set for a shell, or a command run by the tool, ends with its
+    // process: a shell that exits says nothing to the tool.
+    const auto commandIds = [this] {
+        QStringList ids;
+        for (const Job &job : m_jobs.jobs())
+            if (job.state == Job::State::Running && job.id.startsWith(u"cmd:"))
+                ids.append(job.id);
+        return ids;
+    };
+    sources.append(
+        {s_commands,
+         1,
+         [this, commandIds] { return m_readers.endedCommands && !commandIds().isEmpty(); },
+         [this, commandIds] {
+             const QStringList ids = commandIds();
+             return reading<QStringList>(
+                 [read = m_readers.endedCommands, ids] { return read(ids); },
+                 [this](const QStringList &ended) {
+                     for (const QString &id : ended) {
+                         const auto job = std::find_if(m_jobs.jobs().cbegin(),
+                                                       m_jobs.jobs().cend(),
+                                                       [&id](const Job &j) { return j.id == id; });
+                         if (job == m_jobs.jobs().cend() || job->state != Job::State::Running)
+                             continue;
+                         Job row = *job;
+                         row.state = Job::State::Finished;
+                         row.ended = m_clock.now();
+                         m_jobs.update(row);
+                     }
+                 });
+         },
+         {}});
     return sources;
 }

@@ -62,6 +62,8 @@ public:
         std::function<DownloadsSource::Reading(const QDateTime &now)> downloads;
         std::function<XcodeBuildSource::Reading()> xcode;
         std::function<RenderSource::Sample()> render;
+        // Of the given command-line tool ids, those whose shell or command has ended.
+        std::function<QStringList(const QStringList &ids)> endedCommands;
 
         // The battery outlives the readers.
         static Readers system(const BatterySource &battery, const QString &downloadsFolder);

@@ -390,6 +390,27 @@ QString id(const Proc &process)
     return u"pid:%1:%2"_s.arg(process.pid).arg(process.started.toSecsSinceEpoch());
 }
 
+QStringList endedCommands(const QStringList &ids,
+                          const std::function<std::optional<ProcFiles::Stat>(std::int32_t pid)> &stat)
+{
+    QStringList ended;
+    for (const QString &id : ids) {
+        const QStringList parts = id.split(u':');
+        if (parts.size() != 3 || parts[0] != u"cmd")
+            continue;
+        bool pidOk = false;
+        bool ticksOk = false;
+        const int pid = parts[1].toInt(&pidOk);
+        const qulonglong ticks = parts[2].toULongLong(&ticksOk);
+        if (!pidOk || !ticksOk || pid < 1)
+            continue;
+        const std::optional<ProcFiles::Stat> found = stat(pid);
+        if (!found || found->startTicks != ticks || found->isExited())
+            ended.append(id);
+    }
+    return ended;
+}
+
 // `now` in milliseconds since the epoch: a local QDateTime would look up
 // the time zone for every process.
 static bool oldEnough(const Proc &process, qint64 now, double thresholdSeconds)

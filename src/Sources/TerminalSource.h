@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Jobs/Job.h"
+#include "Sources/ProcFiles.h"
 
 #include <QDateTime>
 #include <QList>
@@ -78,6 +79,13 @@ std::optional<QStringList> argv(std::int32_t pid);
 bool isListening(std::int32_t pid);
 
 QString id(const Proc &process);
+
+// Of the ids "cmd:<pid>:<start ticks>" that the command-line tool gives a
+// shell's status or a run command, those whose process has ended: its pid
+// is free, taken by a later process, or a zombie's. Other ids never end here.
+QStringList endedCommands(
+    const QStringList &ids,
+    const std::function<std::optional<ProcFiles::Stat>(std::int32_t pid)> &stat);
 QList<Proc> candidates(const QList<Proc> &procs, const QDateTime &now, double thresholdSeconds);
 std::optional<QString> title(const QStringList &argv, bool background);
 QString displayTitle(const QStringList &head, const QStringList &args);

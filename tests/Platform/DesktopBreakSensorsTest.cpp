@@ -60,6 +60,11 @@ TEST(DesktopEntries, readsOnlyTheMainGroup)
               "Office;Presentation;");
     EXPECT_EQ(DesktopEntries::categoriesForWindowClass("other", {dir.path()}), "");
     EXPECT_EQ(DesktopEntries::categoriesForWindowClass("", {dir.path()}), "");
+
+    EXPECT_EQ(DesktopEntries::nameOf("org.example.Tux", {dir.path()}), "Tux");
+    EXPECT_EQ(DesktopEntries::nameOf("pdfpc", {dir.path()}), "");
+    EXPECT_EQ(DesktopEntries::nameOf("../pdfpc", {dir.path()}), "");
+    EXPECT_EQ(DesktopEntries::name("[Desktop Entry]\nName[de]=Tuxi\nName=Tux\n"), "Tux");
 }
 
 TEST(EwmhFrontWindow, fillsAScreenOnlyExactly)

@@ -77,6 +77,8 @@ TEST_F(MprisNowPlayingTest, ReadsWhatPlaysAndFollowsPauseAndLeaving)
     EXPECT_EQ(info.duration, 200.0);
     EXPECT_EQ(info.elapsed, 30.0);
     EXPECT_EQ(info.elapsedAt, 1'700'000'000.0);
+    // The player's own name, not its bus id, is what the faces show.
+    ASSERT_TRUE(waitFor([&] { return model->state().info.appName == "Fake"; }));
 
     fake->setStatus("Paused");
     ASSERT_TRUE(waitFor([&] { return model->state().isPlaying() && !model->state().info.playing; }));

@@ -231,6 +231,45 @@ TEST(SystemSources, terminalCommandsFinishOrLeave)
     EXPECT_EQ(f.lastThreshold, 120);
 }
 
+TEST(SystemSources, aShellStatusFinishesWhenItsShellHasEnded)
+{
+    Fixture f;
+    QStringList asked;
+    QStringList ended;
+    SystemSources::Readers readers;
+    readers.battery = [] { return std::optional<Reading>(); };
+    readers.timeMachine = [] { return std::optional<QList<Job>>(); };
+    readers.terminal = [](const QDateTime &, double) { return TerminalSource::Reading{}; };
+    readers.downloads = [](const QDateTime &) { return DownloadsSource::Reading{}; };
+    readers.xcode = [] { return XcodeBuildSource::Reading{}; };
+    readers.render = [] { return RenderSource::Sample{}; };
+    readers.endedCommands = [&](const QStringList &ids) { return asked = ids, ended; };
+    SystemSources sources(f.store, f.defaults, readers, f.clock, f.dispatch.function());
+    Job status = job("cmd:40:7", "deploying", f.clock.now());
+    f.store.update(status);
+    Job agent = job("claude:1", "writing", f.clock.now());
+    f.store.update(agent);
+    sources.start();
+    f.dispatch.deliverAll();
+    EXPECT_EQ(asked, QStringList{"cmd:40:7"});
+    EXPECT_EQ(f.stored("cmd:40:7")->state, Job::State::Running);
+
+    ended = {"cmd:40:7"};
+    f.clock.advance(3000);
+    sources.tick();
+    f.dispatch.deliverAll();
+    EXPECT_EQ(f.stored("cmd:40:7")->state, Job::State::Finished);
+    EXPECT_EQ(f.stored("cmd:40:7")->ended, f.clock.now());
+    EXPECT_EQ(f.stored("claude:1")->state, Job::State::Running);
+
+    // Nothing left to ask about: the process table is not read for it.
+    asked.clear();
+    f.clock.advance(3000);
+    sources.tick();
+    f.dispatch.deliverAll();
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST(SystemSources, downloadsCompleteOrVanish)
 {
     Fixture f;

@@ -1,6 +1,7 @@
 #include "Sources/TerminalSource.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Sources/ProcReader.h"
 #include "Sources/ProcessTable.h"
 #include "Support/QtPrinters.h"
 
@@ -314,6 +315,41 @@ TEST(TerminalSource, anExitedProcessIsNeitherAJobNorAlive)
     EXPECT_FALSE(reading.alive.contains(TerminalSource::id(build)));
     EXPECT_FALSE(reading.alive.contains(TerminalSource::id(daemon)));
     EXPECT_TRUE(reading.alive.contains(TerminalSource::id(procs[0])));
+}
+
+TEST(TerminalSource, aToolCommandEndsWithItsProcess)
+{
+    QHash<std::int32_t, ProcFiles::Stat> table;
+    table.insert(10, {.pid = 10, .state = 'S', .startTicks = 500});
+    table.insert(11, {.pid = 11, .state = 'S', .startTicks = 900}); // a later process, same pid
+    table.insert(12, {.pid = 12, .state = 'Z', .startTicks = 700});
+    const auto stat = [&table](std::int32_t pid) -> std::optional<ProcFiles::Stat> {
+        if (!table.contains(pid))
+            return std::nullopt;
+        return table.value(pid);
+    };
+    const QStringList ids = {"cmd:10:500",
+                             "cmd:11:600",
+                             "cmd:12:700",
+                             "cmd:13:800",
+                             "pid:13:800",
+                             "claude:13",
+                             "cmd:x:1",
+                             "cmd:0:0"};
+    EXPECT_EQ(TerminalSource::endedCommands(ids, stat),
+              QStringList({"cmd:11:600", "cmd:12:700", "cmd:13:800"}));
+
+    // The same on the real process table, with a shell that exits.
+    QProcess shell;
+    shell.start("sh", {"-c", "read line"});
+    ASSERT_TRUE(shell.waitForStarted());
+    const std::optional<ProcFiles::Stat> started = ProcReader::stat(std::int32_t(shell.processId()));
+    ASSERT_TRUE(started);
+    const QString id = QStringLiteral("cmd:%1:%2").arg(shell.processId()).arg(started->startTicks);
+    EXPECT_TRUE(TerminalSource::endedCommands({id}, &ProcReader::stat).isEmpty());
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished());
+    EXPECT_EQ(TerminalSource::endedCommands({id}, &ProcReader::stat), QStringList{id});
 }
 
 TEST(TerminalSource, hostWithoutATerminalDeviceHasNoTerminal)

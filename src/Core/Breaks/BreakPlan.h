@@ -6,14 +6,11 @@ class Defaults;
 // change on the settings page reaches the scheduler without a notification.
 struct BreakPlan
 {
-    // The settings page offers 10 to 60 minutes, 10 to 60 seconds, 30 to
-    // 120 minutes and 1 to 15 minutes; stored values outside these ranges
-    // (written by hand or by another program) are pulled to the nearest end,
-    // so a zero or a year never reaches the scheduler.
-    static constexpr double MinEvery = 10 * 60, MaxEvery = 60 * 60;
-    static constexpr double MinLength = 10, MaxLength = 60;
-    static constexpr double MinStretchEvery = 30 * 60, MaxStretchEvery = 120 * 60;
-    static constexpr double MinStretchLength = 60, MaxStretchLength = 15 * 60;
+    // Stored values are used as they stand, even outside the steppers'
+    // ranges (an interval of 0 makes that break due at once). Only a break
+    // length is capped, at a day, so that a hand-written year cannot hold a
+    // strict curtain on screen for good.
+    static constexpr double MaxLength = 24 * 60 * 60;
 
     double every = 1200;
     double length = 20;

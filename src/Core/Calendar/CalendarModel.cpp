@@ -155,7 +155,11 @@ void CalendarModel::startReading()
             startReading();
     });
     watcher->setFuture(QtConcurrent::run(&WorkPool::shared(), [window] {
-        return IcsCalendar::read(window.files, window.from, window.to, window.dueBefore);
+        return IcsCalendar::read(window.files,
+                                 window.from,
+                                 window.to,
+                                 window.dueBefore,
+                                 IcsCalendar::userAddresses());
     }));
 }
 

@@ -39,6 +39,31 @@ static bool cancelled(icalcomponent *component)
     return status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
 }
 
+static QString address(const char *calAddress)
+{
+    QString value = text(calAddress).trimmed();
+    if (value.startsWith(u"mailto:"_qs, Qt::CaseInsensitive))
+        value = value.mid(7);
+    return value.toCaseFolded();
+}
+
+// The first attendee entry that is the user decides; without one the event stays.
+static bool declined(icalcomponent *component, const QStringList &userAddresses)
+{
+    if (userAddresses.isEmpty())
+        return false;
+    for (icalproperty *attendee = icalcomponent_get_first_property(component,
+                                                                   ICAL_ATTENDEE_PROPERTY);
+         attendee;
+         attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY)) {
+        if (!userAddresses.contains(address(icalproperty_get_attendee(attendee))))
+            continue;
+        icalparameter *status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+        return status && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
+    }
+    return false;
+}
+
 static bool hasParts(const struct icalrecurrencetype &rule)
 {
     const auto used = [](const short *values) { return values[0] != ICAL_RECURRENCE_ARRAY_MAX; };
@@ -270,6 +295,7 @@ static void readEvents(icalcomponent *calendar,
                        const QDateTime &from,
                        const QDateTime &to,
                        int &budget,
+                       const QStringList &userAddresses,
                        QList<CalEvent> &events)
 {
     // Instances replaced by a RECURRENCE-ID component, by UID.
@@ -292,7 +318,7 @@ static void readEvents(icalcomponent *calendar,
     for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-        if (cancelled(event))
+        if (cancelled(event) || declined(event, userAddresses))
             continue;
         const struct icaltimetype dtstart = icalcomponent_get_dtstart(event);
         if (icaltime_is_null_time(dtstart) || !icaltime_is_valid_time(dtstart))
@@ -354,11 +380,15 @@ static void readTasks(icalcomponent *calendar, const QDateTime &dueBefore, QList
 IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
                                          const QDateTime &from,
                                          const QDateTime &to,
-                                         const QDateTime &dueBefore)
+                                         const QDateTime &dueBefore,
+                                         const QStringList &userAddresses)
 {
     // libical's error state and its cache of built-in zones are shared by all threads.
     static QMutex s_libical;
     const QMutexLocker lock(&s_libical);
+    QStringList own;
+    for (const QString &a : userAddresses)
+        own.append(address(a.toUtf8().constData()));
     Contents contents;
     // A broken file is skipped, never the end of the process.
     icalerror_set_errors_are_fatal(0);
@@ -382,7 +412,7 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
     int budget = MaxFileSteps;
     for (icalcomponent *calendar : calendars) {
         dropRestlessZones(calendar);
-        readEvents(calendar, from, to, budget, contents.events);
+        readEvents(calendar, from, to, budget, own, contents.events);
         readTasks(calendar, dueBefore, contents.reminders);
     }
     icalcomponent_free(root);
@@ -392,7 +422,8 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
 IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
                                         const QDateTime &from,
                                         const QDateTime &to,
-                                        const QDateTime &dueBefore)
+                                        const QDateTime &dueBefore,
+                                        const QStringList &userAddresses)
 {
     Contents all;
     for (const QString &path : files) {
@@ -402,7 +433,7 @@ IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
             ++all.skippedFiles;
             continue;
         }
-        const Contents one = parse(*bytes, from, to, dueBefore);
+        const Contents one = parse(*bytes, from, to, dueBefore, userAddresses);
         all.events += one.events;
         all.reminders += one.reminders;
         all.skippedFiles += one.skippedFiles;
@@ -438,4 +469,35 @@ QStringList IcsCalendar::standardFiles()
         if (QFile::exists(file))
             files.append(file);
     return files;
+}
+
+QString IcsCalendar::identityAddress(const QByteArray &sourceFile)
+{
+    bool inIdentity = false;
+    for (const QByteArray &raw : sourceFile.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            inIdentity = line == "[Mail Identity]";
+        else if (inIdentity && line.startsWith("Address="))
+            return QString::fromUtf8(line.mid(8)).trimmed();
+    }
+    return {};
+}
+
+QStringList IcsCalendar::userAddresses()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDirIterator it(config + u"/evolution/sources"_qs, {u"*.source"_qs}, QDir::Files);
+    QStringList addresses;
+    // A source file is a few hundred bytes; a large or special one is no source.
+    while (it.hasNext() && addresses.size() < 100) {
+        const BoundedFile::Read read = BoundedFile::read(it.next(), 64 * 1024);
+        const QByteArray *bytes = std::get_if<QByteArray>(&read);
+        if (!bytes)
+            continue;
+        const QString found = identityAddress(*bytes);
+        if (!found.isEmpty() && !addresses.contains(found))
+            addresses.append(found);
+    }
+    return addresses;
 }

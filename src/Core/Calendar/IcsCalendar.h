@@ -30,14 +30,23 @@ public:
     static QStringList standardFiles();
     static QStringList filesUnder(const QString &folder);
 
-    // The occurrences overlapping [from, to) that are not cancelled, and the
-    // incomplete tasks due before `dueBefore`. Times come in the local zone.
+    // The user's own addresses: those of the mail identities in Evolution's
+    // sources. A calendar file does not say which attendee is the user.
+    static QStringList userAddresses();
+    // The "Address=" of a source file's [Mail Identity] group, or empty.
+    static QString identityAddress(const QByteArray &sourceFile);
+
+    // The occurrences overlapping [from, to) that are not cancelled nor
+    // declined by the attendee whose address is one of `userAddresses`, and
+    // the incomplete tasks due before `dueBefore`. Times come in the local zone.
     static Contents read(const QStringList &files,
                          const QDateTime &from,
                          const QDateTime &to,
-                         const QDateTime &dueBefore);
+                         const QDateTime &dueBefore,
+                         const QStringList &userAddresses = {});
     static Contents parse(const QByteArray &text,
                           const QDateTime &from,
                           const QDateTime &to,
-                          const QDateTime &dueBefore);
+                          const QDateTime &dueBefore,
+                          const QStringList &userAddresses = {});
 };

@@ -1,6 +1,7 @@
 #include "Core/Faces/FaceListModel.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
 
 #include <algorithm>
 
@@ -11,7 +12,13 @@ FaceListModel::FaceListModel(Defaults &defaults,
     , m_defaults(defaults)
     , m_requestCalendarAccess(std::move(requestCalendarAccess))
     , m_list(FaceList::read(defaults))
-{}
+{
+    connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
+        // Our own save writes the two keys one after the other.
+        if (!m_saving && (key == SettingKey::faceOrder || key == SettingKey::facesOn))
+            setList(FaceList::read(m_defaults));
+    });
+}
 
 void FaceListModel::setList(const FaceList &list)
 {
@@ -68,7 +75,9 @@ void FaceListModel::save(const FaceList &list)
 {
     const bool differs = list != m_list;
     m_list = list;
+    m_saving = true;
     m_list.save(m_defaults);
+    m_saving = false;
     if (differs)
         emit changed();
 }

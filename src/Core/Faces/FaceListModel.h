@@ -9,8 +9,8 @@
 class Defaults;
 
 // The one editable copy of the face list for settings, preview and welcome.
-// It writes every edit straight back, but does not watch the defaults:
-// whoever else writes "faceOrder" or "facesOn" assigns a fresh list.
+// It writes every edit straight back and follows a list written by anyone
+// else ("faceOrder" or "facesOn" changed by a pack or another process).
 class FaceListModel final : public QObject
 {
     Q_OBJECT
@@ -41,4 +41,5 @@ private:
     Defaults &m_defaults;
     std::function<void()> m_requestCalendarAccess;
     FaceList m_list;
+    bool m_saving = false;
 };

@@ -192,6 +192,14 @@ std::optional<QString> symbol(const QString &word, const SymbolCheck &canDraw)
     return *found;
 }
 
+QStringList names()
+{
+    QStringList result;
+    for (const auto &row : SymbolRows)
+        result.append(QString::fromLatin1(row.symbol));
+    return result;
+}
+
 } // namespace Symbols
 
 QList<StageWord> words(const QList<Lyrics::Piece> &pieces)

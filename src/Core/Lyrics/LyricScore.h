@@ -88,6 +88,8 @@ bool isMinorWord(const QString &key);
 namespace Symbols {
 // The symbol a word is illustrated with, if the table has one and it draws.
 std::optional<QString> symbol(const QString &word, const SymbolCheck &canDraw = {});
+// Every symbol the table names.
+QStringList names();
 } // namespace Symbols
 
 } // namespace LyricStage

@@ -75,6 +75,8 @@ std::optional<NowPlayingInfo> reading(const MprisPlayer &player)
     info.album = text(m.value(QStringLiteral("xesam:album"))).left(1000);
     info.playing = playing;
     info.app = playerId(player.busName, player.desktopEntry);
+    info.appName = player.identity.trimmed().isEmpty() ? player.entryName.trimmed()
+                                                       : player.identity.trimmed();
     info.artwork = player.artwork;
     bool ok = false;
     const qlonglong length = m.value(QStringLiteral("mpris:length")).toLongLong(&ok);

@@ -13,7 +13,8 @@ struct MprisPlayer
     QString busName;
     QString desktopEntry;
     QString identity;
-    QString status; // "Playing", "Paused", "Stopped"
+    QString entryName; // the Name of the player's desktop entry
+    QString status;    // "Playing", "Paused", "Stopped"
     QVariantMap metadata;
     std::optional<double> position; // seconds, read at positionAt
     double positionAt = 0;          // seconds since 1970

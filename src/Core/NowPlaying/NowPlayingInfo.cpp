@@ -37,6 +37,12 @@ std::optional<NowPlayingInfo> NowPlayingInfo::fromJson(const QByteArray &json)
             return std::nullopt;
         *field = value.toString();
     }
+    const QJsonValue appName = object.value(QLatin1String("appName"));
+    if (!appName.isUndefined() && !appName.isNull()) {
+        if (!appName.isString())
+            return std::nullopt;
+        info.appName = appName.toString();
+    }
     const QJsonValue playing = object.value(QLatin1String("playing"));
     if (!playing.isBool())
         return std::nullopt;
@@ -72,6 +78,8 @@ QByteArray NowPlayingInfo::toJson() const
                        {"album", album},
                        {"playing", playing},
                        {"app", app}};
+    if (!appName.isEmpty())
+        object.insert("appName", appName);
     if (artwork)
         object.insert("artwork", QString::fromLatin1(artwork->toBase64()));
     if (duration)
@@ -154,7 +162,7 @@ bool sameArtwork(const std::optional<QByteArray> &a, const std::optional<QByteAr
 bool operator==(const NowPlayingInfo &a, const NowPlayingInfo &b)
 {
     return a.title == b.title && a.artist == b.artist && a.album == b.album
-           && a.playing == b.playing && a.app == b.app && a.duration == b.duration
-           && a.elapsed == b.elapsed && a.elapsedAt == b.elapsedAt && a.isSong == b.isSong
-           && sameArtwork(a.artwork, b.artwork);
+           && a.playing == b.playing && a.app == b.app && a.appName == b.appName
+           && a.duration == b.duration && a.elapsed == b.elapsed && a.elapsedAt == b.elapsedAt
+           && a.isSong == b.isSong && sameArtwork(a.artwork, b.artwork);
 }

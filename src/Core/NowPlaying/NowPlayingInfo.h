@@ -21,6 +21,8 @@ struct NowPlayingInfo
     std::optional<double> elapsed;
     std::optional<double> elapsedAt;
     std::optional<bool> isSong;
+    // The name the player gives itself; empty when it gives none.
+    QString appName;
 
     // The artwork compared as sameArtwork does: readings are compared on
     // every frame and their covers run to megabytes.

@@ -433,6 +433,7 @@ const QImage &AwayFace::layer(const QRectF &bounds,
     key.secondary = look.secondary;
     key.clock = clock(env.moment());
     key.jobs = jobs();
+    key.keepClear = env.keepClear;
     const ListLayout rows = listLayout(bounds.size(), env.faceTypeScale, int(key.jobs.size()));
     for (int i = 0; i < rows.shown; ++i)
         key.times.append(env.moment().isValid()
@@ -452,7 +453,7 @@ const QImage &AwayFace::layer(const QRectF &bounds,
     if (key.jobs.isEmpty())
         drawEmpty(painter, area, env, look);
     else
-        drawList(painter, area, env, look, key.jobs);
+        drawList(painter, area, env, look, key.jobs, key.keepClear);
     painter.end();
     m_layerInk = key.background.isValid() ? QList<QRect>{m_layer.rect()} : inkStretches(m_layer);
     m_layerKey = std::move(key);
@@ -495,7 +496,8 @@ void AwayFace::drawList(QPainter &painter,
                         const QRectF &bounds,
                         const Environment &env,
                         const Look &look,
-                        const QList<Job> &jobs) const
+                        const QList<Job> &jobs,
+                        const QRectF &keepClear) const
 {
     const ListLayout layout = listLayout(bounds.size(), env.faceTypeScale, int(jobs.size()));
     const qreal w = bounds.width();
@@ -518,7 +520,7 @@ void AwayFace::drawList(QPainter &painter,
     qreal y = clockBox.bottom() + qMax<qreal>(0, room - block) / 2;
     for (int i = 0; i < layout.shown; ++i) {
         drawRow(painter,
-                QRectF(inner.left(), y, inner.width(), layout.rowHeight),
+                clearOf(QRectF(inner.left(), y, inner.width(), layout.rowHeight), keepClear),
                 jobs.at(i),
                 layout.title,
                 env.moment(),

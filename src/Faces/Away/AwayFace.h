@@ -112,6 +112,7 @@ private:
         QString clock;
         QList<Job> jobs;
         QStringList times;
+        QRectF keepClear; // in the layer's coordinates
         friend bool operator==(const LayerKey &, const LayerKey &) = default;
     };
 
@@ -131,7 +132,8 @@ private:
                   const QRectF &bounds,
                   const Environment &env,
                   const Look &look,
-                  const QList<Job> &jobs) const;
+                  const QList<Job> &jobs,
+                  const QRectF &keepClear) const;
     void drawRow(QPainter &painter,
                  const QRectF &box,
                  const Job &job,

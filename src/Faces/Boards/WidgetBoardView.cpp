@@ -12,22 +12,6 @@
 
 namespace {
 
-// Most frequent first.
-int rank(Redraw redraw)
-{
-    switch (redraw) {
-    case Redraw::NextFrame:
-        return 0;
-    case Redraw::NextSecond:
-        return 1;
-    case Redraw::NextMinute:
-        return 2;
-    case Redraw::Never:
-        return 3;
-    }
-    return 3;
-}
-
 // What a card's layer is drawn for: the turn of the clock it shows. None: it
 // changes every frame and is drawn straight.
 std::optional<qint64> stampOf(Redraw redraw, const QDateTime &moment)
@@ -169,9 +153,9 @@ bool WidgetBoardView::reads(WidgetKind kind, bool drawnAsFace, WidgetModel model
     case WidgetModel::System:
         return kind == WidgetKind::Cpu || kind == WidgetKind::Memory || kind == WidgetKind::Disk
                || kind == WidgetKind::Network || kind == WidgetKind::Uptime
-               || kind == WidgetKind::System;
+               || kind == WidgetKind::System || kind == WidgetKind::MacBattery;
     case WidgetModel::Batteries:
-        return kind == WidgetKind::Batteries || kind == WidgetKind::MacBattery;
+        return kind == WidgetKind::Batteries;
     }
     return true;
 }
@@ -427,11 +411,8 @@ Redraw WidgetBoardView::nextRedraw(const Environment &env) const
 {
     follow(env);
     Redraw soonest = Redraw::Never;
-    for (const Slot &slot : m_slots) {
-        const Redraw next = slot.item->nextRedraw(env);
-        if (rank(next) < rank(soonest))
-            soonest = next;
-    }
+    for (const Slot &slot : m_slots)
+        soonest = sooner(soonest, slot.item->nextRedraw(env));
     return soonest;
 }
 

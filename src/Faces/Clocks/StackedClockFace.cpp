@@ -55,6 +55,7 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
     const qreal smallest = m * MinimumScale;
     qreal stackInk = 0;
     qreal capHeight = 0;
+    qreal step = 0;
     qreal stackWidth = 0;
     qreal sideWidth = 0;
     qreal sideHeight = 0;
@@ -79,8 +80,10 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
                                      Digits::Fixed);
         capHeight = QFontMetricsF(digits).capHeight();
         // The two lines overlap by 0.2 m; digits have no descenders, so the
-        // ink runs from the hour's cap height to the minute's baseline.
-        stackInk = capHeight + result.lines[Hour].height() - 0.2 * m;
+        // ink runs from the hour's cap height to the minute's baseline. A
+        // face whose digits fill its whole line (the LCD one) keeps a gap.
+        step = qMax(result.lines[Hour].height() - 0.2 * m, capHeight + 0.08 * m);
+        stackInk = capHeight + step;
         stackWidth = qMax(result.lines[Hour].width, result.lines[Minute].width);
         sideWidth = qMax(result.lines[Weekday].width, result.lines[Date].width);
         sideHeight = result.lines[Weekday].height() + 0.04 * m + result.lines[Date].height();
@@ -107,7 +110,7 @@ StackedClockFace::Layout StackedClockFace::layout(const QRectF &bounds,
     const qreal left = bounds.center().x() - rowWidth / 2;
     const qreal cy = bounds.center().y();
     const qreal hourBaseline = cy - stackInk / 2 + capHeight;
-    const qreal minuteBaseline = hourBaseline + result.lines[Hour].height() - 0.2 * m;
+    const qreal minuteBaseline = hourBaseline + step;
     result.baselines[Hour] = QPointF(left + (stackWidth - result.lines[Hour].width) / 2,
                                      hourBaseline);
     result.baselines[Minute] = QPointF(left + (stackWidth - result.lines[Minute].width) / 2,

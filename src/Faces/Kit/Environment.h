@@ -3,6 +3,7 @@
 #include "Core/Look/Theme.h"
 
 #include <QDateTime>
+#include <QRectF>
 
 #include <optional>
 
@@ -23,6 +24,10 @@ struct Environment
     bool controlsVisible = false;
     // A fixed moment (previews, tests); empty means the host's clock.
     std::optional<QDateTime> now;
+    // What the host draws over the item (the corner owl), relative to the
+    // top-left corner of the item's bounds; text that must show keeps out
+    // of it. Empty: nothing.
+    QRectF keepClear;
 
     // This environment with `now` filled from the live moment unless fixed.
     Environment at(const QDateTime &live) const;
@@ -31,3 +36,7 @@ struct Environment
 
     friend bool operator==(const Environment &, const Environment &) = default;
 };
+
+// The part of a line that stays clear of a rect drawn over it, cut short on
+// the side the rect lies on; the line itself when they do not meet.
+QRectF clearOf(const QRectF &line, const QRectF &over);

@@ -92,6 +92,14 @@ QString FitText::elided(
     return lineWidth(font, metrics, ellipsis, digits) <= width ? ellipsis : QString();
 }
 
+qreal FitText::wholeWidth(const QFont &font,
+                          const QString &text,
+                          Digits digits,
+                          const QPaintDevice *device)
+{
+    return lineWidth(font, metricsFor(font, device), text, digits) + 2 * EdgeBleed;
+}
+
 QFont FitText::draw(QPainter &painter,
                     const QRectF &rect,
                     Qt::Alignment alignment,

@@ -41,4 +41,10 @@ public:
                       const QString &text,
                       qreal minimumScale,
                       Digits digits = Digits::Proportional);
+    // The width draw needs to show the text whole at the font's own size on
+    // the device, measured as draw measures it.
+    static qreal wholeWidth(const QFont &font,
+                            const QString &text,
+                            Digits digits = Digits::Proportional,
+                            const QPaintDevice *device = nullptr);
 };

@@ -19,6 +19,25 @@ enum class Redraw { Never, NextFrame, NextSecond, NextMinute };
 // tap at its middle, as a click there would.
 enum class AccessibleRole { Group, Picture, Text, Button };
 
+// The sooner of two redraw needs.
+constexpr Redraw sooner(Redraw a, Redraw b)
+{
+    const auto rank = [](Redraw r) {
+        switch (r) {
+        case Redraw::NextFrame:
+            return 0;
+        case Redraw::NextSecond:
+            return 1;
+        case Redraw::NextMinute:
+            return 2;
+        case Redraw::Never:
+            break;
+        }
+        return 3;
+    };
+    return rank(a) <= rank(b) ? a : b;
+}
+
 // A piece of an item that a screen reader reads on its own, such as one card
 // of a board: where it sits in the item's bounds, its name, when the piece
 // shows more than its name what it shows, and the pieces inside it.

@@ -369,10 +369,15 @@ QString NowPlayingFace::appName(const QString &id)
     return name;
 }
 
+QString NowPlayingFace::appName(const NowPlayingInfo &info)
+{
+    return info.appName.isEmpty() ? appName(info.app) : info.appName;
+}
+
 QString NowPlayingFace::statusText(const NowPlayingInfo &info)
 {
     return (info.playing ? QStringLiteral("Now Playing") : QStringLiteral("Paused"))
-           + QStringLiteral(" · ") + appName(info.app);
+           + QStringLiteral(" · ") + appName(info);
 }
 
 NowPlayingFace::Layout NowPlayingFace::layout(const QRectF &bounds,

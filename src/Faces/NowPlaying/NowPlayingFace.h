@@ -83,6 +83,8 @@ public:
     static double tonearmAngle(const NowPlayingInfo &info, double at);
     // The name shown for a player id.
     static QString appName(const QString &id);
+    // The name the player gives itself, else the one its id gives.
+    static QString appName(const NowPlayingInfo &info);
     // "NOW PLAYING · RHYTHMBOX".
     static QString statusText(const NowPlayingInfo &info);
 

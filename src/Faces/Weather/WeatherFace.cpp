@@ -300,7 +300,9 @@ void WeatherFace::paintForecast(QPainter &painter,
 
     // The footer: the fetch time when old, and the source.
     const QFont footerFont = rounded(footerSize, QFont::Medium);
-    const QRectF footer(area.left(), area.bottom() - footerHeight, area.width(), footerHeight);
+    const QRectF footer
+        = clearOf(QRectF(area.left(), area.bottom() - footerHeight, area.width(), footerHeight),
+                  env.keepClear.translated(bounds.topLeft()));
     if (stale)
         line(painter,
              QRectF(footer.left(), footer.top(), footer.width() / 2, footer.height()),

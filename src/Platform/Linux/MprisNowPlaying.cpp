@@ -2,6 +2,7 @@
 
 #include "Core/BoundedReply.h"
 #include "Core/Time/Clock.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/Linux/DBusNames.h"
 
 #include <QDBusArgument>
@@ -179,6 +180,9 @@ void MprisNowPlaying::addPlayer(const QString &busName)
         const QString entry = properties.value(QStringLiteral("DesktopEntry")).toString();
         it->desktopEntry = Mpris::isValidId(entry) ? entry : QString();
         it->identity = properties.value(QStringLiteral("Identity")).toString().left(200);
+        if (it->identity.trimmed().isEmpty())
+            it->entryName = DesktopEntries::nameOf(it->desktopEntry,
+                                                   DesktopEntries::applicationFolders());
         it->musicPlayer = isMusicPlayer(Mpris::playerId(busName, it->desktopEntry));
         publish();
     });

@@ -28,25 +28,6 @@ namespace {
 // Neighbours of the face on screen are built too, so a step shows them at once.
 constexpr int BuiltNeighbours = 1;
 
-// The sooner of two redraw needs.
-Redraw sooner(Redraw a, Redraw b)
-{
-    const auto rank = [](Redraw r) {
-        switch (r) {
-        case Redraw::NextFrame:
-            return 0;
-        case Redraw::NextSecond:
-            return 1;
-        case Redraw::NextMinute:
-            return 2;
-        case Redraw::Never:
-            break;
-        }
-        return 3;
-    };
-    return rank(a) <= rank(b) ? a : b;
-}
-
 } // namespace
 
 FaceContainerView::FaceContainerView(FaceStore &store,
@@ -308,6 +289,9 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
     env.controlsVisible = m_controlsVisible;
+    // The owl sits over the face on screen, in the same place on every page.
+    if (m_corner && m_corner->isShown())
+        env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
     return env.at(live);
 }
 

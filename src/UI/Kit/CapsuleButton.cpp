@@ -137,6 +137,24 @@ void CapsuleButton::paint(QPainter &painter, const QRectF &bounds) const
     painter.restore();
 }
 
+QString CapsuleButton::plainButtonStyleSheet(ColorScheme scheme)
+{
+    const bool dark = scheme == ColorScheme::Dark;
+    // ".QPushButton" leaves subclasses, this class among them, alone.
+    return QStringLiteral(".QPushButton { border: none; border-radius: 13px; min-height: 26px;"
+                          " padding: 0 14px; background: %1; color: palette(window-text); }"
+                          ".QPushButton:hover { background: %2; }"
+                          ".QPushButton:pressed { background: %3; }"
+                          ".QPushButton:checked { background: %4; color: %5; font-weight: 600; }"
+                          ".QPushButton:disabled { color: %6; }")
+        .arg(dark ? u"rgba(255,255,255,26)"_qs : u"rgba(0,0,0,20)"_qs,
+             dark ? u"rgba(255,255,255,38)"_qs : u"rgba(0,0,0,31)"_qs,
+             dark ? u"rgba(255,255,255,51)"_qs : u"rgba(0,0,0,46)"_qs,
+             Brand::yellow().name(),
+             Brand::navy().name(),
+             dark ? u"rgba(255,255,255,102)"_qs : u"rgba(0,0,0,89)"_qs);
+}
+
 void CapsuleButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Time/Spring.h"
+#include "UI/Kit/ColorScheme.h"
 
 #include <QPushButton>
 
@@ -31,6 +32,10 @@ public:
     static constexpr Spring PressSpring{0.25, 0.7};
 
     CapsuleButton(const QString &text, Prominence prominence, QWidget *parent = nullptr);
+
+    // A style sheet that gives every plain push button below a widget the
+    // quiet capsule's look, a checked one the prominent colours.
+    static QString plainButtonStyleSheet(ColorScheme scheme);
 
     Prominence prominence() const { return m_prominence; }
     void setProminence(Prominence prominence);

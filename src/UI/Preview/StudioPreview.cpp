@@ -99,24 +99,6 @@ protected:
     }
 };
 
-Redraw sooner(Redraw a, Redraw b)
-{
-    const auto rank = [](Redraw r) {
-        switch (r) {
-        case Redraw::NextFrame:
-            return 0;
-        case Redraw::NextSecond:
-            return 1;
-        case Redraw::NextMinute:
-            return 2;
-        case Redraw::Never:
-            return 3;
-        }
-        return 3;
-    };
-    return rank(a) <= rank(b) ? a : b;
-}
-
 bool isFollowedKey(const QString &key)
 {
     return key == QLatin1String(SettingKey::worldCities)
@@ -319,10 +301,9 @@ void StudioPreview::sync()
 
 void StudioPreview::rebuildFace(Face face)
 {
-    FaceView::Context context{m_services.jobs};
+    FaceView::Context context = m_services.faceContext ? m_services.faceContext()
+                                                       : FaceView::Context{m_services.jobs};
     context.defaults = &m_services.defaults;
-    context.calendar = m_services.calendar;
-    context.weather = m_services.weather;
     auto view = std::make_unique<FaceView>(face,
                                            std::nullopt,
                                            context,
@@ -353,6 +334,9 @@ void StudioPreview::paintScreen(QPainter &painter, const QRectF &bounds) const
     painter.fillRect(screen, m_theme.background.toColor());
     if (m_backdrop)
         m_backdrop->paint(painter, screen, env);
+    Environment faceEnv = env;
+    if (m_corner->isShown())
+        faceEnv.keepClear = MascotCorner::owlRect(screen, m_corner->place());
 
     double in = 1;
     if (isFading())
@@ -360,13 +344,13 @@ void StudioPreview::paintScreen(QPainter &painter, const QRectF &bounds) const
     if (m_outgoing && in < 1) {
         painter.save();
         painter.setOpacity(1 - in);
-        m_outgoing->paint(painter, screen, m_outgoing->faceEnvironment(env));
+        m_outgoing->paint(painter, screen, m_outgoing->faceEnvironment(faceEnv));
         painter.restore();
     }
     if (m_face) {
         painter.save();
         painter.setOpacity(in);
-        m_face->paint(painter, screen, m_face->faceEnvironment(env));
+        m_face->paint(painter, screen, m_face->faceEnvironment(faceEnv));
         painter.restore();
     }
     m_corner->paint(painter, screen, env);

@@ -2,27 +2,26 @@
 
 #include "Core/Faces/Face.h"
 #include "Core/Look/Theme.h"
+#include "Faces/Builder/FaceView.h"
 #include "UI/Display/MotionClock.h"
 #include "UI/Preview/StudioSelection.h"
 
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class BackdropPower;
 class BackdropReselection;
 class BackdropView;
-class CalendarModel;
 class Clock;
 class Defaults;
 class FaceListModel;
-class FaceView;
 class JobStore;
 class LaptopView;
 class MascotCorner;
-class WeatherModel;
 class QAbstractButton;
 class QLabel;
 class RedrawTimer;
@@ -51,10 +50,9 @@ public:
         BackdropPower *power = nullptr;
         BackdropReselection *reselection = nullptr;
         MotionClock motion = steadyMotionClock();
-        // The shared models the calendar and weather faces draw from; none
-        // shows those faces without data.
-        CalendarModel *calendar = nullptr;
-        WeatherModel *weather = nullptr;
+        // The shared models the faces draw from, as on the display; none
+        // shows the faces with the jobs and settings only.
+        std::function<FaceView::Context()> faceContext;
     };
 
     // The selection is not owned and outlives the preview.

@@ -12,6 +12,7 @@
 #include "Core/Sky/Sun.h"
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/LookPacks/DeskPack.h"
+#include "Faces/Widgets/Time/TimeWidget.h"
 #include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/BackdropChooser.h"
@@ -191,7 +192,7 @@ QString AppearanceSettings::nightNote(const Defaults &defaults,
         break;
     }
     const auto time = [&](const QDateTime &moment) {
-        return locale.toString(moment.toTimeZone(now.timeZone()).time(), QLocale::ShortFormat);
+        return TimeText::shortTime(moment.toTimeZone(now.timeZone()), true, locale);
     };
     return tr("In ") + place + tr(" today: sunrise ") + time(day.sunrise) + tr(", sunset ")
            + time(day.sunset) + QStringLiteral(".");
@@ -538,6 +539,7 @@ void AppearanceSettings::showPackMessage(const QString &text)
 {
     m_packMessage->setText(text);
     FormSection::rowOf(m_packMessage)->setVisible(true);
+    FormSection::bringIntoView(FormSection::rowOf(m_packMessage));
 }
 
 void AppearanceSettings::exportPack()

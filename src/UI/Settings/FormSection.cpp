@@ -4,11 +4,13 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 namespace {
 
@@ -153,6 +155,46 @@ QLabel *FormSection::secondaryLabel(const QString &text, QWidget *parent)
     QLabel *label = plainLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+void FormSection::bringIntoView(QWidget *widget)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget] {
+            QScrollArea *scroll = nullptr;
+            for (QWidget *w = widget; w; w = w->parentWidget()) {
+                if (w->layout())
+                    w->layout()->activate();
+                if (!scroll)
+                    scroll = qobject_cast<QScrollArea *>(w);
+            }
+            if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
+                scroll->ensureWidgetVisible(widget, 0, 2 * RowHeight);
+        },
+        Qt::QueuedConnection);
+}
+
+void FormSection::tidy(QFormLayout &form)
+{
+    form.setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form.setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form.setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form.setVerticalSpacing(10);
+}
+
+QString FormSection::unbroken(const QString &path)
+{
+    // A word joiner after every character: paths break after slashes,
+    // dashes and dots otherwise.
+    QString kept;
+    kept.reserve(2 * path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        kept.append(path.at(i));
+        if (!path.at(i).isHighSurrogate() && i + 1 < path.size())
+            kept.append(QChar(0x2060));
+    }
+    return kept;
 }
 
 QWidget *FormSection::rowOf(QWidget *control)

@@ -5,6 +5,7 @@
 class BrandSwitch;
 class Defaults;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -38,10 +39,18 @@ public:
     // Text that may come from outside: never rich text.
     static QLabel *plainLabel(const QString &text, QWidget *parent);
     static QLabel *secondaryLabel(const QString &text, QWidget *parent);
+    // A path that a wrapping label keeps on one line: no break inside it.
+    static QString unbroken(const QString &path);
+    // A plain form laid out as the sections are: fields at their own width
+    // on the trailing side, titles leading.
+    static void tidy(QFormLayout &form);
     // A switch drawn for the application's light or dark palette.
     static BrandSwitch *makeSwitch(QWidget *parent = nullptr);
     // The row that holds a control added by this section.
     static QWidget *rowOf(QWidget *control);
+    // Scrolls the page so that the widget shows, once the layouts have made
+    // room for it.
+    static void bringIntoView(QWidget *widget);
 
 private:
     QLabel *m_header = nullptr;

@@ -256,7 +256,8 @@ void IntegrationsPage::show()
     m_commandSection->setEnabled(haveTool);
     m_agentsSection->setEnabled(haveTool);
 
-    m_status->setText(m_installedAt ? tr("Installed at ") + *m_installedAt : tr("Not installed"));
+    m_status->setText(m_installedAt ? tr("Installed at ") + FormSection::unbroken(*m_installedAt)
+                                    : tr("Not installed"));
     m_remove->setEnabled(m_anyLink);
     m_install->setText(m_installedAt ? tr("Reinstall") : tr("Install Command"));
     FormSection::rowOf(m_resultMessage)->setVisible(m_commandResult.has_value());

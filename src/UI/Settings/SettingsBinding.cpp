@@ -1,6 +1,7 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include "Core/Settings/SettingsTable.h"
+#include "UI/Kit/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -108,6 +109,19 @@ void SettingsBinding::bindChoice(QComboBox &picker,
     });
 }
 
+void SettingsBinding::bindSegments(SegmentedControl &segments,
+                                   Defaults &defaults,
+                                   const QString &key)
+{
+    const QString fallback = registeredDefault(key).toString();
+    follow(segments, defaults, key, [&segments, &defaults, key, fallback] {
+        segments.setCurrentIndex(segments.findData(defaults.storedString(key).value_or(fallback)));
+    });
+    QObject::connect(&segments, &SegmentedControl::activated, &defaults, [&segments, &defaults, key] {
+        defaults.setString(key, segments.currentData().toString());
+    });
+}
+
 void SettingsBinding::bindSlider(QSlider &slider,
                                  Defaults &defaults,
                                  const QString &key,
@@ -141,7 +155,11 @@ void SettingsBinding::bindTime(QTimeEdit &edit, Defaults &defaults, const QStrin
     follow(edit, defaults, key, [&edit, &defaults, key] {
         const QSignalBlocker quiet(edit);
         const qint64 minutes = std::clamp<qint64>(defaults.integer(key), 0, 24 * 60 - 1);
-        edit.setTime(QTime(int(minutes / 60), int(minutes % 60)));
+        const QTime stored(int(minutes / 60), int(minutes % 60));
+        // Setting the time again would reset the section being typed in,
+        // so the next digit would start it afresh.
+        if (edit.time() != stored)
+            edit.setTime(stored);
     });
     QObject::connect(&edit, &QTimeEdit::timeChanged, &defaults, [&defaults, key](QTime time) {
         defaults.setInteger(key, time.hour() * 60 + time.minute());

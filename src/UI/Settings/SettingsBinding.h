@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class SegmentedControl;
 class QSlider;
 class QSpinBox;
 class QTimeEdit;
@@ -38,6 +39,8 @@ public:
                            const QString &key,
                            Defaults::Type type);
     // A picker whose items carry stored names, on a String key.
+    // The segments' data are the stored strings; an unknown one chooses none.
+    static void bindSegments(SegmentedControl &segments, Defaults &defaults, const QString &key);
     static void bindChoice(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,

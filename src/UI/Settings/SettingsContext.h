@@ -4,6 +4,7 @@
 #include "Core/Display/DeskScreen.h"
 #include "Core/Sound/FoleySound.h"
 #include "Core/Time/Clock.h"
+#include "Faces/Builder/FaceView.h"
 #include "UI/Settings/SettingsSections.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class BackdropPower;
+class BatteriesModel;
 class BackdropReselection;
 class BreakController;
 class CalendarModel;
@@ -25,6 +27,7 @@ class LidPose;
 class LoginItem;
 class MotionPreference;
 class NowPlayingModel;
+class SystemStatsModel;
 class TimerStore;
 class UpdateManager;
 class WeatherModel;
@@ -53,6 +56,24 @@ struct SettingsContext
     WeatherModel *weather = nullptr;
     TimerStore *timers = nullptr;
     const BreakController *breaks = nullptr;
+    SystemStatsModel *system = nullptr;
+    BatteriesModel *batteries = nullptr;
+
+    // What the preview, the board canvas and the gallery draw from: the
+    // models the display's faces get, so they show the same.
+    FaceView::Context faceContext(const JobStore &shownJobs) const
+    {
+        FaceView::Context context{shownJobs};
+        context.defaults = defaults;
+        context.nowPlaying = nowPlaying;
+        context.calendar = calendar;
+        context.weather = weather;
+        context.timers = timers;
+        context.breaks = breaks;
+        context.system = system;
+        context.batteries = batteries;
+        return context;
+    }
 
     std::function<void()> showNow;
     std::function<void()> showWelcome;

@@ -187,6 +187,9 @@ SettingsView::SettingsView(SettingsContext &context, SettingsPage page, QWidget 
     , m_page(page)
 {
     setMinimumSize(820, 560);
+    setStyleSheet(CapsuleButton::plainButtonStyleSheet(
+        palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::Dark
+                                                            : ColorScheme::Light));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, CardMargin, CardMargin, CardMargin);
     layout->setSpacing(0);
@@ -448,8 +451,9 @@ void SettingsView::placePreview()
                                    m_context.backdropPower,
                                    m_context.reselection,
                                    steadyMotionClock(),
-                                   m_context.calendar,
-                                   m_context.weather},
+                                   [context = &m_context] {
+                                       return context->faceContext(*context->jobs);
+                                   }},
                                   m_previewSelection,
                                   holder);
     m_preview->setReduceMotion(reducesMotion());

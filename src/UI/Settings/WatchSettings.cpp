@@ -7,8 +7,6 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 struct RowText
@@ -34,44 +32,23 @@ static RowText rowText(WatchedSource source)
     return {"", ""};
 }
 
-static QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-static QLabel *secondaryLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
 WatchSettings::WatchSettings(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
+    , m_section(new FormSection(tr("Watched by itself"), this))
 {
     auto *layout = new QVBoxLayout(this);
-    QLabel *header = plainLabel(tr("Watched by itself"), this);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    header->setFont(headerFont);
-    layout->addWidget(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_section);
 
     for (WatchedSource source : allWatchedSources) {
         if (isAvailable(source))
             addRow(source);
     }
 
-    auto *pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(plainLabel(tr("Show a terminal command after"), this), 1);
-    m_picker = new QComboBox(this);
+    m_picker = m_section->addPicker(tr("Show a terminal command after"));
     for (int seconds : ThresholdChoices)
         m_picker->addItem(thresholdLabel(seconds), double(seconds));
-    pickerRow->addWidget(m_picker);
-    layout->addLayout(pickerRow);
     SettingsBinding::bindPicker(*m_picker,
                                 m_defaults,
                                 SettingKey::terminalThreshold,
@@ -86,30 +63,18 @@ WatchSettings::WatchSettings(Defaults &defaults, QWidget *parent)
             followTerminal();
     });
 
-    layout->addWidget(secondaryLabel(
+    m_section->setFootnote(
         tr("These need no setup: Velmarch looks for them only while the display or a break is "
            "up. One that is off never shows on the Away face. A command run with velmarch run "
-           "shows from its first second, whatever is chosen here."),
-        this));
+           "shows from its first second, whatever is chosen here."));
 }
 
 void WatchSettings::addRow(WatchedSource source)
 {
     const RowText text = rowText(source);
-    auto *row = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(plainLabel(text.title, this));
-    texts->addWidget(secondaryLabel(text.note, this));
-    row->addLayout(texts, 1);
-
-    // Tinted like every other settings switch, for the window's light or dark palette.
-    BrandSwitch *toggle = FormSection::makeSwitch(this);
-    toggle->setAccessibleName(text.title);
+    BrandSwitch *toggle = m_section->addSwitch(text.title, text.note);
     SettingsBinding::bindSwitch(*toggle, m_defaults, SettingKey::watch(source));
-    row->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.insert(source, toggle);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
 }
 
 QString WatchSettings::thresholdLabel(int seconds)

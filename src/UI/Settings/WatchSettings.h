@@ -7,6 +7,7 @@
 
 class BrandSwitch;
 class Defaults;
+class FormSection;
 class QComboBox;
 
 // The settings section that switches the polled sources on and off and sets
@@ -35,6 +36,7 @@ private:
     void addRow(WatchedSource source);
 
     Defaults &m_defaults;
+    FormSection *m_section;
     QMap<WatchedSource, BrandSwitch *> m_switches;
     QComboBox *m_picker = nullptr;
 };

@@ -27,10 +27,32 @@ QColor faded(QColor colour, qreal opacity)
 
 } // namespace
 
-LidGauge::LidGauge(std::optional<double> angle, double threshold)
+LidGauge::LidGauge(std::optional<double> angle,
+                   double threshold,
+                   std::optional<double> from,
+                   const QDateTime &since)
     : m_angle(angle)
     , m_threshold(threshold)
+    , m_from(angle && from && std::isfinite(*from) ? from : std::nullopt)
+    , m_since(since)
 {}
+
+std::optional<double> LidGauge::shownAngle(const QDateTime &at) const
+{
+    if (!m_angle || !m_from || !m_since.isValid() || !at.isValid())
+        return m_angle;
+    const double t = std::clamp(m_since.msecsTo(at) / 1000.0 / EaseSeconds, 0.0, 1.0);
+    const double eased = 1 - (1 - t) * (1 - t);
+    return *m_from + (*m_angle - *m_from) * eased;
+}
+
+Redraw LidGauge::nextRedraw(const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    const bool easing = m_from && m_since.isValid() && now.isValid()
+                        && m_since.msecsTo(now) < qint64(EaseSeconds * 1000);
+    return easing ? Redraw::NextFrame : Redraw::Never;
+}
 
 QPointF LidGauge::hinge(const QSizeF &size)
 {
@@ -65,6 +87,7 @@ void LidGauge::paint(QPainter &painter, const QRectF &bounds, const Environment 
     const QColor primary = env.theme.primary.toColor();
     const QColor secondary = env.theme.secondary.toColor();
     const bool past = isPast();
+    const std::optional<double> angle = shownAngle(env.moment());
     const double threshold = std::isfinite(m_threshold) ? m_threshold : 180;
 
     const auto line = [&](QPointF from, QPointF to, const QColor &colour, double width) {
@@ -87,9 +110,9 @@ void LidGauge::paint(QPainter &painter, const QRectF &bounds, const Environment 
         line(at(h, a, 1.06 * r), at(h, a, 1.13 * r), faded(secondary, 0.6), 0.03 * r);
     line(at(h, threshold, 0.88 * r), at(h, threshold, 1.16 * r), Brand::yellow(), 0.035 * r);
     line(h, QPointF(h.x() - 0.9 * r, h.y()), secondary, 0.08 * r);
-    if (m_angle)
+    if (angle)
         line(h,
-             at(h, std::clamp(*m_angle, 0.0, 180.0), 0.9 * r),
+             at(h, std::clamp(*angle, 0.0, 180.0), 0.9 * r),
              past ? Brand::yellow() : primary,
              0.065 * r);
     painter.setPen(Qt::NoPen);
@@ -116,7 +139,7 @@ void LidGauge::paint(QPainter &painter, const QRectF &bounds, const Environment 
     const double top = reading.y() - (big + 0.03 * r + small) / 2;
     painter.drawText(QRectF(0, top, size.width(), big),
                      Qt::AlignCenter,
-                     m_angle ? whole(*m_angle) + QStringLiteral("°") : QStringLiteral("—"));
+                     angle ? whole(std::round(*angle)) + QStringLiteral("°") : QStringLiteral("—"));
     font.setWeight(QFont::Medium);
     font.setPixelSize(std::max(1, int(std::lround(0.1 * r))));
     painter.setFont(font);

@@ -2,6 +2,7 @@
 
 #include "Faces/Kit/PainterItem.h"
 
+#include <QDateTime>
 #include <QPointF>
 #include <QSizeF>
 
@@ -13,7 +14,15 @@
 class LidGauge final : public PainterItem
 {
 public:
-    LidGauge(std::optional<double> angle, double threshold);
+    // A change of the reading eases out over this long.
+    static constexpr double EaseSeconds = 0.2;
+
+    // From the angle shown before, when there was one, the hand and the
+    // reading ease to the new angle from the moment since.
+    LidGauge(std::optional<double> angle,
+             double threshold,
+             std::optional<double> from = {},
+             const QDateTime &since = {});
 
     // The hinge and the radius for a size.
     static QPointF hinge(const QSizeF &size);
@@ -22,11 +31,15 @@ public:
     static QPointF at(const QPointF &hinge, double degrees, double distance);
     // No reading counts as 0°.
     bool isPast() const;
+    // The angle the hand and the reading show at a moment.
+    std::optional<double> shownAngle(const QDateTime &at) const;
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    Redraw nextRedraw(const Environment &) const override { return Redraw::Never; }
+    Redraw nextRedraw(const Environment &env) const override;
 
 private:
     std::optional<double> m_angle;
     double m_threshold;
+    std::optional<double> m_from;
+    QDateTime m_since;
 };

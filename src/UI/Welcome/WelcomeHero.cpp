@@ -176,9 +176,17 @@ void WelcomeHero::rebuild()
         item = std::make_unique<FlipClockFace>(true);
         FaceView::applySettings(*item, m_defaults);
         break;
-    case Content::Lid:
-        item = std::make_unique<LidGauge>(m_state.lidAngle, m_state.lidThreshold);
+    case Content::Lid: {
+        // A new reading eases on from what the gauge shows now.
+        const auto *shown = previous == Content::Lid && !m_reduceMotion
+                                ? dynamic_cast<LidGauge *>(m_item.get())
+                                : nullptr;
+        item = std::make_unique<LidGauge>(m_state.lidAngle,
+                                          m_state.lidThreshold,
+                                          shown ? shown->shownAngle(now) : std::nullopt,
+                                          now);
         break;
+    }
     case Content::Away:
     case Content::Signal: {
         setJobs(m_content == Content::Away

@@ -17,6 +17,7 @@
 #include "UI/Kit/CapsuleButton.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/LaptopView.h"
+#include "UI/Kit/SegmentedControl.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 #include "UI/Welcome/WelcomeHero.h"
@@ -436,8 +437,12 @@ void WelcomeView::go(int target)
     m_flow.go(target);
     if (m_flow.step == before)
         return;
+    QWidget *left = m_pages.at(before);
+    // Taken before the page hides, as it last looked.
+    const QPixmap picture = m_services.animates && left->isVisible() ? left->grab() : QPixmap();
+    const QRect place = left->geometry();
     showStep();
-    slideIn(m_pages.at(m_flow.step));
+    slideIn(m_pages.at(m_flow.step), picture, place);
     updateLidWatch();
 }
 
@@ -451,12 +456,24 @@ bool WelcomeView::isChangingPage() const
     return m_slide && m_slide->state() == QAbstractAnimation::Running;
 }
 
-// The new page moves in from the side it lies on and fades in; with less
-// motion it only fades, and quicker.
-void WelcomeView::slideIn(QWidget *page)
+// The new page moves in from the side it lies on and fades in while a
+// picture of the old one moves out to the other side and fades out; with
+// less motion both only fade, and quicker.
+void WelcomeView::slideIn(QWidget *page, const QPixmap &left, const QRect &leftPlace)
 {
     if (!m_services.animates)
         return;
+    delete m_leaving;
+    if (!left.isNull() && page->parentWidget()) {
+        auto *picture = new QLabel(page->parentWidget());
+        picture->setPixmap(left);
+        picture->setGeometry(leftPlace);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->setGraphicsEffect(new QGraphicsOpacityEffect(picture));
+        picture->show();
+        picture->raise();
+        m_leaving = picture;
+    }
     if (!m_slide) {
         m_slide = new QVariantAnimation(this);
         m_slide->setStartValue(0.0);
@@ -475,16 +492,25 @@ void WelcomeView::slideIn(QWidget *page)
     connect(m_slide,
             &QVariantAnimation::valueChanged,
             this,
-            [this, page, curve, offset](const QVariant &v) {
+            [this, page, curve, offset, leftPlace](const QVariant &v) {
                 const double at = curve.progress(v.toDouble() * curve.durationSeconds());
                 if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect()))
                     e->setOpacity(std::clamp(at, 0.0, 1.0));
                 const int dx = int(std::lround(offset * (1 - at)));
                 page->setContentsMargins(std::max(0, dx), 0, std::max(0, -dx), 0);
+                if (m_leaving) {
+                    // The old page is gone by the time the new one settles.
+                    const double out = std::clamp(2 * at, 0.0, 1.0);
+                    if (auto *e = qobject_cast<QGraphicsOpacityEffect *>(
+                            m_leaving->graphicsEffect()))
+                        e->setOpacity(1 - out);
+                    m_leaving->move(leftPlace.topLeft() - QPoint(int(std::lround(offset * out)), 0));
+                }
             });
-    connect(m_slide, &QVariantAnimation::finished, this, [page] {
+    connect(m_slide, &QVariantAnimation::finished, this, [this, page] {
         page->setGraphicsEffect(nullptr);
         page->setContentsMargins(0, 0, 0, 0);
+        delete m_leaving;
     });
     m_slide->start();
 }
@@ -845,10 +871,11 @@ void WelcomeView::showDemoBlock()
         column->addLayout(pills);
         auto *style = new QHBoxLayout;
         style->addWidget(new QLabel(tr("Show it as"), m_demoBlock));
-        auto *picker = new QComboBox(m_demoBlock);
-        picker->addItem(tr("Whole screen"), QStringLiteral("flood"));
-        picker->addItem(tr("Edge glow"), QStringLiteral("halo"));
-        SettingsBinding::bindChoice(*picker, m_defaults, QString::fromLatin1(SettingKey::signal));
+        auto *picker = new SegmentedControl(m_demoBlock);
+        picker->setAccessibleName(tr("Show it as"));
+        picker->addSegment(tr("Whole screen"), QStringLiteral("flood"));
+        picker->addSegment(tr("Edge glow"), QStringLiteral("halo"));
+        SettingsBinding::bindSegments(*picker, m_defaults, QString::fromLatin1(SettingKey::signal));
         style->addWidget(picker);
         style->addStretch(1);
         column->addLayout(style);

@@ -9,7 +9,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPixmap>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -113,6 +116,9 @@ public:
     bool isEntering() const;
     // The page change is still sliding or fading in.
     bool isChangingPage() const;
+    // A picture of the page being left, sliding and fading out; none once
+    // the change is over.
+    QWidget *leavingPage() const { return m_leaving; }
     // The intro's beats, the try-it tiles and the face switches.
     QList<QLabel *> beatBodies() const { return m_beatBodies; }
     QAbstractButton *tile(ShowcaseDemo demo) const { return m_tiles.value(int(demo)); }
@@ -134,7 +140,7 @@ protected:
 private:
     void press(WelcomeButton which);
     void showStep();
-    void slideIn(QWidget *page);
+    void slideIn(QWidget *page, const QPixmap &left = {}, const QRect &leftPlace = {});
     void enter();
     void runDemo();
     void showHero();
@@ -164,6 +170,7 @@ private:
     QTimer *m_demoTimer = nullptr;
     qsizetype m_demoBeat = 0;
     QVariantAnimation *m_slide = nullptr;
+    QPointer<QWidget> m_leaving;
     QList<QLabel *> m_beatBodies;
     QHash<int, QAbstractButton *> m_tiles;
     ShowcaseDemo m_trying = ShowcaseDemo::Flip;

@@ -99,7 +99,7 @@ TEST(BreakClock, finishKeepsWhatTheKindDoesNotReset)
     EXPECT_EQ(takenStretch, (BreakClock{}));
 }
 
-TEST(BreakPlan, readsAndPullsStoredValuesIntoRange)
+TEST(BreakPlan, readsStoredValuesAsTheyStandButCapsALength)
 {
     struct Case
     {
@@ -112,14 +112,16 @@ TEST(BreakPlan, readsAndPullsStoredValuesIntoRange)
     const Case cases[] = {
         {"every in minutes", BreakSettings::Every, 25, &BreakPlan::every, 1500},
         {"off-choice value stays", BreakSettings::Every, 22, &BreakPlan::every, 1320},
-        {"zero minutes", BreakSettings::Every, 0, &BreakPlan::every, BreakPlan::MinEvery},
-        {"negative minutes", BreakSettings::StretchEvery, -5, &BreakPlan::stretchEvery, 1800},
-        {"zero seconds", BreakSettings::Seconds, 0, &BreakPlan::length, BreakPlan::MinLength},
+        {"one minute", BreakSettings::Every, 1, &BreakPlan::every, 60},
+        {"zero minutes", BreakSettings::Every, 0, &BreakPlan::every, 0},
+        {"negative minutes", BreakSettings::StretchEvery, -5, &BreakPlan::stretchEvery, -300},
+        {"two-hour stretch", BreakSettings::StretchMinutes, 120, &BreakPlan::stretchLength, 7200},
+        {"zero seconds", BreakSettings::Seconds, 0, &BreakPlan::length, 0},
         {"year-long break",
          BreakSettings::StretchMinutes,
          525600,
          &BreakPlan::stretchLength,
-         BreakPlan::MaxStretchLength},
+         BreakPlan::MaxLength},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,6 +101,18 @@ TEST_F(BreakTimeline, countsWarnsRestsAndRecords)
     EXPECT_GE(today().screen, 1200);
 }
 
+TEST_F(BreakTimeline, aStoredOneMinuteIntervalWarnsAfterOneMinute)
+{
+    defaults.setInteger(BreakSettings::Every, 1);
+    tick();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_TRUE(breaks->phase().is(State::Counting));
+    tick(10);
+    EXPECT_TRUE(breaks->phase().is(State::Warning));
+    EXPECT_EQ(breaks->phase().kind, BreakKind::Eye);
+}
+
 TEST_F(BreakTimeline, skippingAWarningRecordsASkip)
 {
     countUntilWarning();

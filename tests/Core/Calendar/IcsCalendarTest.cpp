@@ -204,3 +204,39 @@ TEST(IcsCalendar, BrokenFilesAreSkipped)
         EXPECT_LE(contents.events.size(), 1);
     }
 }
+
+TEST(IcsCalendar, AnEventTheUserDeclinedIsLeftOut)
+{
+    const QByteArray times = "DTSTART:20240326T100000Z\r\nDTEND:20240326T110000Z\r\n";
+    const QByteArray text = calendar(
+        event("UID:a\r\nSUMMARY:Declined\r\n" + times
+              + "ATTENDEE;PARTSTAT=ACCEPTED:mailto:boss@example.org\r\n"
+                "ATTENDEE;CN=Me;PARTSTAT=DECLINED:MAILTO:Me@Example.org\r\n")
+        + event("UID:b\r\nSUMMARY:Accepted\r\n" + times
+                + "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.org\r\n")
+        // Only the first entry that is the user counts.
+        + event("UID:c\r\nSUMMARY:Twice\r\n" + times
+                + "ATTENDEE;PARTSTAT=TENTATIVE:mailto:me@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=DECLINED:mailto:me@example.org\r\n")
+        + event("UID:d\r\nSUMMARY:Others declined\r\n" + times
+                + "ATTENDEE;PARTSTAT=DECLINED:mailto:boss@example.org\r\n")
+        + event("UID:e\r\nSUMMARY:No attendees\r\n" + times));
+    QStringList kept;
+    for (const CalEvent &e :
+         IcsCalendar::parse(text, From, To, Tomorrow, {u"me@example.org"_qs}).events)
+        kept.append(e.title);
+    EXPECT_EQ(kept,
+              QStringList({u"Accepted"_qs, u"Twice"_qs, u"Others declined"_qs, u"No attendees"_qs}));
+    // Without the user's address no attendee is known to be the user.
+    EXPECT_EQ(IcsCalendar::parse(text, From, To, Tomorrow).events.size(), 5);
+}
+
+TEST(IcsCalendar, TheUserAddressComesFromAMailIdentity)
+{
+    EXPECT_EQ(IcsCalendar::identityAddress("[Data Source]\nDisplayName=Work\n\n"
+                                           "[Mail Identity]\nName=Me\nAddress=me@example.org\n"),
+              u"me@example.org"_qs);
+    EXPECT_EQ(IcsCalendar::identityAddress("[Calendar]\nAddress=not-an-identity@example.org\n"),
+              QString());
+    EXPECT_EQ(IcsCalendar::identityAddress(""), QString());
+}

@@ -92,6 +92,13 @@ TEST(MprisReadingTest, ReadsPlayingAndPausedPlayersOnly)
     EXPECT_EQ(info->elapsed, 12.5);
     EXPECT_EQ(info->elapsedAt, 1000.0);
     EXPECT_EQ(info->isSong, true);
+    EXPECT_EQ(info->appName, "");
+
+    // The player's Identity names it, else its desktop entry's Name.
+    p.entryName = "Rhythmbox Music Player";
+    EXPECT_EQ(Mpris::reading(p)->appName, "Rhythmbox Music Player");
+    p.identity = " Rhythmbox ";
+    EXPECT_EQ(Mpris::reading(p)->appName, "Rhythmbox");
 
     p.status = "Paused";
     EXPECT_FALSE(Mpris::reading(p)->playing);

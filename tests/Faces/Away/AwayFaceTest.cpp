@@ -3,6 +3,7 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Owl/MascotCorner.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
@@ -338,6 +339,49 @@ TEST(AwayFace, drawsInsideItsMarginsWhateverTheJobs)
         const int inset = c.jobs ? int(0.06 * c.size.width()) - 1 : 0;
         EXPECT_TRUE(QRect(QPoint(), c.size).adjusted(inset, 0, -inset, 0).contains(ink))
             << rectText(ink);
+    }
+}
+
+TEST(AwayFace, rowsKeepClearOfTheOwlsCorner)
+{
+    JobStore store;
+    for (int i = 0; i < 6; ++i)
+        store.update(
+            job(QStringLiteral("Job with a rather long title %1").arg(i), JobState::Running));
+    const AwayFace face(store);
+    const QSize size(1280, 800);
+    const QRectF all(QPointF(), size);
+    for (const MascotPlace place : {MascotPlace::BottomTrailing, MascotPlace::BottomLeading}) {
+        SCOPED_TRACE(rawValue(place).toStdString());
+        Environment env = environment();
+        env.keepClear = MascotCorner::owlRect(all, place);
+        const QImage image = render(size, face, env);
+        const QRect owl = env.keepClear.toAlignedRect();
+        EXPECT_TRUE(inkBounds(image.copy(owl), env.theme.background.toColor()).isEmpty());
+        // Without the owl the same corner holds a row's text.
+        const QImage bare = render(size, face, environment());
+        EXPECT_FALSE(inkBounds(bare.copy(owl), env.theme.background.toColor()).isEmpty());
+    }
+}
+
+TEST(Environment, aLineIsCutShortOnTheSideOfWhatLiesOverIt)
+{
+    const QRectF line(100, 500, 800, 40);
+    struct Case
+    {
+        const char *name;
+        QRectF over;
+        QRectF kept;
+    };
+    const Case cases[] = {
+        {"nothing over it", {}, line},
+        {"above the line", {820, 300, 100, 100}, line},
+        {"at its trailing end", {820, 480, 100, 100}, {100, 500, 720, 40}},
+        {"at its leading end", {60, 480, 100, 100}, {160, 500, 740, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(clearOf(line, c.over), c.kept);
     }
 }
 

@@ -400,6 +400,9 @@ TEST(WidgetBoardView, aModelRedrawsOnlyTheWidgetsThatReadIt)
     const WidgetInstance jobs = widget(WidgetKind::Jobs, {4, 0, 2, 2});
     const WidgetInstance brief = widget(WidgetKind::DailyBrief, {6, 0, 2, 2});
     const WidgetInstance status = widget(WidgetKind::Status, {8, 0, 2, 2});
+    // This machine's battery comes with the system figures.
+    const WidgetInstance battery = widget(WidgetKind::MacBattery, {0, 2, 2, 2});
+    const WidgetInstance devices = widget(WidgetKind::Batteries, {2, 2, 2, 2});
     // A face drawn in its frame may read anything.
     const WidgetInstance face = widget(WidgetKind::Away, {0, 4, 4, 4});
     struct Case
@@ -409,13 +412,14 @@ TEST(WidgetBoardView, aModelRedrawsOnlyTheWidgetsThatReadIt)
         QList<WidgetInstance> redrawn;
     };
     const Case cases[] = {
-        {"system figures", WidgetModel::System, {cpu}},
+        {"system figures", WidgetModel::System, {cpu, battery}},
         {"weather, for the sky and the brief", WidgetModel::Weather, {weather, brief}},
         {"calendar, for the brief", WidgetModel::Calendar, {brief}},
         {"jobs", WidgetModel::Jobs, {jobs}},
-        {"a model nobody reads", WidgetModel::Batteries, {}},
+        {"device batteries", WidgetModel::Batteries, {devices}},
+        {"a model nobody reads", WidgetModel::Breaks, {}},
     };
-    const QList<WidgetInstance> all{cpu, weather, jobs, brief, status, face};
+    const QList<WidgetInstance> all{cpu, weather, jobs, brief, status, battery, devices, face};
     const QRectF bounds(0, 0, 1200, 800);
     Environment env;
     env.now = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 10));

@@ -1,3 +1,4 @@
+#include "Core/Clocks/ClockFont.h"
 #include "Core/Clocks/DotFont.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Clocks/BedsideClockFace.h"
@@ -7,9 +8,11 @@
 #include "Faces/Clocks/StackedClockFace.h"
 #include "Faces/Clocks/SwissClockFace.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Fonts.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -162,6 +165,31 @@ TEST(DigitalLooks, secondsRedrawOnlyTheSecondsWithinAMinute)
                 const QRect changed = changedPixels(before, after);
                 EXPECT_TRUE(dirty.toAlignedRect().contains(changed)) << rectText(changed);
             }
+        }
+    }
+}
+
+TEST(DigitalLooks, stackedHourAndMinuteNeverTouchInAnyTypeface)
+{
+    Fonts::registerAll();
+    const StackedClockFace::Texts texts{"08", "48", "Monday", "March 4", ""};
+    for (ClockFont font : allClockFonts()) {
+        for (const QSizeF size : {QSizeF(1920, 1080), QSizeF(800, 1200), QSizeF(2000, 500)}) {
+            SCOPED_TRACE(storedName(font).toStdString() + " " + std::to_string(size.width()) + "x"
+                         + std::to_string(size.height()));
+            ClockOptions o;
+            o.font = font;
+            const StackedClockFace stacked(o);
+            const StackedClockFace::Layout l = stacked.layout(QRectF(QPointF(), size), 1.0, texts);
+            const auto ink = [&l](int line) {
+                const ClockTextLine::Fit &fit = l.lines[size_t(line)];
+                return QFontMetricsF(fit.font).tightBoundingRect(fit.text).translated(
+                    l.baselines[size_t(line)]);
+            };
+            const QRectF hour = ink(0);
+            const QRectF minute = ink(1);
+            EXPECT_GE(minute.top() - hour.bottom(), 0.04 * l.unit)
+                << rectText(hour) << " " << rectText(minute);
         }
     }
 }

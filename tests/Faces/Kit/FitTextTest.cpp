@@ -142,3 +142,30 @@ TEST(FitText, elidesOnlyWhatDoesNotFit)
     EXPECT_EQ(cut, "Break S…");
     EXPECT_EQ(FitText::elided(font, "Break", 1), "");
 }
+
+TEST(FitText, aRectOfTheWholeWidthShowsTheTextWhole)
+{
+    Fonts::registerAll();
+    // What a row's elapsed time measures its place with, on plain and
+    // high-density cards: drawn there it is never cut or shrunk.
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        for (const char *text : {"1m", "12m", "1h 05m", "3d"}) {
+            for (FitText::Digits digits : {FitText::Digits::Fixed, FitText::Digits::Proportional}) {
+                SCOPED_TRACE(testing::Message() << ratio << " " << text << " " << int(digits));
+                QImage image(QSize(400, 60) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                QFont font(Fonts::Rounded);
+                font.setPixelSize(11);
+                font.setWeight(QFont::DemiBold);
+                painter.setFont(font);
+                const qreal width = FitText::wholeWidth(font, text, digits, painter.device());
+                EXPECT_EQ(FitText::fitted(font, text, QSizeF(width - 2, 40), 1.0, digits, &image)
+                              .pixelSize(),
+                          11);
+                EXPECT_EQ(FitText::elided(font, text, width - 2, digits, &image), text);
+            }
+        }
+    }
+}

@@ -199,11 +199,17 @@ TEST_F(LyricStageViewTest, wordsGetOnlyPictogramsThereAreToDraw)
         {LyricsModel::Kind::Found, lyrics});
     ASSERT_TRUE(score);
     ASSERT_EQ(score->words.size(), 3);
+    EXPECT_EQ(score->words.at(0).symbol, std::nullopt);
     EXPECT_EQ(score->words.at(1).symbol, std::optional<QString>("figure.walk"));
-    // The table names one for "lights", but none is bundled.
-    ASSERT_TRUE(LyricStage::Symbols::symbol(QStringLiteral("lights")));
-    EXPECT_FALSE(::Symbols::contains(*LyricStage::Symbols::symbol(QStringLiteral("lights"))));
-    EXPECT_EQ(score->words.at(2).symbol, std::nullopt);
+    EXPECT_EQ(score->words.at(2).symbol, std::optional<QString>("lightbulb.fill"));
+    // Every word the table illustrates has its picture bundled.
+    const QStringList names = LyricStage::Symbols::names();
+    EXPECT_EQ(names.size(), 86);
+    for (const QString &name : names)
+        EXPECT_TRUE(::Symbols::contains(name)) << name.toStdString();
+    // A symbol that cannot be drawn is left out.
+    EXPECT_EQ(LyricStage::Symbols::symbol("lights", [](const QString &) { return false; }),
+              std::nullopt);
 }
 
 TEST_F(LyricStageViewTest, framesRepaintedWhereTheyChangeMatchWholeFrames)

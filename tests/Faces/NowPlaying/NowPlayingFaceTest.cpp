@@ -305,6 +305,9 @@ TEST(NowPlayingFaceTest, NamesAndStatus)
     for (const Case &c : cases)
         EXPECT_EQ(NowPlayingFace::appName(c.id), QString::fromUtf8(c.name));
     EXPECT_EQ(NowPlayingFace::statusText(song(false)), "Paused · Rhythmbox3");
+    NowPlayingInfo named = song(true);
+    named.appName = "Rhythmbox";
+    EXPECT_EQ(NowPlayingFace::statusText(named), "Now Playing · Rhythmbox");
 }
 
 TEST(NowPlayingFaceTest, PausingSpringsTheArtAndSwingsTheArm)

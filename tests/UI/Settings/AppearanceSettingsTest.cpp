@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimeEdit>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,21 @@ TEST(AppearanceSettings, aSwatchWritesOnlyThePaletteAndTheAccentComesAndGoes)
     for (const Theme &theme : Theme::all())
         EXPECT_FALSE(page.swatch(theme.id)->isChecked()) << theme.id.toStdString();
     EXPECT_EQ(page.paletteName()->text(), Theme::dark().name);
+}
+
+TEST(AppearanceSettings, theNightNoteGivesSunTimesWithoutSeconds)
+{
+    Appearance rig;
+    rig.defaults.setString("weatherPlace", "Oslo");
+    rig.defaults.setDouble("weatherLatitude", 59.91);
+    rig.defaults.setDouble("weatherLongitude", 10.75);
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), QTimeZone("Europe/Oslo"));
+    for (const char *name : {"C", "en_GB", "en_US", "de_DE"}) {
+        SCOPED_TRACE(name);
+        const QString note = AppearanceSettings::nightNote(rig.defaults, now, QLocale(name));
+        EXPECT_TRUE(note.startsWith("In Oslo today: sunrise ")) << note.toStdString();
+        EXPECT_FALSE(note.contains(QRegularExpression(R"(\d:\d\d:\d\d)"))) << note.toStdString();
+    }
 }
 
 TEST(AppearanceSettings, conditionalRowsFollowTheirKeys)

@@ -4,10 +4,10 @@
 #include "Platform/Linux/GWeatherPlaceSearch.h"
 #include "Platform/PlaceLocator.h"
 #include "Support/ManualClock.h"
+#include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Calendar/CalendarSettingsPage.h"
 #include "UI/Settings/Weather/WeatherSettingsPage.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,7 +201,7 @@ TEST(CalendarSettingsPage, ShowsAccessAndBindsLookAndHiddenNames)
 
     page.hideNamesSwitch()->click();
     EXPECT_TRUE(defaults.boolValue(u"calendarHidesNames"_qs));
-    EXPECT_EQ(page.hideNamesSwitch()->text(), u"Hide names and places"_qs);
+    EXPECT_EQ(page.hideNamesSwitch()->accessibleName(), u"Hide names and places"_qs);
 
     // Calendars added while the page was closed read as allowed once it shows.
     EXPECT_NE(page.calendarsLabel()->text(), u"Allowed"_qs);

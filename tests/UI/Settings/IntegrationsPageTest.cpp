@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -170,7 +172,15 @@ TEST(IntegrationsPage, installsAndRemovesTheCommandLink)
     page.installButton()->click();
     const QString link = rig.context.home + "/.local/bin/velmarch";
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), rig.tool);
-    EXPECT_EQ(page.commandStatus()->text(), "Installed at " + link);
+    EXPECT_EQ(page.commandStatus()->text().remove(QChar(0x2060)), "Installed at " + link);
+    // The path never wraps inside: a narrow label breaks only before it.
+    QTextLayout layout(page.commandStatus()->text(), page.commandStatus()->font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(QFontMetricsF(page.commandStatus()->font()).horizontalAdvance(link) + 4);
+    layout.endLayout();
+    ASSERT_EQ(layout.lineCount(), 2);
+    EXPECT_EQ(layout.lineAt(1).textStart(), QStringLiteral("Installed at ").size());
     EXPECT_EQ(page.installButton()->text(), "Reinstall");
     EXPECT_TRUE(page.removeButton()->isEnabled());
     EXPECT_FALSE(page.commandMessage()->text().isEmpty());

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,4 +171,45 @@ TEST(SettingsBindings, soundRowsPreviewEvenWhileSwitchedOff)
     EXPECT_EQ(rig.previews, QList<FoleySound>{FoleySound::done});
     sound->volume()->setValue(25);
     EXPECT_EQ(rig.defaults.storedDouble("soundVolume"), 0.25);
+}
+
+TEST(SettingsBindings, digitsTypedIntoATimeFieldAreStoredAsTheArrowsStoreThem)
+{
+    struct Case
+    {
+        SettingsPage page;
+        const char *field; // its row's title
+        const char *key;
+    };
+    const Case cases[] = {
+        {SettingsPage::Appearance, "From", "nightStart"},
+        {SettingsPage::Appearance, "Until", "nightEnd"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.key);
+        SettingsRig rig;
+        rig.defaults.setString("nightMode", "hours");
+        rig.open(c.page);
+        rig.view->show();
+        QTimeEdit *edit = nullptr;
+        for (QTimeEdit *candidate : rig.view->findChildren<QTimeEdit *>()) {
+            for (QLabel *label : FormSection::rowOf(candidate)->findChildren<QLabel *>())
+                if (label->text() == QString::fromUtf8(c.field) && !edit)
+                    edit = candidate;
+        }
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->setCurrentSection(QDateTimeEdit::HourSection);
+        edit->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(edit, "07");
+        edit->setCurrentSection(QDateTimeEdit::MinuteSection);
+        edit->setSelectedSection(QDateTimeEdit::MinuteSection);
+        QTest::keyClicks(edit, "45");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->time(), QTime(7, 45));
+        EXPECT_EQ(rig.defaults.storedInteger(c.key), 7 * 60 + 45);
+        edit->setCurrentSection(QDateTimeEdit::MinuteSection);
+        edit->stepBy(1);
+        EXPECT_EQ(rig.defaults.storedInteger(c.key), 7 * 60 + 46);
+    }
 }

@@ -3,6 +3,7 @@
 #include "Support/QtPrinters.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Preview/StudioPreview.h"
+#include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/FacesPage.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsRig.h"
@@ -10,7 +11,10 @@
 #include "UI/Settings/SoundSettings.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,6 +140,34 @@ TEST(SettingsWindow, keepsThePageWhileOpenAndStartsAfreshAfterAClose)
     window.showPage(SettingsPage::Integrations);
     ASSERT_TRUE(window.view());
     EXPECT_EQ(window.view()->page(), SettingsPage::Integrations);
+}
+
+TEST(SettingsWindow, aPackImportedFromOutsideShowsItsMessage)
+{
+    SettingsRig rig;
+    SettingsWindow window(rig.context);
+    window.showPage(SettingsPage::General);
+    window.resize(900, 560);
+    QCoreApplication::processEvents();
+    // Not a pack: the message says why, at the foot of the long page.
+    const QString path = QDir(rig.dir.path()).filePath("broken.velmarch");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a pack");
+    file.close();
+    window.importPack(path);
+    QCoreApplication::processEvents();
+    auto *page = window.view()->pageAs<AppearanceSettings>();
+    ASSERT_TRUE(page);
+    QWidget *row = FormSection::rowOf(page->packMessage());
+    ASSERT_TRUE(row->isVisible());
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = row; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_TRUE(scroll);
+    const QRect shown(row->mapTo(scroll->viewport(), QPoint()), row->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << shown.y() << " in " << scroll->viewport()->height();
 }
 
 TEST(SettingsView, theLivePreviewStandsBesideOrAboveOnItsTwoPagesOnly)

@@ -12,6 +12,7 @@
 #include "Support/Fakes/FakeMotionPreference.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/LaptopView.h"
+#include "UI/Kit/SegmentedControl.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Welcome/LidGauge.h"
 #include "UI/Welcome/WelcomeFlow.h"
@@ -305,9 +306,18 @@ TEST(WelcomeView, theIntroCyclesOnlyWithMotionAndPagesOnlyFadeWithLess)
     WelcomeView moving(store.defaults, {}, false, services);
     EXPECT_EQ(moving.flow().demo, 0);
     EXPECT_EQ(moving.hero()->shown(), WelcomeHero::Content::Clock);
+    moving.show();
+    QCoreApplication::processEvents();
     moving.go(1);
     EXPECT_TRUE(moving.isChangingPage());
     EXPECT_TRUE(moving.hero()->isFading()) << "the clock fades into the flip clock";
+    // The intro's picture leaves towards the leading edge as it fades.
+    ASSERT_TRUE(moving.leavingPage());
+    const QPoint start = moving.leavingPage()->pos();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return moving.leavingPage() && moving.leavingPage()->pos().x() < start.x(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !moving.isChangingPage(); }, 3000));
+    EXPECT_FALSE(moving.leavingPage());
 
     motion.setReduced(true);
     WelcomeView still(store.defaults, {}, false, services);
@@ -371,6 +381,15 @@ TEST(WelcomeView, theTryItPageWritesOnlyItsKeys)
     EXPECT_EQ(view.signal(), JobState::NeedsYou);
     EXPECT_EQ(played, QList<FoleySound>{FoleySound::needsYou});
     EXPECT_EQ(view.hero()->shownJobs().jobs().size(), 2);
+    // "Show it as" is a segmented control on the signal key, both ways.
+    auto *showAs = view.page(1)->findChild<SegmentedControl *>();
+    ASSERT_TRUE(showAs);
+    EXPECT_EQ(showAs->currentData(), "flood");
+    showAs->segment(1)->click();
+    EXPECT_EQ(store.defaults.string("signal"), "halo");
+    store.defaults.setString("signal", "flood");
+    EXPECT_EQ(showAs->currentIndex(), 0);
+    store.defaults.remove("signal");
 
     store.defaults.setInteger("breakSeconds", 30);
     view.tile(ShowcaseDemo::Curtain)->click();
@@ -601,4 +620,24 @@ TEST(LidGauge, thePastZoneAndTheLidTurnYellowAtTheThreshold)
         else
             EXPECT_NE(lid.rgb(), yellow.rgb());
     }
+}
+
+TEST(LidGauge, aNewReadingEasesOutFromTheAngleShown)
+{
+    const QDateTime since(QDate(2026, 3, 4), QTime(10, 0), Qt::UTC);
+    const LidGauge gauge(140, 130, 100, since);
+    Environment env;
+    const auto at = [&](int ms) {
+        env.now = since.addMSecs(ms);
+        return std::pair{gauge.shownAngle(since.addMSecs(ms)).value_or(-1), gauge.nextRedraw(env)};
+    };
+    EXPECT_EQ(at(0), std::pair(100.0, Redraw::NextFrame));
+    // Ease-out: three quarters of the way at half the time.
+    EXPECT_EQ(at(100), std::pair(130.0, Redraw::NextFrame));
+    EXPECT_EQ(at(200), std::pair(140.0, Redraw::Never));
+    EXPECT_EQ(at(5000), std::pair(140.0, Redraw::Never));
+    EXPECT_TRUE(gauge.isPast()) << "past goes by the reading, not the hand";
+    // Without an earlier angle, or without a reading, nothing eases.
+    EXPECT_EQ(LidGauge(140, 130).shownAngle(since), 140.0);
+    EXPECT_EQ(LidGauge(std::nullopt, 130, 100, since).shownAngle(since), std::nullopt);
 }

@@ -39,6 +39,15 @@ qreal width(const QFont &font, const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+qreal wholeWidth(const QPainter &painter, const QFont &font, const QString &text, Digits digits)
+{
+    return FitText::wholeWidth(font,
+                               text,
+                               digits == Digits::Fixed ? FitText::Digits::Fixed
+                                                       : FitText::Digits::Proportional,
+                               painter.device());
+}
+
 QFont line(QPainter &painter,
            const QRectF &rect,
            const QString &text,

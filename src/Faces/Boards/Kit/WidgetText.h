@@ -23,6 +23,13 @@ qreal lineHeight(const QFont &font);
 // The width of the text on one line in the font.
 qreal width(const QFont &font, const QString &text);
 
+// The width line needs on the painter's device to draw the text whole at
+// the font's size.
+qreal wholeWidth(const QPainter &painter,
+                 const QFont &font,
+                 const QString &text,
+                 Digits digits = Digits::Proportional);
+
 // Draws one line into the rect, shrunk down to minimumScale of the font's
 // size and elided after that; returns the font used.
 QFont line(QPainter &painter,

@@ -372,7 +372,7 @@ void MusicWidget::paintRecord(QPainter &painter,
         qreal y = t.center().y() - (appH + titleH + artistH + albumH) / 2;
         WidgetCaps::draw(painter,
                          QRectF(t.left(), y, t.width(), appH - 0.0264 * u),
-                         NowPlayingFace::appName(info.app),
+                         NowPlayingFace::appName(info),
                          0.066 * u,
                          theme.accent.toColor());
         y += appH;

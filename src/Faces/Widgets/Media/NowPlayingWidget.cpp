@@ -314,7 +314,7 @@ void NowPlayingWidget::paint(QPainter &painter, const QRectF &bounds, const Envi
                                 l.header.top(),
                                 l.header.right() - capsLeft,
                                 l.header.height()),
-                         NowPlayingFace::appName(info.app),
+                         NowPlayingFace::appName(info),
                          s,
                          accent);
         WidgetText::line(painter,

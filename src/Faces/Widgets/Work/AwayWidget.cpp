@@ -12,10 +12,8 @@
 #include "Faces/Boards/Kit/WidgetText.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -180,7 +178,10 @@ static void drawRow(QPainter &painter,
     const std::optional<QString> time = job.timeText(now);
     if (wide && time) {
         const QFont timeFont = WidgetText::rounded(0.066 * r, QFont::DemiBold);
-        const qreal width = FixedDigits::width(timeFont, QFontMetricsF(timeFont), *time);
+        const qreal width = WidgetText::wholeWidth(painter,
+                                                   timeFont,
+                                                   *time,
+                                                   WidgetText::Digits::Fixed);
         WidgetText::line(painter,
                          QRectF(right - width, row.top(), width, row.height()),
                          *time,

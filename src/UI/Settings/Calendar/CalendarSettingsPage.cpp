@@ -7,9 +7,10 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/SystemClock.h"
+#include "UI/Kit/BrandSwitch.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
     , m_model(model)
 {
     auto *form = new QFormLayout(this);
+    FormSection::tidy(*form);
     m_look = new QComboBox(this);
     for (FaceStyle look : styles(Face::Calendar))
         m_look->addItem(title(look), storedName(look));
@@ -37,10 +39,11 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
     m_reminders = new QLabel(this);
     form->addRow(u"Calendars"_qs, m_calendars);
     form->addRow(u"Reminders"_qs, m_reminders);
-    m_hide = new QCheckBox(u"Hide names and places"_qs, this);
+    m_hide = FormSection::makeSwitch(this);
+    m_hide->setAccessibleName(u"Hide names and places"_qs);
     m_hide->setToolTip(
         u"Events show as Busy and reminders as Reminder, for a display people walk past"_qs);
-    form->addRow(m_hide);
+    form->addRow(u"Hide names and places"_qs, m_hide);
 
     const QString key = SettingKey::style(Face::Calendar);
     const auto showLook = [this, key] {

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
+class BrandSwitch;
 class CalendarModel;
 class Defaults;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -27,7 +27,7 @@ public:
     QComboBox *lookPicker() const { return m_look; }
     QLabel *calendarsLabel() const { return m_calendars; }
     QLabel *remindersLabel() const { return m_reminders; }
-    QCheckBox *hideNamesSwitch() const { return m_hide; }
+    BrandSwitch *hideNamesSwitch() const { return m_hide; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,5 +40,5 @@ private:
     QComboBox *m_look = nullptr;
     QLabel *m_calendars = nullptr;
     QLabel *m_reminders = nullptr;
-    QCheckBox *m_hide = nullptr;
+    BrandSwitch *m_hide = nullptr;
 };

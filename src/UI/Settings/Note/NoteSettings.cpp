@@ -2,6 +2,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "UI/Settings/FormSection.h"
 
 #include <QFormLayout>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@ NoteSettings::NoteSettings(Defaults &defaults, QWidget *parent)
 {
     const QString key = QString::fromLatin1(SettingKey::note);
     auto *form = new QFormLayout(this);
+    FormSection::tidy(*form);
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(tr("Message"), m_message);
     // The prompt shows only while empty and is never stored.

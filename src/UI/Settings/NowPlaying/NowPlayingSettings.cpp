@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -38,7 +37,6 @@ NowPlayingSettings::NowPlayingSettings(Defaults &defaults, QWidget *parent)
     auto *row = new QHBoxLayout(timing);
     row->setContentsMargins(0, 0, 0, 0);
     m_delayText = FormSection::secondaryLabel(QString(), timing);
-    m_delayText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_delay = new QDoubleSpinBox(timing);
     m_delay->setRange(MinimumDelay, MaximumDelay);
     m_delay->setSingleStep(DelayStep);

@@ -5,6 +5,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/WorkPool.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -40,6 +41,7 @@ PhotosSettings::PhotosSettings(Defaults &defaults, QWidget *parent)
     , m_interval(new QComboBox(this))
 {
     auto *form = new QFormLayout(this);
+    FormSection::tidy(*form);
     form->setContentsMargins(0, 0, 0, 0);
 
     m_source->addItem(tr("Nothing"), QString());

@@ -1,6 +1,7 @@
 #include "UI/Settings/Timers/TimersSettings.h"
 
 #include "Core/Settings/SettingKey.h"
+#include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@ TimersSettings::TimersSettings(Defaults &defaults, QWidget *parent)
     , m_longRest(minutesPicker({10, 15, 20, 30}, this))
 {
     auto *form = new QFormLayout(this);
+    FormSection::tidy(*form);
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(tr("Pomodoro focus"), m_focus);
     form->addRow(tr("Break"), m_rest);

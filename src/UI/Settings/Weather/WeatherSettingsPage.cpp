@@ -6,6 +6,7 @@
 #include "Platform/Linux/GWeatherPlaceSearch.h"
 #include "Platform/Linux/GeoClueLocator.h"
 #include "Platform/PlaceSearch.h"
+#include "UI/Settings/FormSection.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ void WeatherSettingsPage::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
+    FormSection::tidy(*form);
     m_place = new QLabel(this);
     m_place->setTextFormat(Qt::PlainText);
     form->addRow(u"Place"_qs, m_place);

@@ -4,6 +4,7 @@
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/ItemHost.h"
@@ -15,7 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-// The board as the display draws it, on the theme's background.
+// The board as the display draws it, on the user's backdrop.
 class BoardCanvas::BoardLayer final : public PainterItem
 {
 public:
@@ -31,12 +32,19 @@ public:
         clip.addRoundedRect(bounds, 10, 10);
         painter.setClipPath(clip, Qt::IntersectClip);
         painter.fillRect(bounds, env.theme.background.toColor());
+        if (backdrop)
+            backdrop->paint(painter, bounds, env);
         view.paint(painter, bounds, env);
         painter.restore();
     }
-    Redraw nextRedraw(const Environment &env) const override { return view.nextRedraw(env); }
+    Redraw nextRedraw(const Environment &env) const override
+    {
+        const Redraw board = view.nextRedraw(env);
+        return backdrop ? sooner(board, backdrop->nextRedraw(env)) : board;
+    }
 
     WidgetBoardView view;
+    std::unique_ptr<BackdropView> backdrop;
 };
 
 // The selection outline and the drop indicator, over the board.
@@ -152,6 +160,40 @@ void BoardCanvas::applyTheme()
     env.theme = BoardEditing::theme(m_defaults);
     env.isCurrentFace = true;
     m_host->setEnvironment(env);
+    if (m_layer->backdrop)
+        m_layer->backdrop->setNight(env.theme.isNight);
+}
+
+void BoardCanvas::setBackdrop(std::unique_ptr<BackdropView> backdrop)
+{
+    m_layer->backdrop = std::move(backdrop);
+    if (BackdropView *shown = m_layer->backdrop.get()) {
+        connect(shown, &BackdropView::changed, m_host, [this] { m_host->itemChanged(); });
+        shown->setGeometry(box().size(), devicePixelRatioF());
+        shown->setVisible(isVisible());
+    }
+    applyTheme();
+    m_host->itemChanged();
+}
+
+BackdropView *BoardCanvas::backdrop() const
+{
+    return m_layer->backdrop.get();
+}
+
+void BoardCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_layer->backdrop)
+        m_layer->backdrop->setVisible(true);
+}
+
+void BoardCanvas::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A moving backdrop rests while the page is not shown.
+    if (m_layer->backdrop)
+        m_layer->backdrop->setVisible(false);
 }
 
 void BoardCanvas::setBoard(const WidgetBoard &board, const std::optional<QUuid> &picked)
@@ -186,6 +228,8 @@ QRectF BoardCanvas::frameOf(const WidgetInstance &widget) const
 void BoardCanvas::layoutLayers()
 {
     m_host->setGeometry(box().toAlignedRect());
+    if (m_layer->backdrop)
+        m_layer->backdrop->setGeometry(box().size(), devicePixelRatioF());
     m_overlay->setGeometry(rect());
     m_overlay->raise();
     for (QWidget *area : std::as_const(m_hitAreas)) {

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BackdropView;
 class Clock;
 class QAbstractButton;
 class Defaults;
@@ -37,6 +39,11 @@ public:
                 QWidget *parent = nullptr);
     ~BoardCanvas() override;
 
+    // The user's backdrop under the board, as the display lays it; without
+    // one the board sits on the theme's background.
+    void setBackdrop(std::unique_ptr<BackdropView> backdrop);
+    BackdropView *backdrop() const;
+
     void setBoard(const WidgetBoard &board, const std::optional<QUuid> &picked);
     const WidgetBoard &board() const { return m_board; }
     std::optional<QUuid> picked() const { return m_picked; }
@@ -55,6 +62,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

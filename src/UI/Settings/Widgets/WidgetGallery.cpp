@@ -10,6 +10,7 @@
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/Widgets/BoardEditing.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,10 @@ WidgetGallery::WidgetGallery(const WidgetBoard &board,
     small.setPointSizeF(small.pointSizeF() * 0.85);
     small.setBold(true);
     heading->setFont(small);
+    // Room above the heading parts it from "All Widgets"; its text sits low,
+    // near the categories it names.
+    heading->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    heading->setSizeHint(QSize(0, qRound(QFontMetricsF(small).height() * 2.4)));
     m_sidebar->addItem(heading);
     for (WidgetCategory group : allWidgetCategories()) {
         auto *item = new QListWidgetItem(symbolIcon(BoardEditing::categorySymbol(group), ink),

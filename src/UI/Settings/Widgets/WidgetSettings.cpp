@@ -6,6 +6,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/SystemClock.h"
+#include "Faces/Backdrops/BackdropView.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
@@ -67,18 +68,13 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
     , m_ownClock(context.clock ? nullptr : std::make_unique<SystemClock>())
     // Hosts only read the clock.
     , m_clock(context.clock ? const_cast<Clock *>(context.clock) : m_ownClock.get())
-    , m_faceContext{context.jobs ? *context.jobs : *m_ownJobs}
+    , m_faceContext(context.faceContext(context.jobs ? *context.jobs : *m_ownJobs))
     , m_faces(context.faces)
     , m_layout(new QVBoxLayout(this))
     , m_top(new FormSection(QString(), this))
     , m_boardSection(new FormSection(tr("Board"), this))
 {
     m_faceContext.defaults = &m_defaults;
-    m_faceContext.nowPlaying = context.nowPlaying;
-    m_faceContext.calendar = context.calendar;
-    m_faceContext.weather = context.weather;
-    m_faceContext.timers = context.timers;
-    m_faceContext.breaks = context.breaks;
     // Calendar access is settled at once from the calendar folder; a device
     // battery read has no reader on this system yet.
     requestAccess = [calendar = context.calendar](Access access) {
@@ -113,6 +109,10 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
     m_top->addRow(segments);
 
     m_canvas = new BoardCanvas(m_faceContext, m_defaults, *m_clock);
+    if (context.backdropPower && context.reselection)
+        m_canvas->setBackdrop(std::make_unique<BackdropView>(m_defaults,
+                                                             *context.backdropPower,
+                                                             *context.reselection));
     m_canvas->onPick = [this](const QUuid &id) { pick(id); };
     m_canvas->onMove = [this](const QUuid &id, qint64 column, qint64 row) {
         write([id, column, row](WidgetBoard &fresh) { fresh.move(id, column, row); });

@@ -222,6 +222,10 @@ TEST(DayIndex, picksConsecutiveItemsOnConsecutiveDays)
     EXPECT_EQ(dayIndex(day, 0), 0);
     EXPECT_EQ(dayIndex(day, -3), 0);
     EXPECT_EQ(dayIndex(QDate(), 23), 0);
+    // The day number within the era: 1 January of the year 1 is day 1.
+    EXPECT_EQ(dayIndex(QDate(1, 1, 1), 23), 1);
+    EXPECT_EQ(dayIndex(QDate(2024, 1, 1), 23), 738886 % 23);
+    EXPECT_EQ(dayIndex(QDate(2026, 12, 17), 40), 739967 % 40);
     for (const QDate &d : {day, QDate(2026, 12, 31), QDate(-4800, 1, 1)}) {
         SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
         const int today = dayIndex(d, 23);
