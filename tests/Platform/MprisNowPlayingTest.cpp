@@ -5,12 +5,15 @@
 #include "Support/PrivateBus.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,7 +162,11 @@ TEST_F(MprisNowPlayingTest, ArtworkFromLocalFilesIsReadAndBadUrlsAreIgnored)
         {QUrl::fromLocalFile(dir.path()).toString(), false},
         {QStringLiteral("ftp://example.invalid/cover.png"), false},
         {QUrl::fromLocalFile(dir.filePath("missing.png")).toString(), false},
+        // Opening a FIFO would wait for a writer for good.
+        {QUrl::fromLocalFile(dir.filePath("fifo.png")).toString(), false},
+        {QStringLiteral("file:///dev/zero"), false},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
     auto fake = player("arty");
     auto follow = model->follow();
     int n = 0;

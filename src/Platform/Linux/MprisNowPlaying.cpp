@@ -1,6 +1,7 @@
 #include "Platform/Linux/MprisNowPlaying.h"
 
 #include "Core/BoundedReply.h"
+#include "Core/Files/BoundedFile.h"
 #include "Core/Time/Clock.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/Linux/DBusNames.h"
@@ -369,11 +370,10 @@ void MprisNowPlaying::fetchArt(const QString &key, const QString &url)
     case Mpris::ArtSource::None:
         return;
     case Mpris::ArtSource::File: {
-        const QFileInfo file(QUrl(url).toLocalFile());
-        QFile f(file.filePath());
-        if (!file.isFile() || file.size() > Mpris::MaxArtBytes || !f.open(QIODevice::ReadOnly))
-            return;
-        m_art = f.read(Mpris::MaxArtBytes);
+        // A path any player names: never a FIFO or device, never past the cap.
+        BoundedFile::Read read = BoundedFile::read(QUrl(url).toLocalFile(), Mpris::MaxArtBytes);
+        if (QByteArray *bytes = std::get_if<QByteArray>(&read))
+            m_art = std::move(*bytes);
         return;
     }
     case Mpris::ArtSource::Data:
