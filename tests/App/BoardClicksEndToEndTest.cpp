@@ -56,19 +56,6 @@ protected:
         return env;
     }
 
-    bool appSays(const QString &text)
-    {
-        const bool said = QTest::qWaitFor(
-            [&] {
-                m_output += QString::fromUtf8(m_app.readAll());
-                return m_output.indexOf(text, m_read) >= 0;
-            },
-            WaitMs);
-        if (said)
-            m_read = m_output.indexOf(text, m_read) + text.size();
-        return said;
-    }
-
     void xdotool(const QStringList &arguments)
     {
         QProcess process;

@@ -88,18 +88,6 @@ protected:
     }
 
     // Waits while serving the forecast from this process.
-    bool appSays(const QString &text)
-    {
-        const bool said = QTest::qWaitFor(
-            [&] {
-                m_output += QString::fromUtf8(m_app.readAll());
-                return m_output.indexOf(text, m_read) >= 0;
-            },
-            WaitMs);
-        if (said)
-            m_read = m_output.indexOf(text, m_read) + text.size();
-        return said;
-    }
 
     ForecastServer m_server;
     QString m_zone; // the application's time zone

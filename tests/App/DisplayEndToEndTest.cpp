@@ -43,18 +43,6 @@ protected:
         return env;
     }
 
-    bool appSays(const QString &text)
-    {
-        const QDeadlineTimer deadline(WaitMs);
-        while (!m_output.mid(m_read).contains(text)) {
-            if (deadline.hasExpired() || !m_app.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-            m_output += QString::fromUtf8(m_app.readAll());
-        }
-        m_read = m_output.indexOf(text, m_read) + text.size();
-        return true;
-    }
-
     QString run(const QString &program, const QStringList &arguments)
     {
         QProcess process;

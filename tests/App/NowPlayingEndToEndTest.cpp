@@ -36,18 +36,6 @@ protected:
     }
 
     // Waits while the event loop runs, so the fake player keeps answering.
-    bool appSays(const QString &text)
-    {
-        const bool said = QTest::qWaitFor(
-            [&] {
-                m_output += QString::fromUtf8(m_app.readAll());
-                return m_output.indexOf(text, m_read) >= 0;
-            },
-            WaitMs);
-        if (said)
-            m_read = m_output.indexOf(text, m_read) + text.size();
-        return said;
-    }
 
     void xdotool(const QStringList &arguments)
     {

@@ -57,18 +57,6 @@ protected:
         return true;
     }
 
-    bool appSays(const QString &text)
-    {
-        const QDeadlineTimer deadline(WaitMs);
-        while (!m_output.mid(m_read).contains(text)) {
-            if (deadline.hasExpired() || !m_app.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-            m_output += QString::fromUtf8(m_app.readAll());
-        }
-        m_read = m_output.indexOf(text, m_read) + text.size();
-        return true;
-    }
-
     // What a desktop's own shortcut runs, or a person types.
     void runApp(const QStringList &arguments)
     {

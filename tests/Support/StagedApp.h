@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <initializer_list>
 #include <memory>
@@ -68,6 +69,21 @@ protected:
         env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), m_configPath);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
         return env;
+    }
+
+    // Waits for the application to log text after what was last waited for;
+    // the test's own bus objects and servers keep answering meanwhile.
+    bool appSays(const QString &text, int waitMs = 30000)
+    {
+        const bool said = QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_app.readAll());
+                return m_output.indexOf(text, m_read) >= 0;
+            },
+            waitMs);
+        if (said)
+            m_read = m_output.indexOf(text, m_read) + text.size();
+        return said;
     }
 
     void launch(const QProcessEnvironment &env, int waitMs)
