@@ -21,5 +21,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, dbus, libdlib-data")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins")
+# The city search opens libgweather when it is there and falls back without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins, libgweather-4-0")
 include(CPack)
