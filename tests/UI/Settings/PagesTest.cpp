@@ -84,149 +84,151 @@ TEST(FacesPage, screenReadersFindEachFaceRowWhereItShows)
         EXPECT_EQ(row->text(QAccessible::Name), list->item(i)->data(Qt::AccessibleTextRole));
         EXPECT_EQ(row->rect(), QRect(list->viewport()->mapToGlobal(shown.topLeft()), shown.size()));
     }
-    TEST(FacesPage, followsAFaceListWrittenElsewhere)
+}
+
+TEST(FacesPage, followsAFaceListWrittenElsewhere)
+{
+    SettingsRig rig;
+    rig.open(SettingsPage::Faces);
+    auto *page = rig.view->pageAs<FacesPage>();
+    // A pack or another copy of the settings writes the stored list.
+    rig.defaults.setStringList("facesOn", {"note", "weather"});
+    rig.defaults.setStringList("faceOrder", {"note", "weather", "away"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.faces.list().order.mid(0, 3),
+              (QList<Face>{Face::Note, Face::Weather, Face::Away}));
+    EXPECT_TRUE(page->switchFor(Face::Note)->isChecked());
+    EXPECT_FALSE(page->switchFor(Face::Away)->isChecked());
+    EXPECT_EQ(page->list()->item(0)->data(Qt::AccessibleTextRole).toString(), title(Face::Note));
+}
+
+TEST(ShowingPage, theLidReadsOnlyWhileTheWindowIsVisible)
+{
+    SettingsRig rig;
+    FakeLidSensor *sensor = nullptr;
+    rig.context.makeLid = [&sensor] {
+        auto fake = std::make_unique<FakeLidSensor>();
+        fake->readings = {110.0};
+        sensor = fake.get();
+        return std::make_unique<LidPose>(std::move(fake));
+    };
+    rig.open(SettingsPage::Showing);
+    auto *page = rig.view->pageAs<ShowingPage>();
+    ASSERT_TRUE(page->lidStart()) << "a machine with a sensor shows the lid section";
+    EXPECT_EQ(page->lidThreshold()->text(), "Past 130°");
+    EXPECT_FALSE(FormSection::rowOf(page->lidThreshold())->isEnabled());
+    EXPECT_EQ(page->lidAngle()->text(), "—");
+
+    rig.view->show();
+    sensor->readings = {123.9, 124.2, 124.2, 124.2, 124.2};
+    rig.view->setWindowVisible(true);
+    EXPECT_TRUE(sensor->isOpen);
+    EXPECT_EQ(page->lidAngle()->text(), "123°") << "read at once, the fraction dropped";
+    QTest::qWait(LidPose::PollMilliseconds + 100);
+    EXPECT_EQ(page->lidAngle()->text(), "124°");
+    rig.view->setWindowVisible(false);
+    EXPECT_FALSE(sensor->isOpen);
+    EXPECT_EQ(page->lidAngle()->text(), "—");
+
+    page->lidThreshold()->setValue(200);
+    EXPECT_EQ(rig.defaults.storedDouble("lidThreshold"), 160.0) << "the stepper stops at 160";
+}
+
+TEST(ShowingPage, withoutASensorThereIsNoLidSection)
+{
+    SettingsRig rig;
+    rig.context.makeLid = [] {
+        auto fake = std::make_unique<FakeLidSensor>();
+        fake->present = false;
+        return std::make_unique<LidPose>(std::move(fake));
+    };
+    rig.open(SettingsPage::Showing);
+    EXPECT_FALSE(rig.view->pageAs<ShowingPage>()->lidStart());
+}
+
+TEST(GeneralPage, aRefusedLoginChangeSpringsBackWithItsProblem)
+{
+    SettingsRig rig;
+    // A file where the folder should be: the entry cannot be written.
+    const QString blocked = rig.dir.path() + "/autostart";
+    QFile(blocked).open(QIODevice::WriteOnly);
+    LoginItem login(blocked + "/inside", "/opt/velmarch/bin/velmarch-app");
+    rig.context.loginItem = &login;
+    rig.open(SettingsPage::General);
+    auto *page = rig.view->pageAs<GeneralPage>();
+    EXPECT_TRUE(FormSection::rowOf(page->loginProblem())->isHidden());
+    page->launchAtLogin()->click();
+    EXPECT_FALSE(page->launchAtLogin()->isChecked());
+    EXPECT_FALSE(FormSection::rowOf(page->loginProblem())->isHidden());
+    EXPECT_FALSE(page->loginProblem()->text().isEmpty());
+
+    // Updates are the distribution's: the switch and button are disabled.
+    EXPECT_FALSE(page->automaticUpdates()->isEnabled());
+    EXPECT_FALSE(page->checkForUpdates()->isEnabled());
+}
+
+TEST(GeneralPage, aboutLinksOnlyToTheInstalledReadme)
+{
+    EXPECT_EQ(GeneralPage::installedReadme("/usr/local/bin"),
+              "/usr/local/share/doc/velmarch/README.md");
+    struct Case
     {
+        const char *name;
+        bool installed;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"installed README", true, {"Read Me"}},
+        {"no README: no links at all", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         SettingsRig rig;
-        rig.open(SettingsPage::Faces);
-        auto *page = rig.view->pageAs<FacesPage>();
-        // A pack or another copy of the settings writes the stored list.
-        rig.defaults.setStringList("facesOn", {"note", "weather"});
-        rig.defaults.setStringList("faceOrder", {"note", "weather", "away"});
-        QCoreApplication::processEvents();
-        EXPECT_EQ(rig.faces.list().order.mid(0, 3),
-                  (QList<Face>{Face::Note, Face::Weather, Face::Away}));
-        EXPECT_TRUE(page->switchFor(Face::Note)->isChecked());
-        EXPECT_FALSE(page->switchFor(Face::Away)->isChecked());
-        EXPECT_EQ(page->list()->item(0)->data(Qt::AccessibleTextRole).toString(), title(Face::Note));
-    }
-
-    TEST(ShowingPage, theLidReadsOnlyWhileTheWindowIsVisible)
-    {
-        SettingsRig rig;
-        FakeLidSensor *sensor = nullptr;
-        rig.context.makeLid = [&sensor] {
-            auto fake = std::make_unique<FakeLidSensor>();
-            fake->readings = {110.0};
-            sensor = fake.get();
-            return std::make_unique<LidPose>(std::move(fake));
-        };
-        rig.open(SettingsPage::Showing);
-        auto *page = rig.view->pageAs<ShowingPage>();
-        ASSERT_TRUE(page->lidStart()) << "a machine with a sensor shows the lid section";
-        EXPECT_EQ(page->lidThreshold()->text(), "Past 130°");
-        EXPECT_FALSE(FormSection::rowOf(page->lidThreshold())->isEnabled());
-        EXPECT_EQ(page->lidAngle()->text(), "—");
-
-        rig.view->show();
-        sensor->readings = {123.9, 124.2, 124.2, 124.2, 124.2};
-        rig.view->setWindowVisible(true);
-        EXPECT_TRUE(sensor->isOpen);
-        EXPECT_EQ(page->lidAngle()->text(), "123°") << "read at once, the fraction dropped";
-        QTest::qWait(LidPose::PollMilliseconds + 100);
-        EXPECT_EQ(page->lidAngle()->text(), "124°");
-        rig.view->setWindowVisible(false);
-        EXPECT_FALSE(sensor->isOpen);
-        EXPECT_EQ(page->lidAngle()->text(), "—");
-
-        page->lidThreshold()->setValue(200);
-        EXPECT_EQ(rig.defaults.storedDouble("lidThreshold"), 160.0) << "the stepper stops at 160";
-    }
-
-    TEST(ShowingPage, withoutASensorThereIsNoLidSection)
-    {
-        SettingsRig rig;
-        rig.context.makeLid = [] {
-            auto fake = std::make_unique<FakeLidSensor>();
-            fake->present = false;
-            return std::make_unique<LidPose>(std::move(fake));
-        };
-        rig.open(SettingsPage::Showing);
-        EXPECT_FALSE(rig.view->pageAs<ShowingPage>()->lidStart());
-    }
-
-    TEST(GeneralPage, aRefusedLoginChangeSpringsBackWithItsProblem)
-    {
-        SettingsRig rig;
-        // A file where the folder should be: the entry cannot be written.
-        const QString blocked = rig.dir.path() + "/autostart";
-        QFile(blocked).open(QIODevice::WriteOnly);
-        LoginItem login(blocked + "/inside", "/opt/velmarch/bin/velmarch-app");
-        rig.context.loginItem = &login;
+        rig.context.readmePath = rig.dir.filePath("share/doc/velmarch/README.md");
+        if (c.installed) {
+            QDir().mkpath(QFileInfo(rig.context.readmePath).path());
+            QFile(rig.context.readmePath).open(QIODevice::WriteOnly);
+        }
         rig.open(SettingsPage::General);
-        auto *page = rig.view->pageAs<GeneralPage>();
-        EXPECT_TRUE(FormSection::rowOf(page->loginProblem())->isHidden());
-        page->launchAtLogin()->click();
-        EXPECT_FALSE(page->launchAtLogin()->isChecked());
-        EXPECT_FALSE(FormSection::rowOf(page->loginProblem())->isHidden());
-        EXPECT_FALSE(page->loginProblem()->text().isEmpty());
-
-        // Updates are the distribution's: the switch and button are disabled.
-        EXPECT_FALSE(page->automaticUpdates()->isEnabled());
-        EXPECT_FALSE(page->checkForUpdates()->isEnabled());
-    }
-
-    TEST(GeneralPage, aboutLinksOnlyToTheInstalledReadme)
-    {
-        EXPECT_EQ(GeneralPage::installedReadme("/usr/local/bin"),
-                  "/usr/local/share/doc/velmarch/README.md");
-        struct Case
-        {
-            const char *name;
-            bool installed;
-            QStringList buttons;
-        };
-        const Case cases[] = {
-            {"installed README", true, {"Read Me"}},
-            {"no README: no links at all", false, {}},
-        };
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.name);
-            SettingsRig rig;
-            rig.context.readmePath = rig.dir.filePath("share/doc/velmarch/README.md");
-            if (c.installed) {
-                QDir().mkpath(QFileInfo(rig.context.readmePath).path());
-                QFile(rig.context.readmePath).open(QIODevice::WriteOnly);
-            }
-            rig.open(SettingsPage::General);
-            QStringList flat;
-            for (QPushButton *button : rig.view->pageWidget()->findChildren<QPushButton *>()) {
-                if (button->isFlat())
-                    flat.append(button->text());
-            }
-            EXPECT_EQ(flat, c.buttons);
-            const QList<GeneralPage::Link> links = GeneralPage::links(rig.context.readmePath);
-            EXPECT_EQ(links.size(), c.buttons.size());
-            if (!links.isEmpty()) {
-                EXPECT_EQ(links.first().url, QUrl::fromLocalFile(rig.context.readmePath));
-            }
-            for (QLabel *label : rig.view->pageWidget()->findChildren<QLabel *>())
-                EXPECT_FALSE(label->text().contains("support")) << label->text().toStdString();
+        QStringList flat;
+        for (QPushButton *button : rig.view->pageWidget()->findChildren<QPushButton *>()) {
+            if (button->isFlat())
+                flat.append(button->text());
         }
-    }
-
-    TEST(SettingsPages, speakOfThisComputerAndItsDesktop)
-    {
-        // Another platform's machine, key glyphs, fonts, tools, places and permissions.
-        const QRegularExpression foreign(
-            QStringLiteral("\\bMac\\b|macOS|[⌘⌥⌃⇧]|\\bSF |New York|Xcode|Time Machine|[Tt]rackpad|"
-                           "Help Center|Email Support|access is off|Final Cut|Premiere"));
-        for (SettingsPage page : allSettingsPages()) {
-            SCOPED_TRACE(int(page));
-            SettingsRig rig;
-            rig.open(page);
-            QStringList texts;
-            QWidget *root = rig.view->pageWidget();
-            for (QLabel *label : root->findChildren<QLabel *>())
-                texts << label->text();
-            for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
-                texts << button->text() << button->accessibleName();
-            for (QComboBox *picker : root->findChildren<QComboBox *>()) {
-                for (int i = 0; i < picker->count(); ++i)
-                    texts << picker->itemText(i);
-            }
-            for (QLineEdit *field : root->findChildren<QLineEdit *>())
-                texts << field->placeholderText();
-            for (const QString &text : texts)
-                EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();
+        EXPECT_EQ(flat, c.buttons);
+        const QList<GeneralPage::Link> links = GeneralPage::links(rig.context.readmePath);
+        EXPECT_EQ(links.size(), c.buttons.size());
+        if (!links.isEmpty()) {
+            EXPECT_EQ(links.first().url, QUrl::fromLocalFile(rig.context.readmePath));
         }
+        for (QLabel *label : rig.view->pageWidget()->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains("support")) << label->text().toStdString();
     }
+}
+
+TEST(SettingsPages, speakOfThisComputerAndItsDesktop)
+{
+    // Another platform's machine, key glyphs, fonts, tools, places and permissions.
+    const QRegularExpression foreign(
+        QStringLiteral("\\bMac\\b|macOS|[⌘⌥⌃⇧]|\\bSF |New York|Xcode|Time Machine|[Tt]rackpad|"
+                       "Help Center|Email Support|access is off|Final Cut|Premiere"));
+    for (SettingsPage page : allSettingsPages()) {
+        SCOPED_TRACE(int(page));
+        SettingsRig rig;
+        rig.open(page);
+        QStringList texts;
+        QWidget *root = rig.view->pageWidget();
+        for (QLabel *label : root->findChildren<QLabel *>())
+            texts << label->text();
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+            texts << button->text() << button->accessibleName();
+        for (QComboBox *picker : root->findChildren<QComboBox *>()) {
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+        }
+        for (QLineEdit *field : root->findChildren<QLineEdit *>())
+            texts << field->placeholderText();
+        for (const QString &text : texts)
+            EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();
+    }
+}
