@@ -389,8 +389,17 @@ void AwayFace::paint(QPainter &painter, const QRectF &bounds, const Environment 
     const Look shown = look(env);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
-    const QImage &content = layer(bounds, ratio, env, shown);
-    if (shown.background.alpha() == 255) {
+    if (painter.worldTransform().type() > QTransform::TxTranslate) {
+        // A scaled copy of the layer would drop rows of its pixels, and with
+        // them the bottoms of small lines: scaled painters (the previews)
+        // draw the text straight.
+        if (shown.background.alpha() > 0)
+            painter.fillRect(bounds, shown.background);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        drawContent(painter, bounds, env, shown, env.keepClear.translated(bounds.topLeft()));
+    } else if (const QImage &content = layer(bounds, ratio, env, shown);
+               shown.background.alpha() == 255) {
         // The layer holds the flood too: a plain copy.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(bounds.topLeft(), content);
@@ -449,15 +458,24 @@ const QImage &AwayFace::layer(const QRectF &bounds,
     QPainter painter(&m_layer);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF area(QPointF(0, 0), bounds.size());
-    if (key.jobs.isEmpty())
-        drawEmpty(painter, area, env, look);
-    else
-        drawList(painter, area, env, look, key.jobs, key.keepClear);
+    drawContent(painter, QRectF(QPointF(0, 0), bounds.size()), env, look, key.keepClear);
     painter.end();
     m_layerInk = key.background.isValid() ? QList<QRect>{m_layer.rect()} : inkStretches(m_layer);
     m_layerKey = std::move(key);
     return m_layer;
+}
+
+void AwayFace::drawContent(QPainter &painter,
+                           const QRectF &bounds,
+                           const Environment &env,
+                           const Look &look,
+                           const QRectF &keepClear) const
+{
+    const QList<Job> listed = jobs();
+    if (listed.isEmpty())
+        drawEmpty(painter, bounds, env, look);
+    else
+        drawList(painter, bounds, env, look, listed, keepClear);
 }
 
 void AwayFace::drawEmpty(QPainter &painter,

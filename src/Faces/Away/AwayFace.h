@@ -124,6 +124,12 @@ private:
                         const Look &look) const;
     bool isChanging(const Environment &env) const;
     bool haloBreathes(const Environment &env) const;
+    // The clock and the rows; keepClear in the same coordinates as bounds.
+    void drawContent(QPainter &painter,
+                     const QRectF &bounds,
+                     const Environment &env,
+                     const Look &look,
+                     const QRectF &keepClear) const;
     void drawEmpty(QPainter &painter,
                    const QRectF &bounds,
                    const Environment &env,

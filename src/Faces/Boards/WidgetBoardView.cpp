@@ -34,6 +34,14 @@ std::optional<qint64> stampOf(Redraw redraw, const QDateTime &moment)
 // the screen, and a huge one would only be a wasteful copy.
 constexpr qint64 MaximumLayerPixels = 8192LL * 8192LL;
 
+// What the host draws over the board, in a card's own coordinates; empty
+// where it misses the card, so cards away from it keep their layers.
+QRectF cardKeepClear(const QRectF &keepClear, const QRectF &bounds, const QRectF &frame)
+{
+    const QRectF over = keepClear.translated(bounds.topLeft() - frame.topLeft());
+    return over.intersects(QRectF(QPointF(), frame.size())) ? over : QRectF();
+}
+
 } // namespace
 
 WidgetBoardView::WidgetBoardView(FaceView::Context context, const Defaults &defaults)
@@ -303,7 +311,9 @@ void WidgetBoardView::paint(QPainter &painter, const QRectF &bounds, const Envir
         if (!clip.isEmpty()
             && !clip.intersects(frame.adjusted(-radius, -radius, radius, radius).toAlignedRect()))
             continue;
-        paintCard(painter, widget, *slot, frame, radius, inner);
+        Environment card = inner;
+        card.keepClear = cardKeepClear(inner.keepClear, bounds, frame);
+        paintCard(painter, widget, *slot, frame, radius, card);
         m_changed.remove(widget.id);
     }
     // Layers of widgets gone from the board.

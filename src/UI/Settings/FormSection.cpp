@@ -4,7 +4,6 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr int RowHeight = 36;
 constexpr qreal Radius = 8;
 
 // The rounded card the rows sit in, in the form's own surface colour.
@@ -83,7 +81,16 @@ QWidget *FormSection::addRow(QWidget *row)
 
 QWidget *FormSection::addLabelled(const QString &title, QWidget *content, const QString &second)
 {
-    auto *row = new QWidget(m_frame);
+    return addRow(labelledRow(title, content, second, m_frame));
+}
+
+QWidget *FormSection::labelledRow(const QString &title,
+                                  QWidget *content,
+                                  const QString &second,
+                                  QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setMinimumHeight(RowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
@@ -101,7 +108,24 @@ QWidget *FormSection::addLabelled(const QString &title, QWidget *content, const 
             content->setAccessibleName(title);
         label->setBuddy(content);
     }
-    return addRow(row);
+    return row;
+}
+
+QVBoxLayout *FormSection::rowsOf(QWidget *form)
+{
+    auto *rows = new QVBoxLayout(form);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return rows;
+}
+
+QHBoxLayout *FormSection::plainRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setMinimumHeight(RowHeight);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    return layout;
 }
 
 BrandSwitch *FormSection::addSwitch(const QString &title, Defaults &defaults, const QString &key)
@@ -120,9 +144,15 @@ BrandSwitch *FormSection::addSwitch(const QString &title, const QString &second)
 
 QComboBox *FormSection::addPicker(const QString &title)
 {
-    auto *picker = new QComboBox;
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QComboBox *picker = makePicker();
     addLabelled(title, picker);
+    return picker;
+}
+
+QComboBox *FormSection::makePicker(QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return picker;
 }
 
@@ -173,14 +203,6 @@ void FormSection::bringIntoView(QWidget *widget)
                 scroll->ensureWidgetVisible(widget, 0, 2 * RowHeight);
         },
         Qt::QueuedConnection);
-}
-
-void FormSection::tidy(QFormLayout &form)
-{
-    form.setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form.setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form.setRowWrapPolicy(QFormLayout::DontWrapRows);
-    form.setVerticalSpacing(10);
 }
 
 QString FormSection::unbroken(const QString &path)

@@ -5,7 +5,7 @@
 class BrandSwitch;
 class Defaults;
 class QComboBox;
-class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -17,6 +17,8 @@ class FormSection final : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int RowHeight = 36;
+
     explicit FormSection(const QString &header = {}, QWidget *parent = nullptr);
 
     QLabel *header() const { return m_header; }
@@ -41,9 +43,18 @@ public:
     static QLabel *secondaryLabel(const QString &text, QWidget *parent);
     // A path that a wrapping label keeps on one line: no break inside it.
     static QString unbroken(const QString &path);
-    // A plain form laid out as the sections are: fields at their own width
-    // on the trailing side, titles leading.
-    static void tidy(QFormLayout &form);
+    // For a form that a page places in a section of its own: the form's
+    // column of rows, and rows made as this section makes its own.
+    static QVBoxLayout *rowsOf(QWidget *form);
+    static QWidget *labelledRow(const QString &title,
+                                QWidget *content,
+                                const QString &second = {},
+                                QWidget *parent = nullptr);
+    // A row whose controls the caller lays out side by side; the row is the
+    // layout's parent widget.
+    static QHBoxLayout *plainRow(QWidget *parent);
+    // A picker as wide as its longest choice.
+    static QComboBox *makePicker(QWidget *parent = nullptr);
     // A switch drawn for the application's light or dark palette.
     static BrandSwitch *makeSwitch(QWidget *parent = nullptr);
     // The row that holds a control added by this section.

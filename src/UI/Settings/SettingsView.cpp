@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -40,6 +41,7 @@ namespace {
 constexpr int RowHeight = 34;
 constexpr int BadgeSize = 24;
 constexpr int HeaderBadgeSize = 40;
+constexpr int HeaderBottom = 10;
 constexpr qreal CardRadius = 16;
 
 const QStringList s_statusKeys = {SettingKey::autoStart,
@@ -302,7 +304,7 @@ QWidget *SettingsView::buildCard()
     auto *header = new QWidget(card);
     m_header = header;
     auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(20, 26, 20, 4);
+    headerLayout->setContentsMargins(20, 26, 20, HeaderBottom);
     headerLayout->setSpacing(14);
     m_badgeHolder = new QWidget(header);
     m_badgeHolder->setFixedSize(HeaderBadgeSize, HeaderBadgeSize);
@@ -332,6 +334,10 @@ QWidget *SettingsView::buildCard()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (std::exchange(m_scrolled, value > 0) != (value > 0))
+            update();
+    });
     row->addWidget(m_scroll, 1);
     m_beside = new QWidget(card);
     auto *column = new QVBoxLayout(m_beside);
@@ -494,7 +500,7 @@ void SettingsView::placeMarker(bool animated)
 void SettingsView::applyMargins()
 {
     const DetailLayout layout = detailLayout(width() - SidebarWidth - CardMargin, m_page);
-    m_header->layout()->setContentsMargins(20 + layout.inset, 26, 20 + layout.inset, 4);
+    m_header->layout()->setContentsMargins(20 + layout.inset, 26, 20 + layout.inset, HeaderBottom);
     if (QWidget *holder = m_scroll->widget()) {
         const int side = 20 + layout.inset + layout.extra;
         // Beside the preview the form runs up to the preview's column.
@@ -603,4 +609,11 @@ void SettingsView::paintEvent(QPaintEvent *)
     QColor border = scheme == ColorScheme::Dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 20);
     painter.setPen(QPen(border, 0.5));
     painter.drawPath(shape);
+    // Rows scrolled up under the header end at a rule, not at an edge the
+    // eye cannot find in the header's tint.
+    if (m_scrolled) {
+        const qreal top = m_scroll->mapTo(this, QPoint()).y() - 0.5;
+        painter.setPen(QPen(border, 1));
+        painter.drawLine(QPointF(card.left(), top), QPointF(card.right(), top));
+    }
 }

@@ -98,6 +98,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QScrollArea *m_scroll = nullptr;
+    bool m_scrolled = false;
     QWidget *m_pageWidget = nullptr;
     QWidget *m_dot = nullptr;
     QLabel *m_status = nullptr;

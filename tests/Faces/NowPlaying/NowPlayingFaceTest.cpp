@@ -6,9 +6,9 @@
 #include "Faces/NowPlaying/RecordArt.h"
 #include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/Render.h"
+#include "Support/SpyDevice.h"
 
 #include <QBuffer>
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -518,86 +518,6 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             << "a new size";
     }
 }
-
-namespace {
-
-// A device that keeps where each drawing lands, in device pixels, and draws nothing.
-class SpyDevice final : public QPaintDevice
-{
-    class Engine final : public QPaintEngine
-    {
-    public:
-        explicit Engine(QList<QRectF> &drawn)
-            : QPaintEngine(AllFeatures)
-            , m_drawn(drawn)
-        {}
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
-        Type type() const override { return User; }
-        void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override { note(r); }
-        void drawImage(const QRectF &r,
-                       const QImage &,
-                       const QRectF &,
-                       Qt::ImageConversionFlags) override
-        {
-            note(r);
-        }
-        void drawPath(const QPainterPath &path) override { note(path.boundingRect()); }
-        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
-        {
-            note(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
-        }
-        void drawRects(const QRectF *rects, int count) override
-        {
-            for (int i = 0; i < count; ++i)
-                note(rects[i]);
-        }
-        void drawTextItem(const QPointF &p, const QTextItem &item) override
-        {
-            note(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
-        }
-
-    private:
-        void note(const QRectF &r) { m_drawn.append(state->transform().mapRect(r)); }
-        QList<QRectF> &m_drawn;
-    };
-
-public:
-    explicit SpyDevice(QSize size)
-        : m_size(size)
-    {}
-    QList<QRectF> drawn;
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    QSize m_size;
-    mutable Engine m_engine{drawn};
-};
-
-} // namespace
 
 TEST(NowPlayingFaceTest, APartFrameDrawsTheColumnOnlyWhenItReachesIt)
 {

@@ -6,9 +6,17 @@
 #include "Support/ManualClock.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/Calendar/CalendarSettingsPage.h"
+#include "UI/Settings/Clocks/AnalogClockSettingsSection.h"
+#include "UI/Settings/Clocks/ClockSettingsSection.h"
+#include "UI/Settings/Clocks/WorldClockSettingsSection.h"
+#include "UI/Settings/FormSection.h"
+#include "UI/Settings/Note/NoteSettings.h"
+#include "UI/Settings/Photos/PhotosSettings.h"
+#include "UI/Settings/Timers/TimersSettings.h"
 #include "UI/Settings/Weather/WeatherSettingsPage.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,4 +217,60 @@ TEST(CalendarSettingsPage, ShowsAccessAndBindsLookAndHiddenNames)
     page.show();
     EXPECT_EQ(page.calendarsLabel()->text(), u"Allowed"_qs);
     EXPECT_EQ(page.remindersLabel()->text(), u"Allowed"_qs);
+}
+
+TEST(FacesPageForms, eachSectionLaysItsRowsOutAsTheOtherPagesDo)
+{
+    Fixture f;
+    ManualClock clock;
+    CalendarModel calendars([] { return QStringList(); }, {}, clock);
+    struct Case
+    {
+        const char *name;
+        std::unique_ptr<QWidget> form;
+        QStringList titles;
+    };
+    Case cases[] = {
+        {"timers",
+         std::make_unique<TimersSettings>(f.defaults),
+         {"Pomodoro focus", "Break", "Long break, after four rounds"}},
+        {"photos", std::make_unique<PhotosSettings>(f.defaults), {"Show", "Change every"}},
+        {"note", std::make_unique<NoteSettings>(f.defaults), {"Message"}},
+        {"calendar",
+         std::make_unique<CalendarSettingsPage>(f.defaults, &calendars),
+         {"Look", "Calendars", "Reminders", "Hide names and places"}},
+        {"weather", std::move(f.page), {"Place"}},
+        {"clock",
+         std::make_unique<ClockSettingsSection>(f.defaults),
+         {"Look", "Hours", "Show seconds"}},
+        {"analog clock",
+         std::make_unique<AnalogClockSettingsSection>(f.defaults),
+         {"Look", "Sweeping second hand"}},
+        {"world clocks",
+         std::make_unique<WorldClockSettingsSection>(f.defaults),
+         {"Look", "Add a city"}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.form->resize(640, 400);
+        c.form->show();
+        EXPECT_TRUE(c.form->findChildren<QFormLayout *>().isEmpty());
+        for (const QString &title : c.titles) {
+            SCOPED_TRACE(title.toStdString());
+            const QList<QLabel *> labels = c.form->findChildren<QLabel *>();
+            const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel *l) {
+                return l->text() == title;
+            });
+            ASSERT_NE(label, labels.end());
+            QWidget *field = (*label)->buddy();
+            ASSERT_TRUE(field);
+            // One row holds the title leading and its field trailing at the
+            // field's own width, as every other page's rows do.
+            EXPECT_EQ(FormSection::rowOf(field), (*label)->parentWidget());
+            EXPECT_GE(FormSection::rowOf(field)->height(), FormSection::RowHeight);
+            EXPECT_EQ(field->accessibleName().isEmpty(), false);
+            EXPECT_LE(field->width(), std::max(field->sizeHint().width(), field->minimumWidth()));
+            EXPECT_GT(field->x(), (*label)->x());
+        }
+    }
 }

@@ -11,10 +11,12 @@
 #include "UI/Settings/SoundSettings.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -252,4 +254,29 @@ TEST(SettingsView, lessMotionChangesPagesWithoutAFade)
     view.setPage(SettingsPage::Faces);
     EXPECT_FALSE(view.isFading());
     EXPECT_TRUE(view.preview()->faceView()->reduceMotion());
+}
+
+TEST(SettingsView, rowsScrolledUnderTheHeaderEndAtARule)
+{
+    SettingsRig rig;
+    SettingsView &view = rig.open(SettingsPage::Showing);
+    view.resize(820, 560);
+    view.show();
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = view.pageWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls at this height";
+    // The line just above the rows, across the card: the header's own pixels.
+    const QPoint topLeft = scroll->mapTo(&view, QPoint());
+    const QRect line(topLeft.x(), topLeft.y() - 1, scroll->viewport()->width(), 1);
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return view.grab(line).toImage();
+    };
+    const QImage resting = shown();
+    scroll->verticalScrollBar()->setValue(40);
+    EXPECT_NE(shown(), resting) << "scrolled rows end at a rule";
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(shown(), resting) << "at the top the header stands alone";
 }

@@ -6,10 +6,14 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Core/Triggers/HotKeyCombo.h"
+#include "Faces/Away/AwayFace.h"
 #include "Faces/Kit/Environment.h"
 #include "Platform/LidPose.h"
 #include "Support/Fakes/FakeLidSensor.h"
 #include "Support/Fakes/FakeMotionPreference.h"
+#include "Support/ManualClock.h"
+#include "Support/Render.h"
+#include "Support/SpyDevice.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Kit/SegmentedControl.h"
@@ -640,4 +644,77 @@ TEST(LidGauge, aNewReadingEasesOutFromTheAngleShown)
     // Without an earlier angle, or without a reading, nothing eases.
     EXPECT_EQ(LidGauge(140, 130).shownAngle(since), 140.0);
     EXPECT_EQ(LidGauge(std::nullopt, 130, 100, since).shownAngle(since), std::nullopt);
+}
+
+TEST(WelcomeHero, theJobLinesShowWholeInTheSmallLaptops)
+{
+    Store store;
+    const QDateTime opened(QDate(2026, 5, 4), QTime(15, 5), QTimeZone::utc());
+    ManualClock clock(opened.addSecs(4));
+    WelcomeHero hero(store.defaults, clock, opened);
+    hero.setFades(false);
+    struct Case
+    {
+        const char *name;
+        WelcomeHero::State state;
+    };
+    const Case cases[] = {
+        {"intro, work running", {0, 1}},
+        {"intro, work done", {0, 2}},
+        {"the last page", {5, 0}},
+    };
+    // Both laptops are drawn smaller than the screen the face lays out on.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.setState(c.state);
+        ASSERT_EQ(WelcomeHero::content(c.state), WelcomeHero::Content::Away);
+        LaptopView &laptop = *hero.laptop();
+        const QRectF bounds(QPointF(), QSizeF(laptop.sizeHint()));
+        SpyDevice spy(laptop.sizeHint());
+        {
+            QPainter painter(&spy);
+            laptop.paint(painter, bounds);
+        }
+        // Where the laptop's screen lands: the design is centred and scaled.
+        const qreal scale = bounds.width() / LaptopView::DesignSize.width();
+        const QRectF screen(bounds.center()
+                                + (LaptopView::ScreenRect.topLeft()
+                                   - QPointF(LaptopView::DesignSize.width(),
+                                             LaptopView::DesignSize.height())
+                                         / 2)
+                                      * scale,
+                            LaptopView::ScreenRect.size() * scale);
+
+        QStringList lines;
+        for (const Job &job : hero.shownJobs().jobs())
+            lines << job.title << AwayFace::caption(job) << job.timeText(clock.now()).value();
+        // Figures sit in cells of their own: pieces on one baseline, close
+        // together, read as one line.
+        QList<SpyDevice::Text> shown;
+        for (const SpyDevice::Text &piece : spy.texts) {
+            if (!shown.isEmpty() && qAbs(shown.last().rect.top() - piece.rect.top()) < 0.5
+                && piece.rect.left() - shown.last().rect.right() < piece.rect.height()
+                && piece.rect.left() >= shown.last().rect.left()) {
+                shown.last().text += piece.text;
+                shown.last().rect |= piece.rect;
+            } else {
+                shown.append(piece);
+            }
+        }
+        QList<QRectF> placed;
+        for (const QString &line : lines) {
+            SCOPED_TRACE(line.toStdString());
+            const auto drawn = std::find_if(shown.begin(), shown.end(), [&](const auto &t) {
+                return t.text == line;
+            });
+            // Drawn as text, whole, in the font and at the scale the painter
+            // has: not cut short, and not a resampled picture of text.
+            ASSERT_NE(drawn, shown.end());
+            EXPECT_TRUE(screen.contains(drawn->rect)) << rectText(drawn->rect);
+            for (const QRectF &other : placed)
+                EXPECT_FALSE(other.intersects(drawn->rect))
+                    << rectText(drawn->rect) << " " << rectText(other);
+            placed.append(drawn->rect);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetMessage.h"
+#include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Weather/WeatherSymbols.h"
 
@@ -330,17 +331,22 @@ void WeatherWidget::drawContent(QPainter &painter,
         // The footer: when the data were fetched, else the wind; the source.
         const qreal footHeight = TimeText::height(footFont);
         const qreal footTop = area.bottom() - footHeight;
-        const qreal sourceWidth = TimeText::width(footFont, QStringLiteral("MET Norway"));
+        // The credit must show: it keeps out of the owl's corner.
+        const QRectF foot = clearOf(QRectF(area.left(), footTop, area.width(), footHeight),
+                                    env.keepClear.translated(bounds.topLeft()));
+        const qreal sourceWidth = std::min(TimeText::width(footFont, QStringLiteral("MET Norway")),
+                                           std::max<qreal>(0, foot.width() - 1));
         TimeText::line(painter,
-                       QRectF(area.right() - sourceWidth - 1, footTop, sourceWidth + 1, footHeight),
+                       QRectF(foot.right() - sourceWidth - 1, footTop, sourceWidth + 1, footHeight),
                        QStringLiteral("MET Norway"),
                        footFont,
                        secondary,
-                       Qt::AlignRight | Qt::AlignVCenter);
-        const qreal footRoom = std::max<qreal>(0, area.width() - sourceWidth - 0.1 * u);
+                       Qt::AlignRight | Qt::AlignVCenter,
+                       0.6);
+        const qreal footRoom = std::max<qreal>(0, foot.width() - sourceWidth - 0.1 * u);
         if (!updated.isEmpty()) {
             TimeText::line(painter,
-                           QRectF(area.left(), footTop, footRoom, footHeight),
+                           QRectF(foot.left(), footTop, footRoom, footHeight),
                            updated,
                            footFont,
                            secondary,
@@ -348,11 +354,11 @@ void WeatherWidget::drawContent(QPainter &painter,
                            0.7);
         } else if (current && current->wind) {
             Symbols::draw(painter,
-                          QRectF(area.left(), footTop, footHeight, footHeight),
+                          QRectF(foot.left(), footTop, footHeight, footHeight),
                           QStringLiteral("wind"),
                           secondary);
             TimeText::line(painter,
-                           QRectF(area.left() + footHeight * 1.2,
+                           QRectF(foot.left() + footHeight * 1.2,
                                   footTop,
                                   std::max<qreal>(0, footRoom - footHeight * 1.2),
                                   footHeight),

@@ -12,8 +12,8 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, QWidget *parent)
     : CalendarSettingsPage(defaults, nullptr, parent)
@@ -29,21 +29,19 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
     , m_defaults(defaults)
     , m_model(model)
 {
-    auto *form = new QFormLayout(this);
-    FormSection::tidy(*form);
-    m_look = new QComboBox(this);
+    QVBoxLayout *rows = FormSection::rowsOf(this);
+    m_look = FormSection::makePicker(this);
     for (FaceStyle look : styles(Face::Calendar))
         m_look->addItem(title(look), storedName(look));
-    form->addRow(u"Look"_qs, m_look);
+    rows->addWidget(FormSection::labelledRow(u"Look"_qs, m_look, {}, this));
     m_calendars = new QLabel(this);
     m_reminders = new QLabel(this);
-    form->addRow(u"Calendars"_qs, m_calendars);
-    form->addRow(u"Reminders"_qs, m_reminders);
+    rows->addWidget(FormSection::labelledRow(u"Calendars"_qs, m_calendars, {}, this));
+    rows->addWidget(FormSection::labelledRow(u"Reminders"_qs, m_reminders, {}, this));
     m_hide = FormSection::makeSwitch(this);
-    m_hide->setAccessibleName(u"Hide names and places"_qs);
     m_hide->setToolTip(
         u"Events show as Busy and reminders as Reminder, for a display people walk past"_qs);
-    form->addRow(u"Hide names and places"_qs, m_hide);
+    rows->addWidget(FormSection::labelledRow(u"Hide names and places"_qs, m_hide, {}, this));
 
     const QString key = SettingKey::style(Face::Calendar);
     const auto showLook = [this, key] {

@@ -12,7 +12,6 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,23 +21,18 @@ AnalogClockSettingsSection::AnalogClockSettingsSection(Defaults &defaults, QWidg
     , m_dial(new QWidget(this))
 {
     // The settings page heads the section with the face's title.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = FormSection::rowsOf(this);
     column->addWidget(new FaceStylePicker(Face::AnalogClock, defaults, this));
 
-    auto *form = new QFormLayout;
     BrandSwitch *sweep = FormSection::makeSwitch(this);
     SettingsBinding::bindSwitch(*sweep, defaults, SettingKey::analogSweep, false);
-    form->addRow(tr("Sweeping second hand"), sweep);
-    column->addLayout(form);
+    column->addWidget(FormSection::labelledRow(tr("Sweeping second hand"), sweep, {}, this));
 
-    auto *dialForm = new QFormLayout(m_dial);
-    dialForm->setContentsMargins(0, 0, 0, 0);
-    auto *dial = new QComboBox(m_dial);
+    QComboBox *dial = FormSection::makePicker(m_dial);
     for (BraunDial d : allBraunDials())
         dial->addItem(label(d), storedName(d));
     StringPicker::bind(*dial, defaults, QStringLiteral("braunDial"), storedName(BraunDial::Dark));
-    dialForm->addRow(tr("Dial"), dial);
+    FormSection::rowsOf(m_dial)->addWidget(FormSection::labelledRow(tr("Dial"), dial, {}, m_dial));
     column->addWidget(m_dial);
 
     const auto follow = [this] {

@@ -13,7 +13,6 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -35,30 +34,26 @@ ClockSettingsSection::ClockSettingsSection(Defaults &defaults, QWidget *parent)
     , m_footnote(new QLabel(this))
 {
     // The settings page heads the section with the face's title.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = FormSection::rowsOf(this);
     column->addWidget(new FaceStylePicker(Face::DigitalClock, defaults, this));
 
-    auto *form = new QFormLayout;
-    auto *hours = new QComboBox(this);
+    QComboBox *hours = FormSection::makePicker(this);
     hours->addItem(PlatformTexts::hoursAuto, storedName(ClockHours::Auto));
     hours->addItem(tr("12-hour"), storedName(ClockHours::Twelve));
     hours->addItem(tr("24-hour"), storedName(ClockHours::TwentyFour));
     StringPicker::bind(*hours, defaults, HoursKey, storedName(ClockHours::Auto));
-    form->addRow(tr("Hours"), hours);
+    column->addWidget(FormSection::labelledRow(tr("Hours"), hours, {}, this));
     BrandSwitch *seconds = FormSection::makeSwitch(this);
     SettingsBinding::bindSwitch(*seconds, defaults, SecondsKey, false);
-    form->addRow(tr("Show seconds"), seconds);
-    column->addLayout(form);
+    column->addWidget(FormSection::labelledRow(tr("Show seconds"), seconds, {}, this));
 
-    auto *flipForm = new QFormLayout(m_flip);
-    flipForm->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *flipRows = FormSection::rowsOf(m_flip);
     BrandSwitch *gloss = FormSection::makeSwitch(m_flip);
     SettingsBinding::bindSwitch(*gloss, defaults, QString::fromLatin1(SettingKey::flipGloss), true);
-    flipForm->addRow(tr("Glossy flaps"), gloss);
+    flipRows->addWidget(FormSection::labelledRow(tr("Glossy flaps"), gloss, {}, m_flip));
     m_radius->setRange(0, SliderSteps);
     m_radius->setMaximumWidth(200);
-    flipForm->addRow(tr("Corner rounding"), m_radius);
+    flipRows->addWidget(FormSection::labelledRow(tr("Corner rounding"), m_radius, {}, m_flip));
     column->addWidget(m_flip);
 
     const QString radiusKey = QString::fromLatin1(SettingKey::flipRadius);

@@ -3,19 +3,18 @@
 #include "Core/Faces/FaceStyle.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "UI/Settings/FormSection.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QVBoxLayout>
 
 FaceStylePicker::FaceStylePicker(Face face, Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_face(face)
     , m_defaults(defaults)
-    , m_picker(new QComboBox(this))
+    , m_picker(FormSection::makePicker(this))
 {
-    auto *layout = new QFormLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addRow(tr("Look"), m_picker);
+    FormSection::rowsOf(this)->addWidget(FormSection::labelledRow(tr("Look"), m_picker, {}, this));
     for (FaceStyle style : styles(face))
         m_picker->addItem(title(style), storedName(style));
     show();

@@ -7,9 +7,9 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Symbols.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
+#include "UI/Settings/FormSection.h"
 
 #include <QAbstractItemModel>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +48,8 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
     , m_resultRows(new QVBoxLayout)
 {
     // The settings page heads the section with the face's title.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = FormSection::rowsOf(this);
+    column->setSpacing(6);
     column->addWidget(new FaceStylePicker(Face::WorldClocks, defaults, this));
 
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
@@ -70,12 +70,10 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
     m_full->setWordWrap(true);
     column->addWidget(m_full);
 
-    auto *adding = new QVBoxLayout(m_adding);
-    adding->setContentsMargins(0, 0, 0, 0);
-    auto *form = new QFormLayout;
+    QVBoxLayout *adding = FormSection::rowsOf(m_adding);
     m_search->setPlaceholderText(tr("Search, such as Paris or Mumbai"));
-    form->addRow(tr("Add a city"), m_search);
-    adding->addLayout(form);
+    m_search->setMinimumWidth(240);
+    adding->addWidget(FormSection::labelledRow(tr("Add a city"), m_search, {}, m_adding));
     adding->addLayout(m_resultRows);
     column->addWidget(m_adding);
     connect(m_search, &QLineEdit::textChanged, this, &WorldClockSettingsSection::searchFor);

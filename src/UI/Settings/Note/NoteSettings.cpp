@@ -4,19 +4,17 @@
 #include "Core/Settings/SettingKey.h"
 #include "UI/Settings/FormSection.h"
 
-#include <QFormLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 NoteSettings::NoteSettings(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_message(new QPlainTextEdit(this))
 {
     const QString key = QString::fromLatin1(SettingKey::note);
-    auto *form = new QFormLayout(this);
-    FormSection::tidy(*form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(tr("Message"), m_message);
+    FormSection::rowsOf(this)->addWidget(
+        FormSection::labelledRow(tr("Message"), m_message, {}, this));
     // The prompt shows only while empty and is never stored.
     m_message->setPlaceholderText(tr("Back at 3pm"));
     m_message->setTabChangesFocus(true);

@@ -11,12 +11,12 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 static const QString s_source = QString::fromLatin1(SettingKey::photosSource);
@@ -32,36 +32,32 @@ QString PhotosSettings::folderDisplayName(const QString &folder)
 PhotosSettings::PhotosSettings(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_source(new QComboBox(this))
-    , m_folderRow(new QWidget(this))
-    , m_folderName(new QLabel(m_folderRow))
-    , m_choose(new QPushButton(tr("Choose…"), m_folderRow))
-    , m_albumRow(new QWidget(this))
-    , m_album(new QComboBox(m_albumRow))
-    , m_interval(new QComboBox(this))
+    , m_source(FormSection::makePicker(this))
+    , m_folderName(new QLabel(this))
+    , m_choose(new QPushButton(tr("Choose…"), this))
+    , m_album(FormSection::makePicker(this))
+    , m_interval(FormSection::makePicker(this))
 {
-    auto *form = new QFormLayout(this);
-    FormSection::tidy(*form);
-    form->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *rows = FormSection::rowsOf(this);
 
     m_source->addItem(tr("Nothing"), QString());
     m_source->addItem(tr("A folder"), QStringLiteral("folder"));
     m_source->addItem(PlatformTexts::photosAlbumSource, QStringLiteral("album"));
-    form->addRow(tr("Show"), m_source);
+    rows->addWidget(FormSection::labelledRow(tr("Show"), m_source, {}, this));
     SettingsBinding::bindChoice(*m_source, defaults, s_source);
 
-    auto *folderLine = new QHBoxLayout(m_folderRow);
+    auto *folder = new QWidget(this);
+    auto *folderLine = new QHBoxLayout(folder);
     folderLine->setContentsMargins(0, 0, 0, 0);
     m_folderName->setTextFormat(Qt::PlainText);
     folderLine->addWidget(m_folderName, 1);
     folderLine->addWidget(m_choose);
-    form->addRow(tr("Folder"), m_folderRow);
+    m_folderRow = FormSection::labelledRow(tr("Folder"), folder, {}, this);
+    rows->addWidget(m_folderRow);
     connect(m_choose, &QPushButton::clicked, this, &PhotosSettings::chooseFolder);
 
-    auto *albumLine = new QHBoxLayout(m_albumRow);
-    albumLine->setContentsMargins(0, 0, 0, 0);
-    albumLine->addWidget(m_album, 1);
-    form->addRow(tr("Album"), m_albumRow);
+    m_albumRow = FormSection::labelledRow(tr("Album"), m_album, {}, this);
+    rows->addWidget(m_albumRow);
     connect(m_album, &QComboBox::activated, this, [this](int index) {
         m_defaults.setString(s_album, m_album->itemData(index).toString());
     });
@@ -70,7 +66,7 @@ PhotosSettings::PhotosSettings(Defaults &defaults, QWidget *parent)
     m_interval->addItem(tr("30 seconds"), 30);
     m_interval->addItem(tr("1 minute"), 60);
     m_interval->addItem(tr("5 minutes"), 300);
-    form->addRow(tr("Change every"), m_interval);
+    rows->addWidget(FormSection::labelledRow(tr("Change every"), m_interval, {}, this));
     SettingsBinding::bindPicker(*m_interval, defaults, s_interval, Defaults::Type::Integer);
 
     connect(&defaults, &Defaults::changed, this, [this](const QString &key) {
@@ -94,10 +90,9 @@ void PhotosSettings::update()
 {
     const QString source = m_defaults.string(s_source);
     const QString folder = m_defaults.string(s_folder);
-    auto *form = static_cast<QFormLayout *>(layout());
     const bool wasAlbum = albumRowShown();
-    form->setRowVisible(m_folderRow, source == u"folder");
-    form->setRowVisible(m_albumRow, source == u"album");
+    m_folderRow->setVisible(source == u"folder");
+    m_albumRow->setVisible(source == u"album");
     m_folderName->setText(folderDisplayName(folder));
     m_folderName->setToolTip(folder);
     // The list is read each time the album row appears.

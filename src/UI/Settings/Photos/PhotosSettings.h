@@ -34,10 +34,10 @@ private:
 
     Defaults &m_defaults;
     QComboBox *m_source;
-    QWidget *m_folderRow;
     QLabel *m_folderName;
     QPushButton *m_choose;
-    QWidget *m_albumRow;
     QComboBox *m_album;
     QComboBox *m_interval;
+    QWidget *m_folderRow = nullptr;
+    QWidget *m_albumRow = nullptr;
 };

@@ -5,11 +5,11 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QVBoxLayout>
 
 static QComboBox *minutesPicker(std::initializer_list<int> choices, QWidget *parent)
 {
-    auto *picker = new QComboBox(parent);
+    QComboBox *picker = FormSection::makePicker(parent);
     for (int minutes : choices)
         picker->addItem(QObject::tr("%1 min").arg(minutes), minutes);
     return picker;
@@ -21,12 +21,11 @@ TimersSettings::TimersSettings(Defaults &defaults, QWidget *parent)
     , m_rest(minutesPicker({3, 5, 10, 15}, this))
     , m_longRest(minutesPicker({10, 15, 20, 30}, this))
 {
-    auto *form = new QFormLayout(this);
-    FormSection::tidy(*form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(tr("Pomodoro focus"), m_focus);
-    form->addRow(tr("Break"), m_rest);
-    form->addRow(tr("Long break, after four rounds"), m_longRest);
+    QVBoxLayout *rows = FormSection::rowsOf(this);
+    rows->addWidget(FormSection::labelledRow(tr("Pomodoro focus"), m_focus, {}, this));
+    rows->addWidget(FormSection::labelledRow(tr("Break"), m_rest, {}, this));
+    rows->addWidget(
+        FormSection::labelledRow(tr("Long break, after four rounds"), m_longRest, {}, this));
     SettingsBinding::bindPicker(*m_focus,
                                 defaults,
                                 QString::fromLatin1(SettingKey::pomodoroFocus),

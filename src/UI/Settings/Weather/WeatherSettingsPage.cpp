@@ -8,7 +8,6 @@
 #include "Platform/PlaceSearch.h"
 #include "UI/Settings/FormSection.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,36 +43,31 @@ QString WeatherSettingsPage::notFound(const QString &query)
 
 void WeatherSettingsPage::build()
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    FormSection::tidy(*form);
+    QVBoxLayout *rows = FormSection::rowsOf(this);
     m_place = new QLabel(this);
     m_place->setTextFormat(Qt::PlainText);
-    form->addRow(u"Place"_qs, m_place);
-    layout->addLayout(form);
+    rows->addWidget(FormSection::labelledRow(u"Place"_qs, m_place, {}, this));
 
-    auto *row = new QHBoxLayout;
+    QHBoxLayout *search = FormSection::plainRow(this);
     m_city = new QLineEdit(this);
     m_city->setPlaceholderText(u"Oslo, Paris, Austin TX…"_qs);
     m_city->setAccessibleName(u"City"_qs);
     m_city->setMaxLength(200);
     m_find = new QPushButton(u"Find"_qs, this);
-    row->addWidget(m_city, 1);
-    row->addWidget(m_find);
-    layout->addLayout(row);
+    search->addWidget(m_city, 1);
+    search->addWidget(m_find);
+    rows->addWidget(search->parentWidget());
 
-    auto *locateRow = new QHBoxLayout;
-    locateRow->addStretch(1);
+    QHBoxLayout *locate = FormSection::plainRow(this);
+    locate->addStretch(1);
     m_locate = new QPushButton(u"Use My Location"_qs, this);
-    locateRow->addWidget(m_locate);
-    layout->addLayout(locateRow);
+    locate->addWidget(m_locate);
+    rows->addWidget(locate->parentWidget());
 
-    m_message = new QLabel(this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setForegroundRole(QPalette::PlaceholderText);
+    m_message = FormSection::secondaryLabel(QString(), this);
+    m_message->setMinimumHeight(FormSection::RowHeight);
     m_message->hide();
-    layout->addWidget(m_message);
+    rows->addWidget(m_message);
 
     connect(m_city, &QLineEdit::returnPressed, this, &WeatherSettingsPage::find);
     connect(m_city, &QLineEdit::textChanged, this, &WeatherSettingsPage::refresh);
