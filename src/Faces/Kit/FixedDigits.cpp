@@ -63,6 +63,15 @@ void forEachPiece(const QString &text, Visit visit)
 
 } // namespace
 
+QList<FixedDigits::Piece> FixedDigits::pieces(const QString &text)
+{
+    QList<Piece> result;
+    forEachPiece(text, [&](const QString &piece, bool digit) {
+        result.append({piece, digit, {}});
+    });
+    return result;
+}
+
 qreal FixedDigits::width(const QFont &font, const QFontMetricsF &metrics, const QString &text)
 {
     qreal total = 0;
@@ -75,7 +84,8 @@ qreal FixedDigits::width(const QFont &font, const QFontMetricsF &metrics, const 
 QRectF FixedDigits::draw(QPainter &painter,
                          const QRectF &rect,
                          Qt::Alignment alignment,
-                         const QString &text)
+                         const QString &text,
+                         QList<Piece> *drawn)
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
     const qreal lineWidth = width(painter.font(), metrics, text);
@@ -94,10 +104,14 @@ QRectF FixedDigits::draw(QPainter &painter,
     const qreal baseline = top + metrics.ascent();
 
     const QRectF occupied(x, top, lineWidth, lineHeight);
+    if (drawn)
+        drawn->clear();
     forEachPiece(text, [&](const QString &piece, bool digit) {
         const qreal advance = metrics.horizontalAdvance(piece);
         const qreal cell = digit ? cellWidth(painter.font(), metrics, piece.at(0)) : advance;
         painter.drawText(QPointF(x + (cell - advance) / 2, baseline), piece);
+        if (drawn)
+            drawn->append({piece, digit, QRectF(x, top, cell, lineHeight)});
         x += cell;
     });
     return occupied;

@@ -66,6 +66,32 @@ static bool paintsAll(const QPainter &painter, const QRectF &rect)
     return (needed - painter.clipRegion()).isEmpty();
 }
 
+// Whether a line of pieces keeps every piece where the other has it: the
+// same runs between digits, as many digits, each digit in its own cell.
+static bool sameShape(const QList<FixedDigits::Piece> &drawn, const QList<FixedDigits::Piece> &next)
+{
+    if (drawn.size() != next.size())
+        return false;
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const FixedDigits::Piece &a = drawn.at(i);
+        const FixedDigits::Piece &b = next.at(i);
+        if (a.digit != b.digit || (!a.digit && a.text != b.text))
+            return false;
+    }
+    return true;
+}
+
+// What a clock digit's paint may reach: its cell out to the band's height,
+// and a little past its sides for glyphs wider than their advance.
+static QRectF cellOf(const FixedDigits::Piece &piece, const QRectF &band)
+{
+    const qreal slack = 0.08 * piece.rect.height() + 2;
+    return QRectF(piece.rect.left() - slack,
+                  band.top(),
+                  piece.rect.width() + 2 * slack,
+                  band.height());
+}
+
 TimersFace::TimersFace(TimerStore &store, bool controlsVisible)
     : m_store(store)
     , m_controlsVisible(controlsVisible)
@@ -327,21 +353,38 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const QFont clockFont = rounded(laid.clock.height() / 1.2, QFont::DemiBold);
     painter.setPen(ink);
     painter.setFont(clockFont);
-    FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed);
+    QList<FixedDigits::Piece> pieces;
+    FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed, &pieces);
 
     painter.setPen(secondary);
     painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
     FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
 
-    if (paintsAll(painter, laid.clock.united(laid.line)))
+    const qreal controls = controlsLevel(at);
+    if (paintsAll(painter, laid.clock.united(laid.line))) {
         m_drawn = Drawn{bounds,
                         laid.clock,
                         laid.line,
                         env.faceTypeScale,
                         level,
-                        controlsLevel(at),
-                        time,
+                        controls,
+                        pieces,
                         label};
+    } else if (m_drawn && m_drawn->bounds == bounds && m_drawn->clock == laid.clock
+               && m_drawn->flash == level && m_drawn->controls == controls
+               && m_drawn->typeScale == env.faceTypeScale) {
+        // A turn's repaint: what it reached now stands as drawn.
+        if (paintsAll(painter, laid.clock)) {
+            m_drawn->time = pieces;
+        } else if (sameShape(m_drawn->time, pieces)) {
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (paintsAll(painter, cellOf(pieces.at(i), laid.clock)))
+                    m_drawn->time[i] = pieces.at(i);
+            }
+        }
+        if (paintsAll(painter, laid.line))
+            m_drawn->label = label;
+    }
 
     const bool recentlyPressed = m_pressed && at.isValid()
                                  && secondsFrom(m_pressed->second, at) < PressedSeconds;
@@ -390,8 +433,15 @@ QRegion TimersFace::frameDirtyRegion(const QRectF &bounds, const Environment &en
     // The rows of buttons keep the clock and the line where they were drawn.
     const TimerRun &run = m_store.run();
     QRegion region;
-    if (run.time(at, m_store.plan()) != m_drawn->time)
+    const QList<FixedDigits::Piece> time = FixedDigits::pieces(run.time(at, m_store.plan()));
+    if (!sameShape(m_drawn->time, time)) {
         region += m_drawn->clock.toAlignedRect();
+    } else {
+        for (qsizetype i = 0; i < time.size(); ++i) {
+            if (time.at(i).text != m_drawn->time.at(i).text)
+                region += cellOf(m_drawn->time.at(i), m_drawn->clock).toAlignedRect();
+        }
+    }
     if (run.label(at, m_store.plan()) != m_drawn->label)
         region += m_drawn->line.toAlignedRect();
     return region & whole;
