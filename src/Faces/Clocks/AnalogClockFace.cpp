@@ -62,20 +62,14 @@ void stroke(
     painter.drawLine(along(centre, angle, s.from * r), along(centre, angle, s.to * r));
 }
 
-// Whole pixels that a stroke's paint may touch, as a few short boxes along
-// it, so a slanted hand does not bring in the square it spans.
-QRegion strokeRegion(const QPointF &centre, qreal r, qreal angle, const Stroke &s)
+// What a stroke's paint may touch: its line out by half the pen, its round
+// cap, and a pixel of anti-aliasing.
+QRectF strokeBounds(const QPointF &centre, qreal r, qreal angle, const Stroke &s)
 {
-    constexpr int Pieces = 8;
-    // Half the pen, its round cap, and a pixel of anti-aliasing.
     const qreal reach = s.width * r / 2 + 1.5;
-    QRegion region;
-    for (int i = 0; i < Pieces; ++i) {
-        const QPointF a = along(centre, angle, (s.from + (s.to - s.from) * i / Pieces) * r);
-        const QPointF b = along(centre, angle, (s.from + (s.to - s.from) * (i + 1) / Pieces) * r);
-        region += QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect();
-    }
-    return region;
+    return QRectF(along(centre, angle, s.from * r), along(centre, angle, s.to * r))
+        .normalized()
+        .adjusted(-reach, -reach, reach, reach);
 }
 
 } // namespace
@@ -152,8 +146,11 @@ QRegion AnalogClockFace::dirtyRegion(const QRectF &bounds, const Environment &en
     const auto hand = [&](double before, double after, const Stroke &stroke) {
         if (before == after)
             return;
-        region += strokeRegion(centre, r, before, stroke);
-        region += strokeRegion(centre, r, after, stroke);
+        // One rect a hand: each is a request to the display server, and a
+        // hand's two places lie side by side.
+        region += strokeBounds(centre, r, before, stroke)
+                      .united(strokeBounds(centre, r, after, stroke))
+                      .toAlignedRect();
     };
     hand(from.hour, to.hour, HourHand);
     hand(from.minute, to.minute, MinuteHand);

@@ -14,6 +14,20 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A calendar file in the folder holding the events; its path.
+QString writeCalendar(const QTemporaryDir &folder, const QByteArray &events)
+{
+    QFile file(folder.filePath(u"work.ics"_qs));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+    return file.fileName();
+}
+
+} // namespace
+
 TEST(CalendarFace, AgendaCountsFollowTheTypeScale)
 {
     struct Case
@@ -71,14 +85,11 @@ TEST(CalendarFace, DueLabels)
 TEST(CalendarFace, FollowsOnlyWhileCurrentAndDrawsInTwoLocales)
 {
     QTemporaryDir folder;
-    QFile file(folder.filePath(u"work.ics"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
-        "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    file.close();
+    const QString path = writeCalendar(folder,
+                                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                                       "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\n"
+                                       "END:VEVENT\r\n");
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    const QString path = file.fileName();
     CalendarModel model([path] { return QStringList{path}; }, {}, clock);
     for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::French, QLocale::France)}) {
@@ -124,19 +135,17 @@ TEST(CalendarFace, MessagesWithoutCalendarsOrEvents)
 TEST(CalendarFace, AMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
 {
     QTemporaryDir folder;
-    QFile file(folder.filePath(u"work.ics"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
-               "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
-               "DTSTART:20240305T122000\r\nDTEND:20240305T130000\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch\r\n"
-               "DTSTART:20240305T130000\r\nDTEND:20240305T140000\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
-               "DTSTART:20240306T093000\r\nDTEND:20240306T094500\r\nEND:VEVENT\r\n"
-               "END:VCALENDAR\r\n");
-    file.close();
+    const QString path = writeCalendar(folder,
+                                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                                       "DTSTART:20240305T122000\r\nDTEND:20240305T130000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch\r\n"
+                                       "DTSTART:20240305T130000\r\nDTEND:20240305T140000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
+                                       "DTSTART:20240306T093000\r\nDTEND:20240306T094500\r\n"
+                                       "END:VEVENT\r\n");
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    const QString path = file.fileName();
     CalendarModel model([path] { return QStringList{path}; }, {}, clock);
     CalendarFace face(&model, QLocale(QLocale::English, QLocale::UnitedStates));
     Environment env;
