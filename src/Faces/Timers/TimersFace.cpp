@@ -7,6 +7,7 @@
 #include "Faces/Kit/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,17 +38,31 @@ static qreal buttonHeight(qreal size)
     return qMax(2.2 * size, 56.0);
 }
 
+// A button title's advance at a type size. Every paint lays the rows out,
+// and shaping the titles each time cost more than the clock's digits, so
+// the few answers are kept.
+static qreal titleWidth(const QString &title, qreal unit)
+{
+    thread_local QHash<std::pair<qreal, QString>, qreal> widths;
+    const std::pair<qreal, QString> key(unit, title);
+    if (const auto found = widths.constFind(key); found != widths.constEnd())
+        return *found;
+    // Sizes change only with the window or the type scale.
+    if (widths.size() > 64)
+        widths.clear();
+    return widths[key] = QFontMetricsF(rounded(unit, QFont::DemiBold)).horizontalAdvance(title);
+}
+
 // Lays a row of buttons centred on the width at y.
 static void placeRow(QList<TimersFace::Button> &row, qreal centreX, qreal y, qreal unit)
 {
-    const QFontMetricsF metrics(rounded(unit, QFont::DemiBold));
     const qreal spacing = 0.8 * unit;
     qreal total = -spacing;
     for (const TimersFace::Button &button : row)
-        total += metrics.horizontalAdvance(button.title) + 1.8 * unit + spacing;
+        total += titleWidth(button.title, unit) + 1.8 * unit + spacing;
     qreal x = centreX - total / 2;
     for (TimersFace::Button &button : row) {
-        const qreal width = metrics.horizontalAdvance(button.title) + 1.8 * unit;
+        const qreal width = titleWidth(button.title, unit) + 1.8 * unit;
         button.rect = QRectF(x, y, width, buttonHeight(unit));
         x += width + spacing;
     }
@@ -356,9 +371,12 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     QList<FixedDigits::Piece> pieces;
     FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed, &pieces);
 
-    painter.setPen(secondary);
-    painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
-    FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
+    // A turn of the clock's digits leaves the line out of the clip.
+    if (!painter.hasClipping() || painter.clipBoundingRect().intersects(laid.line)) {
+        painter.setPen(secondary);
+        painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
+        FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
+    }
 
     const qreal controls = controlsLevel(at);
     if (paintsAll(painter, laid.clock.united(laid.line))) {
