@@ -36,6 +36,10 @@ public:
     {
         return m_view.dirtyRect(bounds, env);
     }
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override
+    {
+        return m_view.dirtyRegion(bounds, env);
+    }
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override

@@ -84,7 +84,7 @@ public:
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
     // The cards that change at the next turn of the second or minute, each
     // on its own: far apart cards do not drag the space between them in.
-    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const;
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,
                                         const Environment &env) const override;

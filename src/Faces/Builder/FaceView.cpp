@@ -513,6 +513,13 @@ QRectF FaceView::dirtyRect(const QRectF &bounds, const Environment &env) const
     return m_item->dirtyRect(bounds, faceEnvironment(env));
 }
 
+QRegion FaceView::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    if (isTransitioning())
+        return QRegion(bounds.toAlignedRect());
+    return m_item->dirtyRegion(bounds, faceEnvironment(env));
+}
+
 QRectF FaceView::frameDirtyRect(const QRectF &bounds, const Environment &env) const
 {
     if (isTransitioning())

@@ -133,6 +133,7 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
     QRectF frameDirtyRect(const QRectF &bounds, const Environment &env) const override;
     QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     std::optional<QColor> ink(const Environment &env) const override;

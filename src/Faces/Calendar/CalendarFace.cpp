@@ -4,6 +4,7 @@
 
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/PlatformTexts.h"
+#include "Faces/Kit/DrawnParts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
 #include "Faces/Kit/Fonts.h"
@@ -100,27 +101,27 @@ static QFont rounded(qreal pixels, QFont::Weight weight)
     return font;
 }
 
-static void line(QPainter &painter,
-                 const QRectF &rect,
-                 Qt::Alignment alignment,
-                 const QString &text,
-                 const QFont &font,
-                 const QColor &colour,
-                 qreal minimumScale)
+void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    painter.setFont(font);
-    painter.setPen(colour);
-    FitText::draw(painter, rect, alignment, text, minimumScale, FitText::Digits::Fixed);
+    DrawnParts parts(&painter);
+    paintParts(parts, bounds, env);
 }
 
-void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+QRegion CalendarFace::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    return DrawnParts::minuteTurn(bounds, env, [&](DrawnParts &parts, const Environment &at) {
+        paintParts(parts, bounds, at);
+    });
+}
+
+void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Environment &env) const
 {
     Fonts::registerAll();
     const Board shown = board();
     const QDateTime now = env.moment();
     switch (shown.access) {
     case CalendarAccess::NotAsked:
-        paintMessage(painter,
+        paintMessage(parts,
                      bounds,
                      env,
                      u"Your next events"_qs,
@@ -128,7 +129,7 @@ void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environm
                      true);
         return;
     case CalendarAccess::Denied:
-        paintMessage(painter,
+        paintMessage(parts,
                      bounds,
                      env,
                      PlatformTexts::noCalendarFiles,
@@ -142,7 +143,7 @@ void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environm
                                      shown.events.cend(),
                                      [&](const CalEvent &e) { return e.end > now; });
     if (!pending && Agenda::due(shown.reminders, now).isEmpty()) {
-        paintMessage(painter,
+        paintMessage(parts,
                      bounds,
                      env,
                      u"Nothing else today"_qs,
@@ -150,10 +151,10 @@ void CalendarFace::paint(QPainter &painter, const QRectF &bounds, const Environm
                      false);
         return;
     }
-    paintAgenda(painter, bounds, env, shown);
+    paintAgenda(parts, bounds, env, shown);
 }
 
-void CalendarFace::paintMessage(QPainter &painter,
+void CalendarFace::paintMessage(DrawnParts &parts,
                                 const QRectF &bounds,
                                 const Environment &env,
                                 const QString &title,
@@ -176,27 +177,25 @@ void CalendarFace::paintMessage(QPainter &painter,
     const QColor primary = env.theme.primary.toColor();
     QColor faded = primary;
     faded.setAlphaF(0.7f);
-    painter.save();
-    Symbols::draw(painter,
-                  QRectF(area.center().x() - symbol / 2, y, symbol, symbol),
-                  u"calendar"_qs,
-                  faded);
+    if (QPainter *painter = parts.painter())
+        painter->save();
+    const QRectF symbolRect(area.center().x() - symbol / 2, y, symbol, symbol);
+    if (QPainter *painter = parts.add(symbolRect, quint64(faded.rgba64())))
+        Symbols::draw(*painter, symbolRect, u"calendar"_qs, faded);
     y += symbol + spacing;
-    line(painter,
-         QRectF(area.left(), y, area.width(), titleH),
-         Qt::AlignCenter,
-         title,
-         rounded(0.08 * H * s, QFont::DemiBold),
-         primary,
-         0.5);
+    parts.text(QRectF(area.left(), y, area.width(), titleH),
+               Qt::AlignCenter,
+               title,
+               rounded(0.08 * H * s, QFont::DemiBold),
+               primary,
+               0.5);
     y += titleH + spacing;
-    line(painter,
-         QRectF(area.left(), y, area.width(), detailH),
-         Qt::AlignCenter,
-         detail,
-         rounded(0.04 * H * s, QFont::Medium),
-         env.theme.secondary.toColor(),
-         0.5);
+    parts.text(QRectF(area.left(), y, area.width(), detailH),
+               Qt::AlignCenter,
+               detail,
+               rounded(0.04 * H * s, QFont::Medium),
+               env.theme.secondary.toColor(),
+               0.5);
     y += detailH + spacing + 0.02 * H;
     if (button) {
         const QFont font = rounded(0.035 * H * s, QFont::DemiBold);
@@ -205,15 +204,18 @@ void CalendarFace::paintMessage(QPainter &painter,
         const QRectF capsule(area.center().x() - width / 2, y, width, buttonH);
         QColor fill = primary;
         fill.setAlphaF(0.2f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(capsule, buttonH / 2, buttonH / 2);
-        line(painter, capsule, Qt::AlignCenter, label, font, primary, 0.5);
+        if (QPainter *painter = parts.add(capsule, quint64(fill.rgba64()))) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(capsule, buttonH / 2, buttonH / 2);
+        }
+        parts.text(capsule, Qt::AlignCenter, label, font, primary, 0.5);
     }
-    painter.restore();
+    if (QPainter *painter = parts.painter())
+        painter->restore();
 }
 
-void CalendarFace::paintAgenda(QPainter &painter,
+void CalendarFace::paintAgenda(DrawnParts &parts,
                                const QRectF &bounds,
                                const Environment &env,
                                const Board &board) const
@@ -234,43 +236,41 @@ void CalendarFace::paintAgenda(QPainter &painter,
     // Counts and times only: event names stay out of the log.
     const QString shown = QString::number(rows.size() + (next ? 1 : 0)) + u" rows, next "_qs
                           + (next ? Agenda::when(*next, now, m_locale) : u"none"_qs);
-    if (std::exchange(m_logged, shown) != shown)
+    if (parts.painter() && std::exchange(m_logged, shown) != shown)
         qCDebug(lcCalendarFace).noquote() << "calendar face shows" << shown;
 
     const QRectF area = bounds.adjusted(0.06 * W, 0.08 * H, -0.06 * W, -0.08 * H);
     const qreal remindersWidth = due.isEmpty() ? 0 : 0.28 * W;
     const qreal leftWidth = area.width() - (due.isEmpty() ? 0 : remindersWidth + 0.05 * W);
-    painter.save();
+    if (QPainter *painter = parts.painter())
+        painter->save();
 
     // The header block.
     qreal y = area.top();
     if (!next) {
-        line(painter,
-             QRectF(area.left(), y, leftWidth, 0.08 * H * s * 1.2),
-             Qt::AlignLeft | Qt::AlignTop,
-             u"Nothing else today"_qs,
-             rounded(0.08 * H * s, QFont::DemiBold),
-             primary,
-             0.5);
+        parts.text(QRectF(area.left(), y, leftWidth, 0.08 * H * s * 1.2),
+                   Qt::AlignLeft | Qt::AlignTop,
+                   u"Nothing else today"_qs,
+                   rounded(0.08 * H * s, QFont::DemiBold),
+                   primary,
+                   0.5);
     } else {
         const qreal titleH = std::min(0.63 * h, 0.1 * H * s * 1.25);
-        line(painter,
-             QRectF(area.left(), y, leftWidth, titleH),
-             Qt::AlignLeft | Qt::AlignTop,
-             next->title,
-             rounded(0.1 * H * s, QFont::DemiBold),
-             primary,
-             0.5);
+        parts.text(QRectF(area.left(), y, leftWidth, titleH),
+                   Qt::AlignLeft | Qt::AlignTop,
+                   next->title,
+                   rounded(0.1 * H * s, QFont::DemiBold),
+                   primary,
+                   0.5);
         QString when = Agenda::when(*next, now, m_locale);
         if (next->location && !next->location->isEmpty() && next->location->size() <= 32)
             when += u" · "_qs + *next->location;
-        line(painter,
-             QRectF(area.left(), y + titleH + 0.015 * H, leftWidth, 0.05 * H * s * 1.25),
-             Qt::AlignLeft | Qt::AlignTop,
-             when,
-             rounded(0.05 * H * s, QFont::Medium),
-             secondary,
-             0.6);
+        parts.text(QRectF(area.left(), y + titleH + 0.015 * H, leftWidth, 0.05 * H * s * 1.25),
+                   Qt::AlignLeft | Qt::AlignTop,
+                   when,
+                   rounded(0.05 * H * s, QFont::Medium),
+                   secondary,
+                   0.6);
     }
     y += h;
 
@@ -288,39 +288,38 @@ void CalendarFace::paintAgenda(QPainter &painter,
                 label = u"Now"_qs;
             else
                 label = Agenda::clock(inZoneOf(row.event.start, now), m_locale);
-            line(painter,
-                 QRectF(slot.left(), slot.top(), 5 * u, p),
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 label,
-                 rowFont,
-                 secondary,
-                 0.7);
-            line(painter,
-                 QRectF(slot.left() + 5.8 * u, slot.top(), std::max(0.0, slot.width() - 5.8 * u), p),
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 row.event.title,
-                 rowFont,
-                 primary,
-                 0.7);
+            parts.text(QRectF(slot.left(), slot.top(), 5 * u, p),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       label,
+                       rowFont,
+                       secondary,
+                       0.7);
+            parts.text(QRectF(slot.left() + 5.8 * u,
+                              slot.top(),
+                              std::max(0.0, slot.width() - 5.8 * u),
+                              p),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       row.event.title,
+                       rowFont,
+                       primary,
+                       0.7);
             break;
         }
         case Agenda::Row::Kind::Header:
-            line(painter,
-                 slot,
-                 Qt::AlignLeft | Qt::AlignBottom,
-                 row.header,
-                 rounded(0.8 * u, QFont::DemiBold),
-                 secondary,
-                 0.7);
+            parts.text(slot,
+                       Qt::AlignLeft | Qt::AlignBottom,
+                       row.header,
+                       rounded(0.8 * u, QFont::DemiBold),
+                       secondary,
+                       0.7);
             break;
         case Agenda::Row::Kind::More:
-            line(painter,
-                 slot,
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 u'+' + QString::number(row.more) + u" more"_qs,
-                 smallFont,
-                 secondary,
-                 0.7);
+            parts.text(slot,
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       u'+' + QString::number(row.more) + u" more"_qs,
+                       smallFont,
+                       secondary,
+                       0.7);
             break;
         }
         y += p;
@@ -332,41 +331,38 @@ void CalendarFace::paintAgenda(QPainter &painter,
         const int fit = limits.reminders;
         const int shown = due.size() <= fit ? int(due.size()) : fit - 1;
         qreal ry = area.top();
-        line(painter,
-             QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             u"Reminders"_qs,
-             rounded(0.8 * u, QFont::DemiBold),
-             secondary,
-             0.7);
+        parts.text(QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   u"Reminders"_qs,
+                   rounded(0.8 * u, QFont::DemiBold),
+                   secondary,
+                   0.7);
         ry += 0.8 * u * 1.25 + 0.6 * u;
         for (int i = 0; i < shown; ++i) {
             const CalReminder &reminder = due.at(i);
-            line(painter,
-                 QRectF(x, ry, remindersWidth, u * 1.25),
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 reminder.title,
-                 rowFont,
-                 primary,
-                 0.7);
+            parts.text(QRectF(x, ry, remindersWidth, u * 1.25),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       reminder.title,
+                       rowFont,
+                       primary,
+                       0.7);
             ry += u * 1.25 + 0.1 * u;
-            line(painter,
-                 QRectF(x, ry, remindersWidth, 0.7 * u * 1.25),
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 dueLabel(reminder, now, m_locale),
-                 rounded(0.7 * u, QFont::Medium),
-                 secondary,
-                 0.7);
+            parts.text(QRectF(x, ry, remindersWidth, 0.7 * u * 1.25),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       dueLabel(reminder, now, m_locale),
+                       rounded(0.7 * u, QFont::Medium),
+                       secondary,
+                       0.7);
             ry += 0.7 * u * 1.25 + 0.6 * u;
         }
         if (shown < due.size())
-            line(painter,
-                 QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
-                 Qt::AlignLeft | Qt::AlignVCenter,
-                 u'+' + QString::number(due.size() - shown) + u" more"_qs,
-                 smallFont,
-                 secondary,
-                 0.7);
+            parts.text(QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       u'+' + QString::number(due.size() - shown) + u" more"_qs,
+                       smallFont,
+                       secondary,
+                       0.7);
     }
-    painter.restore();
+    if (QPainter *painter = parts.painter())
+        painter->restore();
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 class CalendarModel;
+class DrawnParts;
 
 // The Schedule look of the Calendar face: the next event of today large,
 // the rest of today and tomorrow below, the due reminders on the right, or
@@ -44,16 +45,20 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // At a minute's turn: only the lines that turn with it.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
 
 private:
     void follow(bool showing) const;
-    void paintMessage(QPainter &painter,
+    // Lays the face out piece by piece, drawing when `parts` draws.
+    void paintParts(DrawnParts &parts, const QRectF &bounds, const Environment &env) const;
+    void paintMessage(DrawnParts &parts,
                       const QRectF &bounds,
                       const Environment &env,
                       const QString &title,
                       const QString &detail,
                       bool button) const;
-    void paintAgenda(QPainter &painter,
+    void paintAgenda(DrawnParts &parts,
                      const QRectF &bounds,
                      const Environment &env,
                      const Board &board) const;

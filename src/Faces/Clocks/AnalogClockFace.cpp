@@ -62,6 +62,16 @@ void stroke(
     painter.drawLine(along(centre, angle, s.from * r), along(centre, angle, s.to * r));
 }
 
+// What a stroke's paint may touch: its line out by half the pen, its round
+// cap, and a pixel of anti-aliasing.
+QRectF strokeBounds(const QPointF &centre, qreal r, qreal angle, const Stroke &s)
+{
+    const qreal reach = s.width * r / 2 + 1.5;
+    return QRectF(along(centre, angle, s.from * r), along(centre, angle, s.to * r))
+        .normalized()
+        .adjusted(-reach, -reach, reach, reach);
+}
+
 } // namespace
 
 AnalogClockFace::AnalogClockFace(bool sweep)
@@ -118,6 +128,39 @@ QRectF AnalogClockFace::dirtyRect(const QRectF &bounds, const Environment &env) 
     const QRectF dial = dayLayout(bounds, env.faceTypeScale, entry.date()).dial;
     // The hands stay inside the ticks; the slack covers anti-aliased edges.
     return dial.adjusted(-2, -2, 2, 2).intersected(bounds);
+}
+
+QRegion AnalogClockFace::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    const QRectF part = dirtyRect(bounds, env);
+    if (part == bounds)
+        return QRegion(bounds.toAlignedRect());
+    // A second turns the hands alone: what they covered and will cover.
+    const QDateTime entry = timeline(env).entry(env.moment());
+    const HandAngles from = handAngles(entry, m_sweep, entry.timeZone());
+    const HandAngles to = handAngles(entry.addSecs(1), m_sweep, entry.timeZone());
+    const QRectF dial = dayLayout(bounds, env.faceTypeScale, entry.date()).dial;
+    const QPointF centre = dial.center();
+    const qreal r = dial.width() / 2;
+    QRegion region;
+    const auto hand = [&](double before, double after, const Stroke &stroke) {
+        if (before == after)
+            return;
+        // One rect a hand: each is a request to the display server, and a
+        // hand's two places lie side by side.
+        region += strokeBounds(centre, r, before, stroke)
+                      .united(strokeBounds(centre, r, after, stroke))
+                      .toAlignedRect();
+    };
+    hand(from.hour, to.hour, HourHand);
+    hand(from.minute, to.minute, MinuteHand);
+    hand(from.second, to.second, SecondHand);
+    if (!region.isEmpty()) {
+        // The cap is drawn over whichever hand moved.
+        const qreal cap = CapRadius * r + 1.5;
+        region += QRectF(centre - QPointF(cap, cap), centre + QPointF(cap, cap)).toAlignedRect();
+    }
+    return region & part.toAlignedRect();
 }
 
 std::chrono::milliseconds AnalogClockFace::frameHold(const QRectF &,

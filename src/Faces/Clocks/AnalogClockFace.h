@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -58,6 +59,8 @@ public:
     QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
+    // Within the dial, only where the hands that move lay and will lie.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
     // A sweeping hand needs no more frames than its timeline's.
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,

@@ -6,6 +6,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Clocks/SkyPill.h"
+#include "Faces/Kit/DrawnParts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
@@ -17,6 +18,19 @@ constexpr qreal Inset = 0.04;
 constexpr qreal MinimumScale = 0.5;
 constexpr qreal Bleed = 1.0;
 constexpr qreal PillShare = 0.16;
+
+// A line of clock text from its cache, its baseline starting at the point,
+// as one piece.
+void drawLine(DrawnParts &parts,
+              const ClockTextLine &cache,
+              const QPointF &baselineStart,
+              const ClockTextLine::Fit &line,
+              const QColor &colour)
+{
+    const QRectF rect(baselineStart.x(), baselineStart.y() - line.ascent, line.width, line.height());
+    if (QPainter *painter = parts.add(rect, DrawnParts::key(line.text, colour, line.font)))
+        cache.draw(*painter, baselineStart, line, colour);
+}
 
 } // namespace
 
@@ -131,6 +145,21 @@ Redraw WorldClocksFace::nextRedraw(const Environment &) const
 
 void WorldClocksFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
+    DrawnParts parts(&painter);
+    paintParts(parts, bounds, env);
+}
+
+QRegion WorldClocksFace::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    return DrawnParts::minuteTurn(bounds, env, [&](DrawnParts &parts, const Environment &at) {
+        paintParts(parts, bounds, at);
+    });
+}
+
+void WorldClocksFace::paintParts(DrawnParts &parts,
+                                 const QRectF &bounds,
+                                 const Environment &env) const
+{
     const QDateTime entry = ClockTimeline::everyMinute().entry(env.moment());
     if (!entry.isValid() || bounds.isEmpty())
         return;
@@ -144,8 +173,8 @@ void WorldClocksFace::paint(QPainter &painter, const QRectF &bounds, const Envir
                                 ClockTimeline::longDate(entry.date(), locale),
                                 shown);
     const qreal top = bounds.center().y() - lines.height() / 2;
-    drawHeader(painter, top, bounds.center().x(), lines, env);
-    drawColumns(painter,
+    drawHeader(parts, top, bounds.center().x(), lines, env);
+    drawColumns(parts,
                 top + lines.headerHeight() + lines.spacing,
                 bounds.center().x(),
                 lines,
@@ -247,21 +276,23 @@ WorldClocksFace::Layout WorldClocksFace::layoutAt(qreal base,
 }
 
 void WorldClocksFace::drawHeader(
-    QPainter &painter, qreal top, qreal centre, const Layout &layout, const Environment &env) const
+    DrawnParts &parts, qreal top, qreal centre, const Layout &layout, const Environment &env) const
 {
-    m_time.draw(painter,
-                QPointF(centre - layout.time.width / 2, top + layout.time.ascent),
-                layout.time,
-                env.theme.primary.toColor());
+    drawLine(parts,
+             m_time,
+             QPointF(centre - layout.time.width / 2, top + layout.time.ascent),
+             layout.time,
+             env.theme.primary.toColor());
     const qreal dateBaseline = top + layout.time.height() + layout.headerSpacing
                                + layout.date.ascent;
-    m_date.draw(painter,
-                QPointF(centre - layout.date.width / 2, dateBaseline),
-                layout.date,
-                env.theme.secondary.toColor());
+    drawLine(parts,
+             m_date,
+             QPointF(centre - layout.date.width / 2, dateBaseline),
+             layout.date,
+             env.theme.secondary.toColor());
 }
 
-void WorldClocksFace::drawColumns(QPainter &painter,
+void WorldClocksFace::drawColumns(DrawnParts &parts,
                                   qreal top,
                                   qreal centre,
                                   const Layout &layout,
@@ -278,21 +309,26 @@ void WorldClocksFace::drawColumns(QPainter &painter,
         const ColumnLines &lines = layout.columns.at(i);
         const qreal middle = left + i * (layout.columnWidth + layout.gap) + layout.columnWidth / 2;
         const SkyPill pill{columns.at(i).sky, layout.pill};
-        pill.paint(painter, QPointF(middle - pill.extent().width() / 2, top), env.theme);
+        const QRectF pillRect(QPointF(middle - pill.extent().width() / 2, top), pill.extent());
+        if (QPainter *painter = parts.add(pillRect, qHashMulti(0, int(pill.sky), pill.size)))
+            pill.paint(*painter, pillRect.topLeft(), env.theme);
         qreal y = top + layout.pill + layout.columnSpacing;
-        m_columns[i].name.draw(painter,
-                               QPointF(middle - lines.name.width / 2, y + lines.name.ascent),
-                               lines.name,
-                               secondary);
+        drawLine(parts,
+                 m_columns[i].name,
+                 QPointF(middle - lines.name.width / 2, y + lines.name.ascent),
+                 lines.name,
+                 secondary);
         y += lines.name.height() + layout.columnSpacing;
-        m_columns[i].time.draw(painter,
-                               QPointF(middle - lines.time.width / 2, y + lines.time.ascent),
-                               lines.time,
-                               primary);
+        drawLine(parts,
+                 m_columns[i].time,
+                 QPointF(middle - lines.time.width / 2, y + lines.time.ascent),
+                 lines.time,
+                 primary);
         y += lines.time.height() + layout.columnSpacing;
-        m_columns[i].day.draw(painter,
-                              QPointF(middle - lines.day.width / 2, y + lines.day.ascent),
-                              lines.day,
-                              secondary);
+        drawLine(parts,
+                 m_columns[i].day,
+                 QPointF(middle - lines.day.width / 2, y + lines.day.ascent),
+                 lines.day,
+                 secondary);
     }
 }

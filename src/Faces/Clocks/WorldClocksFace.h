@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 class Defaults;
+class DrawnParts;
 
 // The Cities look of the World Clocks face: the local time and date large at
 // the top, and one column per saved city with its sky, name, time and day.
@@ -74,6 +75,8 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // At a minute's turn: only the times, days and skies that turn with it.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
 
 private:
     struct ColumnLines
@@ -120,12 +123,14 @@ private:
                     const QString &time,
                     const QString &date,
                     const QList<Column> &columns) const;
-    void drawHeader(QPainter &painter,
+    // Lays the face out piece by piece, drawing when `parts` draws.
+    void paintParts(DrawnParts &parts, const QRectF &bounds, const Environment &env) const;
+    void drawHeader(DrawnParts &parts,
                     qreal top,
                     qreal centre,
                     const Layout &layout,
                     const Environment &env) const;
-    void drawColumns(QPainter &painter,
+    void drawColumns(DrawnParts &parts,
                      qreal top,
                      qreal centre,
                      const Layout &layout,

@@ -105,7 +105,8 @@ QFont FitText::draw(QPainter &painter,
                     Qt::Alignment alignment,
                     const QString &text,
                     qreal minimumScale,
-                    Digits digits)
+                    Digits digits,
+                    QList<FixedDigits::Piece> *drawn)
 {
     const QFont before = painter.font();
     // Anti-aliased edges bleed up to a pixel past the advance and the line
@@ -117,7 +118,7 @@ QFont FitText::draw(QPainter &painter,
     const QString shown = elided(font, text, room.width(), digits, painter.device());
     painter.setFont(font);
     if (digits == Digits::Fixed)
-        FixedDigits::draw(painter, room, alignment, shown);
+        FixedDigits::draw(painter, room, alignment, shown, drawn);
     else
         painter.drawText(room, alignment | Qt::TextSingleLine | Qt::TextDontClip, shown);
     painter.setFont(before);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Faces/Kit/FixedDigits.h"
+
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QPaintDevice;
@@ -34,13 +37,15 @@ public:
                           const QPaintDevice *device = nullptr);
 
     // Fits the painter's font, draws without clipping, leaves the painter's
-    // font as it was and returns the font used.
+    // font as it was and returns the font used; with fixed digits, each
+    // piece where it was drawn when asked.
     static QFont draw(QPainter &painter,
                       const QRectF &rect,
                       Qt::Alignment alignment,
                       const QString &text,
                       qreal minimumScale,
-                      Digits digits = Digits::Proportional);
+                      Digits digits = Digits::Proportional,
+                      QList<FixedDigits::Piece> *drawn = nullptr);
     // The width draw needs to show the text whole at the font's own size on
     // the device, measured as draw measures it.
     static qreal wholeWidth(const QFont &font,

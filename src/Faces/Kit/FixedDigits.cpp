@@ -63,6 +63,15 @@ void forEachPiece(const QString &text, Visit visit)
 
 } // namespace
 
+QList<FixedDigits::Piece> FixedDigits::pieces(const QString &text)
+{
+    QList<Piece> result;
+    forEachPiece(text, [&](const QString &piece, bool digit) {
+        result.append({piece, digit, {}});
+    });
+    return result;
+}
+
 qreal FixedDigits::width(const QFont &font, const QFontMetricsF &metrics, const QString &text)
 {
     qreal total = 0;
@@ -75,7 +84,8 @@ qreal FixedDigits::width(const QFont &font, const QFontMetricsF &metrics, const 
 QRectF FixedDigits::draw(QPainter &painter,
                          const QRectF &rect,
                          Qt::Alignment alignment,
-                         const QString &text)
+                         const QString &text,
+                         QList<Piece> *drawn)
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
     const qreal lineWidth = width(painter.font(), metrics, text);
@@ -94,10 +104,20 @@ QRectF FixedDigits::draw(QPainter &painter,
     const qreal baseline = top + metrics.ascent();
 
     const QRectF occupied(x, top, lineWidth, lineHeight);
+    if (drawn)
+        drawn->clear();
+    // Large glyphs are filled as outlines even where the clip hides them: a
+    // piece whose cell lies well outside the clip is not drawn.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const qreal slack = 0.25 * lineHeight;
     forEachPiece(text, [&](const QString &piece, bool digit) {
         const qreal advance = metrics.horizontalAdvance(piece);
         const qreal cell = digit ? cellWidth(painter.font(), metrics, piece.at(0)) : advance;
-        painter.drawText(QPointF(x + (cell - advance) / 2, baseline), piece);
+        const QRectF reach(x - slack, top - slack, cell + 2 * slack, lineHeight + 2 * slack);
+        if (clip.isNull() || clip.intersects(reach))
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline), piece);
+        if (drawn)
+            drawn->append({piece, digit, QRectF(x, top, cell, lineHeight)});
         x += cell;
     });
     return occupied;

@@ -65,6 +65,12 @@ public:
     {
         return bounds;
     }
+    // The same as whole pixels, for items whose changes at a turn lie apart;
+    // hosts that repaint by region ask this one.
+    virtual QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const
+    {
+        return QRegion(dirtyRect(bounds, env).toAlignedRect());
+    }
     // While the item redraws every frame: the part of the bounds that the
     // frame at env's moment changes; hosts repaint only that much.
     virtual QRectF frameDirtyRect(const QRectF &bounds, const Environment & /*env*/) const

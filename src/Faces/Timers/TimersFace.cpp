@@ -7,6 +7,7 @@
 #include "Faces/Kit/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,17 +38,31 @@ static qreal buttonHeight(qreal size)
     return qMax(2.2 * size, 56.0);
 }
 
+// A button title's advance at a type size. Every paint lays the rows out,
+// and shaping the titles each time cost more than the clock's digits, so
+// the few answers are kept.
+static qreal titleWidth(const QString &title, qreal unit)
+{
+    thread_local QHash<std::pair<qreal, QString>, qreal> widths;
+    const std::pair<qreal, QString> key(unit, title);
+    if (const auto found = widths.constFind(key); found != widths.constEnd())
+        return *found;
+    // Sizes change only with the window or the type scale.
+    if (widths.size() > 64)
+        widths.clear();
+    return widths[key] = QFontMetricsF(rounded(unit, QFont::DemiBold)).horizontalAdvance(title);
+}
+
 // Lays a row of buttons centred on the width at y.
 static void placeRow(QList<TimersFace::Button> &row, qreal centreX, qreal y, qreal unit)
 {
-    const QFontMetricsF metrics(rounded(unit, QFont::DemiBold));
     const qreal spacing = 0.8 * unit;
     qreal total = -spacing;
     for (const TimersFace::Button &button : row)
-        total += metrics.horizontalAdvance(button.title) + 1.8 * unit + spacing;
+        total += titleWidth(button.title, unit) + 1.8 * unit + spacing;
     qreal x = centreX - total / 2;
     for (TimersFace::Button &button : row) {
-        const qreal width = metrics.horizontalAdvance(button.title) + 1.8 * unit;
+        const qreal width = titleWidth(button.title, unit) + 1.8 * unit;
         button.rect = QRectF(x, y, width, buttonHeight(unit));
         x += width + spacing;
     }
@@ -64,6 +79,32 @@ static bool paintsAll(const QPainter &painter, const QRectF &rect)
         QRectF(0, 0, device->width(), device->height()));
     const QRegion needed(rect.intersected(onDevice).toAlignedRect());
     return (needed - painter.clipRegion()).isEmpty();
+}
+
+// Whether a line of pieces keeps every piece where the other has it: the
+// same runs between digits, as many digits, each digit in its own cell.
+static bool sameShape(const QList<FixedDigits::Piece> &drawn, const QList<FixedDigits::Piece> &next)
+{
+    if (drawn.size() != next.size())
+        return false;
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const FixedDigits::Piece &a = drawn.at(i);
+        const FixedDigits::Piece &b = next.at(i);
+        if (a.digit != b.digit || (!a.digit && a.text != b.text))
+            return false;
+    }
+    return true;
+}
+
+// What a clock digit's paint may reach: its cell out to the band's height,
+// and a little past its sides for glyphs wider than their advance.
+static QRectF cellOf(const FixedDigits::Piece &piece, const QRectF &band)
+{
+    const qreal slack = 0.08 * piece.rect.height() + 2;
+    return QRectF(piece.rect.left() - slack,
+                  band.top(),
+                  piece.rect.width() + 2 * slack,
+                  band.height());
 }
 
 TimersFace::TimersFace(TimerStore &store, bool controlsVisible)
@@ -327,21 +368,41 @@ void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const QFont clockFont = rounded(laid.clock.height() / 1.2, QFont::DemiBold);
     painter.setPen(ink);
     painter.setFont(clockFont);
-    FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed);
+    QList<FixedDigits::Piece> pieces;
+    FitText::draw(painter, laid.clock, Qt::AlignCenter, time, 0.5, FitText::Digits::Fixed, &pieces);
 
-    painter.setPen(secondary);
-    painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
-    FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
+    // A turn of the clock's digits leaves the line out of the clip.
+    if (!painter.hasClipping() || painter.clipBoundingRect().intersects(laid.line)) {
+        painter.setPen(secondary);
+        painter.setFont(rounded(laid.line.height() / 1.3, QFont::Medium));
+        FitText::draw(painter, laid.line, Qt::AlignCenter, label, 0.5);
+    }
 
-    if (paintsAll(painter, laid.clock.united(laid.line)))
+    const qreal controls = controlsLevel(at);
+    if (paintsAll(painter, laid.clock.united(laid.line))) {
         m_drawn = Drawn{bounds,
                         laid.clock,
                         laid.line,
                         env.faceTypeScale,
                         level,
-                        controlsLevel(at),
-                        time,
+                        controls,
+                        pieces,
                         label};
+    } else if (m_drawn && m_drawn->bounds == bounds && m_drawn->clock == laid.clock
+               && m_drawn->flash == level && m_drawn->controls == controls
+               && m_drawn->typeScale == env.faceTypeScale) {
+        // A turn's repaint: what it reached now stands as drawn.
+        if (paintsAll(painter, laid.clock)) {
+            m_drawn->time = pieces;
+        } else if (sameShape(m_drawn->time, pieces)) {
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (paintsAll(painter, cellOf(pieces.at(i), laid.clock)))
+                    m_drawn->time[i] = pieces.at(i);
+            }
+        }
+        if (paintsAll(painter, laid.line))
+            m_drawn->label = label;
+    }
 
     const bool recentlyPressed = m_pressed && at.isValid()
                                  && secondsFrom(m_pressed->second, at) < PressedSeconds;
@@ -390,8 +451,15 @@ QRegion TimersFace::frameDirtyRegion(const QRectF &bounds, const Environment &en
     // The rows of buttons keep the clock and the line where they were drawn.
     const TimerRun &run = m_store.run();
     QRegion region;
-    if (run.time(at, m_store.plan()) != m_drawn->time)
+    const QList<FixedDigits::Piece> time = FixedDigits::pieces(run.time(at, m_store.plan()));
+    if (!sameShape(m_drawn->time, time)) {
         region += m_drawn->clock.toAlignedRect();
+    } else {
+        for (qsizetype i = 0; i < time.size(); ++i) {
+            if (time.at(i).text != m_drawn->time.at(i).text)
+                region += cellOf(m_drawn->time.at(i), m_drawn->clock).toAlignedRect();
+        }
+    }
     if (run.label(at, m_store.plan()) != m_drawn->label)
         region += m_drawn->line.toAlignedRect();
     return region & whole;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Timers/TimerRun.h"
+#include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/PainterItem.h"
 
 #include <QColor>
@@ -92,8 +93,8 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     // Between the run's seconds nothing changes, and at a turn only the
-    // clock's and the line's bands whose texts changed since they were last
-    // drawn; anything else moving repaints the whole.
+    // clock's digits and the line's band whose texts changed since they
+    // were last drawn; anything else moving repaints the whole.
     QRegion frameDirtyRegion(const QRectF &bounds, const Environment &env) const override;
     bool coversBackdrop() const override { return m_shouting; }
     // The flash's ink while it shouts, so the display's controls stay readable.
@@ -128,7 +129,9 @@ private:
         qreal typeScale = 1;
         qreal flash = 0;
         qreal controls = 0;
-        QString time;
+        // The clock's pieces as they stand on screen: a turn repaints only
+        // the digits that differ.
+        QList<FixedDigits::Piece> time;
         QString label;
     };
     mutable std::optional<Drawn> m_drawn;

@@ -4,6 +4,7 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Core/Weather/WeatherModel.h"
+#include "Faces/Kit/DrawnParts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FaceMessageView.h"
 #include "Faces/Kit/FitText.h"
@@ -125,17 +126,16 @@ static QFont rounded(qreal pixels, QFont::Weight weight)
     return font;
 }
 
-static void line(QPainter &painter,
-                 const QRectF &rect,
-                 Qt::Alignment alignment,
-                 const QString &text,
-                 const QFont &font,
-                 const QColor &colour,
-                 qreal minimumScale = 0.5)
+// A weather symbol, as one piece.
+static void symbol(DrawnParts &parts,
+                   const QRectF &rect,
+                   const QString &name,
+                   const QColor &tint,
+                   bool multicolour)
 {
-    painter.setFont(font);
-    painter.setPen(colour);
-    FitText::draw(painter, rect, alignment, text, minimumScale, FitText::Digits::Fixed);
+    if (QPainter *painter = parts.add(rect,
+                                      qHashMulti(0, name, quint64(tint.rgba64()), multicolour)))
+        WeatherSymbols::draw(*painter, rect, name, tint, multicolour);
 }
 
 void WeatherFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -158,9 +158,11 @@ void WeatherFace::paint(QPainter &painter, const QRectF &bounds, const Environme
                         u"The weather can't be reached"_qs,
                         u"Velmarch will try again by itself."_qs);
         break;
-    case Content::Kind::Forecast:
-        paintForecast(painter, bounds, env, shown);
+    case Content::Kind::Forecast: {
+        DrawnParts parts(&painter);
+        paintForecast(parts, bounds, env, shown);
         return;
+    }
     }
     painter.save();
     const qreal s = env.faceTypeScale;
@@ -171,7 +173,18 @@ void WeatherFace::paint(QPainter &painter, const QRectF &bounds, const Environme
     painter.restore();
 }
 
-void WeatherFace::paintForecast(QPainter &painter,
+QRegion WeatherFace::dirtyRegion(const QRectF &bounds, const Environment &env) const
+{
+    // The forecast moves on with the clock; the messages stand still.
+    const Content shown = content();
+    if (shown.kind != Content::Kind::Forecast)
+        return {};
+    return DrawnParts::minuteTurn(bounds, env, [&](DrawnParts &parts, const Environment &at) {
+        paintForecast(parts, bounds, at, shown);
+    });
+}
+
+void WeatherFace::paintForecast(DrawnParts &parts,
                                 const QRectF &bounds,
                                 const Environment &env,
                                 const Content &content) const
@@ -190,7 +203,7 @@ void WeatherFace::paintForecast(QPainter &painter,
     const std::optional<WeatherHour> current = WeatherForecast::current(content.hours, now);
     const QList<WeatherHour> upcoming = WeatherForecast::upcoming(content.hours, now, UpcomingCount);
     const std::optional<QDateTime> stale = staleFetched(content, now);
-    if (current) {
+    if (current && parts.painter()) {
         const QString shown = WeatherForecast::temperature(current->temperature, m_locale);
         if (std::exchange(m_logged, shown) != shown)
             qCDebug(lcWeatherFace).noquote() << "weather face shows" << shown;
@@ -220,7 +233,8 @@ void WeatherFace::paintForecast(QPainter &painter,
         top = std::max(0.0, free - 2 * inner);
     }
 
-    painter.save();
+    if (QPainter *painter = parts.painter())
+        painter->save();
     // The current row, centred as a whole.
     const QString temperature = current
                                     ? WeatherForecast::temperature(current->temperature, m_locale)
@@ -236,34 +250,31 @@ void WeatherFace::paintForecast(QPainter &painter,
     qreal y = area.top() + top;
     const qreal left = area.center().x() - rowWidth / 2;
     const QRectF symbolRect(left, y + (currentHeight - symbolFont) / 2, symbolBox, symbolFont);
-    WeatherSymbols::draw(painter,
-                         symbolRect,
-                         WeatherForecast::symbol(current ? current->symbolCode : std::nullopt),
-                         primary,
-                         multicolour);
+    symbol(parts,
+           symbolRect,
+           WeatherForecast::symbol(current ? current->symbolCode : std::nullopt),
+           primary,
+           multicolour);
     const qreal textLeft = left + symbolBox + 0.06 * K;
     qreal ty = y + (currentHeight - textHeight) / 2;
-    line(painter,
-         QRectF(textLeft, ty, textWidth, 0.26 * K * lineHeight),
-         Qt::AlignLeft | Qt::AlignVCenter,
-         temperature,
-         bigFont,
-         primary);
+    parts.text(QRectF(textLeft, ty, textWidth, 0.26 * K * lineHeight),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               temperature,
+               bigFont,
+               primary);
     ty += 0.26 * K * lineHeight + 0.012 * K;
-    line(painter,
-         QRectF(textLeft, ty, textWidth, 0.055 * K * lineHeight),
-         Qt::AlignLeft | Qt::AlignVCenter,
-         content.place,
-         placeFont,
-         secondary);
+    parts.text(QRectF(textLeft, ty, textWidth, 0.055 * K * lineHeight),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               content.place,
+               placeFont,
+               secondary);
     ty += 0.055 * K * lineHeight + 0.012 * K;
     if (!detailText.isEmpty())
-        line(painter,
-             QRectF(textLeft, ty, textWidth, 0.04 * K * lineHeight),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             detailText,
-             detailFont,
-             secondary);
+        parts.text(QRectF(textLeft, ty, textWidth, 0.04 * K * lineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   detailText,
+                   detailFont,
+                   secondary);
     y += currentHeight + inner;
 
     // The coming hours in equal columns.
@@ -275,25 +286,23 @@ void WeatherFace::paintForecast(QPainter &painter,
             const WeatherHour &hour = upcoming.at(i);
             const qreal x = area.left() + i * column;
             qreal cy = y;
-            line(painter,
-                 QRectF(x, cy, column, 0.034 * K * lineHeight),
-                 Qt::AlignCenter,
-                 WeatherForecast::hourText(inZoneOf(hour.time, now), m_locale),
-                 hourFont,
-                 secondary);
+            parts.text(QRectF(x, cy, column, 0.034 * K * lineHeight),
+                       Qt::AlignCenter,
+                       WeatherForecast::hourText(inZoneOf(hour.time, now), m_locale),
+                       hourFont,
+                       secondary);
             cy += 0.034 * K * lineHeight + 0.018 * K;
-            WeatherSymbols::draw(painter,
-                                 QRectF(x, cy + 0.01 * K, column, 0.06 * K),
-                                 WeatherForecast::symbol(hour.symbolCode),
-                                 primary,
-                                 multicolour);
+            symbol(parts,
+                   QRectF(x, cy + 0.01 * K, column, 0.06 * K),
+                   WeatherForecast::symbol(hour.symbolCode),
+                   primary,
+                   multicolour);
             cy += 0.08 * K + 0.018 * K;
-            line(painter,
-                 QRectF(x, cy, column, 0.045 * K * lineHeight),
-                 Qt::AlignCenter,
-                 WeatherForecast::temperature(hour.temperature, m_locale),
-                 tempFont,
-                 primary);
+            parts.text(QRectF(x, cy, column, 0.045 * K * lineHeight),
+                       Qt::AlignCenter,
+                       WeatherForecast::temperature(hour.temperature, m_locale),
+                       tempFont,
+                       primary);
         }
         y += hoursHeight + inner;
     }
@@ -304,19 +313,18 @@ void WeatherFace::paintForecast(QPainter &painter,
         = clearOf(QRectF(area.left(), area.bottom() - footerHeight, area.width(), footerHeight),
                   env.keepClear.translated(bounds.topLeft()));
     if (stale)
-        line(painter,
-             QRectF(footer.left(), footer.top(), footer.width() / 2, footer.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             WeatherForecast::updatedText(*stale, now, m_locale),
-             footerFont,
-             secondary,
-             0.6);
-    line(painter,
-         QRectF(footer.center().x(), footer.top(), footer.width() / 2, footer.height()),
-         Qt::AlignRight | Qt::AlignVCenter,
-         WeatherForecast::Attribution,
-         footerFont,
-         secondary,
-         0.6);
-    painter.restore();
+        parts.text(QRectF(footer.left(), footer.top(), footer.width() / 2, footer.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   WeatherForecast::updatedText(*stale, now, m_locale),
+                   footerFont,
+                   secondary,
+                   0.6);
+    parts.text(QRectF(footer.center().x(), footer.top(), footer.width() / 2, footer.height()),
+               Qt::AlignRight | Qt::AlignVCenter,
+               WeatherForecast::Attribution,
+               footerFont,
+               secondary,
+               0.6);
+    if (QPainter *painter = parts.painter())
+        painter->restore();
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class DrawnParts;
+
 class Defaults;
 class WeatherModel;
 
@@ -65,11 +67,14 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // At a minute's turn: only the lines and symbols that turn with it.
+    QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
     bool coversBackdrop() const override { return false; }
 
 private:
     void follow(bool showing) const;
-    void paintForecast(QPainter &painter,
+    // Lays the forecast out piece by piece, drawing when `parts` draws.
+    void paintForecast(DrawnParts &parts,
                        const QRectF &bounds,
                        const Environment &env,
                        const Content &content) const;

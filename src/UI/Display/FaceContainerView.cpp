@@ -611,7 +611,11 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
-    if (!shown.isValid() || !now.isValid() || now.toSecsSinceEpoch() != shown.toSecsSinceEpoch() + 1)
+    // The turn right after the shown one: a face that changes by the minute
+    // says what its next minute changes.
+    const qint64 period = m_steady == Redraw::NextMinute ? 60 : 1;
+    if (!shown.isValid() || !now.isValid()
+        || now.toSecsSinceEpoch() / period != shown.toSecsSinceEpoch() / period + 1)
         return std::nullopt;
     return pageRegion(shown, now, shown, false);
 }
@@ -664,10 +668,9 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
         m_framePart->region = Regions::grown(dirty, 1) & rect();
         return m_framePart->region;
     } else {
-        const QRectF part = view->dirtyRect(pageRect, env).intersected(pageRect);
-        if (part == pageRect)
+        dirty = view->dirtyRegion(pageRect, env) & page;
+        if ((QRegion(page) - dirty).isEmpty())
             return std::nullopt;
-        dirty = QRegion(part.toAlignedRect());
     }
     // Rounded out, with a pixel for the drift's fractions.
     return Regions::grown(dirty, 1) & rect();

@@ -1,7 +1,9 @@
 #include "Faces/Calendar/CalendarFace.h"
 
 #include "Core/Calendar/CalendarModel.h"
+#include "Core/Look/Theme.h"
 #include "Faces/Kit/Environment.h"
+#include "Support/DirtyRect.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 
@@ -11,6 +13,20 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// A calendar file in the folder holding the events; its path.
+QString writeCalendar(const QTemporaryDir &folder, const QByteArray &events)
+{
+    QFile file(folder.filePath(u"work.ics"_qs));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
+    return file.fileName();
+}
+
+} // namespace
 
 TEST(CalendarFace, AgendaCountsFollowTheTypeScale)
 {
@@ -69,14 +85,11 @@ TEST(CalendarFace, DueLabels)
 TEST(CalendarFace, FollowsOnlyWhileCurrentAndDrawsInTwoLocales)
 {
     QTemporaryDir folder;
-    QFile file(folder.filePath(u"work.ics"_qs));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
-        "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    file.close();
+    const QString path = writeCalendar(folder,
+                                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                                       "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\n"
+                                       "END:VEVENT\r\n");
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    const QString path = file.fileName();
     CalendarModel model([path] { return QStringList{path}; }, {}, clock);
     for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::French, QLocale::France)}) {
@@ -117,4 +130,46 @@ TEST(CalendarFace, MessagesWithoutCalendarsOrEvents)
     const QRect ink = inkBounds(render(QSize(1280, 720), face, env), env.theme.background.toColor());
     EXPECT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), 640, 40); // centred message
+}
+
+TEST(CalendarFace, AMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
+{
+    QTemporaryDir folder;
+    const QString path = writeCalendar(folder,
+                                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                                       "DTSTART:20240305T122000\r\nDTEND:20240305T130000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch\r\n"
+                                       "DTSTART:20240305T130000\r\nDTEND:20240305T140000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
+                                       "DTSTART:20240306T093000\r\nDTEND:20240306T094500\r\n"
+                                       "END:VEVENT\r\n");
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    CalendarModel model([path] { return QStringList{path}; }, {}, clock);
+    CalendarFace face(&model, QLocale(QLocale::English, QLocale::UnitedStates));
+    Environment env;
+    env.now = clock.now();
+    env.isCurrentFace = true;
+    face.nextRedraw(env);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+    ASSERT_EQ(face.board().events.size(), 3);
+
+    struct Case
+    {
+        const char *name;
+        QTime shown;
+        double share;
+    };
+    const Case cases[] = {
+        {"the minutes until the next event", QTime(12, 10, 30), 0.15},
+        {"the next event begins", QTime(12, 19, 45), 1.01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.now = QDateTime(QDate(2024, 3, 5), c.shown);
+        env.theme = Theme::light();
+        const QDateTime next = env.now->addSecs(60 - c.shown.second());
+        expectPartRepaintMatchesWhole(face, env, next, QSize(1600, 900), c.share);
+    }
 }

@@ -203,6 +203,32 @@ TEST(AnalogClockFace, theDirtyRectHoldsEveryPixelTheNextSecondChanges)
     }
 }
 
+TEST(AnalogClockFace, aSecondRepaintsOnlyWhereTheHandsMoveAndMatchesAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        QTime time;
+        QSize size;
+        qreal typeScale;
+        Theme theme;
+    };
+    const Case cases[] = {
+        {"the second hand alone, near twelve", QTime(10, 15, 7), Size, 1.0, Theme::light()},
+        {"the minute turns", QTime(10, 15, 59), Size, 1.0, Theme::dark()},
+        {"the hour turns, hands at twelve", QTime(11, 59, 59), QSize(600, 1000), 1.2, Theme::light()},
+        {"hands slanting across the dial", QTime(7, 22, 38), QSize(1200, 500), 0.8, Theme::night()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalogClockFace face;
+        Environment env = environmentAt(c.time);
+        env.theme = c.theme;
+        env.faceTypeScale = c.typeScale;
+        expectPartRepaintMatchesWhole(face, env, env.now->addSecs(1), c.size, 0.08);
+    }
+}
+
 TEST(AnalogClockFace, aSweepingOrHiddenDialIsWhollyDirty)
 {
     const QRectF bounds(QPointF(0, 0), QSizeF(Size));

@@ -1,6 +1,7 @@
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Kit/Environment.h"
+#include "Support/DirtyRect.h"
 #include "Support/QtPrinters.h"
 #include "Support/Render.h"
 
@@ -342,4 +343,30 @@ TEST(WorldClocksFace, redrawsAtEachMinuteWhateverTheSettings)
     const QDateTime moment(QDate(2024, 3, 1), QTime(9, 0), london);
     EXPECT_EQ(face.nextRedraw(environmentAt(moment, true)), Redraw::NextMinute);
     EXPECT_EQ(face.nextRedraw(environmentAt(moment, false)), Redraw::NextMinute);
+}
+
+TEST(WorldClocksFace, aMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        QTime time; // in London
+        ClockOptions options;
+        double share;
+    };
+    const Case cases[] = {
+        {"the times alone", QTime(10, 15, 20), twentyFourHours(), 0.4},
+        {"the hour turns the skies", QTime(6, 59, 40), twentyFourHours(), 0.5},
+        // Midnight in Tokyo turns its day; 12:59 to 1:00 narrows every time.
+        {"a city's day turns", QTime(14, 59, 0), twentyFourHours(), 0.5},
+        {"twelve-hour times narrow", QTime(12, 59, 30), ClockOptions{}, 1.01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorldClocksFace face({}, c.options);
+        Environment env = environmentAt(QDateTime(QDate(2024, 3, 1), c.time, london));
+        env.theme = Theme::light();
+        const QDateTime next = env.now->addSecs(60 - c.time.second());
+        expectPartRepaintMatchesWhole(face, env, next, QSize(1600, 900), c.share);
+    }
 }

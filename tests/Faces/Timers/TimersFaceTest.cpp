@@ -361,3 +361,53 @@ TEST_F(TimersFaceStore, AFrameRepaintsOnlyTheTextsThatChangedSinceTheyWereLastDr
     painter.end();
     EXPECT_FALSE(face.frameDirtyRegion(screen, env(21'300)).isEmpty());
 }
+
+TEST_F(TimersFaceStore, SecondBySecondOnlyTheTurnedDigitsRepaintAndTheScreenStaysAsAWholeRepaint)
+{
+    store.start();
+    const QSize size = screen.size().toSize();
+    const auto env = [](qint64 ms) {
+        Environment e;
+        e.now = t0.addMSecs(ms);
+        return e;
+    };
+    // Through a turn of the countdown's minute and twice round the last digit,
+    // so a digit drawn in a part repaint is what the next turn compares with.
+    QList<qint64> moments;
+    for (qint64 ms = 48'100; ms <= 72'100; ms += 1000)
+        moments.append(ms);
+    // Whole repaints come from a face of their own, which keeps no parts. Each
+    // text is painted once beforehand: a first paint of a large glyph can
+    // differ from later ones by a few levels at its edges.
+    TimersFace whole(store, false);
+    for (const qint64 ms : moments)
+        render(size, whole, env(ms));
+
+    TimersFace face(store, false);
+    QImage shown = render(size, face, env(moments.first()));
+    const TimersFace::Layout laid = TimersFace::layout(store.run(), t0, screen, 1.0, false);
+    for (qsizetype i = 1; i < moments.size(); ++i) {
+        SCOPED_TRACE(moments.at(i));
+        const QRegion dirty = face.frameDirtyRegion(screen, env(moments.at(i)));
+        ASSERT_FALSE(dirty.isEmpty());
+        EXPECT_TRUE(dirty.boundingRect().intersects(laid.clock.toAlignedRect()));
+        const QString before = store.run().time(t0.addMSecs(moments.at(i - 1)), store.plan());
+        const QString after = store.run().time(t0.addMSecs(moments.at(i)), store.plan());
+        const bool lastDigitOnly = before.chopped(1) == after.chopped(1);
+        if (lastDigitOnly) {
+            qint64 area = 0;
+            for (const QRect &part : dirty)
+                area += qint64(part.width()) * part.height();
+            EXPECT_LT(double(area), laid.clock.width() * laid.clock.height() / 4);
+        }
+        {
+            QPainter painter(&shown);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setClipRegion(dirty);
+            painter.fillRect(screen, env(0).theme.background.toColor());
+            face.paint(painter, screen, env(moments.at(i)));
+        }
+        EXPECT_EQ(largestDifference(shown, render(size, whole, env(moments.at(i)))), 0);
+    }
+}

@@ -1,10 +1,18 @@
 #include "Faces/Weather/WeatherFace.h"
 
+#include "Core/Look/Theme.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FaceMessageView.h"
 #include "Faces/Weather/WeatherSymbols.h"
+#include "Support/DirtyRect.h"
+#include "Support/ManualClock.h"
 #include "Support/Render.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -33,6 +41,29 @@ WeatherCache cacheFor(const WeatherFace::Place &place, int failures)
     cache.fetched = utc(11);
     cache.expires = utc(12);
     return cache;
+}
+
+// Asks nothing of any server: the forecast comes from the cache file.
+struct SilentFetcher final : WeatherFetcher
+{
+    void start(const WeatherCache &, Done) override {}
+    void cancel() override {}
+};
+
+// A forecast document of hourly steps from 10:00, each hour's sky turning.
+QByteArray hourlyForecast()
+{
+    const char *skies[] = {"clearsky_day", "cloudy", "rain", "partlycloudy_day"};
+    QByteArray series;
+    for (int h = 10; h < 22; ++h) {
+        if (!series.isEmpty())
+            series += ',';
+        series += "{\"time\":\"2024-06-10T" + QByteArray::number(h).rightJustified(2, '0')
+                  + ":00:00Z\",\"data\":{\"instant\":{\"details\":{\"air_temperature\":"
+                  + QByteArray::number(10 + h % 7) + ",\"wind_speed\":4}},\"next_1_hours\":{"
+                  + "\"summary\":{\"symbol_code\":\"" + skies[h % 4] + "\"}}}}";
+    }
+    return "{\"type\":\"Feature\",\"properties\":{\"timeseries\":[" + series + "]}}";
 }
 
 } // namespace
@@ -164,4 +195,53 @@ TEST(FaceMessageView, SizesFollowTheSmallerMeasure)
     EXPECT_GT(a.height(), b.height());
     EXPECT_LE(a.width(), 0.7 * size.width() + 2);
     EXPECT_NEAR(a.center().x(), size.width() / 2, 4);
+}
+
+TEST(WeatherFace, AMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        QDateTime shown;
+        double share;
+    };
+    // Fetched at noon and good until then: past 12:05 the footer says how
+    // many minutes old.
+    const Case cases[] = {
+        {"the footer's age", utc(12, 30).addSecs(20), 0.1},
+        {"the hour turns the current row and the coming hours", utc(13, 59).addSecs(40), 1.01},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"weather.json"_qs);
+    const WeatherLocation location = WeatherLocation::from(Oslo.latitude, Oslo.longitude);
+    WeatherCache cache = cacheFor(Oslo, 0);
+    cache.body = hourlyForecast();
+    cache.fetched = cache.expires = utc(12);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cache.toJson());
+    out.close();
+    SilentFetcher fetcher;
+    ManualClock clock(utc(12));
+    WeatherModel model(file, fetcher, clock, [] { return 0.0; });
+    model.loadCached(location);
+    ASSERT_FALSE(model.hours().isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeatherFace face(&model, QLocale(QLocale::English, QLocale::UnitedStates));
+        face.setPlace(Oslo);
+        ASSERT_EQ(face.content().kind, WeatherFace::Content::Kind::Forecast);
+        Environment env;
+        env.now = c.shown;
+        env.theme = Theme::dark();
+        const QDateTime next = c.shown.addSecs(60 - c.shown.time().second());
+        expectPartRepaintMatchesWhole(face, env, next, QSize(1600, 900), c.share);
+    }
+
+    // A message stands still.
+    WeatherFace loading(nullptr);
+    loading.setPlace(Oslo);
+    Environment env;
+    env.now = utc(12, 30);
+    EXPECT_TRUE(loading.dirtyRegion(QRectF(0, 0, 1600, 900), env).isEmpty());
 }

@@ -414,16 +414,20 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         QTime shown;
         qint64 laterMs; // when the tick comes
         bool partial;
+        double share = 0.5; // of the window, at most
     };
     const Case cases[] = {
         {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true},
-        {"the dial", "analogClock", QTime(10, 15, 7, 900), 150, true},
+        {"the dial's hands", "analogClock", QTime(10, 15, 7, 900), 150, true, 0.1},
         {"the minute turns", "digitalClock", QTime(10, 15, 59, 200), 900, false},
         {"two seconds passed", "digitalClock", QTime(10, 15, 7, 200), 1900, false},
+        {"the world clocks' minute", "worldClocks", QTime(10, 15, 59, 400), 700, true},
+        {"two minutes passed", "worldClocks", QTime(10, 15, 59, 400), 60'700, false},
+        {"a board's ticking cards", "deck1", QTime(10, 15, 7, 400), 700, true, 0.35},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        HostRig rig({"digitalClock", "analogClock"}, c.face);
+        HostRig rig({"digitalClock", "analogClock", "worldClocks", "deck1"}, c.face);
         rig.defaults.setBool("clockSeconds", true);
         Environment env;
         env.theme = Theme::light();
@@ -449,7 +453,7 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         qint64 area = 0;
         for (const QRect &part : *region)
             area += qint64(part.width()) * part.height();
-        EXPECT_LT(area, HostSize.width() * HostSize.height() / 2);
+        EXPECT_LT(double(area), c.share * HostSize.width() * HostSize.height());
         // The region's corner lands at the offset.
         rig.host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
         QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
