@@ -123,7 +123,9 @@ constexpr int CopyLimit = 1024;
 // Kept apart from the copies: a moving word asks at a new place every frame,
 // and those counts crowding the copies out would have every copy drawn again.
 constexpr int AskedLimit = 256;
-constexpr qint64 CopyByteLimit = qint64(96) << 20;
+constexpr qint64 CopyByteLimit = qint64(6) << 20;
+// The largest word kept as a copy.
+constexpr qint64 CopyBytesEach = qint64(2) << 20;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
 constexpr double SizeStep = 1.04;
@@ -165,12 +167,6 @@ void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre
     painter.restore();
 }
 
-void forgetCopies()
-{
-    copies().clear();
-    s_copyBytes = 0;
-}
-
 // The word at `scale` pixels per em in an image, its centre `shift` from a
 // whole pixel; null when too large to keep.
 std::optional<Copy> drawCopy(const Glyphs::Word &word,
@@ -184,7 +180,7 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
                      word.bounds.height() * scale);
     const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
     const qint64 bytes = qint64(area.width()) * area.height() * 4;
-    if (area.isEmpty() || bytes > CopyByteLimit / 8)
+    if (area.isEmpty() || bytes > CopyBytesEach)
         return std::nullopt;
     if (!s_holding && (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit))
         forgetCopies();
@@ -193,7 +189,8 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
         return std::nullopt;
     image.fill(Qt::transparent);
     {
-        QPainter inner(&image);
+        QImage canvas = standIn(image);
+        QPainter inner(&canvas);
         inner.setRenderHint(QPainter::Antialiasing);
         inner.translate(shift - QPointF(area.topLeft()));
         inner.scale(scale, scale);
@@ -559,7 +556,7 @@ bool copyFits(const Glyphs::Word &word, double scale)
                               word.bounds.height() * scale)
                            .toAlignedRect()
                            .adjusted(-2, -2, 2, 2);
-    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyByteLimit / 8;
+    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyBytesEach;
 }
 
 // How fillWord will draw the word as the tables stand: from its outline (0),
@@ -803,6 +800,17 @@ HeldCopies::~HeldCopies()
 WordFills::~WordFills()
 {
     s_wordFills = m_before;
+}
+
+void forgetCopies()
+{
+    copies().clear();
+    s_copyBytes = 0;
+}
+
+QImage standIn(QImage &image)
+{
+    return QImage(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
 }
 
 int wordCopyCount()
@@ -1171,21 +1179,31 @@ void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
         QImage quarter(small.size(), QImage::Format_ARGB32_Premultiplied);
         quarter.fill(Qt::transparent);
         {
-            QPainter inner(&quarter);
+            QImage canvas = standIn(quarter);
+            QPainter inner(&canvas);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.translate(-QPointF(small.topLeft()));
             inner.scale(0.25, 0.25);
             paint(inner, {QPointF(centre), glow.radius, glow.stops, 1});
         }
-        m_picture = QImage(small.size() * 4, QImage::Format_ARGB32_Premultiplied);
-        if (!m_upscale)
-            m_upscale = std::make_unique<Upscale>();
-        m_upscale->scale(quarter, m_picture);
+        m_picture = quarter;
         m_corner = small.topLeft() * 4;
     }
+    // Scaled up a band of rows at a time: a large glow kept at full size
+    // would hold several megabytes for as long as the stage shows.
+    constexpr int BandRows = 32;
+    const QSize full = m_picture.size() * 4;
+    if (m_band.width() != full.width())
+        m_band = QImage(full.width(), BandRows, QImage::Format_ARGB32_Premultiplied);
+    if (!m_upscale)
+        m_upscale = std::make_unique<Upscale>();
     painter.save();
     painter.setOpacity(painter.opacity() * glow.opacity);
-    painter.drawImage(m_corner, m_picture);
+    for (int top = 0; top < full.height(); top += BandRows) {
+        const QRect rows(0, 0, full.width(), std::min(BandRows, full.height() - top));
+        m_upscale->scale(m_picture, QSizeF(m_picture.size()), full, m_band, QPoint(0, -top), rows);
+        painter.drawImage(m_corner + QPoint(0, top), m_band, rows);
+    }
     painter.restore();
 }
 
