@@ -123,9 +123,9 @@ constexpr int CopyLimit = 1024;
 // Kept apart from the copies: a moving word asks at a new place every frame,
 // and those counts crowding the copies out would have every copy drawn again.
 constexpr int AskedLimit = 256;
-constexpr qint64 CopyByteLimit = qint64(6) << 20;
+constexpr qint64 CopyByteLimit = qint64(3) << 20;
 // The largest word kept as a copy.
-constexpr qint64 CopyBytesEach = qint64(2) << 20;
+constexpr qint64 CopyBytesEach = qint64(1) << 20;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
 constexpr double SizeStep = 1.04;
@@ -1197,10 +1197,15 @@ void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
         m_band = QImage(full.width(), BandRows, QImage::Format_ARGB32_Premultiplied);
     if (!m_upscale)
         m_upscale = std::make_unique<Upscale>();
+    // Bands the painter's clip leaves out are not scaled.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect()
+                                              : QRectF(QPointF(m_corner), QSizeF(full));
     painter.save();
     painter.setOpacity(painter.opacity() * glow.opacity);
     for (int top = 0; top < full.height(); top += BandRows) {
         const QRect rows(0, 0, full.width(), std::min(BandRows, full.height() - top));
+        if (!clip.intersects(QRectF(rows.translated(m_corner + QPoint(0, top)))))
+            continue;
         m_upscale->scale(m_picture, QSizeF(m_picture.size()), full, m_band, QPoint(0, -top), rows);
         painter.drawImage(m_corner + QPoint(0, top), m_band, rows);
     }

@@ -621,9 +621,15 @@ bool LyricStageView::layUnderlay(QPainter &painter,
     }
     if (!m_underlaid || !(*m_underlaid == wanted)) {
         const QRectF whole(QPointF(), wanted.size);
+        // Where only the glows moved or faded, only their squares are laid
+        // again: glows drift with the rows for whole lines.
+        const std::optional<QRegion> part = m_underlaid ? Underlay::change(*m_underlaid, wanted)
+                                                        : std::nullopt;
         QPainter under(&m_underlay);
         under.setRenderHint(QPainter::Antialiasing);
         under.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (part)
+            under.setClipRegion(*part);
         under.fillRect(m_underlay.rect(), Qt::black);
         if (!backdrop.isNull())
             LyricBackdrop::lay(under, whole, backdrop, m_backdropScale);

@@ -30,7 +30,7 @@ constexpr int BuiltNeighbours = 1;
 // Each rectangle of damage is a request the X server handles apart: a frame
 // of scattered small changes is sent as a few larger rectangles instead,
 // joined where the pixels between cost less than another request.
-constexpr int DamageRects = 24;
+constexpr int DamageRects = 96;
 constexpr qint64 DamageRectCost = 4096;
 
 } // namespace
