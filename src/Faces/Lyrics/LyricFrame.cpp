@@ -98,6 +98,7 @@ struct Copy
     QImage coverage;
     // Each row's first and last columns drawn on; first past last for none.
     std::shared_ptr<const std::vector<std::pair<int, int>>> rows;
+    qint64 used = 0; // when it was last drawn from
 };
 
 // Where each row of a premultiplied picture is drawn on.
@@ -150,6 +151,7 @@ QHash<CopyKey, int> &askedFor()
 }
 
 qint64 s_copyBytes = 0;
+qint64 s_copyUses = 0;
 WordFills::Kind s_wordFills = WordFills::Copies;
 // While a frame paints, the tables are not trimmed: which copy a word is
 // drawn from must stay as it was when the frame was recorded.
@@ -167,6 +169,30 @@ void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre
     painter.restore();
 }
 
+// Makes room for `bytes` more: the copies drawn from longest ago go first,
+// down to three quarters of the bound, so the words on screen keep theirs
+// while a growing word adds a copy a step.
+void trimCopies(qint64 bytes)
+{
+    QHash<CopyKey, Copy> &kept = copies();
+    if (s_copyBytes + bytes <= CopyByteLimit && kept.size() < CopyLimit)
+        return;
+    std::vector<std::pair<qint64, CopyKey>> byUse;
+    byUse.reserve(std::size_t(kept.size()));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        byUse.emplace_back(it->used, it.key());
+    std::sort(byUse.begin(), byUse.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    for (const auto &[used, key] : byUse) {
+        if (s_copyBytes + bytes <= CopyByteLimit * 3 / 4 && kept.size() < CopyLimit * 3 / 4)
+            break;
+        const auto it = kept.constFind(key);
+        s_copyBytes -= it->image.sizeInBytes() + it->coverage.sizeInBytes();
+        kept.erase(it);
+    }
+}
+
 // The word at `scale` pixels per em in an image, its centre `shift` from a
 // whole pixel; null when too large to keep.
 std::optional<Copy> drawCopy(const Glyphs::Word &word,
@@ -182,8 +208,8 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
     const qint64 bytes = qint64(area.width()) * area.height() * 4;
     if (area.isEmpty() || bytes > CopyBytesEach)
         return std::nullopt;
-    if (!s_holding && (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit))
-        forgetCopies();
+    if (!s_holding)
+        trimCopies(bytes);
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
@@ -691,6 +717,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         }
     }
     if (exact != kept.end()) {
+        exact->used = ++s_copyUses;
         const QPoint corner = whole
                               + (exact->offset
                                  + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0))
@@ -741,6 +768,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         }
         resampled = kept.insert(stepKey, *drawn);
     }
+    resampled->used = ++s_copyUses;
     const double shrink = scale / std::pow(SizeStep, double(stepKey.size));
     if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend, true)) {
         // As for an exact copy: the device's own offset added to `at`.
@@ -775,8 +803,7 @@ WordFills::WordFills(Kind kind)
         s_recorded.clear();
         // Trimmed now, if need be, so that no paint of the recorded frame
         // trims them.
-        if (copies().size() >= CopyLimit || s_copyBytes > CopyByteLimit)
-            forgetCopies();
+        trimCopies(0);
         if (askedFor().size() >= AskedLimit)
             askedFor().clear();
     }
