@@ -26,7 +26,78 @@ int tileOf(int pixel, int side)
     return pixel >= 0 ? pixel / side : -((-pixel + side - 1) / side);
 }
 
+// The region's parts in bands of `band` rows from `top`, each band's parts
+// less than `gap` columns apart joined, and each band as high as what it
+// holds: sorted down the page and along each band.
+QList<QRect> banded(const QRegion &region, int top, int bands, int band, int gap)
+{
+    struct Part
+    {
+        int left, right, top, bottom;
+    };
+    // A region's rectangles come down the page, each row of them sorted
+    // along: a band gathers those of a few rows, sorted apart.
+    std::vector<std::vector<Part>> parts(static_cast<std::size_t>(bands));
+    for (const QRect &rect : region) {
+        for (int b = (rect.top() - top) / band; b <= (rect.bottom() - top) / band; ++b) {
+            const int from = std::max(rect.top(), top + b * band);
+            const int to = std::min(rect.bottom(), top + (b + 1) * band - 1);
+            parts[std::size_t(b)].push_back({rect.left(), rect.right(), from, to});
+        }
+    }
+    QList<QRect> rects;
+    for (std::vector<Part> &inBand : parts) {
+        if (inBand.empty())
+            continue;
+        std::sort(inBand.begin(), inBand.end(), [](const Part &a, const Part &b) {
+            return a.left < b.left;
+        });
+        int high = inBand.front().top;
+        int low = inBand.front().bottom;
+        for (const Part &part : inBand) {
+            high = std::min(high, part.top);
+            low = std::max(low, part.bottom);
+        }
+        const qsizetype first = rects.size();
+        for (const Part &part : inBand) {
+            if (rects.size() > first && part.left - rects.last().right() - 1 < gap)
+                rects.last().setRight(std::max(rects.last().right(), part.right));
+            else
+                rects.append(QRect(QPoint(part.left, high), QPoint(part.right, low)));
+        }
+    }
+    return rects;
+}
+
 } // namespace
+
+QRegion fewer(const QRegion &region, int most, qint64 rectCost)
+{
+    if (region.rectCount() <= std::max(1, most))
+        return region;
+    const QRect bounds = region.boundingRect();
+    const auto areaOf = [](const QRect &rect) { return qint64(rect.width()) * rect.height(); };
+    QList<QRect> best{bounds};
+    qint64 bestCost = areaOf(bounds) + rectCost;
+    for (int band = 8; band < bounds.height(); band *= 2) {
+        // Joining across a gap costs the band's rows over it.
+        const int gap = int(std::clamp<qint64>(rectCost / band, 1, bounds.width()));
+        const int bands = (bounds.height() + band - 1) / band;
+        QList<QRect> rects = banded(region, bounds.top(), bands, band, gap);
+        if (rects.size() > most)
+            continue;
+        qint64 cost = rectCost * rects.size();
+        for (const QRect &rect : std::as_const(rects))
+            cost += areaOf(rect);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = std::move(rects);
+        }
+    }
+    QRegion merged;
+    merged.setRects(best.constData(), int(best.size()));
+    return merged;
+}
 
 QRegion united(const QList<QRect> &rects)
 {

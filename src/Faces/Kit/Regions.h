@@ -18,6 +18,13 @@ QRegion grown(const QRegion &region, int margin);
 // same pixels as region & rect without building a region of them.
 void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts);
 
+// A region of at most `most` rectangles covering `region`, for a screen
+// that pays `rectCost` pixels' worth of work for each rectangle it is sent:
+// the region cut into bands of rows, each band's parts joined across gaps
+// that cost less than another rectangle, at the band height that costs
+// least. The region itself when it has no more than `most`.
+QRegion fewer(const QRegion &region, int most, qint64 rectCost);
+
 // The first non-zero byte of marks[from ..< count], or count: eight bytes at a
 // time over the clear stretches of a sparse row.
 int nextMarked(const std::uint8_t *marks, int from, int count);

@@ -3,6 +3,7 @@
 #include "Core/Lyrics/LyricStardust.h"
 #include "Core/WorkPool.h"
 #include "Faces/Kit/OpaqueBlur.h"
+#include "Faces/Kit/Upscale.h"
 #include "Faces/Lyrics/StageCache.h"
 #include "Faces/NowPlaying/ArtImage.h"
 
@@ -117,6 +118,11 @@ QImage keep(const LyricBackdrop::Recipe &recipe, const QImage &picture)
 
 } // namespace
 
+void LyricBackdrop::forgetKept()
+{
+    kept().clear();
+}
+
 double LyricBackdrop::lift(double meanLuminance)
 {
     return std::max(0.0, (0.22 - meanLuminance) / 0.22);
@@ -139,13 +145,16 @@ QImage LyricBackdrop::paint(const Recipe &recipe)
     // Heights are given from the bottom edge.
     const auto up = [H](double fromBottom) { return H - fromBottom; };
 
-    QImage canvas(W, H, QImage::Format_ARGB32_Premultiplied);
+    // At half the size: the picture is blurred and smooth throughout, and
+    // is scaled up as it is laid, so it keeps a quarter of the memory.
+    QImage canvas((W + 1) / 2, (H + 1) / 2, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
     canvas.fill(QColor::fromRgbF(0.025f, 0.025f, 0.035f));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(0.5, 0.5);
     const QRectF whole(0, 0, W, H);
 
     const std::optional<QImage> art = recipe.art ? ArtImage::decode(*recipe.art) : std::nullopt;
@@ -188,6 +197,7 @@ QImage LyricBackdrop::paint(const Recipe &recipe)
         }
         painter.begin(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(0.5, 0.5);
     }
 
     painter.fillRect(whole,
@@ -220,7 +230,19 @@ QImage LyricBackdrop::paint(const Recipe &recipe)
     painter.setOpacity(0.026);
     painter.fillRect(whole, QBrush(grain()));
     painter.end();
+    // Opaque throughout: scaled up straight into the stage's pictures.
+    canvas.convertTo(QImage::Format_RGB32);
     return canvas;
+}
+
+void LyricBackdrop::lay(QPainter &painter,
+                        const QRectF &whole,
+                        const QImage &picture,
+                        Upscale &scale)
+{
+    const QSize pixels(int(std::ceil(whole.width())), int(std::ceil(whole.height())));
+    if (!scale.scaleInto(painter, whole, pixels, picture, QSizeF(picture.size())))
+        painter.drawImage(whole, picture);
 }
 
 QImage LyricBackdrop::picture(const Recipe &recipe)

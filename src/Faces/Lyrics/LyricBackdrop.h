@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QPainter;
+class Upscale;
+
 // The still picture behind the lyric looks: the artwork blurred, lifted and
 // veiled to full screen, or an accent glow without artwork; a monochrome wash
 // at night. Painted once per recipe, off the main thread.
@@ -31,13 +34,18 @@ public:
         }
     };
 
-    // A pure function of the recipe; safe on any thread.
+    // A pure function of the recipe, at half the recipe's size; safe on any
+    // thread.
     static QImage paint(const Recipe &recipe);
+    // Lays a painted picture over `whole`, scaled up smoothly.
+    static void lay(QPainter &painter, const QRectF &whole, const QImage &picture, Upscale &scale);
 
     // The picture for the recipe: a kept one at once, else the last one while
     // a new paint runs; the very first is painted at once. `ready` says
     // whether a paint is still running, so the owner asks again.
     QImage picture(const Recipe &recipe);
+    // Drops the pictures kept for any stage.
+    static void forgetKept();
     bool painting() const { return m_running.isValid() && !m_running.isFinished(); }
 
     // The darkening that brings the brightest cell down to the target.

@@ -98,6 +98,7 @@ struct Copy
     QImage coverage;
     // Each row's first and last columns drawn on; first past last for none.
     std::shared_ptr<const std::vector<std::pair<int, int>>> rows;
+    qint64 used = 0; // when it was last drawn from
 };
 
 // Where each row of a premultiplied picture is drawn on.
@@ -123,7 +124,9 @@ constexpr int CopyLimit = 1024;
 // Kept apart from the copies: a moving word asks at a new place every frame,
 // and those counts crowding the copies out would have every copy drawn again.
 constexpr int AskedLimit = 256;
-constexpr qint64 CopyByteLimit = qint64(96) << 20;
+constexpr qint64 CopyByteLimit = qint64(3) << 20;
+// The largest word kept as a copy.
+constexpr qint64 CopyBytesEach = qint64(1) << 20;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
 constexpr double SizeStep = 1.04;
@@ -148,6 +151,7 @@ QHash<CopyKey, int> &askedFor()
 }
 
 qint64 s_copyBytes = 0;
+qint64 s_copyUses = 0;
 WordFills::Kind s_wordFills = WordFills::Copies;
 // While a frame paints, the tables are not trimmed: which copy a word is
 // drawn from must stay as it was when the frame was recorded.
@@ -165,10 +169,28 @@ void fillDirectly(QPainter &painter, const QPainterPath &outline, QPointF centre
     painter.restore();
 }
 
-void forgetCopies()
+// Makes room for `bytes` more: the copies drawn from longest ago go first,
+// down to three quarters of the bound, so the words on screen keep theirs
+// while a growing word adds a copy a step.
+void trimCopies(qint64 bytes)
 {
-    copies().clear();
-    s_copyBytes = 0;
+    QHash<CopyKey, Copy> &kept = copies();
+    if (s_copyBytes + bytes <= CopyByteLimit && kept.size() < CopyLimit)
+        return;
+    std::vector<std::pair<qint64, CopyKey>> byUse;
+    byUse.reserve(std::size_t(kept.size()));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        byUse.emplace_back(it->used, it.key());
+    std::sort(byUse.begin(), byUse.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    for (const auto &[used, key] : byUse) {
+        if (s_copyBytes + bytes <= CopyByteLimit * 3 / 4 && kept.size() < CopyLimit * 3 / 4)
+            break;
+        const auto it = kept.constFind(key);
+        s_copyBytes -= it->image.sizeInBytes() + it->coverage.sizeInBytes();
+        kept.erase(it);
+    }
 }
 
 // The word at `scale` pixels per em in an image, its centre `shift` from a
@@ -184,16 +206,17 @@ std::optional<Copy> drawCopy(const Glyphs::Word &word,
                      word.bounds.height() * scale);
     const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
     const qint64 bytes = qint64(area.width()) * area.height() * 4;
-    if (area.isEmpty() || bytes > CopyByteLimit / 8)
+    if (area.isEmpty() || bytes > CopyBytesEach)
         return std::nullopt;
-    if (!s_holding && (s_copyBytes + bytes > CopyByteLimit || copies().size() >= CopyLimit))
-        forgetCopies();
+    if (!s_holding)
+        trimCopies(bytes);
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     image.fill(Qt::transparent);
     {
-        QPainter inner(&image);
+        QImage canvas = standIn(image);
+        QPainter inner(&canvas);
         inner.setRenderHint(QPainter::Antialiasing);
         inner.translate(shift - QPointF(area.topLeft()));
         inner.scale(scale, scale);
@@ -559,7 +582,7 @@ bool copyFits(const Glyphs::Word &word, double scale)
                               word.bounds.height() * scale)
                            .toAlignedRect()
                            .adjusted(-2, -2, 2, 2);
-    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyByteLimit / 8;
+    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyBytesEach;
 }
 
 // How fillWord will draw the word as the tables stand: from its outline (0),
@@ -694,6 +717,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         }
     }
     if (exact != kept.end()) {
+        exact->used = ++s_copyUses;
         const QPoint corner = whole
                               + (exact->offset
                                  + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0))
@@ -744,6 +768,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         }
         resampled = kept.insert(stepKey, *drawn);
     }
+    resampled->used = ++s_copyUses;
     const double shrink = scale / std::pow(SizeStep, double(stepKey.size));
     if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend, true)) {
         // As for an exact copy: the device's own offset added to `at`.
@@ -778,8 +803,7 @@ WordFills::WordFills(Kind kind)
         s_recorded.clear();
         // Trimmed now, if need be, so that no paint of the recorded frame
         // trims them.
-        if (copies().size() >= CopyLimit || s_copyBytes > CopyByteLimit)
-            forgetCopies();
+        trimCopies(0);
         if (askedFor().size() >= AskedLimit)
             askedFor().clear();
     }
@@ -803,6 +827,17 @@ HeldCopies::~HeldCopies()
 WordFills::~WordFills()
 {
     s_wordFills = m_before;
+}
+
+void forgetCopies()
+{
+    copies().clear();
+    s_copyBytes = 0;
+}
+
+QImage standIn(QImage &image)
+{
+    return QImage(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
 }
 
 int wordCopyCount()
@@ -1171,21 +1206,36 @@ void GlowPicture::draw(QPainter &painter, const LyricGlow &glow)
         QImage quarter(small.size(), QImage::Format_ARGB32_Premultiplied);
         quarter.fill(Qt::transparent);
         {
-            QPainter inner(&quarter);
+            QImage canvas = standIn(quarter);
+            QPainter inner(&canvas);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.translate(-QPointF(small.topLeft()));
             inner.scale(0.25, 0.25);
             paint(inner, {QPointF(centre), glow.radius, glow.stops, 1});
         }
-        m_picture = QImage(small.size() * 4, QImage::Format_ARGB32_Premultiplied);
-        if (!m_upscale)
-            m_upscale = std::make_unique<Upscale>();
-        m_upscale->scale(quarter, m_picture);
+        m_picture = quarter;
         m_corner = small.topLeft() * 4;
     }
+    // Scaled up a band of rows at a time: a large glow kept at full size
+    // would hold several megabytes for as long as the stage shows.
+    constexpr int BandRows = 32;
+    const QSize full = m_picture.size() * 4;
+    if (m_band.width() != full.width())
+        m_band = QImage(full.width(), BandRows, QImage::Format_ARGB32_Premultiplied);
+    if (!m_upscale)
+        m_upscale = std::make_unique<Upscale>();
+    // Bands the painter's clip leaves out are not scaled.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect()
+                                              : QRectF(QPointF(m_corner), QSizeF(full));
     painter.save();
     painter.setOpacity(painter.opacity() * glow.opacity);
-    painter.drawImage(m_corner, m_picture);
+    for (int top = 0; top < full.height(); top += BandRows) {
+        const QRect rows(0, 0, full.width(), std::min(BandRows, full.height() - top));
+        if (!clip.intersects(QRectF(rows.translated(m_corner + QPoint(0, top)))))
+            continue;
+        m_upscale->scale(m_picture, QSizeF(m_picture.size()), full, m_band, QPoint(0, -top), rows);
+        painter.drawImage(m_corner + QPoint(0, top), m_band, rows);
+    }
     painter.restore();
 }
 

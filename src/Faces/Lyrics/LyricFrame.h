@@ -80,6 +80,13 @@ public:
     HeldCopies &operator=(const HeldCopies &) = delete;
 };
 
+// The image's pixels as another image to paint on. A painter's engine and
+// its buffers stay with the image it painted until that image goes: kept
+// pictures are painted through a stand-in, whose engine goes with it.
+QImage standIn(QImage &image);
+
+// Drops every kept copy of a word.
+void forgetCopies();
 // How many drawn copies of words are kept, and their bytes.
 int wordCopyCount();
 qint64 wordCopyBytes();
@@ -187,7 +194,8 @@ private:
         bool operator==(const Key &) const = default;
     };
     std::optional<Key> m_key;
-    QImage m_picture;
+    QImage m_picture; // at a quarter of the size
+    QImage m_band;    // rows of it scaled up
     QPoint m_corner;
     std::unique_ptr<Upscale> m_upscale;
 };

@@ -16,8 +16,10 @@
 #include <QHashFunctions>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -25,6 +27,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcLyricStage, "velmarch.lyrics.stage", QtInfoMsg)
 
 constexpr double SpokenPresence = 0.001;
+// The stages alive; caches shared by all of them go with the last.
+int s_stages = 0;
 constexpr double GlowStep = 8;
 constexpr std::chrono::milliseconds StillFrame{33};
 constexpr std::chrono::milliseconds StardustFrame{16};
@@ -45,7 +49,21 @@ QColor opaque(const RGB &c)
 
 LyricStageView::LyricStageView(FaceStyle look)
     : m_look(look)
-{}
+{
+    ++s_stages;
+}
+
+LyricStageView::~LyricStageView()
+{
+    if (--s_stages > 0)
+        return;
+    // The last stage closes: what was kept for drawing words and backdrops
+    // goes, and once its own pictures have gone too, the freed memory goes
+    // back to the system instead of staying with the process.
+    LyricDrawing::forgetCopies();
+    LyricBackdrop::forgetKept();
+    QTimer::singleShot(0, [] { malloc_trim(0); });
+}
 
 bool LyricStageView::setLook(FaceStyle look)
 {
@@ -603,12 +621,18 @@ bool LyricStageView::layUnderlay(QPainter &painter,
     }
     if (!m_underlaid || !(*m_underlaid == wanted)) {
         const QRectF whole(QPointF(), wanted.size);
+        // Where only the glows moved or faded, only their squares are laid
+        // again: glows drift with the rows for whole lines.
+        const std::optional<QRegion> part = m_underlaid ? Underlay::change(*m_underlaid, wanted)
+                                                        : std::nullopt;
         QPainter under(&m_underlay);
         under.setRenderHint(QPainter::Antialiasing);
         under.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (part)
+            under.setClipRegion(*part);
         under.fillRect(m_underlay.rect(), Qt::black);
         if (!backdrop.isNull())
-            under.drawImage(whole, backdrop);
+            LyricBackdrop::lay(under, whole, backdrop, m_backdropScale);
         if (wanted.clock)
             StageCredit::editorialClock(under,
                                         wanted.size,
@@ -687,7 +711,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
         if (backdrop.isNull())
             painter.fillRect(QRectF(QPointF(), size), Qt::black);
         else
-            painter.drawImage(QRectF(QPointF(), size), backdrop);
+            LyricBackdrop::lay(painter, QRectF(QPointF(), size), backdrop, m_backdropScale);
         if (now.showsClock)
             StageCredit::editorialClock(painter,
                                         size,

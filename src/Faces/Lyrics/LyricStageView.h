@@ -45,6 +45,9 @@ public:
     };
 
     explicit LyricStageView(FaceStyle look);
+    ~LyricStageView() override;
+    LyricStageView(const LyricStageView &) = delete;
+    LyricStageView &operator=(const LyricStageView &) = delete;
 
     FaceStyle look() const { return m_look; }
     bool setLook(FaceStyle look);
@@ -224,6 +227,7 @@ private:
     Inputs m_inputs;
     bool m_reduceMotion = false;
     mutable LyricBackdrop m_backdrop;
+    mutable Upscale m_backdropScale;
     mutable QImage m_soft;
     mutable QImage m_softSpare; // the other of two, while one is shown
     // Where each of the two may not be clear: only that is cleared and

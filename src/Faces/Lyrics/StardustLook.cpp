@@ -91,7 +91,7 @@ size_t qHash(const GlowKey &key, size_t seed = 0)
 constexpr int GlowCopyLimit = 256;
 // A copy a byte a pixel; all of them together.
 constexpr qint64 GlowCopyPixels = qint64(4) << 20;
-constexpr qint64 GlowCopyBytes = qint64(48) << 20;
+constexpr qint64 GlowCopyBytes = qint64(1) << 20;
 // A sung word swells by up to 3.5 %: its glow copies come in steps of this.
 constexpr double SwellStep = 0.01;
 // A glow blurred less than this many pixels is too sharp to be moved by
@@ -134,7 +134,8 @@ std::shared_ptr<const GlowCopy> glowCopy(const Glyphs::Word &word,
         return nullptr;
     filled.fill(Qt::transparent);
     {
-        QPainter inner(&filled);
+        QImage canvas = standIn(filled);
+        QPainter inner(&canvas);
         inner.setRenderHint(QPainter::Antialiasing);
         inner.translate(QPointF(phase) / Phases - QPointF(area.topLeft()));
         inner.scale(scale, scale);

@@ -27,6 +27,11 @@ namespace {
 
 // Neighbours of the face on screen are built too, so a step shows them at once.
 constexpr int BuiltNeighbours = 1;
+// Each rectangle of damage is a request the X server handles apart: a frame
+// of scattered small changes is sent as a few larger rectangles instead,
+// joined where the pixels between cost less than another request.
+constexpr int DamageRects = 96;
+constexpr qint64 DamageRectCost = 4096;
 
 } // namespace
 
@@ -665,7 +670,9 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
         dirty = given & page;
         if ((QRegion(page) - dirty).isEmpty())
             return std::nullopt;
-        m_framePart->region = Regions::grown(dirty, 1) & rect();
+        m_framePart->region = Regions::fewer(Regions::grown(dirty, 1) & rect(),
+                                             DamageRects,
+                                             DamageRectCost);
         return m_framePart->region;
     } else {
         dirty = view->dirtyRegion(pageRect, env) & page;

@@ -132,4 +132,51 @@ TEST(RegionsTest, tilesCoverTheMarkedRectanglesOutToWholeTiles)
     EXPECT_TRUE(none.region().isEmpty());
 }
 
+TEST(RegionsTest, fewerCoversTheRegionInAtMostSoManyRectangles)
+{
+    // Dust over a screen: two-pixel squares in two clouds far apart.
+    QRandomGenerator random(3);
+    QList<QRect> dust;
+    for (int i = 0; i < 1500; ++i) {
+        const QPoint cloud = i % 2 ? QPoint(100, 80) : QPoint(1500, 900);
+        dust.append(QRect(cloud + QPoint(random.bounded(300), random.bounded(120)), QSize(2, 2)));
+    }
+    struct Case
+    {
+        const char *name;
+        QRegion region;
+        int most;
+    };
+    const Case cases[] = {
+        {"nothing", QRegion(), 8},
+        {"one rectangle", QRegion(10, 10, 40, 30), 1},
+        {"few enough already", naive(scattered(4, 5)), 24},
+        {"scattered, one far off", naive(scattered(9, 400)), 24},
+        {"scattered into one", naive(scattered(9, 400)), 1},
+        {"dust in two clouds", naive(dust), 24},
+        {"dust into four", naive(dust), 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRegion fewer = Regions::fewer(c.region, c.most, 4096);
+        EXPECT_TRUE((c.region - fewer).isEmpty());
+        if (c.region.rectCount() <= c.most) {
+            EXPECT_TRUE(samePixels(fewer, c.region));
+        }
+        EXPECT_LE(fewer.rectCount(), std::max(c.most, 1));
+        // A region its operations work on, the same pixels as its rectangles.
+        QList<QRect> rects(fewer.begin(), fewer.end());
+        EXPECT_TRUE(samePixels(fewer, naive(rects)));
+        EXPECT_TRUE(samePixels(fewer & QRect(0, 0, 150, 150), naive(rects) & QRect(0, 0, 150, 150)));
+    }
+    // The clouds stay apart: the screen between them is not sent.
+    const QRegion clouds = Regions::fewer(naive(dust), 24, 4096);
+    EXPECT_TRUE(clouds.rectCount() >= 2);
+    EXPECT_FALSE(clouds.intersects(QRect(500, 300, 900, 500)));
+    qint64 area = 0;
+    for (const QRect &rect : clouds)
+        area += qint64(rect.width()) * rect.height();
+    EXPECT_LT(area, 2 * 310 * 130);
+}
+
 } // namespace

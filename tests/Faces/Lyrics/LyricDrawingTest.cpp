@@ -285,7 +285,7 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
         }
     }
     EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
-    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(96) << 20);
+    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(3) << 20);
 }
 
 // A growing or shrinking word is scaled from its kept copy straight into a

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const QDateTime Start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
@@ -102,6 +104,26 @@ TEST_F(LyricStageViewTest, showsTheSungLineAndSleepsBetweenSpans)
     early.setInputs(playing(0));
     EXPECT_EQ(early.nextRedraw(env()), Redraw::NextFrame);
     EXPECT_GT(early.frameHold({}, 1, env()), std::chrono::milliseconds(4000));
+}
+
+TEST_F(LyricStageViewTest, theLastStageToCloseDropsTheKeptWordCopies)
+{
+    // GIVEN two stages that drew a standing word several frames running
+    auto first = std::make_unique<LyricStageView>(FaceStyle::Captions);
+    auto second = std::make_unique<LyricStageView>(FaceStyle::Spotlight);
+    for (LyricStageView *stage : {first.get(), second.get()}) {
+        stage->setInputs(playing(12.6));
+        for (int frame = 0; frame < 4; ++frame)
+            render(*stage, env(frame / 60.0));
+    }
+    ASSERT_GT(LyricDrawing::wordCopyCount(), 0);
+    // WHEN one closes THEN the other still draws from the copies
+    first.reset();
+    EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
+    // WHEN the last closes THEN nothing is kept for them
+    second.reset();
+    EXPECT_EQ(LyricDrawing::wordCopyCount(), 0);
+    EXPECT_EQ(LyricDrawing::wordCopyBytes(), 0);
 }
 
 TEST_F(LyricStageViewTest, everyLookDrawsTheLineInTheMiddle)
