@@ -139,6 +139,10 @@ private:
         qreal still = 0;
     };
     std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
+    // The pixels a frame leaves as they are under a still cover: the part of
+    // the picture inside its rounded corners, when the last whole picture
+    // drew it as it stands now. None when the cover moves or is see-through.
+    std::optional<QRect> stillCover(const QRectF &bounds, const Environment &env) const;
     // What a frame between backdrop steps repaints of `turning`.
     const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
     // layout(), kept while what it reads stays the same.

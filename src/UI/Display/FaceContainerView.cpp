@@ -704,7 +704,8 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
-    drawPages(painter, picture, bounds);
+    if (!drawStillPage(painter, picture, bounds))
+        drawPages(painter, picture, bounds);
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
     if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
@@ -790,6 +791,35 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
     return pageRect.contains(bounds);
+}
+
+bool FaceContainerView::drawStillPage(QPainter &painter,
+                                      const QRectF &picture,
+                                      const QRectF &bounds) const
+{
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    const bool backdropMoves = m_backdrop
+                               && m_backdrop->nextRedraw(backdropEnvironment())
+                                      == Redraw::NextFrame;
+    if (!view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
+        m_still.clear();
+        return false;
+    }
+    const qsizetype position = m_store.faces().indexOf(current);
+    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                          picture.size());
+    const Environment env = pageEnvironmentAt(current, m_frameMoment.value_or(m_clock.now()));
+    // Neighbours show a pixel, or the face draws every frame anyway.
+    if (!pageRect.contains(bounds) || view->nextRedraw(env) == Redraw::NextFrame) {
+        m_still.clear();
+        return false;
+    }
+    painter.save();
+    painter.setClipRect(pageRect, Qt::IntersectClip);
+    m_still.paint(painter, bounds, *view, pageRect, env);
+    painter.restore();
+    return true;
 }
 
 void FaceContainerView::drawPages(QPainter &painter,
@@ -947,6 +977,7 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
 
 void FaceContainerView::pageChanged(Face face)
 {
+    m_still.clear();
     const std::optional<QRegion> region = pageChangeRegion(face);
     if (!region) {
         changed();
@@ -964,6 +995,7 @@ void FaceContainerView::pageChanged(Face face)
 
 void FaceContainerView::changed()
 {
+    m_still.clear();
     repaintWhole();
     schedule();
 }

@@ -6,6 +6,7 @@
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceMaker.h"
 #include "UI/Display/MotionClock.h"
+#include "UI/Display/StillLayer.h"
 #include "UI/Display/SwipeDetector.h"
 #include "UI/Kit/Animated.h"
 
@@ -206,6 +207,10 @@ private:
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
+    // The face on screen laid over a backdrop that moves by the frame from
+    // a layer it was drawn into once; false when anything else shows or the
+    // face moves by the frame itself.
+    bool drawStillPage(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
     // Pages that reach into `bounds` only: the neighbours stay unpainted.
     void drawPages(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
     // The owl, when `painted` (none: all of bounds) reaches its corner. It
@@ -288,6 +293,7 @@ private:
         std::optional<QRegion> region;
     };
     mutable std::optional<FramePart> m_framePart;
+    mutable StillLayer m_still;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

@@ -386,17 +386,18 @@ struct PacedBackdrop final : PainterItem
     }
 };
 
-// Pixels that differ by more than a level: a gradient rounds by one level
+// Pixels that differ by more than `levels`: a gradient rounds by one level
 // depending on where the clipped span it fills starts.
-int differingPixels(const QImage &a, const QImage &b)
+int differingPixels(const QImage &a, const QImage &b, int levels = 1)
 {
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
-                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+            if (std::abs(qRed(p) - qRed(q)) > levels || std::abs(qGreen(p) - qGreen(q)) > levels
+                || std::abs(qBlue(p) - qBlue(q)) > levels
+                || std::abs(qAlpha(p) - qAlpha(q)) > levels)
                 ++count;
         }
     }
@@ -805,14 +806,17 @@ TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
 
 namespace {
 
-// A song playing since long ago, with a two-colour cover.
+// A song playing since long ago, with a two-colour cover; a see-through
+// one when asked.
 class PlayingSource final : public NowPlayingSource
 {
 public:
+    bool seeThrough = false;
+
     void start(std::function<void(const NowPlayingState &)> report) override
     {
-        QImage art(64, 64, QImage::Format_RGB32);
-        art.fill(QColor(40, 90, 200));
+        QImage art(64, 64, seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        art.fill(QColor(40, 90, 200, seeThrough ? 128 : 255));
         QPainter(&art).fillRect(0, 0, 32, 64, QColor(220, 120, 40));
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -829,8 +833,9 @@ public:
 // `source` plays, made once the rig is set up.
 struct PlayingHost
 {
-    explicit PlayingHost(DisplayRig &rig)
+    explicit PlayingHost(DisplayRig &rig, bool seeThroughCover = false)
     {
+        source.seeThrough = seeThroughCover;
         display = std::make_unique<FaceContainerView>(
             *rig.faces,
             [&rig, this](Face face) {
@@ -900,6 +905,100 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
     host.hide();
+}
+
+TEST(FaceContainerView, aStillCoversFramesRepaintAllButItsInsideAndMatchAWholeRepaint)
+{
+    struct Case
+    {
+        const char *name;
+        bool seeThrough;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"an opaque cover", false, true},
+        {"a see-through cover shows the backdrop through it", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRig rig({"nowPlaying"}, "nowPlaying");
+        rig.defaults.setString(SettingKey::style(Face::NowPlaying), "cover");
+        PlayingHost playing(rig, c.seeThrough);
+        FaceContainerView &host = *playing.display;
+        const QDateTime start = showPlaying(rig, host);
+        // Past the cover's blend, then the backdrop's next step.
+        const QDateTime shown = start.addMSecs(3'005),
+                        next = shown.addMSecs(1000 / ArtBackdrop::FramesPerSecond + 2);
+        rig.clock.set(shown);
+        QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
+        partial.fill(Qt::black);
+        host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        rig.clock.set(next);
+        const std::optional<QRegion> region = host.frameRegion(shown, next);
+        ASSERT_EQ(region.has_value(), c.partial);
+        if (!region) {
+            host.hide();
+            continue;
+        }
+        qint64 area = 0;
+        for (const QRect &part : *region)
+            area += qint64(part.width()) * part.height();
+        EXPECT_LT(area, HostSize.width() * HostSize.height() * 9 / 10)
+            << "the cover's inside stays as drawn";
+        host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(differingPixels(partial, whole), 0)
+            << "the backdrop around the cover takes its next step";
+        host.hide();
+    }
+}
+
+TEST(FaceContainerView, aStillFaceOverAMovingBackdropLooksAsPaintedStraightOver)
+{
+    // The same picture behind, moving by the frame or standing still.
+    struct Backdrop final : PainterItem
+    {
+        Redraw redraw;
+        explicit Backdrop(Redraw redraw)
+            : redraw(redraw)
+        {}
+        void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
+        {
+            QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+            gradient.setColorAt(0, QColor(20, 90, 160));
+            gradient.setColorAt(1, QColor(220, 160, 40));
+            painter.fillRect(bounds, gradient);
+        }
+        Redraw nextRedraw(const Environment &) const override { return redraw; }
+    };
+    HostRig moving({"digitalClock", "analogClock"}, "digitalClock");
+    HostRig still({"digitalClock", "analogClock"}, "digitalClock");
+    for (HostRig *rig : {&moving, &still}) {
+        rig->defaults.setBool("clockSeconds", true);
+        Environment env;
+        env.isCurrentFace = true;
+        rig->host.setEnvironment(env);
+        rig->host.setBackdrop(
+            std::make_unique<Backdrop>(rig == &moving ? Redraw::NextFrame : Redraw::Never));
+        rig->advance(3s);
+    }
+    const QDateTime first(QDate(2024, 3, 1), QTime(10, 15, 58, 400), QTimeZone("Europe/London"));
+    // Frames within a second, the next second, the minute's turn, a jump.
+    for (const qint64 ms : {0, 300, 700, 1'650, 5'000}) {
+        const QDateTime at = first.addMSecs(ms);
+        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
+        QImage shown(HostSize, QImage::Format_RGB32), expected(HostSize, QImage::Format_RGB32);
+        moving.clock.set(at);
+        still.clock.set(at);
+        moving.host.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        still.host.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The edges of translucent ink round a few levels apart when laid
+        // from a layer; nothing moves, appears or goes.
+        EXPECT_EQ(differingPixels(shown, expected, 6), 0);
+    }
 }
 
 TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
