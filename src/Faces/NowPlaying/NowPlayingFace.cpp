@@ -607,17 +607,15 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     // A paint of part of the picture keeps the backdrop frame of the whole
     // around it.
     const bool partial = isPartial(painter, bounds);
-    const Picture drawn = picture(state(), m_look);
-    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
     double backdropT = animating ? referenceSeconds(moment) : 0;
-    // Under a still cover every frame is a backdrop step: its parts are
-    // drawn at the frame's own step, around the cover that stays.
-    if (partial && turning && m_whole && m_whole->bounds == bounds)
+    if (partial && m_whole && m_whole->bounds == bounds)
         backdropT = m_whole->backdropT;
     const int backdropRate = backdropFramesPerSecond();
     Environment plain = env;
     plain.now.reset();
     const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
+    const Picture drawn = picture(state(), m_look);
+    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
     const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // The art slot, a little smaller while paused.
     const qreal scale = artScale(moment);
@@ -833,21 +831,44 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         const qreal filled = std::max(bar, *position * width / *info.duration);
         painter.drawRoundedRect(QRectF(x, y, filled, bar), bar / 2, bar / 2);
         y += bar + 0.012 * B;
-        painter.setPen(soft);
-        painter.setFont(rounded(0.022 * B, QFont::DemiBold));
+        // The times change once a second, the backdrop under them by the
+        // frame: they are drawn once into a layer that each frame lays over.
         const QRectF times(x, y, width, 0.022 * B * LineHeight);
-        FitText::draw(painter,
-                      times,
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      nowPlayingClock(*position),
-                      MinimumFit,
-                      FitText::Digits::Fixed);
-        FitText::draw(painter,
-                      times,
-                      Qt::AlignRight | Qt::AlignVCenter,
-                      QStringLiteral("-") + nowPlayingClock(*info.duration - *position),
-                      MinimumFit,
-                      FitText::Digits::Fixed);
+        const QString elapsed = nowPlayingClock(*position);
+        const QString remaining = QStringLiteral("-") + nowPlayingClock(*info.duration - *position);
+        const QByteArray timesKey = (elapsed + QChar(0x1f) + remaining).toUtf8() + ' '
+                                    + QByteArray::number(times.x()) + ' '
+                                    + QByteArray::number(times.y()) + ' '
+                                    + QByteArray::number(times.width()) + ' '
+                                    + QByteArray::number(times.height()) + ' '
+                                    + QByteArray::number(ratio) + ' '
+                                    + soft.name(QColor::HexArgb).toLatin1();
+        if (timesKey != m_timesKey) {
+            m_timesKey = timesKey;
+            m_times = QImage((times.size() * ratio).toSize() + QSize(2, 2),
+                             QImage::Format_ARGB32_Premultiplied);
+            m_times.setDevicePixelRatio(ratio);
+            m_times.fill(Qt::transparent);
+            QPainter cache(&m_times);
+            cache.setRenderHint(QPainter::Antialiasing);
+            cache.setRenderHint(QPainter::TextAntialiasing);
+            cache.translate(-times.topLeft());
+            cache.setPen(soft);
+            cache.setFont(rounded(0.022 * B, QFont::DemiBold));
+            FitText::draw(cache,
+                          times,
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          elapsed,
+                          MinimumFit,
+                          FitText::Digits::Fixed);
+            FitText::draw(cache,
+                          times,
+                          Qt::AlignRight | Qt::AlignVCenter,
+                          remaining,
+                          MinimumFit,
+                          FitText::Digits::Fixed);
+        }
+        painter.drawImage(times.topLeft(), m_times);
     }
 
     painter.restore();
@@ -974,44 +995,10 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
             return QRegion(bounds.toAlignedRect());
         return lyrics->frameDirtyRegion(bounds, env);
     }
-    if (const std::optional<QRect> still = stillCover(bounds, env))
-        return QRegion(bounds.toAlignedRect()) - *still;
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
     return regionOf(*turning, bounds);
-}
-
-std::optional<QRect> NowPlayingFace::stillCover(const QRectF &bounds, const Environment &env) const
-{
-    const NowPlayingState now = state();
-    const QDateTime moment = env.moment().toUTC();
-    if (picture(now, m_look) != Picture::Cover || !env.isCurrentFace || !moment.isValid()
-        || !m_whole || isMoving(moment))
-        return std::nullopt;
-    Environment plain = env;
-    plain.now.reset();
-    if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
-        return std::nullopt;
-    // Only a picture without see-through pixels hides what is under it; the
-    // placeholder's fill is faint.
-    const std::optional<QImage> image = ArtImage::decoded(now.info.artwork);
-    if (!image || image->hasAlphaChannel())
-        return std::nullopt;
-    const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
-    const qreal scale = artScale(moment);
-    const QPointF centre = l.art.center();
-    const QRectF art(centre + (l.art.topLeft() - centre) * scale, l.art.size() * scale);
-    // Inside the rounded corners, with room for the display rounding the
-    // region out by a pixel.
-    const qreal inset = 0.06 * art.width() + 3;
-    const QRectF inner = art.adjusted(inset, inset, -inset, -inset);
-    const QRect whole(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
-                      QPoint(int(std::floor(inner.right())) - 1,
-                             int(std::floor(inner.bottom())) - 1));
-    if (whole.width() < 8 || whole.height() < 8)
-        return std::nullopt;
-    return whole;
 }
 
 const QRegion &NowPlayingFace::regionOf(const Turning &turning, const QRectF &bounds) const

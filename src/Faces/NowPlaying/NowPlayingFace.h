@@ -139,10 +139,6 @@ private:
         qreal still = 0;
     };
     std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
-    // The pixels a frame leaves as they are under a still cover: the part of
-    // the picture inside its rounded corners, when the last whole picture
-    // drew it as it stands now. None when the cover moves or is see-through.
-    std::optional<QRect> stillCover(const QRectF &bounds, const Environment &env) const;
     // What a frame between backdrop steps repaints of `turning`.
     const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
     // layout(), kept while what it reads stays the same.
@@ -176,6 +172,8 @@ private:
     mutable QByteArray m_columnKey;
     mutable QImage m_column;
     mutable qreal m_columnTextsEnd = 0;
+    mutable QByteArray m_timesKey;
+    mutable QImage m_times;
     bool m_reduceMotion = false;
     mutable std::optional<bool> m_wasPlaying;
     mutable std::optional<QDateTime> m_changedAt;

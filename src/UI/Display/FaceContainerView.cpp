@@ -802,7 +802,7 @@ bool FaceContainerView::drawStillPage(QPainter &painter,
     const bool backdropMoves = m_backdrop
                                && m_backdrop->nextRedraw(backdropEnvironment())
                                       == Redraw::NextFrame;
-    if (!view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
+    if (qEnvironmentVariableIsSet("S40D_NO_STILL") || !view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
         m_still.clear();
         return false;
     }

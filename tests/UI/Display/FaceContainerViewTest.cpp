@@ -806,17 +806,14 @@ TEST(FaceContainerView, lessMotionReachesEveryPageTheOwlAndPagesBuiltLater)
 
 namespace {
 
-// A song playing since long ago, with a two-colour cover; a see-through
-// one when asked.
+// A song playing since long ago, with a two-colour cover.
 class PlayingSource final : public NowPlayingSource
 {
 public:
-    bool seeThrough = false;
-
     void start(std::function<void(const NowPlayingState &)> report) override
     {
-        QImage art(64, 64, seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        art.fill(QColor(40, 90, 200, seeThrough ? 128 : 255));
+        QImage art(64, 64, QImage::Format_RGB32);
+        art.fill(QColor(40, 90, 200));
         QPainter(&art).fillRect(0, 0, 32, 64, QColor(220, 120, 40));
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -833,9 +830,8 @@ public:
 // `source` plays, made once the rig is set up.
 struct PlayingHost
 {
-    explicit PlayingHost(DisplayRig &rig, bool seeThroughCover = false)
+    explicit PlayingHost(DisplayRig &rig)
     {
-        source.seeThrough = seeThroughCover;
         display = std::make_unique<FaceContainerView>(
             *rig.faces,
             [&rig, this](Face face) {
@@ -905,55 +901,6 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
     host.hide();
-}
-
-TEST(FaceContainerView, aStillCoversFramesRepaintAllButItsInsideAndMatchAWholeRepaint)
-{
-    struct Case
-    {
-        const char *name;
-        bool seeThrough;
-        bool partial;
-    };
-    const Case cases[] = {
-        {"an opaque cover", false, true},
-        {"a see-through cover shows the backdrop through it", true, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        DisplayRig rig({"nowPlaying"}, "nowPlaying");
-        rig.defaults.setString(SettingKey::style(Face::NowPlaying), "cover");
-        PlayingHost playing(rig, c.seeThrough);
-        FaceContainerView &host = *playing.display;
-        const QDateTime start = showPlaying(rig, host);
-        // Past the cover's blend, then the backdrop's next step.
-        const QDateTime shown = start.addMSecs(3'005),
-                        next = shown.addMSecs(1000 / ArtBackdrop::FramesPerSecond + 2);
-        rig.clock.set(shown);
-        QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
-        partial.fill(Qt::black);
-        host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
-
-        rig.clock.set(next);
-        const std::optional<QRegion> region = host.frameRegion(shown, next);
-        ASSERT_EQ(region.has_value(), c.partial);
-        if (!region) {
-            host.hide();
-            continue;
-        }
-        qint64 area = 0;
-        for (const QRect &part : *region)
-            area += qint64(part.width()) * part.height();
-        EXPECT_LT(area, HostSize.width() * HostSize.height() * 9 / 10)
-            << "the cover's inside stays as drawn";
-        host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
-        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::black);
-        host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_EQ(differingPixels(partial, whole), 0)
-            << "the backdrop around the cover takes its next step";
-        host.hide();
-    }
 }
 
 TEST(FaceContainerView, aStillFaceOverAMovingBackdropLooksAsPaintedStraightOver)
