@@ -692,6 +692,10 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
 {
     painter.save();
     const QRectF picture = pictureRect(bounds);
+    const std::optional<StillPage> still = stillPage(picture, bounds);
+    if (still)
+        m_still.update(painter, bounds, *still->view, still->rect, still->env);
+    bool laid = false;
     // Under a face that fills the window itself, the palette's fill and the
     // backdrop are never seen: painting them would only double every frame.
     if (!currentPageFills(picture, bounds)) {
@@ -700,12 +704,22 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
         if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
             painter.fillRect(bounds, m_env.theme.background.toColor());
         painter.setClipRect(bounds, Qt::IntersectClip);
-        drawBackdrop(painter, picture, backdropEnv);
+        // A still face is laid onto the backdrop's rows as they are written.
+        laid = drawBackdrop(painter,
+                            picture,
+                            backdropEnv,
+                            still ? m_still.rowHook(painter) : Upscale::RowHook());
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
-    if (!drawStillPage(painter, picture, bounds))
+    if (!still) {
         drawPages(painter, picture, bounds);
+    } else if (!laid) {
+        painter.save();
+        painter.setClipRect(still->rect, Qt::IntersectClip);
+        m_still.compose(painter);
+        painter.restore();
+    }
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
     if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
@@ -766,15 +780,21 @@ void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
         region += m_owlShown->rect;
 }
 
-void FaceContainerView::drawBackdrop(QPainter &painter,
+bool FaceContainerView::drawBackdrop(QPainter &painter,
                                      const QRectF &picture,
-                                     const Environment &env) const
+                                     const Environment &env,
+                                     const Upscale::RowHook &over) const
 {
     if (!m_backdrop)
-        return;
+        return false;
     painter.save();
-    m_backdrop->paint(painter, picture, env);
+    bool laid = false;
+    if (over && m_backdropView)
+        laid = m_backdropView->paintLaying(painter, picture, env, over);
+    else
+        m_backdrop->paint(painter, picture, env);
     painter.restore();
+    return laid;
 }
 
 bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
@@ -793,18 +813,17 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
     return pageRect.contains(bounds);
 }
 
-bool FaceContainerView::drawStillPage(QPainter &painter,
-                                      const QRectF &picture,
-                                      const QRectF &bounds) const
+std::optional<FaceContainerView::StillPage> FaceContainerView::stillPage(const QRectF &picture,
+                                                                         const QRectF &bounds) const
 {
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
     const bool backdropMoves = m_backdrop
                                && m_backdrop->nextRedraw(backdropEnvironment())
                                       == Redraw::NextFrame;
-    if (qEnvironmentVariableIsSet("S40D_NO_STILL") || !view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
+    if (!view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
         m_still.clear();
-        return false;
+        return std::nullopt;
     }
     const qsizetype position = m_store.faces().indexOf(current);
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
@@ -813,13 +832,9 @@ bool FaceContainerView::drawStillPage(QPainter &painter,
     // Neighbours show a pixel, or the face draws every frame anyway.
     if (!pageRect.contains(bounds) || view->nextRedraw(env) == Redraw::NextFrame) {
         m_still.clear();
-        return false;
+        return std::nullopt;
     }
-    painter.save();
-    painter.setClipRect(pageRect, Qt::IntersectClip);
-    m_still.paint(painter, bounds, *view, pageRect, env);
-    painter.restore();
-    return true;
+    return StillPage{view, pageRect, env};
 }
 
 void FaceContainerView::drawPages(QPainter &painter,

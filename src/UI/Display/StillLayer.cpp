@@ -1,10 +1,9 @@
 #include "UI/Display/StillLayer.h"
 
-#include "Faces/Kit/DirectPixels.h"
-
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +52,16 @@ void StillLayer::paint(QPainter &painter,
                        const QRectF &bounds,
                        const Environment &env)
 {
+    update(painter, area, item, bounds, env);
+    compose(painter);
+}
+
+void StillLayer::update(const QPainter &painter,
+                        const QRectF &area,
+                        const PainterItem &item,
+                        const QRectF &bounds,
+                        const Environment &env)
+{
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(qCeil(area.width() * ratio), qCeil(area.height() * ratio));
     Environment plain = env, shownPlain = m_env;
@@ -75,29 +84,36 @@ void StillLayer::paint(QPainter &painter,
         if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
             m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             m_image.setDevicePixelRatio(ratio);
+            m_image.fill(Qt::transparent);
+            m_used = QRect();
         }
         m_item = &item;
         m_area = area;
         m_bounds = bounds;
         draw(item, env, QRectF());
     }
-    compose(painter);
 }
 
 void StillLayer::draw(const PainterItem &item, const Environment &env, const QRectF &part)
 {
     const qreal ratio = m_image.devicePixelRatio();
+    // A part is cleared and drawn in whole pixels; a whole drawing clears
+    // only what the last one reached, the rest being clear already.
+    const QRect pixels = part.isEmpty() ? m_used
+                                        : QRectF((part.topLeft() - m_area.topLeft()) * ratio,
+                                                 part.size() * ratio)
+                                                  .toAlignedRect()
+                                              & m_image.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        std::memset(m_image.scanLine(y) + pixels.left() * 4, 0, size_t(pixels.width()) * 4);
     QPainter layer(&m_image);
     layer.translate(-m_area.topLeft());
-    if (part.isEmpty()) {
-        m_image.fill(Qt::transparent);
-    } else {
-        layer.setCompositionMode(QPainter::CompositionMode_Source);
-        layer.fillRect(part, Qt::transparent);
-        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        layer.setClipRect(part);
+    layer.setClipRect(m_bounds);
+    if (!part.isEmpty()) {
+        layer.setClipRect(QRectF(m_area.topLeft() + QPointF(pixels.topLeft()) / ratio,
+                                 QSizeF(pixels.size()) / ratio),
+                          Qt::IntersectClip);
     }
-    layer.setClipRect(m_bounds, part.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
     item.paint(layer, m_bounds, env);
     layer.end();
     m_env = env;
@@ -107,9 +123,6 @@ void StillLayer::draw(const PainterItem &item, const Environment &env, const QRe
         findSpans(0, m_image.height() - 1);
         ++m_wholeDraws;
     } else {
-        const QRect pixels = QRectF((part.topLeft() - m_area.topLeft()) * ratio, part.size() * ratio)
-                                 .toAlignedRect()
-                             & m_image.rect();
         findSpans(pixels.top(), pixels.bottom());
         ++m_partDraws;
     }
@@ -149,39 +162,74 @@ void StillLayer::findSpans(int top, int bottom)
     }
 }
 
+std::optional<QPoint> StillLayer::origin(const DirectPixels::Target &target) const
+{
+    const QPointF corner = target.transform.map(m_area.topLeft());
+    const QPoint origin(qRound(corner.x()), qRound(corner.y()));
+    if (target.transform.m11() != m_image.devicePixelRatio() || QPointF(origin) != corner)
+        return std::nullopt;
+    return origin;
+}
+
+void StillLayer::layRow(
+    int y, std::uint32_t *row, int left, int count, QPoint origin, int opacity) const
+{
+    const int own = y - origin.y();
+    if (own < 0 || own >= int(m_spans.size()))
+        return;
+    const auto *in = reinterpret_cast<const std::uint32_t *>(m_image.constScanLine(own));
+    for (const Span &span : m_spans[size_t(own)]) {
+        const int from = std::max(left, span.left + origin.x());
+        const int to = std::min(left + count, span.right + origin.x());
+        if (from < to)
+            DirectPixels::blendOver(row + (from - left),
+                                    in + (from - origin.x()),
+                                    to - from,
+                                    opacity);
+    }
+}
+
+Upscale::RowHook StillLayer::rowHook(const QPainter &painter) const
+{
+    if (m_image.isNull())
+        return {};
+    const std::optional<DirectPixels::Target> direct = DirectPixels::target(painter,
+                                                                            DirectPixels::Use::Blend,
+                                                                            true);
+    const std::optional<QPoint> at = direct ? origin(*direct) : std::nullopt;
+    if (!at)
+        return {};
+    return
+        [this, at = *at, opacity = direct->opacity](int y, std::uint32_t *row, int left, int count) {
+            layRow(y, row, left, count, at, opacity);
+        };
+}
+
 void StillLayer::compose(QPainter &painter) const
 {
     if (m_used.isEmpty())
         return;
-    const qreal ratio = m_image.devicePixelRatio();
     // Straight into the painter's image where the layer's pixels meet its
     // own one to one.
     if (const std::optional<DirectPixels::Target> direct
         = DirectPixels::target(painter, DirectPixels::Use::Blend, true)) {
-        const QPointF corner = direct->transform.map(m_area.topLeft());
-        const QPoint origin(qRound(corner.x()), qRound(corner.y()));
-        if (direct->transform.m11() == ratio && QPointF(origin) == corner) {
-            auto *pixels = reinterpret_cast<quint32 *>(direct->image->bits());
+        if (const std::optional<QPoint> at = origin(*direct)) {
+            auto *pixels = reinterpret_cast<std::uint32_t *>(direct->image->bits());
             const qsizetype stride = direct->image->bytesPerLine() / 4;
-            for (const QRect &area : direct->allowed &m_used.translated(origin)) {
+            for (const QRect &area : direct->allowed &m_used.translated(*at)) {
                 for (int y = area.top(); y <= area.bottom(); ++y) {
-                    const auto *in = reinterpret_cast<const quint32 *>(
-                        m_image.constScanLine(y - origin.y()));
-                    for (const Span &span : m_spans[size_t(y - origin.y())]) {
-                        const int left = std::max(area.left(), span.left + origin.x());
-                        const int right = std::min(area.right() + 1, span.right + origin.x());
-                        if (left < right) {
-                            DirectPixels::blendOver(pixels + y * stride + left,
-                                                    in + (left - origin.x()),
-                                                    right - left,
-                                                    direct->opacity);
-                        }
-                    }
+                    layRow(y,
+                           pixels + y * stride + area.left(),
+                           area.left(),
+                           area.width(),
+                           *at,
+                           direct->opacity);
                 }
             }
             return;
         }
     }
+    const qreal ratio = m_image.devicePixelRatio();
     painter.drawImage(QRectF(m_area.topLeft() + QPointF(m_used.topLeft()) / ratio,
                              QSizeF(m_used.size()) / ratio),
                       m_image,

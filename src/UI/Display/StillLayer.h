@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Kit/Upscale.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -24,6 +28,18 @@ public:
                const PainterItem &item,
                const QRectF &bounds,
                const Environment &env);
+    // The two steps of paint(): bringing the layer up to the item's picture,
+    // and laying it over the painter's.
+    void update(const QPainter &painter,
+                const QRectF &area,
+                const PainterItem &item,
+                const QRectF &bounds,
+                const Environment &env);
+    void compose(QPainter &painter) const;
+    // Lays the layer onto each row of the painter's image that another
+    // picture writes, in the same pass; none when the painter's image
+    // cannot be written straight. The layer must outlive it unchanged.
+    Upscale::RowHook rowHook(const QPainter &painter) const;
     // Draws the item afresh on the next paint, and frees the layer till then.
     void clear();
 
@@ -35,7 +51,11 @@ private:
     enum class Fit { Same, Turn, Whole };
     Fit fit(const QDateTime &at) const;
     void draw(const PainterItem &item, const Environment &env, const QRectF &part);
-    void compose(QPainter &painter) const;
+    // Where the layer's top-left pixel falls in the painter's image, when
+    // the layer's pixels meet its own one to one.
+    std::optional<QPoint> origin(const DirectPixels::Target &target) const;
+    // Lays the layer's part of the image's row y from `left`, `count` pixels.
+    void layRow(int y, std::uint32_t *row, int left, int count, QPoint origin, int opacity) const;
     // Finds the drawn spans of the layer's rows from `top` to `bottom`.
     void findSpans(int top, int bottom);
 

@@ -190,3 +190,34 @@ TEST(StillLayer, laysTheSamePictureOnEveryKindOfPainterAndDrawsAfreshOnceCleared
         EXPECT_EQ(layer.wholeDraws(), 2) << "a cleared layer draws the item again";
     }
 }
+
+TEST(StillLayer, laidOntoRowsAsAnotherPictureWritesThemItLooksAsLaidAfter)
+{
+    for (const QPointF offset : {QPointF(), QPointF(-30, 12)}) {
+        SCOPED_TRACE(offset.x());
+        const QRectF bounds(0, 0, Size.width(), Size.height());
+        TickingItem item;
+        StillLayer layer;
+        QImage hooked(Size, QImage::Format_RGB32), composed(Size, QImage::Format_RGB32);
+        paintGround(hooked);
+        paintGround(composed);
+        {
+            QPainter painter(&composed);
+            painter.translate(offset);
+            layer.paint(painter, bounds, item, bounds, at(Start));
+        }
+        QPainter painter(&hooked);
+        painter.translate(offset);
+        const Upscale::RowHook hook = layer.rowHook(painter);
+        ASSERT_TRUE(hook);
+        // As a writer of whole rows would call it, in two parts a row.
+        for (int y = 0; y < hooked.height(); ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(hooked.scanLine(y));
+            hook(y, row, 0, 200);
+            hook(y, row + 200, 200, hooked.width() - 200);
+        }
+        painter.end();
+        EXPECT_EQ(hooked, composed);
+        EXPECT_EQ(item.paints, 1) << "drawn once for both";
+    }
+}
