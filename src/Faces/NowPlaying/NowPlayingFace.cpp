@@ -26,6 +26,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcNowPlaying, "velmarch.nowplaying")
 
@@ -92,6 +93,20 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
 
 // Whether the painter's clip leaves out some of the bounds that lie on its
 // device: a host repainting only part of the picture.
+// A clear layer for the texts drawn in `rect`, kept between frames.
+QImage textLayer(const QRectF &rect, qreal ratio, const std::function<void(QPainter &)> &draw)
+{
+    QImage image((rect.size() * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter cache(&image);
+    cache.setRenderHint(QPainter::Antialiasing);
+    cache.setRenderHint(QPainter::TextAntialiasing);
+    cache.translate(-rect.topLeft());
+    draw(cache);
+    return image;
+}
+
 bool isPartial(const QPainter &painter, const QRectF &bounds)
 {
     if (!painter.hasClipping())
@@ -802,15 +817,9 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                            + (theme.isNight ? 'n' : 'd');
     if (key != m_columnKey) {
         m_columnKey = key;
-        const QSize pixels = (l.column.size() * ratio).toSize() + QSize(2, 2);
-        m_column = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_column.setDevicePixelRatio(ratio);
-        m_column.fill(Qt::transparent);
-        QPainter cache(&m_column);
-        cache.setRenderHint(QPainter::Antialiasing);
-        cache.setRenderHint(QPainter::TextAntialiasing);
-        cache.translate(-l.column.topLeft());
-        m_columnTextsEnd = drawColumn(cache) - l.column.top();
+        m_column = textLayer(l.column, ratio, [&](QPainter &cache) {
+            m_columnTextsEnd = drawColumn(cache) - l.column.top();
+        });
     }
     painter.drawImage(l.column.topLeft(), m_column);
     qreal y = l.column.top() + m_columnTextsEnd;
@@ -845,28 +854,19 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                                     + soft.name(QColor::HexArgb).toLatin1();
         if (timesKey != m_timesKey) {
             m_timesKey = timesKey;
-            m_times = QImage((times.size() * ratio).toSize() + QSize(2, 2),
-                             QImage::Format_ARGB32_Premultiplied);
-            m_times.setDevicePixelRatio(ratio);
-            m_times.fill(Qt::transparent);
-            QPainter cache(&m_times);
-            cache.setRenderHint(QPainter::Antialiasing);
-            cache.setRenderHint(QPainter::TextAntialiasing);
-            cache.translate(-times.topLeft());
-            cache.setPen(soft);
-            cache.setFont(rounded(0.022 * B, QFont::DemiBold));
-            FitText::draw(cache,
-                          times,
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          elapsed,
-                          MinimumFit,
-                          FitText::Digits::Fixed);
-            FitText::draw(cache,
-                          times,
-                          Qt::AlignRight | Qt::AlignVCenter,
-                          remaining,
-                          MinimumFit,
-                          FitText::Digits::Fixed);
+            m_times = textLayer(times, ratio, [&](QPainter &cache) {
+                cache.setPen(soft);
+                cache.setFont(rounded(0.022 * B, QFont::DemiBold));
+                for (const auto &[side, text] :
+                     {std::pair(Qt::AlignLeft, elapsed), std::pair(Qt::AlignRight, remaining)}) {
+                    FitText::draw(cache,
+                                  times,
+                                  side | Qt::AlignVCenter,
+                                  text,
+                                  MinimumFit,
+                                  FitText::Digits::Fixed);
+                }
+            });
         }
         painter.drawImage(times.topLeft(), m_times);
     }

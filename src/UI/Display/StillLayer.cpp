@@ -182,10 +182,10 @@ void StillLayer::layRow(
         const int from = std::max(left, span.left + origin.x());
         const int to = std::min(left + count, span.right + origin.x());
         if (from < to)
-            DirectPixels::blendOver(row + (from - left),
-                                    in + (from - origin.x()),
-                                    to - from,
-                                    opacity);
+            DirectPixels::blendSparse(row + (from - left),
+                                      in + (from - origin.x()),
+                                      to - from,
+                                      opacity);
     }
 }
 
