@@ -1,7 +1,6 @@
 #include "Faces/Backdrops/AmbientBackdrop.h"
 
 #include "Faces/Backdrops/AmbientShader.h"
-#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QElapsedTimer>
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 static AmbientBackdrop::MediaTime steadyMediaTime()
@@ -58,16 +56,8 @@ std::chrono::milliseconds AmbientBackdrop::frameInterval() const
 
 void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    paintLaying(painter, bounds, env, {});
-}
-
-bool AmbientBackdrop::paintLaying(QPainter &painter,
-                                  const QRectF &bounds,
-                                  const Environment &env,
-                                  const Upscale::RowHook &over) const
-{
     if (bounds.isEmpty() || m_layers.isEmpty())
-        return false;
+        return;
     const double time = shaderTime();
     const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     bool rendered = false;
@@ -98,8 +88,8 @@ bool AmbientBackdrop::paintLaying(QPainter &painter,
     const QSizeF extent(reduced.width() * viewPixels.width() / (bounds.width() * pixelsPerPoint),
                         reduced.height() * viewPixels.height() / (bounds.height() * pixelsPerPoint));
     if (shown->format() == QImage::Format_RGB32
-        && scaleIntoDevice(painter, bounds, *shown, extent, viewPixels, over))
-        return bool(over);
+        && scaleIntoDevice(painter, bounds, *shown, extent, viewPixels))
+        return;
 
     // Scaled up once per new frame: a host repainting faster than the
     // interval (a face animating in front) only copies it.
@@ -114,20 +104,15 @@ bool AmbientBackdrop::paintLaying(QPainter &painter,
         .drawImage(bounds,
                    m_scaled,
                    QRectF(0, 0, bounds.width() * pixelsPerPoint, bounds.height() * pixelsPerPoint));
-    return false;
 }
 
 bool AmbientBackdrop::scaleIntoDevice(QPainter &painter,
                                       const QRectF &bounds,
                                       const QImage &shown,
                                       QSizeF extent,
-                                      QSize viewPixels,
-                                      const Upscale::RowHook &over) const
+                                      QSize viewPixels) const
 {
-    m_upscale.setRowHook(over);
-    const bool scaled = m_upscale.scaleInto(painter, bounds, viewPixels, shown, extent);
-    m_upscale.setRowHook({});
-    if (!scaled)
+    if (!m_upscale.scaleInto(painter, bounds, viewPixels, shown, extent))
         return false;
     // The kept scaled copy no longer follows the frames.
     m_scaledStale = true;
@@ -137,37 +122,28 @@ bool AmbientBackdrop::scaleIntoDevice(QPainter &painter,
 void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const
 {
     // Every layer is brought to the finest one's size and laid over it; the
-    // finest layer itself is copied, not scaled. Rows are copied and blended
-    // here as the painter would, without its hand-off of large images to
-    // other threads.
+    // finest layer itself is copied, not scaled.
     const QSize size(qCeil(reduced.width()), qCeil(reduced.height()));
     const QImage::Format format = m_caches.first().image.format();
     if (m_composite.size() != size || m_composite.format() != format)
         m_composite = QImage(size, format);
     m_composite.fill(Qt::transparent);
+    QPainter composer(&m_composite);
     for (int i = 0; i < m_layers.size(); ++i) {
         const QImage &layer = m_caches.at(i).image;
-        const QImage *laid = &layer;
-        if (layer.size() != size) {
-            QImage &scaled = m_composedLayers[i];
-            if (scaled.size() != size || scaled.format() != layer.format())
-                scaled = QImage(size, layer.format());
-            const QRectF source = layerSource(bounds, pixelsPerPoint, i);
-            m_composeUpscale.scale(layer,
-                                   QSizeF(source.width() * size.width() / reduced.width(),
-                                          source.height() * size.height() / reduced.height()),
-                                   scaled);
-            laid = &scaled;
+        if (layer.size() == size) {
+            composer.drawImage(QRectF(m_composite.rect()), layer, QRectF(layer.rect()));
+            continue;
         }
-        const bool opaque = !laid->hasAlphaChannel();
-        for (int y = 0; y < size.height(); ++y) {
-            auto *out = reinterpret_cast<std::uint32_t *>(m_composite.scanLine(y));
-            const auto *in = reinterpret_cast<const std::uint32_t *>(laid->constScanLine(y));
-            if (opaque)
-                std::memcpy(out, in, size_t(size.width()) * 4);
-            else
-                DirectPixels::blendOver(out, in, size.width());
-        }
+        QImage &scaled = m_composedLayers[i];
+        if (scaled.size() != size || scaled.format() != layer.format())
+            scaled = QImage(size, layer.format());
+        const QRectF source = layerSource(bounds, pixelsPerPoint, i);
+        m_composeUpscale.scale(layer,
+                               QSizeF(source.width() * size.width() / reduced.width(),
+                                      source.height() * size.height() / reduced.height()),
+                               scaled);
+        composer.drawImage(QPointF(), scaled);
     }
 }
 

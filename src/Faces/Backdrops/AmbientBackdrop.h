@@ -33,13 +33,6 @@ public:
     const BackdropClock &clock() const { return m_clock; }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The same, laying `over` onto each row of the frame as it is written:
-    // true when it did, which it can when the frame is scaled straight into
-    // the painter's image; otherwise the caller lays its own picture.
-    bool paintLaying(QPainter &painter,
-                     const QRectF &bounds,
-                     const Environment &env,
-                     const Upscale::RowHook &over) const;
     Redraw nextRedraw(const Environment &env) const override;
     // The shortest layer interval: how often a host needs to repaint.
     std::chrono::milliseconds frameInterval() const;
@@ -72,8 +65,7 @@ private:
                          const QRectF &bounds,
                          const QImage &shown,
                          QSizeF extent,
-                         QSize viewPixels,
-                         const Upscale::RowHook &over) const;
+                         QSize viewPixels) const;
 
     Backdrop m_kind;
     QList<BackdropLayer> m_layers;

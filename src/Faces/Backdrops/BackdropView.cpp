@@ -162,18 +162,6 @@ void BackdropView::paint(QPainter &painter, const QRectF &bounds, const Environm
         m_ambient->paint(painter, bounds, env);
 }
 
-bool BackdropView::paintLaying(QPainter &painter,
-                               const QRectF &bounds,
-                               const Environment &env,
-                               const Upscale::RowHook &over) const
-{
-    if (m_file || !m_ambient || env.theme.isNight) {
-        paint(painter, bounds, env);
-        return false;
-    }
-    return m_ambient->paintLaying(painter, bounds, env, over);
-}
-
 bool BackdropView::isOpaque(const Environment &env) const
 {
     return !m_file && m_ambient && !env.theme.isNight;

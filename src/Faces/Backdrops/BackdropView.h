@@ -3,7 +3,6 @@
 #include "Core/Look/Theme.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Kit/PainterItem.h"
-#include "Faces/Kit/Upscale.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -50,12 +49,6 @@ public:
     FileBackdrop *file() const { return m_file; }
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The same, laying `over` onto each row of an ambient frame as it is
-    // written; false when it did not, and then the caller lays its own.
-    bool paintLaying(QPainter &painter,
-                     const QRectF &bounds,
-                     const Environment &env,
-                     const Upscale::RowHook &over) const;
     Redraw nextRedraw(const Environment &env) const override;
     // Whether painting fills every pixel of its bounds, so nothing behind
     // it needs painting.

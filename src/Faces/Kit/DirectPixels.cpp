@@ -88,18 +88,12 @@ std::optional<Target> target(const QPainter &painter, Use use, bool scaled)
 void blendOver(std::uint32_t *target, const std::uint32_t *source, int count, int alpha)
 {
     alpha = std::clamp(alpha, 0, 256);
+    if (alpha == 0)
+        return;
     if (alpha == 256) {
         blendRun(target, source, count);
         return;
     }
-    blendSparse(target, source, count, alpha);
-}
-
-void blendSparse(std::uint32_t *target, const std::uint32_t *source, int count, int alpha)
-{
-    alpha = std::clamp(alpha, 0, 256);
-    if (alpha == 0)
-        return;
     int i = 0;
 #if defined(__SSE2__)
     // Four at a time with the same rounding as the plain code below.

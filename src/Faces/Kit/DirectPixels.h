@@ -53,9 +53,6 @@ std::optional<Target> target(const QPainter &painter, Use use, bool scaled = fal
 // first taken `alpha` of 256 (256: as they are). A clear pixel leaves the
 // target as it is, an opaque one at full alpha replaces it.
 void blendOver(std::uint32_t *target, const std::uint32_t *source, int count, int alpha = 256);
-// The same, four pixels at a time skipped or copied where they are all clear
-// or all opaque: quicker for pictures made mostly of those, such as text.
-void blendSparse(std::uint32_t *target, const std::uint32_t *source, int count, int alpha = 256);
 // The same over the pixels of `under`, written to the target: what copying
 // `under` first and laying the source over it gives, in one pass.
 void blendOnto(std::uint32_t *target,

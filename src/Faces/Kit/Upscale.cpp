@@ -235,31 +235,24 @@ void Upscale::scale(
         auto *out = target.scanLine(y) + size_t(shown.left()) * 4;
         if (row == previousRow) {
             std::memcpy(out, previous, size_t(bytes));
-        } else {
-            previousRow = row;
-            const int top = m_y.first[row];
-            const int bottom = m_y.second[row];
-            const std::uint16_t weight = m_y.weight[row];
-            const std::uint32_t *upper = rowFor(top, bottom);
-            if (weight == 0) {
-                std::memcpy(out, upper, size_t(bytes));
-            } else {
-                const std::uint32_t *lower = rowFor(bottom, top);
-                blendRows(reinterpret_cast<const std::uint8_t *>(upper),
-                          reinterpret_cast<const std::uint8_t *>(lower),
-                          out,
-                          bytes,
-                          weight);
-            }
-            previous = out;
-            if (m_rowHook && m_rowPairs) {
-                m_pairRow.assign(reinterpret_cast<const std::uint32_t *>(out),
-                                 reinterpret_cast<const std::uint32_t *>(out) + count);
-                previous = reinterpret_cast<const std::uint8_t *>(m_pairRow.data());
-            }
+            continue;
         }
-        if (m_rowHook)
-            m_rowHook(y, reinterpret_cast<std::uint32_t *>(out), shown.left(), count);
+        previous = out;
+        previousRow = row;
+        const int top = m_y.first[row];
+        const int bottom = m_y.second[row];
+        const std::uint16_t weight = m_y.weight[row];
+        const std::uint32_t *upper = rowFor(top, bottom);
+        if (weight == 0) {
+            std::memcpy(out, upper, size_t(bytes));
+            continue;
+        }
+        const std::uint32_t *lower = rowFor(bottom, top);
+        blendRows(reinterpret_cast<const std::uint8_t *>(upper),
+                  reinterpret_cast<const std::uint8_t *>(lower),
+                  out,
+                  bytes,
+                  weight);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QSizeF>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QImage;
@@ -45,11 +44,6 @@ public:
     // to `pixels` device pixels. False, with nothing drawn, otherwise.
     bool scaleInto(
         QPainter &painter, const QRectF &bounds, QSize pixels, const QImage &source, QSizeF extent);
-    // Called with each target row as soon as it is written, from its pixel
-    // `left` on, `count` of them: what lies over the picture is laid in the
-    // same pass, while the row is at hand.
-    using RowHook = std::function<void(int y, std::uint32_t *row, int left, int count)>;
-    void setRowHook(RowHook hook) { m_rowHook = std::move(hook); }
     // Each pair of target rows shares the upper one's blend: half the
     // work, for pictures so smooth the step cannot be seen.
     void setRowPairs(bool pairs) { m_rowPairs = pairs; }
@@ -79,7 +73,4 @@ private:
     std::vector<std::uint32_t> m_rows[2];
     int m_cached[2] = {-1, -1};
     bool m_rowPairs = false;
-    RowHook m_rowHook;
-    // The upper row of a pair as scaled, before a hook laid anything over it.
-    std::vector<std::uint32_t> m_pairRow;
 };

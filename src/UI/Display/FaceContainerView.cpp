@@ -692,10 +692,6 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
 {
     painter.save();
     const QRectF picture = pictureRect(bounds);
-    const std::optional<StillPage> still = stillPage(picture, bounds);
-    if (still)
-        m_still.update(painter, bounds, *still->view, still->rect, still->env);
-    bool laid = false;
     // Under a face that fills the window itself, the palette's fill and the
     // backdrop are never seen: painting them would only double every frame.
     if (!currentPageFills(picture, bounds)) {
@@ -704,22 +700,11 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
         if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
             painter.fillRect(bounds, m_env.theme.background.toColor());
         painter.setClipRect(bounds, Qt::IntersectClip);
-        // A still face is laid onto the backdrop's rows as they are written.
-        laid = drawBackdrop(painter,
-                            picture,
-                            backdropEnv,
-                            still ? m_still.rowHook(painter) : Upscale::RowHook());
+        drawBackdrop(painter, picture, backdropEnv);
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
-    if (!still) {
-        drawPages(painter, picture, bounds);
-    } else if (!laid) {
-        painter.save();
-        painter.setClipRect(still->rect, Qt::IntersectClip);
-        m_still.compose(painter);
-        painter.restore();
-    }
+    drawPages(painter, picture, bounds);
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
     if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
@@ -780,21 +765,15 @@ void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
         region += m_owlShown->rect;
 }
 
-bool FaceContainerView::drawBackdrop(QPainter &painter,
+void FaceContainerView::drawBackdrop(QPainter &painter,
                                      const QRectF &picture,
-                                     const Environment &env,
-                                     const Upscale::RowHook &over) const
+                                     const Environment &env) const
 {
     if (!m_backdrop)
-        return false;
+        return;
     painter.save();
-    bool laid = false;
-    if (over && m_backdropView)
-        laid = m_backdropView->paintLaying(painter, picture, env, over);
-    else
-        m_backdrop->paint(painter, picture, env);
+    m_backdrop->paint(painter, picture, env);
     painter.restore();
-    return laid;
 }
 
 bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
@@ -811,30 +790,6 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
     return pageRect.contains(bounds);
-}
-
-std::optional<FaceContainerView::StillPage> FaceContainerView::stillPage(const QRectF &picture,
-                                                                         const QRectF &bounds) const
-{
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    const bool backdropMoves = m_backdrop
-                               && m_backdrop->nextRedraw(backdropEnvironment())
-                                      == Redraw::NextFrame;
-    if (!view || !backdropMoves || isAnimating() || !m_drag.isNull() || !m_lean.isNull()) {
-        m_still.clear();
-        return std::nullopt;
-    }
-    const qsizetype position = m_store.faces().indexOf(current);
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
-    const Environment env = pageEnvironmentAt(current, m_frameMoment.value_or(m_clock.now()));
-    // Neighbours show a pixel, or the face draws every frame anyway.
-    if (!pageRect.contains(bounds) || view->nextRedraw(env) == Redraw::NextFrame) {
-        m_still.clear();
-        return std::nullopt;
-    }
-    return StillPage{view, pageRect, env};
 }
 
 void FaceContainerView::drawPages(QPainter &painter,
@@ -992,7 +947,6 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
 
 void FaceContainerView::pageChanged(Face face)
 {
-    m_still.clear();
     const std::optional<QRegion> region = pageChangeRegion(face);
     if (!region) {
         changed();
@@ -1010,7 +964,6 @@ void FaceContainerView::pageChanged(Face face)
 
 void FaceContainerView::changed()
 {
-    m_still.clear();
     repaintWhole();
     schedule();
 }

@@ -6,7 +6,6 @@
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceMaker.h"
 #include "UI/Display/MotionClock.h"
-#include "UI/Display/StillLayer.h"
 #include "UI/Display/SwipeDetector.h"
 #include "UI/Kit/Animated.h"
 
@@ -203,24 +202,10 @@ private:
     void paintLayers(QPainter &painter, const QRectF &bounds) const;
     // The owl's square copied from what lay under it when last painted.
     void paintUnderCorner(QPainter &painter, const QRect &corner) const;
-    // True when it laid `over` onto the rows of its frame as it wrote them.
-    bool drawBackdrop(QPainter &painter,
-                      const QRectF &picture,
-                      const Environment &env,
-                      const Upscale::RowHook &over = {}) const;
+    void drawBackdrop(QPainter &painter, const QRectF &picture, const Environment &env) const;
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
-    // The face on screen, alone in the window and still between its turns
-    // over a backdrop that moves by the frame: it is drawn into a layer once
-    // and laid over each frame. None otherwise.
-    struct StillPage
-    {
-        const FaceView *view = nullptr;
-        QRectF rect;
-        Environment env;
-    };
-    std::optional<StillPage> stillPage(const QRectF &picture, const QRectF &bounds) const;
     // Pages that reach into `bounds` only: the neighbours stay unpainted.
     void drawPages(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
     // The owl, when `painted` (none: all of bounds) reaches its corner. It
@@ -303,7 +288,6 @@ private:
         std::optional<QRegion> region;
     };
     mutable std::optional<FramePart> m_framePart;
-    mutable StillLayer m_still;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

@@ -128,22 +128,3 @@ TEST(DirectPixels, refusesWhatItCannotWriteStraight)
         EXPECT_FALSE(DirectPixels::target(painter, DirectPixels::Use::Copy));
     }
 }
-
-// The quick way for mostly clear or opaque pixels gives what the plain
-// blend gives, at full and part opacity, on rows of every length.
-TEST(DirectPixels, aSparseBlendMatchesThePlainOne)
-{
-    const QImage source = layer();
-    for (const int alpha : {256, 100}) {
-        for (const int count : {40, 37, 3}) {
-            SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", " << count << " pixels");
-            for (int y = 0; y < source.height(); ++y) {
-                const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(y));
-                std::vector<std::uint32_t> plain(size_t(count), 0xff5a3c1e), sparse = plain;
-                DirectPixels::blendOver(plain.data(), in, count, alpha);
-                DirectPixels::blendSparse(sparse.data(), in, count, alpha);
-                EXPECT_EQ(sparse, plain) << "row " << y;
-            }
-        }
-    }
-}

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
-#include <vector>
 
 namespace {
 
@@ -196,43 +194,4 @@ TEST(Upscale, rowsInPairsRepeatTheUpperRowOfEachPairOfThePicture)
     }
     EXPECT_EQ(target.pixel(area.left(), area.top() - 1), QColor(Qt::magenta).rgb());
     EXPECT_EQ(target.pixel(area.left(), area.bottom() + 1), QColor(Qt::magenta).rgb());
-}
-
-TEST(Upscale, aRowHookLaysOverEachRowAsItIsWrittenWithoutChangingTheNext)
-{
-    const QImage source = gradient({24, 14});
-    const QRect area(5, 3, 60, 41);
-    for (const bool pairs : {false, true}) {
-        SCOPED_TRACE(pairs ? "rows in pairs" : "every row");
-        QImage plain(97, 53, QImage::Format_RGB32);
-        plain.fill(Qt::black);
-        QImage hooked = plain;
-        Upscale scaler;
-        scaler.setRowPairs(pairs);
-        scaler.scale(source, QSizeF(source.size()), plain.size(), plain, QPoint(), area);
-
-        // The hook marks the first or second pixel it is given, by the
-        // row; a pair's lower row must come out as scaled, not as marked.
-        constexpr std::uint32_t Mark = 0xff00ff00;
-        std::vector<int> rows;
-        scaler.setRowHook([&](int y, std::uint32_t *row, int left, int count) {
-            rows.push_back(y);
-            EXPECT_EQ(left, area.left());
-            EXPECT_EQ(count, area.width());
-            EXPECT_EQ(row, reinterpret_cast<std::uint32_t *>(hooked.scanLine(y)) + left);
-            row[y % 2] = Mark;
-        });
-        scaler.scale(source, QSizeF(source.size()), hooked.size(), hooked, QPoint(), area);
-        scaler.setRowHook({});
-
-        std::vector<int> expected(size_t(area.height()));
-        std::iota(expected.begin(), expected.end(), area.top());
-        EXPECT_EQ(rows, expected) << "each row once, in order";
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const int x = area.left() + y % 2;
-            EXPECT_EQ(hooked.pixel(x, y), Mark);
-            hooked.setPixel(x, y, plain.pixel(x, y));
-        }
-        EXPECT_EQ(hooked, plain) << "the rest as scaled";
-    }
 }

@@ -386,18 +386,17 @@ struct PacedBackdrop final : PainterItem
     }
 };
 
-// Pixels that differ by more than `levels`: a gradient rounds by one level
+// Pixels that differ by more than a level: a gradient rounds by one level
 // depending on where the clipped span it fills starts.
-int differingPixels(const QImage &a, const QImage &b, int levels = 1)
+int differingPixels(const QImage &a, const QImage &b)
 {
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > levels || std::abs(qGreen(p) - qGreen(q)) > levels
-                || std::abs(qBlue(p) - qBlue(q)) > levels
-                || std::abs(qAlpha(p) - qAlpha(q)) > levels)
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
                 ++count;
         }
     }
@@ -901,51 +900,6 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
     host.hide();
-}
-
-TEST(FaceContainerView, aStillFaceOverAMovingBackdropLooksAsPaintedStraightOver)
-{
-    // The same picture behind, moving by the frame or standing still.
-    struct Backdrop final : PainterItem
-    {
-        Redraw redraw;
-        explicit Backdrop(Redraw redraw)
-            : redraw(redraw)
-        {}
-        void paint(QPainter &painter, const QRectF &bounds, const Environment &) const override
-        {
-            QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
-            gradient.setColorAt(0, QColor(20, 90, 160));
-            gradient.setColorAt(1, QColor(220, 160, 40));
-            painter.fillRect(bounds, gradient);
-        }
-        Redraw nextRedraw(const Environment &) const override { return redraw; }
-    };
-    HostRig moving({"digitalClock", "analogClock"}, "digitalClock");
-    HostRig still({"digitalClock", "analogClock"}, "digitalClock");
-    for (HostRig *rig : {&moving, &still}) {
-        rig->defaults.setBool("clockSeconds", true);
-        Environment env;
-        env.isCurrentFace = true;
-        rig->host.setEnvironment(env);
-        rig->host.setBackdrop(
-            std::make_unique<Backdrop>(rig == &moving ? Redraw::NextFrame : Redraw::Never));
-        rig->advance(3s);
-    }
-    const QDateTime first(QDate(2024, 3, 1), QTime(10, 15, 58, 400), QTimeZone("Europe/London"));
-    // Frames within a second, the next second, the minute's turn, a jump.
-    for (const qint64 ms : {0, 300, 700, 1'650, 5'000}) {
-        const QDateTime at = first.addMSecs(ms);
-        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
-        QImage shown(HostSize, QImage::Format_RGB32), expected(HostSize, QImage::Format_RGB32);
-        moving.clock.set(at);
-        still.clock.set(at);
-        moving.host.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
-        still.host.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
-        // The edges of translucent ink round a few levels apart when laid
-        // from a layer; nothing moves, appears or goes.
-        EXPECT_EQ(differingPixels(shown, expected, 6), 0);
-    }
 }
 
 TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
