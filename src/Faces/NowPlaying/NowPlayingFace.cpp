@@ -26,6 +26,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcNowPlaying, "velmarch.nowplaying")
 
@@ -92,6 +93,20 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
 
 // Whether the painter's clip leaves out some of the bounds that lie on its
 // device: a host repainting only part of the picture.
+// A clear layer for the texts drawn in `rect`, kept between frames.
+QImage textLayer(const QRectF &rect, qreal ratio, const std::function<void(QPainter &)> &draw)
+{
+    QImage image((rect.size() * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter cache(&image);
+    cache.setRenderHint(QPainter::Antialiasing);
+    cache.setRenderHint(QPainter::TextAntialiasing);
+    cache.translate(-rect.topLeft());
+    draw(cache);
+    return image;
+}
+
 bool isPartial(const QPainter &painter, const QRectF &bounds)
 {
     if (!painter.hasClipping())
@@ -802,15 +817,9 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                            + (theme.isNight ? 'n' : 'd');
     if (key != m_columnKey) {
         m_columnKey = key;
-        const QSize pixels = (l.column.size() * ratio).toSize() + QSize(2, 2);
-        m_column = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_column.setDevicePixelRatio(ratio);
-        m_column.fill(Qt::transparent);
-        QPainter cache(&m_column);
-        cache.setRenderHint(QPainter::Antialiasing);
-        cache.setRenderHint(QPainter::TextAntialiasing);
-        cache.translate(-l.column.topLeft());
-        m_columnTextsEnd = drawColumn(cache) - l.column.top();
+        m_column = textLayer(l.column, ratio, [&](QPainter &cache) {
+            m_columnTextsEnd = drawColumn(cache) - l.column.top();
+        });
     }
     painter.drawImage(l.column.topLeft(), m_column);
     qreal y = l.column.top() + m_columnTextsEnd;
@@ -831,21 +840,35 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         const qreal filled = std::max(bar, *position * width / *info.duration);
         painter.drawRoundedRect(QRectF(x, y, filled, bar), bar / 2, bar / 2);
         y += bar + 0.012 * B;
-        painter.setPen(soft);
-        painter.setFont(rounded(0.022 * B, QFont::DemiBold));
+        // The times change once a second, the backdrop under them by the
+        // frame: they are drawn once into a layer that each frame lays over.
         const QRectF times(x, y, width, 0.022 * B * LineHeight);
-        FitText::draw(painter,
-                      times,
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      nowPlayingClock(*position),
-                      MinimumFit,
-                      FitText::Digits::Fixed);
-        FitText::draw(painter,
-                      times,
-                      Qt::AlignRight | Qt::AlignVCenter,
-                      QStringLiteral("-") + nowPlayingClock(*info.duration - *position),
-                      MinimumFit,
-                      FitText::Digits::Fixed);
+        const QString elapsed = nowPlayingClock(*position);
+        const QString remaining = QStringLiteral("-") + nowPlayingClock(*info.duration - *position);
+        const QByteArray timesKey = (elapsed + QChar(0x1f) + remaining).toUtf8() + ' '
+                                    + QByteArray::number(times.x()) + ' '
+                                    + QByteArray::number(times.y()) + ' '
+                                    + QByteArray::number(times.width()) + ' '
+                                    + QByteArray::number(times.height()) + ' '
+                                    + QByteArray::number(ratio) + ' '
+                                    + soft.name(QColor::HexArgb).toLatin1();
+        if (timesKey != m_timesKey) {
+            m_timesKey = timesKey;
+            m_times = textLayer(times, ratio, [&](QPainter &cache) {
+                cache.setPen(soft);
+                cache.setFont(rounded(0.022 * B, QFont::DemiBold));
+                for (const auto &[side, text] :
+                     {std::pair(Qt::AlignLeft, elapsed), std::pair(Qt::AlignRight, remaining)}) {
+                    FitText::draw(cache,
+                                  times,
+                                  side | Qt::AlignVCenter,
+                                  text,
+                                  MinimumFit,
+                                  FitText::Digits::Fixed);
+                }
+            });
+        }
+        painter.drawImage(times.topLeft(), m_times);
     }
 
     painter.restore();

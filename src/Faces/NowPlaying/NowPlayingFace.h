@@ -172,6 +172,8 @@ private:
     mutable QByteArray m_columnKey;
     mutable QImage m_column;
     mutable qreal m_columnTextsEnd = 0;
+    mutable QByteArray m_timesKey;
+    mutable QImage m_times;
     bool m_reduceMotion = false;
     mutable std::optional<bool> m_wasPlaying;
     mutable std::optional<QDateTime> m_changedAt;

@@ -2,6 +2,7 @@
 
 #include "Core/Look/NightDimmed.h"
 #include "Core/NowPlaying/NowPlayingInfo.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/NowPlaying/TurningLayer.h"
@@ -506,6 +507,16 @@ void Layers::drawCover(QPainter &painter,
         m_images.push_back(layer(side, ratio, DiscReach, [&](QPainter &p, const QRectF &r) {
             NowPlayingFace::drawArtwork(p, r, art, false, env);
         }));
+    }
+    // Laid straight into the painter's image at a whole pixel where it can
+    // be: the painter's own draw of an image this large costs more than
+    // its rows' copy, and a frame around a still cover lays only its rim.
+    const std::optional<DirectPixels::Target> direct
+        = DirectPixels::target(painter, DirectPixels::Use::Blend);
+    if (direct && m_images[0].devicePixelRatio() == 1) {
+        const QPointF corner = direct->transform.map(reachRect(square, DiscReach).topLeft());
+        DirectPixels::layOver(*direct, m_images[0], QPoint(qRound(corner.x()), qRound(corner.y())));
+        return;
     }
     put(painter, m_images[0], DiscReach, square);
 }

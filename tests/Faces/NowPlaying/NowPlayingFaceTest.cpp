@@ -657,3 +657,24 @@ TEST(NowPlayingFaceTest, SaysItIsOpaqueOnlyWhereNothingBelowShowsThrough)
             << "what lies below shows through";
     }
 }
+
+TEST(NowPlayingFaceTest, TheTimesKeptBetweenFramesFollowEverySecond)
+{
+    // Within the second, the next second, a minute on.
+    const QSize size(960, 540);
+    for (const qint64 laterMs : {400, 1'000, 60'000}) {
+        SCOPED_TRACE(laterMs);
+        Fixture f;
+        NowPlayingFace kept(&f.model, FaceStyle::Cover);
+        f.show(kept, NowPlayingState::playing(song(true, stripedArt())));
+        Environment later = environment(false);
+        later.now = Moment.addMSecs(laterMs);
+        render(size, kept, environment(false));
+        const QImage shown = render(size, kept, later);
+
+        Fixture g;
+        NowPlayingFace fresh(&g.model, FaceStyle::Cover);
+        g.show(fresh, NowPlayingState::playing(song(true, stripedArt())));
+        EXPECT_EQ(shown, render(size, fresh, later)) << "the kept times show the moment drawn";
+    }
+}
