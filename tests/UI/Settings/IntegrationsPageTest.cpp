@@ -96,6 +96,32 @@ TEST(IntegrationsPage, addsAndRemovesEachAgentsEntries)
     }
 }
 
+TEST(IntegrationsPage, aRowWaitsForItsFileWithoutGuessing)
+{
+    Integrations rig;
+    IntegrationsPage &first = rig.page();
+    first.hookButton(Agent::Claude)->click();
+    Integrations::settle(first);
+
+    // The files are read on the work pool: until they are back a row says nothing and
+    // offers nothing, rather than "Not added" over an added entry.
+    rig.open(SettingsPage::Integrations);
+    IntegrationsPage &page = *rig.view->pageAs<IntegrationsPage>();
+    ASSERT_TRUE(page.isReadingAgentFiles());
+    EXPECT_TRUE(page.stateLine(Agent::Claude)->text().isEmpty());
+    EXPECT_FALSE(page.hookButton(Agent::Claude)->isEnabled());
+    Integrations::settle(page);
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
+    EXPECT_TRUE(page.hookButton(Agent::Claude)->isEnabled());
+
+    // A re-read, as when the window shows again, keeps what is known meanwhile.
+    page.refresh();
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
+    EXPECT_EQ(page.hookButton(Agent::Claude)->text(), "Remove");
+    Integrations::settle(page);
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
+}
+
 TEST(IntegrationsPage, anUnreadableFileIsShownAndNeverTouched)
 {
     Integrations rig;
