@@ -17,6 +17,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
+# A developer's check, e.g. "undefined" or "address,undefined": every report is fatal, so the
+# test that caused it fails.
+set(VELMARCH_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize= takes them")
+if(VELMARCH_SANITIZE)
+    add_compile_options(-fsanitize=${VELMARCH_SANITIZE} -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${VELMARCH_SANITIZE})
+endif()
+
 # A static library of one area. Qt areas get moc; Shared does not use Qt.
 function(velmarch_library name)
     cmake_parse_arguments(ARG "QT" "" "" ${ARGN})

@@ -3,7 +3,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <variant>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -19,9 +21,53 @@ static FileWrite failure(const char *step)
             error};
 }
 
+static FileWrite refusal(mode_t mode)
+{
+    const char *kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                        : "something else";
+    return {QStringLiteral("what is there is %1, not a regular file").arg(QString::fromLatin1(kind)),
+            S_ISDIR(mode) ? EISDIR : EINVAL};
+}
+
+// A link is followed, so a settings file kept as a link to elsewhere stays one. What the
+// path names in the end must be a regular file or nothing: renaming over a FIFO, a device
+// or a socket would replace the node, writing through it would feed the device.
+static std::variant<QByteArray, FileWrite> savedPath(QByteArray path)
+{
+    for (int links = 0; links < 40; ++links) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
+            return errno == ENOENT ? std::variant<QByteArray, FileWrite>(path)
+                                   : failure("looking at what is there");
+        if (S_ISREG(status.st_mode))
+            return path;
+        if (!S_ISLNK(status.st_mode))
+            return refusal(status.st_mode);
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (size < 0 || size >= target.size())
+            return failure("following the link there");
+        target.truncate(size);
+        if (!target.startsWith('/'))
+            target.prepend(path.left(path.lastIndexOf('/') + 1));
+        path = target;
+    }
+    errno = ELOOP;
+    return failure("following the link there");
+}
+
 FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existing existing)
 {
-    const QByteArray target = QFile::encodeName(path);
+    QByteArray target = QFile::encodeName(path);
+    if (existing == Existing::Replace) {
+        std::variant<QByteArray, FileWrite> saved = savedPath(target);
+        if (FileWrite *refused = std::get_if<FileWrite>(&saved))
+            return *refused;
+        target = std::get<QByteArray>(std::move(saved));
+    }
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)

@@ -14,7 +14,9 @@ struct FileWrite
 
     bool ok() const { return failed.isEmpty(); }
 
-    // With Existing::Keep an existing file, or link, at path is left alone and the write fails
-    // with EEXIST.
+    // With Existing::Replace a link at path is followed to the file it names, and anything
+    // there that is not a regular file (a FIFO, a device, a folder) is refused, nothing
+    // written. With Existing::Keep an existing file, or link, at path is left alone and the
+    // write fails with EEXIST.
     static FileWrite write(const QString &path, const QByteArray &bytes, Existing existing);
 };

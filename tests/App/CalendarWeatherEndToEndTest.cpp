@@ -119,7 +119,8 @@ TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
 
 // A FIFO as the autostart entry, as the weather cache and as Evolution's calendar, a link
 // to /dev/zero among the calendars, and rules and zones that took libical seconds or
-// forever: start-up ends, the forecast is fetched and cached, and the calendar face shows.
+// forever: start-up ends, the forecast is fetched and shown (the FIFO left where it is), and
+// the calendar face shows.
 TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
 {
     const auto fifo = [this](const QString &path) {
@@ -148,9 +149,18 @@ TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
 
     ASSERT_TRUE(appSays(u"display opened on weather"_qs)) << m_output.toStdString();
     ASSERT_TRUE(appSays(u"forecast answer 200"_qs)) << m_output.toStdString();
-    // The FIFO is replaced by the cache the answer writes.
-    const QString cache = m_home.filePath(u"cache/com.velmarch.Velmarch/weather.json"_qs);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(cache).isFile(); }, WaitMs));
+    // Saving over the FIFO would replace whatever node stands there: the answer is not kept,
+    // but shown.
+    EXPECT_TRUE(appSays(u"what is there is a FIFO, not a regular file"_qs))
+        << m_output.toStdString();
+    EXPECT_TRUE(appSays(u"weather face shows 17°"_qs)) << m_output.toStdString();
+    struct stat cache;
+    ASSERT_EQ(::lstat(QFile::encodeName(
+                          m_home.filePath(u"cache/com.velmarch.Velmarch/weather.json"_qs))
+                          .constData(),
+                      &cache),
+              0);
+    EXPECT_TRUE(S_ISFIFO(cache.st_mode));
 
     QProcess key;
     key.setProcessEnvironment(env);

@@ -1,12 +1,12 @@
 #include "Core/Display/LoginItem.h"
 
+#include "Core/FileWrite.h"
 #include "Core/Files/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -106,10 +106,10 @@ void LoginItem::followExecutable()
     // Only the Exec= line changes: other keys may be the user's.
     lines[execLine] = "Exec=" + execArgument(m_executable).toUtf8();
     const QByteArray bytes = lines.join('\n');
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const FileWrite written = FileWrite::write(entryPath(), bytes, FileWrite::Existing::Replace);
+    if (!written.ok()) {
         qCWarning(lcLoginItem).noquote()
-            << "Could not point the login entry at" << m_executable << file.errorString();
+            << "Could not point the login entry at" << m_executable << "-" << written.failed;
         return;
     }
     qCInfo(lcLoginItem).noquote() << "The login entry named" << arguments->front()
@@ -120,14 +120,16 @@ void LoginItem::set(bool enabled)
 {
     std::optional<QString> problem;
     if (enabled) {
-        QSaveFile file(entryPath());
         const QByteArray bytes = desktopEntry(m_executable);
-        if (!QDir().mkpath(m_folder))
+        if (!QDir().mkpath(m_folder)) {
             problem = s_refused
                       + QStringLiteral("the folder %1 could not be created.").arg(m_folder);
-        else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-                 || !file.commit())
-            problem = s_refused + file.errorString();
+        } else if (const FileWrite written = FileWrite::write(entryPath(),
+                                                              bytes,
+                                                              FileWrite::Existing::Replace);
+                   !written.ok()) {
+            problem = s_refused + written.failed;
+        }
     } else {
         QFile file(entryPath());
         if (file.exists() && !file.remove())

@@ -1,21 +1,24 @@
 #include "Core/Weather/WeatherModel.h"
 
 #include "Core/BoundedReply.h"
+#include "Core/FileWrite.h"
 #include "Core/Files/BoundedFile.h"
 #include "Core/Time/Clock.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 #ifndef VELMARCH_WEATHER_BASE
 #define VELMARCH_WEATHER_BASE "https://api.met.no"
@@ -114,22 +117,31 @@ QString WeatherModel::standardFile()
            + u"/com.velmarch.Velmarch/weather.json"_qs;
 }
 
-std::optional<WeatherCache> WeatherModel::readFile() const
+void WeatherModel::readFile(std::function<void(const std::optional<WeatherCache> &)> then)
 {
-    const BoundedFile::Read read = BoundedFile::read(m_file, WeatherCache::MaxBody * 2);
-    if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
-        return WeatherCache::fromJson(*bytes);
-    return std::nullopt;
+    m_reading = true;
+    const quint64 read = ++m_lastRead;
+    auto *watcher = new QFutureWatcher<std::optional<WeatherCache>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read, then] {
+        watcher->deleteLater();
+        if (read != m_lastRead)
+            return;
+        m_reading = false;
+        then(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(), [file = m_file] {
+        const BoundedFile::Read read = BoundedFile::read(file, WeatherCache::MaxBody * 2);
+        const QByteArray *bytes = std::get_if<QByteArray>(&read);
+        return bytes ? WeatherCache::fromJson(*bytes) : std::nullopt;
+    }));
 }
 
 void WeatherModel::writeFile(const WeatherCache &cache) const
 {
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(cache.toJson());
-    file.commit();
+    const FileWrite written = FileWrite::write(m_file, cache.toJson(), FileWrite::Existing::Replace);
+    if (!written.ok())
+        qCWarning(lcWeather).noquote() << "forecast not kept in" << m_file << "-" << written.failed;
 }
 
 void WeatherModel::set(const WeatherCache &next)
@@ -160,20 +172,30 @@ void WeatherModel::setLocation(const std::optional<WeatherLocation> &location, c
     m_consumers.insert(consumer);
     if (!m_cache || !m_cache->belongsTo(*location)) {
         stopLoop();
-        const std::optional<WeatherCache> stored = readFile();
-        set(stored && stored->belongsTo(*location) ? *stored : WeatherCache::fresh(*location));
+        // The loop starts from what the file holds, so it waits for the read.
+        readFile([this, place = *location](const std::optional<WeatherCache> &stored) {
+            set(stored && stored->belongsTo(place) ? *stored : WeatherCache::fresh(place));
+            if (!m_consumers.isEmpty() && !m_running)
+                startLoop();
+        });
+        return;
     }
+    // Back to the place held: a read for another one is no longer wanted.
+    ++m_lastRead;
+    m_reading = false;
     if (!m_running)
         startLoop();
 }
 
 void WeatherModel::loadCached(const WeatherLocation &location)
 {
-    if (m_cache && m_cache->belongsTo(location))
+    // A read under way is for the place the consumers want.
+    if ((m_cache && m_cache->belongsTo(location)) || m_reading)
         return;
-    const std::optional<WeatherCache> stored = readFile();
-    if (stored && stored->belongsTo(location))
-        set(*stored);
+    readFile([this, location](const std::optional<WeatherCache> &stored) {
+        if (stored && stored->belongsTo(location))
+            set(*stored);
+    });
 }
 
 void WeatherModel::startLoop()

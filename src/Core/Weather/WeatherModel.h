@@ -76,19 +76,21 @@ public:
     const std::optional<WeatherCache> &cache() const { return m_cache; }
     const QList<WeatherHour> &hours() const { return m_hours; }
     bool isRefreshing() const { return m_running; }
+    bool isReadingFile() const { return m_reading; }
     int consumerCount() const { return int(m_consumers.size()); }
 
     // A location registers the consumer and makes the cache that place's;
     // none removes it, and the last one leaving stops the refresh.
     void setLocation(const std::optional<WeatherLocation> &location, const QUuid &consumer);
-    // What the file holds for the place, with no request.
+    // What the file holds for the place, with no request. The file is read on the work pool,
+    // here and for a new place: the cache changes once it is back.
     void loadCached(const WeatherLocation &location);
 
 signals:
     void changed();
 
 private:
-    std::optional<WeatherCache> readFile() const;
+    void readFile(std::function<void(const std::optional<WeatherCache> &)> then);
     void writeFile(const WeatherCache &cache) const;
     void set(const WeatherCache &next);
     void startLoop();
@@ -106,4 +108,6 @@ private:
     ContinuousSleep *m_sleep = nullptr;
     bool m_running = false;
     quint64 m_generation = 0;
+    bool m_reading = false;
+    quint64 m_lastRead = 0; // an earlier read's answer is dropped
 };

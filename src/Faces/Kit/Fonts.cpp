@@ -1,11 +1,12 @@
 #include "Faces/Kit/Fonts.h"
 
+#include "Core/FileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <fontconfig/fontconfig.h>
@@ -92,9 +93,8 @@ bool Fonts::useFolder(const QString &folder)
         if (kept.isFile() && !kept.isSymLink() && kept.size() == source.size())
             continue;
         // Written whole or not at all, so a half file is never read.
-        QSaveFile copy(target);
-        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
-            || copy.write(source.readAll()) != source.size() || !copy.commit()) {
+        if (!source.open(QIODevice::ReadOnly)
+            || !FileWrite::write(target, source.readAll(), FileWrite::Existing::Replace).ok()) {
             qWarning("Fonts: could not keep %s in %s", file, qPrintable(folder));
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "Core/Clocks/ClockFont.h"
 #include "Core/Faces/FaceListModel.h"
+#include "Core/FileWrite.h"
 #include "Core/Files/BoundedFile.h"
 #include "Core/Look/NightMode.h"
 #include "Core/Look/Theme.h"
@@ -32,7 +33,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -550,11 +550,13 @@ void AppearanceSettings::exportPack()
     if (path.isEmpty())
         return;
     const QByteArray bytes = DeskPack::gathered(m_defaults).data();
-    QSaveFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        showPackMessage(file.errorString().isEmpty() ? tr("The theme pack could not be written.")
-                                                     : file.errorString());
+    if (bytes.isEmpty()) {
+        showPackMessage(tr("The theme pack could not be written."));
+        return;
+    }
+    const FileWrite written = FileWrite::write(path, bytes, FileWrite::Existing::Replace);
+    if (!written.ok()) {
+        showPackMessage(tr("The theme pack could not be written: %1.").arg(written.failed));
         return;
     }
     showPackMessage(tr("Exported %1.").arg(QFileInfo(path).fileName()));

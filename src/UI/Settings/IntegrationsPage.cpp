@@ -3,6 +3,7 @@
 #include "Core/PlatformTexts.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
+#include "Core/WorkPool.h"
 #include "Sources/DownloadsSource.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsContext.h"
@@ -10,12 +11,13 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -24,6 +26,20 @@ const QString s_downloadsAllowed = SettingKey::downloadsAllowed;
 QString fromStd(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+using HookStates = QHash<Agent, AgentHooks::State>;
+
+HookStates readHookStates(const QString &tool, const QString &home)
+{
+    HookStates states;
+    for (Agent agent : AllAgents) {
+        const Result<AgentHooks::Bytes> data = AgentHooks::read(AgentHooks::url(agent, home));
+        states.insert(agent,
+                      data ? AgentHooks::state(*data, AgentHooks::command(tool, agent), agent)
+                           : AgentHooks::State{AgentHooks::StateKind::Unreadable, data.error()});
+    }
+    return states;
 }
 
 } // namespace
@@ -201,14 +217,21 @@ void IntegrationsPage::refresh()
                 break;
             }
         }
-        for (Agent agent : AllAgents) {
-            const Result<AgentHooks::Bytes> data = AgentHooks::read(
-                AgentHooks::url(agent, m_context.home));
-            m_hookStates
-                .insert(agent,
-                        data ? AgentHooks::state(*data, AgentHooks::command(tool, agent), agent)
-                             : AgentHooks::State{AgentHooks::StateKind::Unreadable, data.error()});
-        }
+        // The files may be large, or slow to read; the page keeps answering meanwhile.
+        m_reading = true;
+        const int read = ++m_lastRead;
+        auto *watcher = new QFutureWatcher<HookStates>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
+            watcher->deleteLater();
+            if (read != m_lastRead)
+                return;
+            m_reading = false;
+            m_hookStates = watcher->result();
+            show();
+            emit agentFilesRead();
+        });
+        watcher->setFuture(
+            QtConcurrent::run(&WorkPool::shared(), readHookStates, tool, m_context.home));
     }
     show();
 }
@@ -269,6 +292,14 @@ void IntegrationsPage::show()
     using Kind = AgentHooks::StateKind;
     for (Agent agent : AllAgents) {
         const Row row = m_rows.value(agent);
+        if (m_reading && !m_hookStates.contains(agent)) {
+            // Not read yet: no guess, and nothing to click.
+            row.state->setText(QString());
+            row.button->setText(tr("Add"));
+            row.button->setEnabled(false);
+            FormSection::rowOf(row.message)->setVisible(false);
+            continue;
+        }
         const AgentHooks::State state = hookState(agent);
         switch (state.kind) {
         case Kind::Installed:

@@ -25,8 +25,9 @@ public:
     // The message under an agent's row after a successful Add or Update.
     static QString addedMessage(Agent agent);
 
-    // Re-reads the links and every agent file.
+    // Re-reads the links, and every agent file on the work pool: the rows change once read.
     void refresh();
+    bool isReadingAgentFiles() const { return m_reading; }
     void changeHooks(Agent agent, bool adding);
     void installCommand();
     void removeCommand();
@@ -44,6 +45,9 @@ public:
     QPushButton *downloadsButton() const { return m_downloads; }
     QLabel *downloadsState() const { return m_allowed; }
     QLabel *downloadsFootnote() const;
+
+signals:
+    void agentFilesRead();
 
 private:
     struct Row
@@ -66,6 +70,8 @@ private:
     bool m_anyLink = false;
     std::optional<CommandInstall::Outcome> m_commandResult;
     QHash<Agent, AgentHooks::State> m_hookStates;
+    bool m_reading = false;
+    int m_lastRead = 0; // only the last read started is shown
     std::optional<std::pair<Agent, QString>> m_hookMessage;
 
     QWidget *m_commandSection = nullptr;

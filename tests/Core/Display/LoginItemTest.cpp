@@ -209,7 +209,7 @@ TEST(LoginItem, theEntryFollowsTheRunningCopyOnlyWhenItNamesAStaleOne)
     }
 }
 
-TEST(LoginItem, aFifoAsTheEntryReadsAsOffWithoutBlockingAndIsReplacedBySwitchingOn)
+TEST(LoginItem, aFifoAsTheEntryReadsAsOffWithoutBlockingAndSwitchingOnSaysWhyItIsLeft)
 {
     QTemporaryDir home;
     const QString folder = home.filePath("autostart");
@@ -222,6 +222,10 @@ TEST(LoginItem, aFifoAsTheEntryReadsAsOffWithoutBlockingAndIsReplacedBySwitching
     EXPECT_FALSE(item.isEnabled());
 
     item.set(true);
-    EXPECT_TRUE(item.isEnabled());
-    EXPECT_TRUE(QFileInfo(item.entryPath()).isFile());
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_EQ(item.problem().value_or(QString()),
+              "Linux didn't change it: what is there is a FIFO, not a regular file");
+    struct stat status;
+    ASSERT_EQ(::lstat(QFile::encodeName(item.entryPath()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }

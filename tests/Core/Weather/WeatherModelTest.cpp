@@ -40,6 +40,11 @@ struct Fixture
     {
         return std::make_unique<WeatherModel>(file, fetcher, clock, [] { return 0.0; });
     }
+    // Waits for the model's read of its file, which runs on the work pool.
+    bool read()
+    {
+        return QTest::qWaitFor([&] { return !model->isReadingFile(); }, 5000);
+    }
     // Waits until the model has answered `count` requests in all.
     bool answered(qsizetype count)
     {
@@ -85,6 +90,7 @@ TEST(WeatherModel, FirstPlaceFetchesAtOnceAndKeepsTheAnswer)
     // A relaunch shows the stored hours at once and waits for notBefore.
     f.model = f.make();
     f.model->setLocation(Oslo, face);
+    ASSERT_TRUE(f.read());
     EXPECT_EQ(f.model->hours().size(), 1);
     QTest::qWait(200);
     EXPECT_EQ(f.server.requests().size(), 1);
@@ -165,6 +171,7 @@ TEST(WeatherModel, ACorruptCacheFileIsReadAsNone)
     out.write("{\"latitude\":\"59.9138\",\"longitude\":");
     out.close();
     f.model->loadCached(Oslo);
+    ASSERT_TRUE(f.read());
     EXPECT_FALSE(f.model->cache());
 
     f.server.push({200, {}, forecast(1)});
@@ -174,20 +181,27 @@ TEST(WeatherModel, ACorruptCacheFileIsReadAsNone)
     EXPECT_TRUE(f.stored());
 }
 
-TEST(WeatherModel, AFifoAsTheCacheFileIsReadAsNoneWithoutBlockingAndReplaced)
+TEST(WeatherModel, AFifoAsTheCacheFileIsReadAsNoneWithoutBlockingAndLeftAlone)
 {
     Fixture f;
     QDir().mkpath(QFileInfo(f.file).absolutePath());
     ASSERT_EQ(::mkfifo(QFile::encodeName(f.file).constData(), 0600), 0);
     const HangGuard guard;
     f.model->loadCached(Oslo);
+    ASSERT_TRUE(f.read());
     EXPECT_FALSE(f.model->cache());
 
     f.server.push({200, {}, forecast(1)});
     f.model->setLocation(Oslo, QUuid::createUuid());
     ASSERT_TRUE(f.answered(1));
-    EXPECT_TRUE(QFileInfo(f.file).isFile());
-    EXPECT_TRUE(f.stored());
+    EXPECT_EQ(f.model->hours().size(), 1);
+    // Renaming over it would replace whatever node stands there; the answer is not kept.
+    struct stat status;
+    ASSERT_EQ(::lstat(QFile::encodeName(f.file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(QFileInfo(f.file).absolutePath())
+                  .entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{"weather.json"});
 }
 
 TEST(WeatherModel, LoadCachedNeverSendsAndIgnoresOtherPlaces)
@@ -201,9 +215,37 @@ TEST(WeatherModel, LoadCachedNeverSendsAndIgnoresOtherPlaces)
     out.write(elsewhere.toJson());
     out.close();
     f.model->loadCached(Oslo);
+    ASSERT_TRUE(f.read());
     EXPECT_FALSE(f.model->cache());
     f.model->loadCached({u"59.9139"_qs, u"10.7522"_qs});
+    ASSERT_TRUE(f.read());
     EXPECT_EQ(f.model->hours().size(), 1);
     QTest::qWait(100);
     EXPECT_TRUE(f.server.requests().isEmpty());
+}
+
+TEST(WeatherModel, APlaceLeftWhileItsFileIsReadNeverShowsOrAsks)
+{
+    Fixture f;
+    WeatherCache kept = WeatherCache::fresh(Oslo);
+    kept.body = forecast(5);
+    kept.notBefore = f.clock.now().addSecs(3600);
+    QDir().mkpath(QFileInfo(f.file).absolutePath());
+    QFile out(f.file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(kept.toJson());
+    out.close();
+
+    // Moved on before the read of the first place's file is back.
+    const WeatherLocation bergen{u"60.3913"_qs, u"5.3221"_qs};
+    f.server.push({200, {}, forecast(11)});
+    const QUuid face = QUuid::createUuid();
+    f.model->setLocation(Oslo, face);
+    f.model->setLocation(bergen, face);
+    ASSERT_TRUE(f.answered(1));
+    EXPECT_TRUE(f.model->cache()->belongsTo(bergen));
+    EXPECT_EQ(f.model->hours().first().temperature, 11);
+    QTest::qWait(200);
+    ASSERT_EQ(f.server.requests().size(), 1);
+    EXPECT_TRUE(f.server.requests().first().target.contains("lat=60.3913"));
 }

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,15 @@ struct Integrations : SettingsRig
     IntegrationsPage &page()
     {
         open(SettingsPage::Integrations);
-        return *view->pageAs<IntegrationsPage>();
+        IntegrationsPage &page = *view->pageAs<IntegrationsPage>();
+        settle(page);
+        return page;
+    }
+
+    // The agents' files are read on the work pool; the rows change when they are back.
+    static void settle(IntegrationsPage &page)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&page] { return !page.isReadingAgentFiles(); }, 10000));
     }
 
     QString agentFile(Agent agent) const { return AgentHooks::url(agent, context.home); }
@@ -71,6 +80,7 @@ TEST(IntegrationsPage, addsAndRemovesEachAgentsEntries)
         EXPECT_EQ(page.hookButton(agent)->text(), "Add");
 
         page.hookButton(agent)->click();
+        Integrations::settle(page);
         const QByteArray added = rig.read(agent);
         EXPECT_EQ(AgentHooks::state(added, AgentHooks::command(rig.tool, agent), agent).kind,
                   AgentHooks::StateKind::Installed);
@@ -79,10 +89,37 @@ TEST(IntegrationsPage, addsAndRemovesEachAgentsEntries)
         EXPECT_EQ(page.hookMessage(agent)->text(), IntegrationsPage::addedMessage(agent));
 
         page.hookButton(agent)->click();
+        Integrations::settle(page);
         EXPECT_EQ(page.stateLine(agent)->text(), "Not added");
         EXPECT_EQ(page.hookMessage(agent)->text(), "Removed.");
         EXPECT_TRUE(QFile::exists(rig.agentFile(agent) + ".velmarch-backup") || added.isEmpty());
     }
+}
+
+TEST(IntegrationsPage, aRowWaitsForItsFileWithoutGuessing)
+{
+    Integrations rig;
+    IntegrationsPage &first = rig.page();
+    first.hookButton(Agent::Claude)->click();
+    Integrations::settle(first);
+
+    // The files are read on the work pool: until they are back a row says nothing and
+    // offers nothing, rather than "Not added" over an added entry.
+    rig.open(SettingsPage::Integrations);
+    IntegrationsPage &page = *rig.view->pageAs<IntegrationsPage>();
+    ASSERT_TRUE(page.isReadingAgentFiles());
+    EXPECT_TRUE(page.stateLine(Agent::Claude)->text().isEmpty());
+    EXPECT_FALSE(page.hookButton(Agent::Claude)->isEnabled());
+    Integrations::settle(page);
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
+    EXPECT_TRUE(page.hookButton(Agent::Claude)->isEnabled());
+
+    // A re-read, as when the window shows again, keeps what is known meanwhile.
+    page.refresh();
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
+    EXPECT_EQ(page.hookButton(Agent::Claude)->text(), "Remove");
+    Integrations::settle(page);
+    EXPECT_EQ(page.stateLine(Agent::Claude)->text(), "Added");
 }
 
 TEST(IntegrationsPage, anUnreadableFileIsShownAndNeverTouched)
@@ -99,6 +136,7 @@ TEST(IntegrationsPage, anUnreadableFileIsShownAndNeverTouched)
 
     // Asked anyway, the installer refuses with its own sentence and leaves the file alone.
     page.changeHooks(Agent::Claude, true);
+    Integrations::settle(page);
     EXPECT_EQ(rig.read(Agent::Claude), broken);
     EXPECT_FALSE(QFile::exists(rig.agentFile(Agent::Claude) + ".velmarch-backup"));
     EXPECT_TRUE(
@@ -143,9 +181,11 @@ TEST(IntegrationsPage, anUnchangedFileClearsTheMessage)
     Integrations rig;
     IntegrationsPage &page = rig.page();
     page.changeHooks(Agent::Codex, true);
+    Integrations::settle(page);
     ASSERT_FALSE(page.hookMessage(Agent::Codex)->text().isEmpty());
     const QByteArray before = rig.read(Agent::Codex);
     page.changeHooks(Agent::Codex, true);
+    Integrations::settle(page);
     EXPECT_EQ(rig.read(Agent::Codex), before);
     EXPECT_TRUE(page.hookMessage(Agent::Codex)->text().isEmpty());
     EXPECT_EQ(page.stateLine(Agent::Codex)->text(), "Added");
@@ -156,6 +196,7 @@ TEST(IntegrationsPage, aToolPathWithAQuoteReadsAddedAfterAnAdd)
     Integrations rig(QStringLiteral("/it's mine"));
     IntegrationsPage &page = rig.page();
     page.hookButton(Agent::Gemini)->click();
+    Integrations::settle(page);
     EXPECT_EQ(page.stateLine(Agent::Gemini)->text(), "Added");
     EXPECT_TRUE(rig.read(Agent::Gemini).contains(R"('\\''s mine)"))
         << rig.read(Agent::Gemini).toStdString();
@@ -170,6 +211,7 @@ TEST(IntegrationsPage, installsAndRemovesTheCommandLink)
     EXPECT_EQ(page.installButton()->text(), "Install Command");
 
     page.installButton()->click();
+    Integrations::settle(page);
     const QString link = rig.context.home + "/.local/bin/velmarch";
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), rig.tool);
     EXPECT_EQ(page.commandStatus()->text().remove(QChar(0x2060)), "Installed at " + link);
@@ -186,6 +228,7 @@ TEST(IntegrationsPage, installsAndRemovesTheCommandLink)
     EXPECT_FALSE(page.commandMessage()->text().isEmpty());
 
     page.removeButton()->click();
+    Integrations::settle(page);
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(page.commandStatus()->text(), "Not installed");
 }
