@@ -2,6 +2,7 @@
 
 #include "Core/Faces/FaceStore.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
@@ -1031,6 +1032,18 @@ void FaceContainerView::schedule()
                 return OwlFrame;
             return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
         });
+    }
+    // While the owl's frames stand in for the boundary timer, the turn of the
+    // second or minute waits for no frame: the frame comes at the turn (the
+    // owl's picture moves on with it), no sooner than an owl frame.
+    if (m_onlyCornerMoves && hold
+        && (m_steady == Redraw::NextSecond || m_steady == Redraw::NextMinute)) {
+        const QDateTime now = m_clock.now();
+        const auto unit = m_steady == Redraw::NextSecond ? BoundaryTimer::Unit::Second
+                                                         : BoundaryTimer::Unit::Minute;
+        const std::chrono::milliseconds toTurn(now.msecsTo(BoundaryTimer::nextBoundary(now, unit))
+                                               + 1);
+        hold = std::min(*hold, std::max(toTurn, OwlFrame));
     }
     // The row's own motion runs at the screen's rate.
     m_timer->schedule(next,
