@@ -184,6 +184,17 @@ QList<TerminalSource::Proc> list(const QString &root,
     while (const dirent *entry = ::readdir(dir)) {
         if (!isNumber(entry->d_name))
             continue;
+        const std::int32_t pid = std::int32_t(std::strtol(entry->d_name, nullptr, 10));
+        // procfs lists each folder with its inode: a process kept from the
+        // last listing is known without asking for its owner again.
+        if (keeps) {
+            const auto known = kept.constFind(pid);
+            if (known != kept.cend() && known->inode == entry->d_ino) {
+                result.append(known->proc);
+                next.insert(pid, *known);
+                continue;
+            }
+        }
         // A process that ended meanwhile just drops out.
         bool ours = false;
         struct stat owner = {};
@@ -194,15 +205,6 @@ QList<TerminalSource::Proc> list(const QString &root,
                 if (owner.st_uid != uid)
                     continue;
                 ours = true;
-            }
-        }
-        const std::int32_t pid = std::int32_t(std::strtol(entry->d_name, nullptr, 10));
-        if (ours && keeps) {
-            const auto known = kept.constFind(pid);
-            if (known != kept.cend() && known->inode == owner.st_ino) {
-                result.append(known->proc);
-                next.insert(pid, *known);
-                continue;
             }
         }
         path = entry->d_name;
@@ -254,7 +256,7 @@ std::optional<QStringList> argv(std::int32_t pid)
     return ProcFiles::parseCmdline(*bytes);
 }
 
-static QSet<std::uint64_t> socketInodes(std::int32_t pid)
+QSet<std::uint64_t> socketInodes(std::int32_t pid)
 {
     QSet<std::uint64_t> result;
     const QByteArray folder = pidPath(pid, "fd");
@@ -273,18 +275,26 @@ static QSet<std::uint64_t> socketInodes(std::int32_t pid)
     return result;
 }
 
+QSet<std::uint64_t> listeningInodes(std::int32_t pid)
+{
+    // The process's own network namespace, so a container's ports count.
+    QSet<std::uint64_t> inodes;
+    for (const char *table : {"net/tcp", "net/tcp6"}) {
+        if (const std::optional<QByteArray> rows = readFile(pidPath(pid, table)))
+            inodes.unite(ProcFiles::parseListeningInodes(*rows));
+    }
+    return inodes;
+}
+
+std::optional<QByteArray> netNamespace(std::int32_t pid)
+{
+    return readLink(pidPath(pid, "ns/net"));
+}
+
 bool isListening(std::int32_t pid)
 {
     const QSet<std::uint64_t> sockets = socketInodes(pid);
-    if (sockets.isEmpty())
-        return false;
-    // The process's own network namespace, so a container's ports count.
-    for (const char *table : {"net/tcp", "net/tcp6"}) {
-        const std::optional<QByteArray> rows = readFile(pidPath(pid, table));
-        if (rows && ProcFiles::parseListeningInodes(*rows).intersects(sockets))
-            return true;
-    }
-    return false;
+    return !sockets.isEmpty() && listeningInodes(pid).intersects(sockets);
 }
 
 std::optional<QString> workingFolder(std::int32_t pid)

@@ -3,7 +3,9 @@
 #include "Sources/ProcFiles.h"
 #include "Sources/TerminalSource.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,12 @@ std::optional<TerminalSource::Proc> process(std::int32_t pid);
 std::optional<ProcFiles::Stat> stat(std::int32_t pid);
 std::optional<QStringList> argv(std::int32_t pid);
 bool isListening(std::int32_t pid);
+// The link naming a process's network namespace, such as "net:[4026531840]".
+std::optional<QByteArray> netNamespace(std::int32_t pid);
+// The inodes of the TCP sockets that listen in a process's network namespace.
+QSet<std::uint64_t> listeningInodes(std::int32_t pid);
+// The inodes of the sockets a process holds open.
+QSet<std::uint64_t> socketInodes(std::int32_t pid);
 std::optional<QString> workingFolder(std::int32_t pid);
 std::optional<QString> executable(std::int32_t pid);
 // User plus system processor time.

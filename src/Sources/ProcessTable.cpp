@@ -47,18 +47,62 @@ QList<TerminalSource::Proc> ProcessTable::read()
     // one exec'd into something else or took a terminal.
     if (!m_keptSince || now - *m_keptSince >= KeptFor) {
         m_kept.clear();
+        m_arguments.clear();
         m_keptSince = now;
     }
+    m_ports.clear();
+    m_known.clear();
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    m_recent = m_clock
-                   ? ProcReader::list(m_root,
-                                      m_uid,
-                                      *m_clock,
-                                      m_kept,
-                                      [nowMs](const TerminalSource::Proc &process) {
-                                          return changesLittle(process, nowMs, &ProcReader::argv);
-                                      })
-                   : QList<TerminalSource::Proc>();
+    m_recent
+        = m_clock
+              ? ProcReader::list(m_root,
+                                 m_uid,
+                                 *m_clock,
+                                 m_kept,
+                                 [this, nowMs](const TerminalSource::Proc &process) {
+                                     m_known.insert(process.pid, {process.started, process.name});
+                                     return changesLittle(process, nowMs, [this](std::int32_t pid) {
+                                         return argumentsLocked(pid);
+                                     });
+                                 })
+              : QList<TerminalSource::Proc>();
+    m_known.clear();
+    for (const TerminalSource::Proc &process : std::as_const(m_recent))
+        m_known.insert(process.pid, {process.started, process.name});
+    // Processes that ended take their arguments with them.
+    m_arguments.removeIf([this](const auto &entry) { return !m_known.contains(entry.key()); });
     m_readAt = now;
     return m_recent;
+}
+
+std::optional<QStringList> ProcessTable::arguments(std::int32_t pid)
+{
+    const QMutexLocker lock(&m_mutex);
+    return argumentsLocked(pid);
+}
+
+std::optional<QStringList> ProcessTable::argumentsLocked(std::int32_t pid)
+{
+    // Only a live table's processes are known by their start.
+    const auto identity = m_known.constFind(pid);
+    if (m_root != QLatin1StringView("/proc") || identity == m_known.cend())
+        return ProcReader::argv(pid);
+    const auto known = m_arguments.constFind(pid);
+    if (known != m_arguments.cend() && known->of == *identity)
+        return known->words;
+    std::optional<QStringList> words = ProcReader::argv(pid);
+    m_arguments.insert(pid, {*identity, words});
+    return words;
+}
+
+bool ProcessTable::isListening(std::int32_t pid)
+{
+    const QMutexLocker lock(&m_mutex);
+    const std::optional<QByteArray> space = ProcReader::netNamespace(pid);
+    if (!space)
+        return ProcReader::isListening(pid);
+    auto ports = m_ports.find(*space);
+    if (ports == m_ports.end())
+        ports = m_ports.insert(*space, ProcReader::listeningInodes(pid));
+    return !ports->isEmpty() && ProcReader::socketInodes(pid).intersects(*ports);
 }

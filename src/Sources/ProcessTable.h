@@ -3,8 +3,12 @@
 #include "Sources/ProcReader.h"
 #include "Sources/TerminalSource.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -30,6 +34,14 @@ public:
 
     // Empty when the table can't be read. Safe on any thread.
     QList<TerminalSource::Proc> read();
+    // A process's arguments, for a process of the last reading: read once
+    // per process (its pid and start) and afresh with the whole table now
+    // and then, like the kept processes.
+    std::optional<QStringList> arguments(std::int32_t pid);
+    // Whether a process holds a socket that listens on a TCP port. Each
+    // network namespace's port tables are read once per reading, and a
+    // process's sockets only when its namespace listens at all.
+    bool isListening(std::int32_t pid);
 
     // Whether nothing the sources look at can change while the process runs
     // as it does: no terminal, past its start, and neither a name they watch
@@ -40,6 +52,22 @@ public:
         const std::function<std::optional<QStringList>(std::int32_t pid)> &arguments);
 
 private:
+    std::optional<QStringList> argumentsLocked(std::int32_t pid);
+
+    // What tells a process from a later one under its pid, or from itself
+    // after an exec.
+    struct Identity
+    {
+        QDateTime started;
+        QString name;
+        friend bool operator==(const Identity &, const Identity &) = default;
+    };
+    struct Arguments
+    {
+        Identity of;
+        std::optional<QStringList> words;
+    };
+
     const QString m_root;
     const std::uint32_t m_uid;
     QMutex m_mutex;
@@ -48,4 +76,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_readAt;
     ProcReader::KeptProcs m_kept;
     std::optional<std::chrono::steady_clock::time_point> m_keptSince;
+    QHash<std::int32_t, Identity> m_known;
+    QHash<std::int32_t, Arguments> m_arguments;
+    // Listening socket inodes by network namespace, for the last reading.
+    QHash<QByteArray, QSet<std::uint64_t>> m_ports;
 };

@@ -596,7 +596,12 @@ bool isListening(std::int32_t pid)
 
 Reading read(ProcessTable &table, const QDateTime &now, double thresholdSeconds)
 {
-    return read(table.read(), now, thresholdSeconds, Lookups::system());
+    const QList<Proc> procs = table.read();
+    // Arguments and ports come from the table, which reads each once.
+    Lookups lookups = Lookups::system();
+    lookups.arguments = [&table](std::int32_t pid) { return table.arguments(pid); };
+    lookups.listening = [&table](std::int32_t pid) { return table.isListening(pid); };
+    return read(procs, now, thresholdSeconds, lookups);
 }
 
 double threshold(const Defaults &defaults)

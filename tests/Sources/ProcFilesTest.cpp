@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <csignal>
 
@@ -248,4 +249,96 @@ TEST(ProcessTable, keepsOnlyProcessesNoSourceWatches)
         };
         EXPECT_EQ(ProcessTable::changesLittle(process, now, arguments), c.kept);
     }
+}
+
+// A live child: its arguments are taken from the table's reading while it
+// stays the same process, and read afresh once it execs.
+TEST(ProcessTable, argumentsFollowAProcessThroughAnExec)
+{
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(feed[1]);
+        ::dup2(feed[0], STDIN_FILENO);
+        ::execlp("sh", "sh", "-c", "read line; exec sleep 30", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(feed[0]);
+    const auto comm = [child] {
+        QFile file(QStringLiteral("/proc/%1/comm").arg(child));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    };
+    const auto waitFor = [&](const QByteArray &name) {
+        for (int i = 0; i < 500 && comm() != name; ++i)
+            ::usleep(10'000);
+        return comm() == name;
+    };
+
+    ProcessTable table;
+    ASSERT_TRUE(waitFor("sh"));
+    table.read();
+    const QStringList shell{"sh", "-c", "read line; exec sleep 30"};
+    EXPECT_EQ(table.arguments(child), shell);
+    EXPECT_EQ(table.arguments(child), shell) << "asked again within a reading";
+
+    ASSERT_EQ(::write(feed[1], "\n", 1), 1);
+    ASSERT_TRUE(waitFor("sleep"));
+    ::usleep(std::chrono::microseconds(ProcessTable::SharedFor).count() + 100'000);
+    table.read();
+    EXPECT_EQ(table.arguments(child), (QStringList{"sleep", "30"}));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(feed[1]);
+}
+
+// This process listens on a port, a child of it does not: the table reads
+// the namespace's port tables once and tells them apart as each process's
+// own reading does.
+TEST(ProcessTable, listeningComesFromTheNamespacesPortTables)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(server);
+        ::pause();
+        ::_exit(0);
+    }
+
+    ProcessTable table;
+    table.read();
+    struct Case
+    {
+        const char *name;
+        std::int32_t pid;
+        bool listens;
+    };
+    const Case cases[] = {
+        {"this process", std::int32_t(::getpid()), true},
+        {"its child, without the socket", std::int32_t(child), false},
+        {"no such process", -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(table.isListening(c.pid), c.listens);
+        EXPECT_EQ(ProcReader::isListening(c.pid), c.listens);
+    }
+
+    ::close(server);
+    // The next reading reads the tables again.
+    ::usleep(std::chrono::microseconds(ProcessTable::SharedFor).count() + 100'000);
+    table.read();
+    EXPECT_FALSE(table.isListening(::getpid()));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }

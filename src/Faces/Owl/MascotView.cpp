@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QTimeZone>
+#include <QTransform>
 
 #include <cmath>
 #include <numbers>
@@ -19,6 +20,7 @@
 // The shadow scales with the owl: u = 0.014 × side.
 static constexpr qreal s_unit = 0.014;
 static constexpr int s_shadowReduction = 4;
+static constexpr int s_bandRows = 64;
 
 // Three passes of a box blur are close to a Gaussian and cost the same at any radius.
 static void blurAlpha(QImage &alpha, int radius)
@@ -234,15 +236,36 @@ void MascotView::drawOwl(QPainter &painter,
 {
     const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
     const QPointF bottom(square.center().x(), square.bottom());
+    QTransform moved;
+    moved.translate(0, -motion.lift * square.width());
+    moved.translate(bottom.x(), bottom.y());
+    moved.rotate(motion.tiltDegrees);
+    moved.scale(motion.scaleAcross(), motion.scaleUp());
+    moved.translate(-bottom.x(), -bottom.y());
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(0, -motion.lift * square.width());
-    painter.translate(bottom);
-    painter.rotate(motion.tiltDegrees);
-    painter.scale(motion.scaleAcross(), motion.scaleUp());
-    painter.translate(-bottom);
-    painter.drawImage(square, image);
+    // Qt blends a transformed picture of more than about a hundred rows on
+    // helper threads, and waking them costs more than blending the owl:
+    // it is drawn in bands of whole device rows, which gives the same pixels.
+    const QTransform device = painter.combinedTransform();
+    if (device.type() > QTransform::TxScale) {
+        painter.setWorldTransform(moved, true);
+        painter.drawImage(square, image);
+        painter.restore();
+        return;
+    }
+    const QTransform toLogical = device.inverted();
+    const QRectF reach = (moved * device).mapRect(square).adjusted(-1, -1, 1, 1);
+    for (qreal top = std::floor(reach.top() / s_bandRows) * s_bandRows; top < reach.bottom();
+         top += s_bandRows) {
+        painter.save();
+        painter.setClipRect(toLogical.mapRect(QRectF(reach.left(), top, reach.width(), s_bandRows)),
+                            Qt::IntersectClip);
+        painter.setWorldTransform(moved, true);
+        painter.drawImage(square, image);
+        painter.restore();
+    }
     painter.restore();
 }
 

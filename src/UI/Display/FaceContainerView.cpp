@@ -2,6 +2,7 @@
 
 #include "Core/Faces/FaceStore.h"
 #include "Core/Faces/FaceStyle.h"
+#include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
@@ -65,11 +66,16 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             // Moved to the other corner: the old one shows what lies under it.
             if (m_owlShown && m_owlShown->rect != corner)
                 owl += m_owlShown->rect;
-            update(owl);
             // The owl's frames stand in for the boundary timer: the clock
             // still turns while the owl moves.
-            if (turned(m_clock.now()))
+            if (turned(m_clock.now())) {
                 repaintTurn();
+                update(owl);
+            } else {
+                // A frame of the owl alone is painted now rather than posted,
+                // which saves the event loop a turn per frame.
+                repaint(owl);
+            }
         } else {
             repaintFrame();
         }
@@ -602,7 +608,8 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 {
     const qreal ratio = devicePixelRatioF();
     if (!m_under || m_under->rect != corner || m_under->image.devicePixelRatio() != ratio) {
-        QImage image(corner.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, as the display is, so its copy is a plain blit.
+        QImage image(corner.size() * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         QPainter under(&image);
         under.translate(-corner.topLeft());
@@ -610,7 +617,13 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
         under.end();
         m_under = Under{corner, std::move(image)};
     }
+    // Within a clip of more than one rectangle Qt blends rows this many on
+    // helper threads, whose wakes cost more than the copy: clipped to the
+    // square, the copy stays a blit on this thread.
+    painter.save();
+    painter.setClipRect(corner, Qt::IntersectClip);
     painter.drawImage(corner.topLeft(), m_under->image);
+    painter.restore();
 }
 
 std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
@@ -1029,6 +1042,18 @@ void FaceContainerView::schedule()
                 return OwlFrame;
             return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
         });
+    }
+    // While the owl's frames stand in for the boundary timer, the turn of the
+    // second or minute waits for no frame: the frame comes at the turn (the
+    // owl's picture moves on with it), no sooner than an owl frame.
+    if (m_onlyCornerMoves && hold
+        && (m_steady == Redraw::NextSecond || m_steady == Redraw::NextMinute)) {
+        const QDateTime now = m_clock.now();
+        const auto unit = m_steady == Redraw::NextSecond ? BoundaryTimer::Unit::Second
+                                                         : BoundaryTimer::Unit::Minute;
+        const std::chrono::milliseconds toTurn(now.msecsTo(BoundaryTimer::nextBoundary(now, unit))
+                                               + 1);
+        hold = std::min(*hold, std::max(toTurn, OwlFrame));
     }
     // The row's own motion runs at the screen's rate.
     m_timer->schedule(next,

@@ -258,3 +258,29 @@ TEST(MascotView, atNightTheOwlTurnsToThePalettesColour)
     EXPECT_TRUE(containsColor(render({s_side, s_side}, owl, env), OwlArt::featherColor(), 2))
         << "by day the owl has its colours back";
 }
+
+// The moving owl is drawn in bands of device rows; wherever their edges cut
+// it, a whole-pixel move of the owl moves its pixels and changes none.
+TEST(MascotView, theOwlsBandsJoinWithoutASeam)
+{
+    const MascotView owl(MascotMood::Idle);
+    Environment env;
+    env.now = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0, 850), QTimeZone::utc());
+    constexpr int side = 150;
+    const auto drawnAt = [&](int top) {
+        QImage image(side + 40, top + side + 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        owl.paint(painter, QRectF(20, top, side, side), env);
+        painter.end();
+        return image.copy(0, top - 20, side + 40, side + 40);
+    };
+    const QImage first = drawnAt(20);
+    QImage blank(first.size(), first.format());
+    blank.fill(Qt::black);
+    ASSERT_NE(first, blank) << "the owl is drawn";
+    for (int top = 21; top < 20 + 64; top += 9) {
+        SCOPED_TRACE(top);
+        EXPECT_EQ(drawnAt(top), first);
+    }
+}

@@ -512,6 +512,37 @@ TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
     rig.host.hide();
 }
 
+TEST(FaceContainerView, theOwlsFramesWaitForNoTurnOfTheSecond)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    rig.defaults.setBool("clockSeconds", true);
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc());
+    RedrawTimer *timer = rig.showOwlAt(start);
+    ASSERT_NE(timer, nullptr);
+
+    // A calm owl waits hundreds of milliseconds between frames; the frame
+    // after each moment comes by the next turn, and no sooner than an owl frame.
+    bool capped = false;
+    for (qint64 ms = 0; ms < 3000; ms += 97) {
+        const QDateTime moment = start.addMSecs(ms);
+        rig.clock.set(moment);
+        emit timer->frameDue();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame);
+        const qint64 toTurn = 1000 - moment.time().msec() + 1;
+        const qint64 interval = timer->frameInterval().count();
+        SCOPED_TRACE(ms);
+        EXPECT_LE(interval, std::max<qint64>(toTurn, FaceContainerView::OwlFrame.count()));
+        EXPECT_GE(interval, FaceContainerView::OwlFrame.count());
+        capped = capped || interval == toTurn;
+    }
+    EXPECT_TRUE(capped) << "some frame was brought forward to the turn";
+    rig.host.hide();
+}
+
 TEST(FaceContainerView, theDriftMovesWhatIsDrawnByWholePointsAndPaintsOnlyTheStripItUncovers)
 {
     HostRig rig({"away", "digitalClock", "analogClock"}, "digitalClock");
