@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,9 @@ TEST(BoardKeepClear, aWeatherCardInTheOwlsCornerKeepsItsCreditOutOfIt)
             env.now = s_now;
             env.keepClear = keepClear;
             view.nextRedraw(env);
+            // The weather card's cache is read on the work pool.
+            if (!QTest::qWaitFor([&] { return !f.model->isReadingFile(); }, 5000))
+                return std::nullopt;
             SpyDevice spy(c.screen);
             QPainter painter(&spy);
             painter.scale(2, 2);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,8 @@ TEST(WeatherFace, AMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
     ManualClock clock(utc(12));
     WeatherModel model(file, fetcher, clock, [] { return 0.0; });
     model.loadCached(location);
+    // The cache is read on the work pool.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReadingFile(); }, 5000));
     ASSERT_FALSE(model.hours().isEmpty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
