@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QFutureWatcher>
+#include <QObject>
+#include <QtConcurrent>
+
+#include <type_traits>
+#include <utility>
+
 class QThreadPool;
 
 // The threads for our own background work: bus calls that block, answers
@@ -9,5 +16,31 @@ class QThreadPool;
 namespace WorkPool {
 
 QThreadPool &shared();
+
+// Runs work on pool and hands its result to then on receiver's thread;
+// once receiver is gone the result is dropped.
+template<typename Work, typename Then>
+void run(QThreadPool &pool, QObject *receiver, Work &&work, Then &&then)
+{
+    using Result = std::invoke_result_t<std::decay_t<Work>>;
+    auto *watcher = new QFutureWatcher<Result>(receiver);
+    QObject::connect(watcher,
+                     &QFutureWatcherBase::finished,
+                     receiver,
+                     [watcher, then = std::forward<Then>(then)]() mutable {
+                         watcher->deleteLater();
+                         if constexpr (std::is_void_v<Result>)
+                             then();
+                         else
+                             then(watcher->result());
+                     });
+    watcher->setFuture(QtConcurrent::run(&pool, std::forward<Work>(work)));
+}
+
+template<typename Work, typename Then>
+void run(QObject *receiver, Work &&work, Then &&then)
+{
+    run(shared(), receiver, std::forward<Work>(work), std::forward<Then>(then));
+}
 
 } // namespace WorkPool

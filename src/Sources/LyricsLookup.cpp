@@ -2,9 +2,6 @@
 
 #include "Core/WorkPool.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
 using LyricsSource::Outcome;
 using LyricsSource::OutcomeKind;
 
@@ -81,22 +78,19 @@ void LyricsLookup::answered(const LyricsFetchResult &result)
         return;
     }
     // Parsing, romanising and ranking a large answer would stall the frames.
-    auto *watcher = new QFutureWatcher<Verdict>(this);
     const quint64 run = m_run;
     const std::optional<double> retryAfter = result.retryAfter;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, retryAfter] {
-        watcher->deleteLater();
-        // The song changed while the worker read the answer.
-        if (run != m_run || !m_running)
-            return;
-        judged(watcher->result(), retryAfter);
-    });
-    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(),
-                                         &LyricsLookup::judge,
-                                         *result.body,
-                                         m_title,
-                                         m_artist,
-                                         m_duration));
+    WorkPool::run(
+        this,
+        [body = *result.body, title = m_title, artist = m_artist, duration = m_duration] {
+            return judge(body, title, artist, duration);
+        },
+        [this, run, retryAfter](const Verdict &verdict) {
+            // The song changed while the worker read the answer.
+            if (run != m_run || !m_running)
+                return;
+            judged(verdict, retryAfter);
+        });
 }
 
 void LyricsLookup::judged(const Verdict &verdict, std::optional<double> retryAfter)

@@ -5,16 +5,15 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/Clock.h"
+#include "Core/WorkPool.h"
 #include "Sources/ProcReader.h"
 #include "Sources/ProcessTable.h"
 #include "Sources/TimeMachineSource.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -141,12 +140,7 @@ SystemSources::~SystemSources()
 
 void SystemSources::dispatchInBackground(std::function<void()> work, std::function<void()> done)
 {
-    auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done();
-    });
-    watcher->setFuture(QtConcurrent::run(m_pool, std::move(work)));
+    WorkPool::run(*m_pool, this, std::move(work), std::move(done));
 }
 
 bool SystemSources::isRunning() const

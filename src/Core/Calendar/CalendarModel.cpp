@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
-#include <QFutureWatcher>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 CalendarModel::CalendarModel(Files files, QStringList watched, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -140,27 +138,26 @@ void CalendarModel::startReading()
 {
     const Window window = *std::exchange(m_waiting, std::nullopt);
     m_reading = true;
-    auto *watcher = new QFutureWatcher<IcsCalendar::Contents>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        m_reading = false;
-        // Kept even when a newer read waits: it is still newer than what is shown.
-        if (m_requested == CalendarAccess::Allowed) {
-            IcsCalendar::Contents contents = watcher->result();
-            apply(CalendarAccess::Allowed,
-                  std::move(contents.events),
-                  std::move(contents.reminders));
-        }
-        if (m_waiting)
-            startReading();
-    });
-    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(), [window] {
-        return IcsCalendar::read(window.files,
-                                 window.from,
-                                 window.to,
-                                 window.dueBefore,
-                                 IcsCalendar::userAddresses());
-    }));
+    WorkPool::run(
+        this,
+        [window] {
+            return IcsCalendar::read(window.files,
+                                     window.from,
+                                     window.to,
+                                     window.dueBefore,
+                                     IcsCalendar::userAddresses());
+        },
+        [this](IcsCalendar::Contents contents) {
+            m_reading = false;
+            // Kept even when a newer read waits: it is still newer than what is shown.
+            if (m_requested == CalendarAccess::Allowed) {
+                apply(CalendarAccess::Allowed,
+                      std::move(contents.events),
+                      std::move(contents.reminders));
+            }
+            if (m_waiting)
+                startReading();
+        });
 }
 
 void CalendarModel::apply(CalendarAccess access,

@@ -11,14 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 #ifndef VELMARCH_WEATHER_BASE
 #define VELMARCH_WEATHER_BASE "https://api.met.no"
@@ -121,19 +119,19 @@ void WeatherModel::readFile(std::function<void(const std::optional<WeatherCache>
 {
     m_reading = true;
     const quint64 read = ++m_lastRead;
-    auto *watcher = new QFutureWatcher<std::optional<WeatherCache>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read, then] {
-        watcher->deleteLater();
-        if (read != m_lastRead)
-            return;
-        m_reading = false;
-        then(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&WorkPool::shared(), [file = m_file] {
-        const BoundedFile::Read read = BoundedFile::read(file, WeatherCache::MaxBody * 2);
-        const QByteArray *bytes = std::get_if<QByteArray>(&read);
-        return bytes ? WeatherCache::fromJson(*bytes) : std::nullopt;
-    }));
+    WorkPool::run(
+        this,
+        [file = m_file] {
+            const BoundedFile::Read read = BoundedFile::read(file, WeatherCache::MaxBody * 2);
+            const QByteArray *bytes = std::get_if<QByteArray>(&read);
+            return bytes ? WeatherCache::fromJson(*bytes) : std::nullopt;
+        },
+        [this, read, then](const std::optional<WeatherCache> &stored) {
+            if (read != m_lastRead)
+                return;
+            m_reading = false;
+            then(stored);
+        });
 }
 
 void WeatherModel::writeFile(const WeatherCache &cache) const

@@ -2,12 +2,11 @@
 
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/ContinuousSleep.h"
+#include "Core/WorkPool.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <numeric>
@@ -106,14 +105,11 @@ void PhotosSlideshow::startRun()
     }
     m_folderName = QFileInfo(folder).fileName();
     const quint64 run = m_run;
-    auto *watcher = new QFutureWatcher<PhotosLibrary::Listing>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
-        listed(run, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(&photosPool(), [lister = m_lister, source, folder, album] {
-        return lister(source, folder, album);
-    }));
+    WorkPool::run(
+        photosPool(),
+        this,
+        [lister = m_lister, source, folder, album] { return lister(source, folder, album); },
+        [this, run](const PhotosLibrary::Listing &listing) { listed(run, listing); });
 }
 
 void PhotosSlideshow::listed(quint64 run, const PhotosLibrary::Listing &listing)
@@ -152,16 +148,13 @@ void PhotosSlideshow::pick(quint64 run)
         return;
     const int index = nextIndex(m_deck, int(m_items.size()), m_last, m_random);
     m_last = index;
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
-        decoded(run, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&photosPool(),
-                          [decoder = m_decoder, path = m_items[index], pixels = m_maxPixels] {
-                              return decoder(path, pixels);
-                          }));
+    WorkPool::run(
+        photosPool(),
+        this,
+        [decoder = m_decoder, path = m_items[index], pixels = m_maxPixels] {
+            return decoder(path, pixels);
+        },
+        [this, run](const QImage &image) { decoded(run, image); });
 }
 
 void PhotosSlideshow::decoded(quint64 run, const QImage &image)

@@ -11,13 +11,11 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -220,18 +218,17 @@ void IntegrationsPage::refresh()
         // The files may be large, or slow to read; the page keeps answering meanwhile.
         m_reading = true;
         const int read = ++m_lastRead;
-        auto *watcher = new QFutureWatcher<HookStates>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
-            watcher->deleteLater();
-            if (read != m_lastRead)
-                return;
-            m_reading = false;
-            m_hookStates = watcher->result();
-            show();
-            emit agentFilesRead();
-        });
-        watcher->setFuture(
-            QtConcurrent::run(&WorkPool::shared(), readHookStates, tool, m_context.home));
+        WorkPool::run(
+            this,
+            [tool, home = m_context.home] { return readHookStates(tool, home); },
+            [this, read](const HookStates &states) {
+                if (read != m_lastRead)
+                    return;
+                m_reading = false;
+                m_hookStates = states;
+                show();
+                emit agentFilesRead();
+            });
     }
     show();
 }

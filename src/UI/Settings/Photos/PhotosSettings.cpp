@@ -11,13 +11,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 static const QString s_source = QString::fromLatin1(SettingKey::photosSource);
 static const QString s_folder = QString::fromLatin1(SettingKey::photosFolder);
@@ -106,17 +104,16 @@ void PhotosSettings::loadAlbums()
 {
     m_album->clear();
     m_album->addItem(tr("Choose…"), QString());
-    auto *watcher = new QFutureWatcher<QList<PhotosLibrary::Album>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        m_album->clear();
-        m_album->addItem(tr("Choose…"), QString());
-        for (const PhotosLibrary::Album &album : watcher->result())
-            m_album->addItem(album.title, album.id);
-        m_album->setCurrentIndex(qMax(0, m_album->findData(m_defaults.string(s_album))));
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&WorkPool::shared(), [] { return PhotosLibrary::albums(); }));
+    WorkPool::run(
+        this,
+        [] { return PhotosLibrary::albums(); },
+        [this](const QList<PhotosLibrary::Album> &albums) {
+            m_album->clear();
+            m_album->addItem(tr("Choose…"), QString());
+            for (const PhotosLibrary::Album &album : albums)
+                m_album->addItem(album.title, album.id);
+            m_album->setCurrentIndex(qMax(0, m_album->findData(m_defaults.string(s_album))));
+        });
 }
 
 void PhotosSettings::chooseFolder()
