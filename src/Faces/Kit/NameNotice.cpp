@@ -53,11 +53,13 @@ void NameNotice::painted()
 
 void NameNotice::check()
 {
+    // The gap runs from the last look, not the last change: a steady name
+    // would otherwise be worked out again at every frame.
+    m_since.restart();
     const QString name = m_name();
     if (name == m_last)
         return;
     m_last = name;
-    m_since.restart();
     QAccessibleInterface *about = m_about ? m_about() : nullptr;
     if (about) {
         QAccessibleEvent event(about, QAccessible::NameChanged);

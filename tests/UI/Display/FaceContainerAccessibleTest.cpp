@@ -161,6 +161,25 @@ TEST(FaceContainerAccessible, readersHearTheFaceTheCardsAndPressTheButtons)
     EXPECT_EQ(taps.count(), 0) << "a press never closes the display";
 }
 
+TEST(FaceContainerAccessible, aSteadyNameIsWorkedOutAboutOnceASecondHoweverOftenItPaints)
+{
+    // A display at its frame rate paints dozens of times a second; working
+    // out the face's name is no small thing, so it is looked at once a gap.
+    QWidget widget;
+    widget.resize(40, 40);
+    int asked = 0;
+    new NameNotice(widget, [&] {
+        ++asked;
+        return QStringLiteral("steady");
+    });
+    widget.grab();
+    QTest::qWait(NameNotice::GapMs + 100);
+    asked = 0;
+    for (int frame = 0; frame < 30; ++frame)
+        widget.grab();
+    EXPECT_LE(asked, 1) << "thirty paints within a gap";
+}
+
 TEST(FaceContainerAccessible, aClickOnABoardsButtonStaysOnTheBoardAndOtherClicksTapTheDisplay)
 {
     AccessibleDisplay rig;
