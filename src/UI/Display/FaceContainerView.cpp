@@ -913,18 +913,23 @@ void FaceContainerView::repaintTurn()
 void FaceContainerView::repaintFrame()
 {
     const QDateTime now = m_clock.now();
-    std::optional<QRegion> region = m_shownAt ? frameRegion(*m_shownAt, now) : std::nullopt;
+    std::optional<QRegion> region;
+    if (m_shownAt && m_shownAt->isValid() && now.isValid())
+        region = pageRegion(*m_shownAt, now, now, true);
     if (!region) {
         repaintWhole();
         return;
     }
     m_shownAt = now;
+    // The cached square under the owl is stale only where the face itself
+    // changed, not where the owl's own frame is due.
+    if (m_under && region->intersects(m_under->rect))
+        m_under.reset();
+    addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
     if (region->isEmpty())
         return;
     m_frameMoment = now;
-    if (m_under && region->intersects(m_under->rect))
-        m_under.reset();
     update(*region);
 }
 
