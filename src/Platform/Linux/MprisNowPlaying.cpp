@@ -347,9 +347,11 @@ void MprisNowPlaying::publish()
     // The art follows the player's current URL too: many players send it in a later change
     // of the same track, once they have the picture.
     const QString url = player.metadata.value(QStringLiteral("mpris:artUrl")).toString();
-    const QString key = QStringList{info.title, info.artist, info.album, url}.join(QChar(0x1f));
-    if (key != m_artKey) {
+    // The URL is compared apart: a data: URL may be megabytes, too much to copy at every poll.
+    const QString key = QStringList{info.title, info.artist, info.album}.join(QChar(0x1f));
+    if (key != m_artKey || url != m_artUrl) {
         m_artKey = key;
+        m_artUrl = url;
         m_art.reset();
         fetchArt(key, url);
     }
@@ -395,9 +397,11 @@ void MprisNowPlaying::fetchArt(const QString &key, const QString &url)
     BoundedReply *body = BoundedReply::watch(reply, Mpris::MaxArtBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, key] {
         reply->deleteLater();
-        if (m_artReply == reply)
+        // A reply for an art URL the player has since replaced is not shown.
+        const bool current = m_artReply == reply;
+        if (current)
             m_artReply = nullptr;
-        if (reply->error() != QNetworkReply::NoError)
+        if (!current || reply->error() != QNetworkReply::NoError)
             return;
         if (std::optional<QByteArray> bytes = body->body())
             artArrived(key, std::move(*bytes));

@@ -86,6 +86,7 @@ private:
     QString m_shown;
     std::optional<NowPlayingInfo> m_last;
     QString m_artKey;
+    QString m_artUrl;
     QString m_artWanted;
     std::optional<QByteArray> m_art;
     QNetworkAccessManager *m_network = nullptr;
