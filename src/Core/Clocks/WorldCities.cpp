@@ -1,6 +1,8 @@
 #include "Core/Clocks/WorldCities.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -37,12 +39,24 @@ QStringList WorldCities::search(const QString &query,
 
 std::optional<QTimeZone> WorldCities::zone(const QString &id)
 {
-    if (!isZoneFile(id, s_zoneInfo))
-        return std::nullopt;
-    const QTimeZone zone(id.toUtf8());
-    if (!zone.isValid())
-        return std::nullopt;
-    return zone;
+    // Asked at every paint of the world clocks; the zone files do not change
+    // while we run, so each id's file is looked at once.
+    static QMutex s_lock;
+    static QHash<QString, std::optional<QTimeZone>> s_known;
+    const QMutexLocker locker(&s_lock);
+    if (const auto known = s_known.constFind(id); known != s_known.cend())
+        return *known;
+    std::optional<QTimeZone> found;
+    if (isZoneFile(id, s_zoneInfo)) {
+        const QTimeZone zone(id.toUtf8());
+        if (zone.isValid())
+            found = zone;
+    }
+    // Ids come from the user's list and the city search: a few hundred.
+    if (s_known.size() >= 4096)
+        s_known.clear();
+    s_known.insert(id, found);
+    return found;
 }
 
 bool WorldCities::isZoneFile(const QString &id, const QString &folder)
