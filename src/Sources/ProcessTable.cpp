@@ -91,7 +91,10 @@ std::optional<QStringList> ProcessTable::argumentsLocked(std::int32_t pid)
     if (known != m_arguments.cend() && known->of == *identity)
         return known->words;
     std::optional<QStringList> words = ProcReader::argv(pid);
-    m_arguments.insert(pid, {*identity, words});
+    // A young process may be caught between its fork and its exec, still
+    // with its parent's words: those are kept only once it has settled.
+    if (QDateTime::currentMSecsSinceEpoch() - identity->started.toMSecsSinceEpoch() >= SettledMs)
+        m_arguments.insert(pid, {*identity, words});
     return words;
 }
 
