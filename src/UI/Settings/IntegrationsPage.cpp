@@ -317,7 +317,8 @@ void IntegrationsPage::show()
             row.button->setText(tr("Add"));
             break;
         }
-        row.button->setEnabled(state.kind != Kind::Unreadable);
+        // While the files are read again the state shown may be stale: no click acts on it.
+        row.button->setEnabled(!m_reading && state.kind != Kind::Unreadable);
         const bool mine = m_hookMessage && m_hookMessage->first == agent;
         row.message->setText(mine ? m_hookMessage->second : QString());
         FormSection::rowOf(row.message)->setVisible(mine);
