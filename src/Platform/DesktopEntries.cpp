@@ -1,7 +1,8 @@
 #include "Platform/DesktopEntries.h"
 
+#include "Core/Files/BoundedFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -37,6 +38,15 @@ QString DesktopEntries::startupWindowClass(const QByteArray &entry)
 
 static constexpr qint64 MaxEntryBytes = 256 * 1024;
 
+// Any program may leave an entry there: never a FIFO or device, never past the cap.
+static std::optional<QByteArray> entryBytes(const QString &path)
+{
+    BoundedFile::Read read = BoundedFile::read(path, MaxEntryBytes);
+    if (QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
+}
+
 QString DesktopEntries::categoriesForWindowClass(const QString &windowClass,
                                                  const QStringList &folders)
 {
@@ -46,12 +56,10 @@ QString DesktopEntries::categoriesForWindowClass(const QString &windowClass,
         const QDir dir(folder);
         const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files);
         for (const QFileInfo &info : files) {
-            if (!info.isFile() || info.size() > MaxEntryBytes)
+            const std::optional<QByteArray> read = entryBytes(info.filePath());
+            if (!read)
                 continue;
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray entry = file.read(MaxEntryBytes);
+            const QByteArray &entry = *read;
             const bool named = info.completeBaseName().compare(windowClass, Qt::CaseInsensitive)
                                == 0;
             if (named || startupWindowClass(entry).compare(windowClass, Qt::CaseInsensitive) == 0)
@@ -71,11 +79,8 @@ QString DesktopEntries::nameOf(const QString &id, const QStringList &folders)
     if (id.isEmpty() || id.contains(u'/'))
         return {};
     for (const QString &folder : folders) {
-        const QFileInfo info(folder + u'/' + id + u".desktop"_qs);
-        QFile file(info.filePath());
-        if (!info.isFile() || info.size() > MaxEntryBytes || !file.open(QIODevice::ReadOnly))
-            continue;
-        return name(file.read(MaxEntryBytes)).left(200);
+        if (const std::optional<QByteArray> entry = entryBytes(folder + u'/' + id + u".desktop"_qs))
+            return name(*entry).left(200);
     }
     return {};
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct FakeInput final : InputActivity
@@ -64,6 +66,11 @@ TEST(DesktopEntries, readsOnlyTheMainGroup)
     EXPECT_EQ(DesktopEntries::nameOf("org.example.Tux", {dir.path()}), "Tux");
     EXPECT_EQ(DesktopEntries::nameOf("pdfpc", {dir.path()}), "");
     EXPECT_EQ(DesktopEntries::nameOf("../pdfpc", {dir.path()}), "");
+    // Any program may leave a FIFO there: it is passed over, never waited on.
+    const QByteArray fifo = QFile::encodeName(QDir(dir.path()).filePath("org.example.Fifo.desktop"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_EQ(DesktopEntries::nameOf("org.example.Fifo", {dir.path()}), "");
+    EXPECT_EQ(DesktopEntries::categoriesForWindowClass("org.example.Fifo", {dir.path()}), "");
     EXPECT_EQ(DesktopEntries::name("[Desktop Entry]\nName[de]=Tuxi\nName=Tux\n"), "Tux");
 }
 
