@@ -139,7 +139,7 @@ void LidGauge::paint(QPainter &painter, const QRectF &bounds, const Environment 
     const double top = reading.y() - (big + 0.03 * r + small) / 2;
     painter.drawText(QRectF(0, top, size.width(), big),
                      Qt::AlignCenter,
-                     angle ? whole(std::round(*angle)) + QStringLiteral("°") : QStringLiteral("—"));
+                     angle ? whole(*angle) + QStringLiteral("°") : QStringLiteral("—"));
     font.setWeight(QFont::Medium);
     font.setPixelSize(std::max(1, int(std::lround(0.1 * r))));
     painter.setFont(font);
