@@ -74,15 +74,28 @@ QString DesktopEntries::name(const QByteArray &entry)
     return mainGroupValue(entry, "Name");
 }
 
-QString DesktopEntries::nameOf(const QString &id, const QStringList &folders)
+// The entry "<id>.desktop" in the first folder that has one to read.
+static std::optional<QByteArray> entryOf(const QString &id, const QStringList &folders)
 {
     if (id.isEmpty() || id.contains(u'/'))
-        return {};
+        return std::nullopt;
     for (const QString &folder : folders) {
-        if (const std::optional<QByteArray> entry = entryBytes(folder + u'/' + id + u".desktop"_qs))
-            return name(*entry).left(200);
+        if (std::optional<QByteArray> entry = entryBytes(folder + u'/' + id + u".desktop"_qs))
+            return entry;
     }
-    return {};
+    return std::nullopt;
+}
+
+QString DesktopEntries::nameOf(const QString &id, const QStringList &folders)
+{
+    const std::optional<QByteArray> entry = entryOf(id, folders);
+    return entry ? name(*entry).left(200) : QString();
+}
+
+QString DesktopEntries::categoriesOf(const QString &id, const QStringList &folders)
+{
+    const std::optional<QByteArray> entry = entryOf(id, folders);
+    return entry ? categories(*entry) : QString();
 }
 
 QStringList DesktopEntries::applicationFolders()

@@ -19,6 +19,8 @@ QString categoriesForWindowClass(const QString &windowClass, const QStringList &
 QString name(const QByteArray &entry);
 // The Name of the entry "<id>.desktop" in the first folder that has it.
 QString nameOf(const QString &id, const QStringList &folders);
+// The Categories of the entry "<id>.desktop" in the first folder that has it.
+QString categoriesOf(const QString &id, const QStringList &folders);
 // $XDG_DATA_HOME and $XDG_DATA_DIRS, each with "applications".
 QStringList applicationFolders();
 

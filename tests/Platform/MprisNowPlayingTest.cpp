@@ -1,6 +1,7 @@
 #include "Platform/Linux/MprisNowPlaying.h"
 
 #include "Support/Fakes/FakeMprisPlayer.h"
+#include "Support/HangGuard.h"
 #include "Support/ManualClock.h"
 #include "Support/PrivateBus.h"
 
@@ -207,4 +208,28 @@ TEST(MprisNowPlayingNoBusTest, WithoutASessionBusNothingPlays)
     NowPlayingModel model(source);
     auto follow = model.follow();
     EXPECT_EQ(model.state().kind, NowPlayingState::Kind::Nothing);
+}
+
+TEST(MprisNowPlaying, aMusicPlayerIsKnownByItsEntryReadWithoutWaitingOnAFifo)
+{
+    QTemporaryDir dir;
+    const auto entry = [&](const char *name, const QByteArray &text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    entry("org.example.Tunes.desktop", "[Desktop Entry]\nName=Tunes\nCategories=Audio;Player;\n");
+    entry("org.example.Clips.desktop", "[Desktop Entry]\nName=Clips\nCategories=Video;Player;\n");
+    // An entry past any real size, with the categories at its end.
+    entry("org.example.Huge.desktop",
+          "[Desktop Entry]\n" + QByteArray(4 * 1024 * 1024, '#') + "\nCategories=Audio;Music;\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("org.example.Fifo.desktop")).constData(),
+                       0600),
+              0);
+    const HangGuard guard;
+    EXPECT_TRUE(MprisNowPlaying::isMusicPlayer("org.example.Tunes", {dir.path()}));
+    EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Clips", {dir.path()}));
+    EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Huge", {dir.path()}));
+    EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Fifo", {dir.path()}));
+    EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Missing", {dir.path()}));
 }

@@ -77,13 +77,11 @@ void CalendarModel::onStoreChanged()
 
 void CalendarModel::refreshAccess()
 {
-    const CalendarAccess access = m_files().isEmpty() ? CalendarAccess::Denied
-                                                      : CalendarAccess::Allowed;
-    if (access == m_eventAccess && access == m_reminderAccess)
-        return;
-    m_eventAccess = access;
-    m_reminderAccess = access;
-    emit changed();
+    // Only the listing is wanted; a whole read asked for already tells it too.
+    if (!m_waiting)
+        m_waiting = Window{};
+    if (!m_reading)
+        startReading();
 }
 
 void CalendarModel::requestAccess()
@@ -96,12 +94,8 @@ void CalendarModel::requestAccess()
 
 void CalendarModel::reload()
 {
-    const QStringList files = m_files();
-    const CalendarAccess access = files.isEmpty() ? CalendarAccess::Denied
-                                                  : CalendarAccess::Allowed;
     const QDateTime now = m_clock.now().toLocalTime();
     const QDateTime today = Agenda::startOfDay(now);
-    const QDateTime tomorrow = today.addDays(1);
     QDateTime from = today;
     QDateTime to = today.addDays(7);
     if (m_monthFollowers > 0) {
@@ -109,27 +103,8 @@ void CalendarModel::reload()
         from = std::min(from, first.startOfDay());
         to = std::max(to, first.addMonths(1).startOfDay());
     }
-    if (m_watcher) {
-        QStringList watch;
-        for (const QString &folder : m_watched)
-            if (QDir(folder).exists() && !m_watcher->directories().contains(folder))
-                watch.append(folder);
-        for (const QString &file : files)
-            if (!m_watcher->files().contains(file))
-                watch.append(file);
-        if (!watch.isEmpty())
-            m_watcher->addPaths(watch);
-    }
-    m_requested = access;
-    if (access != CalendarAccess::Allowed) {
-        // A read still running ends unheard.
-        m_waiting.reset();
-        apply(access, {}, {});
-        return;
-    }
-    // The lists stay until the read ends.
-    apply(access, m_events, m_reminders);
-    m_waiting = Window{files, from, to, tomorrow};
+    // The lists shown stay until the read ends; the newest window asked for is read next.
+    m_waiting = Window{true, from, to, today.addDays(1)};
     if (!m_reading)
         startReading();
 }
@@ -138,26 +113,50 @@ void CalendarModel::startReading()
 {
     const Window window = *std::exchange(m_waiting, std::nullopt);
     m_reading = true;
+    // Listing the folders may block on a slow disk as much as reading the files.
     WorkPool::run(
         this,
-        [window] {
-            return IcsCalendar::read(window.files,
-                                     window.from,
-                                     window.to,
-                                     window.dueBefore,
-                                     IcsCalendar::userAddresses());
+        [window, files = m_files, watched = m_watched] {
+            Found found{files(), {}, {}};
+            for (const QString &folder : watched)
+                if (QDir(folder).exists())
+                    found.folders.append(folder);
+            if (window.events && !found.files.isEmpty())
+                found.contents = IcsCalendar::read(found.files,
+                                                   window.from,
+                                                   window.to,
+                                                   window.dueBefore,
+                                                   IcsCalendar::userAddresses());
+            return found;
         },
-        [this](IcsCalendar::Contents contents) {
+        [this, events = window.events](Found found) {
             m_reading = false;
+            watch(found.folders, found.files);
+            const CalendarAccess access = found.files.isEmpty() ? CalendarAccess::Denied
+                                                                : CalendarAccess::Allowed;
             // Kept even when a newer read waits: it is still newer than what is shown.
-            if (m_requested == CalendarAccess::Allowed) {
-                apply(CalendarAccess::Allowed,
-                      std::move(contents.events),
-                      std::move(contents.reminders));
-            }
+            if (events)
+                apply(access, std::move(found.contents.events), std::move(found.contents.reminders));
+            else
+                apply(access, m_events, m_reminders);
             if (m_waiting)
                 startReading();
         });
+}
+
+void CalendarModel::watch(const QStringList &folders, const QStringList &files)
+{
+    if (!m_watcher)
+        return;
+    QStringList watch;
+    for (const QString &folder : folders)
+        if (!m_watcher->directories().contains(folder))
+            watch.append(folder);
+    for (const QString &file : files)
+        if (!m_watcher->files().contains(file))
+            watch.append(file);
+    if (!watch.isEmpty())
+        m_watcher->addPaths(watch);
 }
 
 void CalendarModel::apply(CalendarAccess access,

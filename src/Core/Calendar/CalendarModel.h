@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Calendar/CalendarTypes.h"
+#include "Core/Calendar/IcsCalendar.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,8 @@ class QFileSystemWatcher;
 // The user's events of today and the next six days (the whole month while a
 // month view follows) and the tasks due by today. It reads nothing until a
 // view follows it, then reloads every 300 s and when a calendar file changes.
-// Files are read and expanded on a worker thread; the lists change when a read ends.
+// Files are listed, read and expanded on a worker thread; the lists and the access change
+// when a read ends.
 class CalendarModel final : public QObject
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     static constexpr int ReloadSeconds = 300;
     using Files = std::function<QStringList()>;
 
-    // `files` lists the calendar files to read; `watched` the folders whose
+    // `files` lists the calendar files to read, on a worker thread; `watched` the folders whose
     // changes mean the store changed. The clock is not owned.
     CalendarModel(Files files, QStringList watched, const Clock &clock, QObject *parent = nullptr);
     ~CalendarModel() override;
@@ -57,15 +59,22 @@ signals:
 private:
     struct Window
     {
-        QStringList files;
+        bool events = false; // else the files are only listed
         QDateTime from;
         QDateTime to;
         QDateTime dueBefore;
+    };
+    struct Found
+    {
+        QStringList files;
+        QStringList folders; // of those watched, the ones there
+        IcsCalendar::Contents contents;
     };
 
     void onStoreChanged();
     void arm();
     void startReading();
+    void watch(const QStringList &folders, const QStringList &files);
     void apply(CalendarAccess access, QList<CalEvent> events, QList<CalReminder> reminders);
 
     Files m_files;
@@ -78,7 +87,6 @@ private:
     int m_followers = 0;
     int m_monthFollowers = 0;
     bool m_reading = false;
-    CalendarAccess m_requested = CalendarAccess::Denied; // by the latest reload
     // The window asked for while a read was running; read next.
     std::optional<Window> m_waiting;
     ContinuousSleep *m_period = nullptr;

@@ -115,18 +115,32 @@ QString WeatherModel::standardFile()
            + u"/com.velmarch.Velmarch/weather.json"_qs;
 }
 
-void WeatherModel::readFile(std::function<void(const std::optional<WeatherCache> &)> then)
+// The hours of a stored or fetched body. A forecast runs to a few megabytes of JSON: it is
+// worked out on the work pool, never where the faces are drawn.
+static WeatherModel::Decoded decoded(WeatherCache cache)
+{
+    QList<WeatherHour> hours;
+    if (cache.body)
+        hours = WeatherForecast::parse(*cache.body).value_or(QList<WeatherHour>());
+    return {std::move(cache), std::move(hours)};
+}
+
+void WeatherModel::readFile(std::function<void(const std::optional<Decoded> &)> then)
 {
     m_reading = true;
     const quint64 read = ++m_lastRead;
     WorkPool::run(
         this,
-        [file = m_file] {
+        [file = m_file]() -> std::optional<Decoded> {
             const BoundedFile::Read read = BoundedFile::read(file, WeatherCache::MaxBody * 2);
             const QByteArray *bytes = std::get_if<QByteArray>(&read);
-            return bytes ? WeatherCache::fromJson(*bytes) : std::nullopt;
+            std::optional<WeatherCache> stored = bytes ? WeatherCache::fromJson(*bytes)
+                                                       : std::nullopt;
+            if (!stored)
+                return std::nullopt;
+            return decoded(std::move(*stored));
         },
-        [this, read, then](const std::optional<WeatherCache> &stored) {
+        [this, read, then](const std::optional<Decoded> &stored) {
             if (read != m_lastRead)
                 return;
             m_reading = false;
@@ -142,21 +156,13 @@ void WeatherModel::writeFile(const WeatherCache &cache) const
         qCWarning(lcWeather).noquote() << "forecast not kept in" << m_file << "-" << written.failed;
 }
 
-void WeatherModel::set(const WeatherCache &next)
+void WeatherModel::set(Decoded next)
 {
-    const bool reparse = !m_cache || m_cache->body.has_value() != next.body.has_value()
-                         || (next.body && m_cache->body != next.body);
-    bool differs = m_cache != next;
-    if (reparse) {
-        QList<WeatherHour> hours;
-        if (next.body)
-            hours = WeatherForecast::parse(*next.body).value_or(QList<WeatherHour>());
-        differs = differs || hours != m_hours;
-        m_hours = std::move(hours);
-    }
-    m_cache = next;
-    if (differs)
-        emit changed();
+    if (m_cache == next.cache && m_hours == next.hours)
+        return;
+    m_cache = std::move(next.cache);
+    m_hours = std::move(next.hours);
+    emit changed();
 }
 
 void WeatherModel::setLocation(const std::optional<WeatherLocation> &location, const QUuid &consumer)
@@ -171,8 +177,9 @@ void WeatherModel::setLocation(const std::optional<WeatherLocation> &location, c
     if (!m_cache || !m_cache->belongsTo(*location)) {
         stopLoop();
         // The loop starts from what the file holds, so it waits for the read.
-        readFile([this, place = *location](const std::optional<WeatherCache> &stored) {
-            set(stored && stored->belongsTo(place) ? *stored : WeatherCache::fresh(place));
+        readFile([this, place = *location](const std::optional<Decoded> &stored) {
+            set(stored && stored->cache.belongsTo(place) ? *stored
+                                                         : Decoded{WeatherCache::fresh(place), {}});
             if (!m_consumers.isEmpty() && !m_running)
                 startLoop();
         });
@@ -190,8 +197,8 @@ void WeatherModel::loadCached(const WeatherLocation &location)
     // A read under way is for the place the consumers want.
     if ((m_cache && m_cache->belongsTo(location)) || m_reading)
         return;
-    readFile([this, location](const std::optional<WeatherCache> &stored) {
-        if (stored && stored->belongsTo(location))
+    readFile([this, location](const std::optional<Decoded> &stored) {
+        if (stored && stored->cache.belongsTo(location))
             set(*stored);
     });
 }
@@ -234,11 +241,21 @@ void WeatherModel::step()
 
 void WeatherModel::answered(const WeatherCache &sent, const WeatherFetchResult &result)
 {
-    const WeatherCache next = WeatherForecast::afterAttempt(sent, result, m_clock.now(), m_jitter());
-    set(next);
-    qCDebug(lcWeather).noquote() << "forecast answer"
-                                 << (result.status ? QString::number(*result.status) : u"none"_qs)
-                                 << "failures" << next.failures << "hours" << m_hours.size();
-    writeFile(next);
-    step();
+    const quint64 generation = m_generation;
+    WorkPool::run(
+        this,
+        [sent, result, now = m_clock.now(), jitter = m_jitter()] {
+            return decoded(WeatherForecast::afterAttempt(sent, result, now, jitter));
+        },
+        [this, generation, status = result.status](Decoded next) {
+            if (generation != m_generation || !m_running)
+                return;
+            qCDebug(lcWeather).noquote()
+                << "forecast answer" << (status ? QString::number(*status) : u"none"_qs)
+                << "failures" << next.cache.failures << "hours" << next.hours.size();
+            const WeatherCache kept = next.cache;
+            set(std::move(next));
+            writeFile(kept);
+            step();
+        });
 }

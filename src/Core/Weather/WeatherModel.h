@@ -61,6 +61,12 @@ class WeatherModel final : public QObject
 
 public:
     using Jitter = std::function<double()>;
+    // A forecast with the hours its body holds.
+    struct Decoded
+    {
+        WeatherCache cache;
+        QList<WeatherHour> hours;
+    };
 
     // The fetcher and clock are not owned and outlive the model.
     WeatherModel(QString file,
@@ -90,9 +96,9 @@ signals:
     void changed();
 
 private:
-    void readFile(std::function<void(const std::optional<WeatherCache> &)> then);
+    void readFile(std::function<void(const std::optional<Decoded> &)> then);
     void writeFile(const WeatherCache &cache) const;
-    void set(const WeatherCache &next);
+    void set(Decoded next);
     void startLoop();
     void stopLoop();
     void step();

@@ -38,7 +38,7 @@ public:
         , m_path(std::move(path))
     {}
 
-    bool isValid() const override { return current().has_value(); }
+    bool isValid() const override { return current() != nullptr; }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return parent() ? parent()->window() : nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
@@ -81,7 +81,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         if (!part)
             return {};
         if (t == QAccessible::Name)
@@ -94,20 +94,20 @@ public:
 
     QRect rect() const override
     {
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         PartsAccessible *owner = root();
         return part && owner ? owner->globalRect(part->rect) : QRect();
     }
     QAccessible::Role role() const override
     {
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         return part ? roleOf(part->role) : QAccessible::NoRole;
     }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.invisible = !m_widget || !m_widget->isVisible();
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         PartsAccessible *owner = root();
         if (part && part->role == AccessibleRole::Button && !(owner && owner->takesPresses()))
             state.disabled = true;
@@ -132,7 +132,7 @@ public:
     {
         if (name != pressAction() || !actionNames().contains(name))
             return;
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         if (part)
             root()->press(part->rect.center());
     }
@@ -145,14 +145,14 @@ private:
             return nullptr;
         return dynamic_cast<PartsAccessible *>(QAccessible::queryAccessibleInterface(m_widget));
     }
-    std::optional<AccessiblePart> current() const
+    const AccessiblePart *current() const
     {
         PartsAccessible *owner = root();
-        return owner ? owner->partAt(m_path) : std::nullopt;
+        return owner ? owner->partAt(m_path) : nullptr;
     }
     bool isButton() const
     {
-        const std::optional<AccessiblePart> part = current();
+        const AccessiblePart *part = current();
         return part && part->role == AccessibleRole::Button;
     }
 
@@ -172,18 +172,29 @@ PartsAccessible::~PartsAccessible()
         QAccessible::deleteAccessibleInterface(id);
 }
 
-std::optional<AccessiblePart> PartsAccessible::partAt(const Path &path) const
+const std::vector<AccessiblePart> &PartsAccessible::currentParts() const
+{
+    const std::optional<quint64> revision = partsRevision();
+    if (!revision || revision != m_partsRevision) {
+        m_parts = parts();
+        m_partsRevision = revision;
+    }
+    return m_parts;
+}
+
+const AccessiblePart *PartsAccessible::partAt(const Path &path) const
 {
     if (path.empty())
-        return std::nullopt;
-    std::vector<AccessiblePart> level = parts();
+        return nullptr;
+    const std::vector<AccessiblePart> *level = &currentParts();
     for (size_t depth = 0;; ++depth) {
         const int index = path[depth];
-        if (index < 0 || index >= int(level.size()))
-            return std::nullopt;
+        if (index < 0 || index >= int(level->size()))
+            return nullptr;
+        const AccessiblePart &part = (*level)[size_t(index)];
         if (depth + 1 == path.size())
-            return std::move(level[size_t(index)]);
-        level = std::move(level[size_t(index)].parts);
+            return &part;
+        level = &part.parts;
     }
 }
 
@@ -191,8 +202,8 @@ int PartsAccessible::countAt(const Path &path) const
 {
     int count = 0;
     if (path.empty()) {
-        count = int(parts().size());
-    } else if (const std::optional<AccessiblePart> part = partAt(path)) {
+        count = int(currentParts().size());
+    } else if (const AccessiblePart *part = partAt(path)) {
         count = int(part->parts.size());
     }
     // Pieces gone since they were asked for lose their interfaces.
@@ -227,15 +238,17 @@ QAccessibleInterface *PartsAccessible::interfaceAt(const Path &path) const
 QAccessibleInterface *PartsAccessible::pieceAt(const Path &path, const QPoint &global) const
 {
     const QPointF local = widget()->mapFromGlobal(global);
-    std::vector<AccessiblePart> level;
+    const std::vector<AccessiblePart> *level = nullptr;
     if (path.empty()) {
-        level = parts();
-    } else if (std::optional<AccessiblePart> part = partAt(path)) {
-        level = std::move(part->parts);
+        level = &currentParts();
+    } else if (const AccessiblePart *part = partAt(path)) {
+        level = &part->parts;
     }
+    if (!level)
+        return nullptr;
     // Later pieces lie over earlier ones: the controls over the face.
-    for (int i = int(level.size()) - 1; i >= 0; --i) {
-        if (!level[size_t(i)].rect.contains(local))
+    for (int i = int(level->size()) - 1; i >= 0; --i) {
+        if (!(*level)[size_t(i)].rect.contains(local))
             continue;
         Path inner = path;
         inner.push_back(i);

@@ -439,31 +439,22 @@ void MprisNowPlaying::send(NowPlayingCommand command)
 
 bool MprisNowPlaying::isMusicPlayer(const QString &id)
 {
+    QStringList folders = DesktopEntries::applicationFolders();
+    folders << QStringLiteral("/var/lib/flatpak/exports/share/applications")
+            << QDir::homePath() + QStringLiteral("/.local/share/flatpak/exports/share/applications")
+            << QStringLiteral("/var/lib/snapd/desktop/applications");
+    return isMusicPlayer(id, folders);
+}
+
+bool MprisNowPlaying::isMusicPlayer(const QString &id, const QStringList &folders)
+{
     if (!Mpris::isValidId(id))
         return false;
     if (id.compare(QLatin1String("spotify"), Qt::CaseInsensitive) == 0)
         return true;
-    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    folders << QStringLiteral("/var/lib/flatpak/exports/share/applications")
-            << QDir::homePath() + QStringLiteral("/.local/share/flatpak/exports/share/applications")
-            << QStringLiteral("/var/lib/snapd/desktop/applications");
-    for (const QString &folder : folders) {
-        QFile file(folder + u'/' + id + QStringLiteral(".desktop"));
-        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        bool inEntry = false;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
-            if (line.startsWith(u'['))
-                inEntry = line == QLatin1String("[Desktop Entry]");
-            else if (inEntry && line.startsWith(QLatin1String("Categories="))) {
-                const QStringList categories = line.mid(11).split(u';', Qt::SkipEmptyParts);
-                return categories.contains(QLatin1String("Audio"))
-                       && (categories.contains(QLatin1String("Player"))
-                           || categories.contains(QLatin1String("Music")));
-            }
-        }
-        return false;
-    }
-    return false;
+    const QStringList categories = DesktopEntries::categoriesOf(id, folders)
+                                       .split(u';', Qt::SkipEmptyParts);
+    return categories.contains(QLatin1String("Audio"))
+           && (categories.contains(QLatin1String("Player"))
+               || categories.contains(QLatin1String("Music")));
 }

@@ -53,8 +53,9 @@ public:
     void send(NowPlayingCommand command) override;
 
     // Whether `id` names an installed music player (its desktop entry says
-    // Audio with Player or Music).
+    // Audio with Player or Music), in the standard folders or those given.
     static bool isMusicPlayer(const QString &id);
+    static bool isMusicPlayer(const QString &id, const QStringList &folders);
 
 private:
     friend class MprisPlayerLink;

@@ -37,6 +37,11 @@ std::vector<AccessiblePart> FaceContainerAccessible::parts() const
     return view()->accessibleParts();
 }
 
+std::optional<quint64> FaceContainerAccessible::partsRevision() const
+{
+    return view()->partsRevision();
+}
+
 bool FaceContainerAccessible::press(const QPointF &at)
 {
     return view()->press(at);

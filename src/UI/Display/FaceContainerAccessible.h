@@ -17,6 +17,7 @@ public:
     static void install();
 
     std::vector<AccessiblePart> parts() const override;
+    std::optional<quint64> partsRevision() const override;
     bool press(const QPointF &at) override;
     bool takesPresses() const override { return true; }
 

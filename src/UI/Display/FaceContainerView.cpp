@@ -66,6 +66,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             // Moved to the other corner: the old one shows what lies under it.
             if (m_owlShown && m_owlShown->rect != corner)
                 owl += m_owlShown->rect;
+            ++m_partsRevision;
             // The owl's frames stand in for the boundary timer: the clock
             // still turns while the owl moves.
             if (turned(m_clock.now())) {
@@ -191,6 +192,7 @@ void FaceContainerView::stepDrift()
                                          == Redraw::NextFrame);
         if (scrolls) {
             m_driftShown = to;
+            ++m_partsRevision;
             // What is drawn moves along; the strip it uncovers is painted.
             m_framePart.reset();
             m_under.reset();
@@ -572,6 +574,7 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
 
 void FaceContainerView::paintEvent(QPaintEvent *event)
 {
+    ++m_partsRevision;
     QPainter painter(this);
     const QRegion painted = event->region();
     // Where the owl sits reads the settings: asked only while the owl moves
@@ -860,6 +863,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_swipes->stop();
+    ++m_partsRevision;
     m_lean = QPointF();
     m_timer->stop();
     m_shownAt.reset();
@@ -907,6 +911,7 @@ void FaceContainerView::repaintTurn()
     addCorner(*region, now);
     // Painted at the clock's moment, as the turn was worked out for it.
     m_frameMoment.reset();
+    ++m_partsRevision;
     update(*region);
 }
 
@@ -930,6 +935,7 @@ void FaceContainerView::repaintFrame()
     if (region->isEmpty())
         return;
     m_frameMoment = now;
+    ++m_partsRevision;
     update(*region);
 }
 
@@ -941,6 +947,7 @@ void FaceContainerView::repaintWhole()
     m_under.reset();
     // Whatever changed may change the owl too: it is drawn for the present.
     m_owlShown.reset();
+    ++m_partsRevision;
     update();
 }
 
@@ -983,6 +990,8 @@ void FaceContainerView::pageChanged(Face face)
     // The cached square under the owl is stale where the change reaches it.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
+    // A card may say something new without a pixel to show for it.
+    ++m_partsRevision;
     if (!region->isEmpty()) {
         m_frameMoment.reset();
         update(*region);
@@ -1101,7 +1110,7 @@ std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
     if (m_corner) {
         const QString owl = m_corner->accessibleName(m_env.at(m_clock.now()));
         if (!owl.isEmpty())
-            parts.push_back({MascotCorner::owlRect(QRectF(rect()).translated(m_drift.target()),
+            parts.push_back({MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
                                                    m_corner->place(),
                                                    layoutDirection()),
                              owl,

@@ -119,6 +119,8 @@ public:
     // screen named as it names itself, holding its pieces, then the
     // controls while they show.
     std::vector<AccessiblePart> accessibleParts() const;
+    // Moves on with every picture asked for or painted: the pieces read may differ then.
+    quint64 partsRevision() const { return m_partsRevision; }
     // A click at a point as a screen reader presses it: an enabled control,
     // else the face's own buttons; it never closes the display. False when
     // nothing took it.
@@ -251,6 +253,7 @@ private:
     Animated<QPointF> m_drift;
     // Where the picture was last drawn, whole points: it moves only by steps.
     QPoint m_driftShown;
+    quint64 m_partsRevision = 0;
     QTimer *m_driftStep = nullptr;
     Animated<double> m_controlsOpacity;
     std::optional<Press> m_press;

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -54,9 +55,11 @@ SegmentedControl::SegmentedControl(QWidget *parent)
     row->setContentsMargins(Inset, Inset, Inset, Inset);
     row->setSpacing(0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+    // A screen reader's toggle checks a segment without a click: the choice is the same.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         update();
-        emit activated(id);
+        if (checked && !m_choosing)
+            emit activated(id);
     });
 }
 
@@ -101,6 +104,7 @@ void SegmentedControl::setCurrentIndex(int index)
 {
     if (index == currentIndex())
         return;
+    const QScopedValueRollback choosing(m_choosing, true);
     if (QAbstractButton *button = segment(index)) {
         button->setChecked(true);
     } else if (QAbstractButton *checked = m_group->checkedButton()) {

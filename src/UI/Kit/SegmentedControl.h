@@ -25,7 +25,7 @@ public:
     void setCurrentIndex(int index);
 
 signals:
-    // The user chose a segment.
+    // The user chose another segment.
     void activated(int index);
 
 protected:
@@ -34,4 +34,5 @@ protected:
 private:
     QButtonGroup *m_group;
     QList<QVariant> m_data;
+    bool m_choosing = false; // by setCurrentIndex, which sends nothing
 };

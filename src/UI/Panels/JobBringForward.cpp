@@ -1,11 +1,14 @@
 #include "UI/Panels/JobBringForward.h"
 
+#include "Core/Files/BoundedFile.h"
+#include "Core/WorkPool.h"
 #include "Sources/ProcReader.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -109,27 +112,45 @@ QString JobBringForward::appName(const QString &app, const QList<DesktopEntry> &
     return name;
 }
 
+QList<JobBringForward::DesktopEntry> JobBringForward::readEntries(const QStringList &folders)
+{
+    QList<DesktopEntry> found;
+    constexpr qint64 MaxEntryBytes = 64 * 1024;
+    for (const QString &folder : folders) {
+        QDirIterator files(folder,
+                           {QStringLiteral("*.desktop")},
+                           QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const BoundedFile::Read read = BoundedFile::read(files.next(), MaxEntryBytes);
+            if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
+                if (const std::optional<DesktopEntry> entry = parseDesktopEntry(*bytes))
+                    found.append(*entry);
+        }
+    }
+    return found;
+}
+
 QString JobBringForward::appName(const QString &app)
 {
-    // Read once: the entries change rarely and a tooltip asks often.
-    static const QList<DesktopEntry> entries = [] {
-        QList<DesktopEntry> found;
-        constexpr qint64 MaxEntryBytes = 64 * 1024;
-        for (const QString &folder :
-             QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-            QDirIterator files(folder,
-                               {QStringLiteral("*.desktop")},
-                               QDir::Files,
-                               QDirIterator::Subdirectories);
-            while (files.hasNext()) {
-                QFile file(files.next());
-                if (file.size() > MaxEntryBytes || !file.open(QIODevice::ReadOnly))
-                    continue;
-                if (const std::optional<DesktopEntry> entry = parseDesktopEntry(file.readAll()))
-                    found.append(*entry);
-            }
+    // Read once, on the work pool: every installed entry is hundreds of files, and a
+    // tooltip or a screen reader asks on the main thread. Until then the file name serves.
+    static QMutex mutex;
+    static std::optional<QList<DesktopEntry>> entries;
+    static bool reading = false;
+    {
+        const QMutexLocker lock(&mutex);
+        if (entries)
+            return appName(app, *entries);
+        if (!reading) {
+            reading = true;
+            WorkPool::shared().start([folders = QStandardPaths::standardLocations(
+                                          QStandardPaths::ApplicationsLocation)] {
+                QList<DesktopEntry> found = readEntries(folders);
+                const QMutexLocker lock(&mutex);
+                entries = std::move(found);
+            });
         }
-        return found;
-    }();
-    return appName(app, entries);
+    }
+    return appName(app, {});
 }

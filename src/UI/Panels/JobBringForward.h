@@ -42,6 +42,8 @@ public:
     // The name of the first entry whose program resolves to the path, else
     // the path's file name; ".app" is dropped wherever it occurs.
     static QString appName(const QString &app, const QList<DesktopEntry> &entries);
-    // The same over the desktop entries installed for this user.
+    // The same over the desktop entries installed for this user, once they are read.
     static QString appName(const QString &app);
+    // Every entry under the folders that reads as one.
+    static QList<DesktopEntry> readEntries(const QStringList &folders);
 };

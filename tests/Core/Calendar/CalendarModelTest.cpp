@@ -7,12 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -59,8 +63,8 @@ TEST(CalendarModel, WindowIsTheWeekOrTheWholeMonthWhileAMonthViewFollows)
     Fixture f;
     f.write(allDayEvents(QDate(2024, 2, 25), 60));
     f.model.follow(false);
-    EXPECT_EQ(f.model.eventAccess(), CalendarAccess::Allowed);
     ASSERT_TRUE(f.settled());
+    EXPECT_EQ(f.model.eventAccess(), CalendarAccess::Allowed);
     // From the start of today (30 March) to seven days later.
     EXPECT_EQ(f.model.events().size(), 7);
     EXPECT_EQ(f.model.events().first().start.date(), QDate(2024, 3, 30));
@@ -81,6 +85,7 @@ TEST(CalendarModel, ChangesReloadOnlyWhileFollowedAndNotifyOnlyOnChange)
 {
     Fixture f;
     f.model.reload();
+    ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.model.eventAccess(), CalendarAccess::Denied);
     EXPECT_TRUE(f.model.events().isEmpty());
 
@@ -166,4 +171,58 @@ TEST(CalendarModel, HostileCalendarsAreReadOffTheMainThreadAndNeverHoldIt)
     // Their zones are refused; the times read as local ones.
     others.sort();
     EXPECT_EQ(others, (QStringList{u"Minutes"_qs, u"Seconds"_qs}));
+}
+
+TEST(CalendarModel, FoldersAreListedOffTheMainThreadAndWhatIsShownStaysMeanwhile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"cal.ics"_qs);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(allDayEvents(QDate(2024, 3, 30), 2));
+    }
+    ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
+    QList<QThread *> listedOn;
+    QSemaphore hold;
+    std::atomic<bool> holding = false;
+    std::atomic<bool> gone = false;
+    CalendarModel model(
+        [&] {
+            listedOn.append(QThread::currentThread());
+            if (holding)
+                hold.acquire();
+            return gone ? QStringList() : QStringList{path};
+        },
+        {folder.path()},
+        clock);
+
+    // GIVEN the events shown, WHEN the settings page asks for access and a view follows
+    model.refreshAccess();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+    EXPECT_EQ(model.eventAccess(), CalendarAccess::Allowed);
+    EXPECT_TRUE(model.events().isEmpty()) << "asking for access reads no events";
+    model.follow(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+    ASSERT_EQ(model.events().size(), 2);
+
+    // WHEN the calendar goes while a slow listing is under way, THEN nothing blanks until it
+    // ends, and the reads asked for meanwhile are one, read after it.
+    gone = true;
+    holding = true;
+    model.reload();
+    model.reload();
+    model.refreshAccess();
+    EXPECT_TRUE(model.isReading());
+    QTest::qWait(50);
+    EXPECT_EQ(model.eventAccess(), CalendarAccess::Allowed);
+    EXPECT_EQ(model.events().size(), 2);
+    holding = false;
+    hold.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+    EXPECT_EQ(model.eventAccess(), CalendarAccess::Denied);
+    EXPECT_TRUE(model.events().isEmpty());
+    EXPECT_EQ(listedOn.size(), 4);
+    for (QThread *thread : listedOn)
+        EXPECT_NE(thread, QThread::currentThread());
 }

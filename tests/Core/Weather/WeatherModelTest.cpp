@@ -1,18 +1,23 @@
 #include "Core/Weather/WeatherModel.h"
 
 #include "Core/Weather/ForecastServer.h"
+#include "Core/WorkPool.h"
 #include "Support/HangGuard.h"
 #include "Support/ManualClock.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
 
 namespace {
 
@@ -248,4 +253,33 @@ TEST(WeatherModel, APlaceLeftWhileItsFileIsReadNeverShowsOrAsks)
     QTest::qWait(200);
     ASSERT_EQ(f.server.requests().size(), 1);
     EXPECT_TRUE(f.server.requests().first().target.contains("lat=60.3913"));
+}
+
+TEST(WeatherModel, AnswersAreDecodedOnTheWorkPoolNotWhereTheFacesAreDrawn)
+{
+    Fixture f;
+    f.server.push({200, {}, forecast(12)});
+    f.model->setLocation(Oslo, QUuid::createUuid());
+    ASSERT_TRUE(f.read());
+
+    // GIVEN every worker of the pool busy while the answer comes in
+    QThreadPool &pool = WorkPool::shared();
+    QSemaphore hold;
+    std::atomic<int> held = 0;
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        pool.start([&] {
+            ++held;
+            hold.acquire();
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held == pool.maxThreadCount(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.server.requests().size() == 1; }, 5000));
+    QTest::qWait(300);
+    // THEN the answer waits for a worker, and is shown and kept once one is free.
+    EXPECT_TRUE(f.model->hours().isEmpty());
+    EXPECT_FALSE(f.stored());
+    hold.release(pool.maxThreadCount());
+    ASSERT_TRUE(f.answered(1));
+    ASSERT_EQ(f.model->hours().size(), 1);
+    EXPECT_EQ(f.model->hours().first().temperature, 12);
+    EXPECT_EQ(*f.stored(), *f.model->cache());
 }

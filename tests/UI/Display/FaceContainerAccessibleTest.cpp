@@ -5,6 +5,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Core/Timers/TimerStore.h"
 #include "Faces/Kit/NameNotice.h"
+#include "Faces/Kit/PartsAccessible.h"
 #include "Support/Fakes/FakeNowPlayingSource.h"
 #include "UI/Display/DisplayRig.h"
 #include "UI/Display/FaceContainerView.h"
@@ -159,6 +160,26 @@ TEST(FaceContainerAccessible, readersHearTheFaceTheCardsAndPressTheButtons)
     start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(rig.timers->run().isRunning());
     EXPECT_EQ(taps.count(), 0) << "a press never closes the display";
+}
+
+TEST(FaceContainerAccessible, thePiecesAreWorkedOutAgainOnlyWhenThePictureMayChange)
+{
+    AccessibleDisplay rig;
+    auto *display = dynamic_cast<PartsAccessible *>(rig.display());
+    ASSERT_NE(display, nullptr);
+    const AccessiblePart *face = display->partAt({0});
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(display->childCount(), 1);
+    EXPECT_EQ(display->child(0)->text(QAccessible::Name), face->name);
+    EXPECT_EQ(display->partAt({0}), face) << "nothing changed between the questions";
+
+    rig.host->setControlsVisible(true);
+    EXPECT_NE(find(display, QStringLiteral("Next face"), QAccessible::Button), nullptr)
+        << "a change is heard at once, before it is painted";
+    rig.clock.advance(5 * 60'000);
+    rig.host->grab();
+    EXPECT_EQ(display->child(0)->text(QAccessible::Name), QStringLiteral("It Is Quarter Past Three"))
+        << "and the face as it was painted";
 }
 
 TEST(FaceContainerAccessible, aSteadyNameIsWorkedOutAboutOnceASecondHoweverOftenItPaints)

@@ -352,6 +352,51 @@ TEST(FaceContainerView, theOwlFollowsTheFaceOnScreenAndDriftsWithThePicture)
     EXPECT_TRUE(inkBounds(paint().copy(owl), background).isEmpty()) << "the corner is the owl's";
 }
 
+TEST(FaceContainerView, theOwlIsReadWhereItIsDrawnWhileTheDriftGlides)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    rig.showOwlAt(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 7), QTimeZone::utc()));
+    const QString name = rig.host.corner()->accessibleName(
+        rig.host.environment().at(rig.clock.now()));
+    ASSERT_FALSE(name.isEmpty());
+    const auto read = [&]() -> std::optional<QRectF> {
+        for (const AccessiblePart &part : rig.host.accessibleParts())
+            if (part.name == name)
+                return part.rect;
+        return std::nullopt;
+    };
+    const auto drawn = [&](QPointF drift) {
+        return MascotCorner::owlRect(QRectF(rig.host.rect()).translated(drift),
+                                     rig.host.corner()->place());
+    };
+
+    // WHEN the drift has come part of its way
+    const QPointF target(8, -8);
+    rig.host.setDrift(target);
+    for (int ms = 0; ms < 3000 && rig.host.shownDrift() == QPointF(); ms += 10) {
+        rig.advance(10ms);
+        rig.host.stepDrift();
+        QCoreApplication::processEvents();
+    }
+    const QPointF shown = rig.host.shownDrift();
+    ASSERT_NE(shown, QPointF());
+    ASSERT_NE(shown, target);
+    // THEN the owl is read where it is drawn, not where the glide ends.
+    EXPECT_EQ(read(), drawn(shown));
+    EXPECT_NE(read(), drawn(target));
+
+    for (int ms = 0; ms < 3000 && rig.host.shownDrift() != target; ms += 10) {
+        rig.advance(10ms);
+        rig.host.stepDrift();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(read(), drawn(target));
+    rig.host.hide();
+}
+
 namespace {
 
 // A still picture behind the faces that differs at every pixel, so a

@@ -1,6 +1,7 @@
 #include "UI/Panels/JobBringForward.h"
 
 #include "Support/Fakes/FakeAppWindows.h"
+#include "Support/HangGuard.h"
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,4 +131,30 @@ TEST(JobBringForward, appNameComesFromTheEntryElseTheFileName)
     EXPECT_EQ(JobBringForward::appName(programs.otherCopy, entries), "Other");
     EXPECT_EQ(JobBringForward::appName(QStringLiteral("/opt/My.app.tool.app"), entries), "My.tool");
     EXPECT_EQ(JobBringForward::appName(QStringLiteral("/usr/bin/kitty"), {}), "kitty");
+}
+
+TEST(JobBringForward, installedEntriesAreReadThroughTheBoundedReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"vendor"_qs));
+    const auto entry = [&](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    entry(u"tool.desktop"_qs, "[Desktop Entry]\nName=Tool\nExec=/usr/bin/tool %f\n");
+    entry(u"vendor/deep.desktop"_qs, "[Desktop Entry]\nName=Deep\nExec=deep\n");
+    entry(u"huge.desktop"_qs,
+          "[Desktop Entry]\nName=Huge\nExec=huge\n" + QByteArray(1024 * 1024, '#'));
+    // Any program may leave a FIFO there, or a link to one.
+    const QString fifo = dir.filePath(u"fifo.desktop"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath(u"linked.desktop"_qs)));
+
+    const HangGuard guard;
+    QStringList names;
+    for (const JobBringForward::DesktopEntry &found : JobBringForward::readEntries({dir.path()}))
+        names << found.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Deep"_qs, u"Tool"_qs}));
 }

@@ -211,10 +211,13 @@ TEST(CalendarSettingsPage, ShowsAccessAndBindsLookAndHiddenNames)
     EXPECT_TRUE(defaults.boolValue(u"calendarHidesNames"_qs));
     EXPECT_EQ(page.hideNamesSwitch()->accessibleName(), u"Hide names and places"_qs);
 
-    // Calendars added while the page was closed read as allowed once it shows.
+    // Calendars added while the page was closed read as allowed once it shows and the
+    // folders are listed, off the main thread.
     EXPECT_NE(page.calendarsLabel()->text(), u"Allowed"_qs);
     files << folder.filePath(u"a.ics"_qs);
     page.show();
+    EXPECT_TRUE(model.isReading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
     EXPECT_EQ(page.calendarsLabel()->text(), u"Allowed"_qs);
     EXPECT_EQ(page.remindersLabel()->text(), u"Allowed"_qs);
 }

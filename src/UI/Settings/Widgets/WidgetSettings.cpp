@@ -8,6 +8,7 @@
 #include "Core/Time/SystemClock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/SegmentedControl.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
 #include "UI/Settings/SettingsContext.h"
@@ -16,7 +17,6 @@
 #include "UI/Settings/Widgets/WidgetGallery.h"
 #include "UI/Settings/Widgets/WidgetInspector.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -93,19 +93,16 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
     segmentRow->setContentsMargins(0, 6, 0, 6);
     segmentRow->setSpacing(0);
     segmentRow->addStretch(1);
-    auto *group = new QButtonGroup(segments);
-    for (Face board : {Face::Board1, Face::Board2, Face::Board3}) {
-        auto *button = new QPushButton(title(board), segments);
-        button->setCheckable(true);
-        button->setChecked(board == m_face);
-        button->setMinimumWidth(110);
-        group->addButton(button);
-        segmentRow->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, board] { setFace(board); });
-        m_boards.append(button);
-    }
+    m_boards = new SegmentedControl(segments);
+    m_boards->setAccessibleName(tr("Board"));
+    for (Face board : {Face::Board1, Face::Board2, Face::Board3})
+        m_boards->addSegment(title(board), int(board))->setMinimumWidth(110);
+    m_boards->setCurrentIndex(m_boards->findData(int(m_face)));
+    connect(m_boards, &SegmentedControl::activated, this, [this] {
+        setFace(Face(m_boards->currentData().toInt()));
+    });
+    segmentRow->addWidget(m_boards);
     segmentRow->addStretch(1);
-    segments->setAccessibleName(tr("Board"));
     m_top->addRow(segments);
 
     m_canvas = new BoardCanvas(m_faceContext, m_defaults, *m_clock);
@@ -199,8 +196,7 @@ void WidgetSettings::setFace(Face face)
     if (!isBoard(face))
         return;
     m_face = face;
-    for (qsizetype i = 0; i < m_boards.size(); ++i)
-        m_boards.at(i)->setChecked(Face(int(Face::Board1) + i) == face);
+    m_boards->setCurrentIndex(m_boards->findData(int(face)));
     if (m_gallery)
         m_gallery->close();
     rebuild();
@@ -215,8 +211,7 @@ void WidgetSettings::pick(const QUuid &id)
 
 QAbstractButton *WidgetSettings::boardButton(Face face) const
 {
-    const qsizetype index = qsizetype(face) - qsizetype(Face::Board1);
-    return m_boards.value(index);
+    return m_boards->segment(m_boards->findData(int(face)));
 }
 
 QLabel *WidgetSettings::footnote() const

@@ -25,6 +25,7 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
+class SegmentedControl;
 
 class WidgetInspector;
 struct SettingsContext;
@@ -104,7 +105,7 @@ private:
 
     QVBoxLayout *m_layout;
     FormSection *m_top;
-    QList<QAbstractButton *> m_boards;
+    SegmentedControl *m_boards;
     BoardCanvas *m_canvas;
     BrandSwitch *m_show = nullptr;
     FormSection *m_boardSection;

@@ -329,8 +329,8 @@ TEST(TimeWidgets, theCalendarDrawsTheAgendaOfItsModelAndKeepsItLoadingWhileShown
         env.isCurrentFace = true;
         EXPECT_EQ(widget.nextRedraw(env), Redraw::NextMinute);
         EXPECT_EQ(model.followers(), 1);
-        ASSERT_EQ(model.eventAccess(), CalendarAccess::Allowed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
+        ASSERT_EQ(model.eventAccess(), CalendarAccess::Allowed);
         ASSERT_FALSE(model.events().isEmpty());
         for (const Size &size : s_sizes) {
             SCOPED_TRACE(size.name);

@@ -13,12 +13,14 @@
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/SegmentedControl.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsContext.h"
 #include "UI/Settings/Widgets/BoardCanvas.h"
 #include "UI/Settings/Widgets/WidgetGallery.h"
 #include "UI/Settings/Widgets/WidgetInspector.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -425,4 +427,36 @@ TEST(WidgetSettings, TheCanvasTintsAlbumCardsWithWhatPlays)
 
     music.setState(NowPlayingState::nothing());
     EXPECT_FALSE(view.albumColor());
+}
+
+TEST(WidgetSettings, TheBoardPickerIsOneSegmentedRowThatKeysAndReadersWorkAsClicksDo)
+{
+    Page p;
+    p.page->show();
+    auto *picker = p.page->findChild<SegmentedControl *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->segment(picker->currentIndex()), p.page->boardButton(Face::Board1));
+
+    // A click, a key on the focused segment and a reader's press each choose a board.
+    QTest::mouseClick(p.page->boardButton(Face::Board2), Qt::LeftButton);
+    EXPECT_EQ(p.page->face(), Face::Board2);
+    p.page->boardButton(Face::Board3)->setFocus();
+    QTest::keyClick(p.page->boardButton(Face::Board3), Qt::Key_Space);
+    EXPECT_EQ(p.page->face(), Face::Board3);
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Board"_qs);
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(
+        p.page->boardButton(Face::Board1));
+    EXPECT_EQ(first->text(QAccessible::Name), u"Widgets"_qs);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().checked);
+    first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.page->face() == Face::Board1; }, 2000));
+    EXPECT_TRUE(first->state().checked);
+
+    // Chosen from elsewhere, the row follows.
+    p.page->setFace(Face::Board2);
+    EXPECT_EQ(picker->currentData().toInt(), int(Face::Board2));
 }
