@@ -38,3 +38,17 @@ function(velmarch_library name)
             QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
     endif()
 endfunction()
+
+# Code loaded on first use from lib/velmarch/<file>.so (see AppModule). A
+# module links Qt and nothing of the application (-z defs checks that): the
+# classes it is used through are defined in their headers alone.
+function(velmarch_app_module target file code)
+    add_library(${target} MODULE ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        PREFIX "" OUTPUT_NAME ${file}
+        LIBRARY_OUTPUT_DIRECTORY ${VELMARCH_STAGE_DIR}/lib/velmarch)
+    target_link_libraries(${target} PRIVATE ${code})
+    if(NOT VELMARCH_SANITIZE)
+        target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
+endfunction()
