@@ -1,5 +1,6 @@
 #include "Platform/FaceDetector.h"
 #include "Platform/Linux/DlibFaceDetector.h"
+#include "Platform/Linux/VideoLuma.h"
 
 #include <QImage>
 #include <QVideoFrame>
@@ -77,7 +78,7 @@ void BM_LumaOfCameraFrame(benchmark::State &state)
         frame.unmap();
     }
     for (auto _ : state) {
-        GreyFrame grey = GreyFrame::of(frame);
+        GreyFrame grey = videoLuma(frame);
         benchmark::DoNotOptimize(grey.pixels.data());
     }
 }

@@ -1,6 +1,9 @@
 # The installed layout, mirrored under build/stage/: bin/velmarch-app,
 # libexec/velmarch/velmarch (the application finds the tool beside itself),
 # lib/velmarch/face-detector.so (loaded when the posture watch first runs),
+# media.so (sound output, the camera and the sound server, on first use),
+# positioning.so (the weather place's own location) and backdrop-video.so
+# (the first video backdrop),
 # a desktop entry, an icon and the file type of theme packs, whose files the
 # entry opens.
 set(VELMARCH_APP_ID com.velmarch.Velmarch)
@@ -24,7 +27,8 @@ configure_file(${PROJECT_SOURCE_DIR}/README.md
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
 install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
-install(TARGETS velmarch_face_detector LIBRARY DESTINATION lib/velmarch)
+install(TARGETS velmarch_face_detector velmarch_media velmarch_positioning velmarch_backdrop_video
+    LIBRARY DESTINATION lib/velmarch)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps)
 # Packaging runs update-mime-database and update-desktop-database on the

@@ -38,3 +38,24 @@ function(velmarch_library name)
             QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
     endif()
 endfunction()
+
+# Code loaded on first use from lib/velmarch/<FILE>.so (see AppModule): the
+# SOURCES go into <name>_code, a static library that tests link directly, and
+# the module is that library with its ENTRY. A module links Qt and nothing of
+# the application (-z defs checks that): the classes it is used through are
+# defined in their headers alone.
+function(velmarch_app_module name)
+    cmake_parse_arguments(ARG "" "FILE;ENTRY" "SOURCES;LIBRARIES" ${ARGN})
+    velmarch_library(${name}_code QT)
+    set_target_properties(${name}_code PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_sources(${name}_code PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${name}_code PUBLIC ${ARG_LIBRARIES})
+    add_library(${name} MODULE ${ARG_ENTRY})
+    set_target_properties(${name} PROPERTIES
+        PREFIX "" OUTPUT_NAME ${ARG_FILE}
+        LIBRARY_OUTPUT_DIRECTORY ${VELMARCH_STAGE_DIR}/lib/velmarch)
+    target_link_libraries(${name} PRIVATE ${name}_code)
+    if(NOT VELMARCH_SANITIZE)
+        target_link_options(${name} PRIVATE -Wl,-z,defs)
+    endif()
+endfunction()

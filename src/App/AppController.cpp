@@ -41,9 +41,9 @@
 #include "Platform/IdleTime.h"
 #include "Platform/LidPose.h"
 #include "Platform/LidTrigger.h"
-#include "Platform/Linux/QtCameraFeed.h"
 #include "Platform/Linux/V4lCameraAccess.h"
 #include "Platform/LoadedFaceDetector.h"
+#include "Platform/LoadedMedia.h"
 #include "Shared/Wire.h"
 #include "Sources/DownloadsSource.h"
 #include "Sources/SystemSources.h"
@@ -443,7 +443,7 @@ void AppController::startPosture()
         m_defaults,
         [] { return V4lCameraAccess::status(); },
         [detector]() -> std::unique_ptr<PostureCamera> {
-            return std::make_unique<FaceCamera>([] { return std::make_unique<QtCameraFeed>(); },
+            return std::make_unique<FaceCamera>([] { return std::make_unique<LoadedCameraFeed>(); },
                                                 detector);
         },
         m_edgeFog.get(),

@@ -17,13 +17,12 @@
 #include "Platform/Linux/PortalGlobalShortcut.h"
 #include "Platform/Linux/PortalMotionPreference.h"
 #include "Platform/Linux/PowerProfilesPowerState.h"
-#include "Platform/Linux/PulseCallDetector.h"
-#include "Platform/Linux/QtAudioOutput.h"
 #include "Platform/Linux/SessionAwakeState.h"
 #include "Platform/Linux/UPowerBatteries.h"
 #include "Platform/Linux/XInputActivity.h"
 #include "Platform/Linux/XcbIdleTime.h"
 #include "Platform/Linux/XcbScreenPower.h"
+#include "Platform/LoadedMedia.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -178,8 +177,8 @@ PlatformServices PlatformServices::probe()
     services.lock = std::make_unique<LogindScreenLock>(system, session);
     services.battery = std::make_unique<UPowerBatteries>(system);
     services.power = std::make_unique<PowerProfilesPowerState>(system);
-    services.makeAudio = [] { return std::make_unique<QtAudioOutput>(); };
-    services.makeCalls = [] { return std::make_unique<PulseCallDetector>(); };
+    services.makeAudio = [] { return std::make_unique<LoadedAudioOutput>(); };
+    services.makeCalls = [] { return std::make_unique<LoadedCallDetector>(); };
     services.makeNowPlaying = [](const Clock &clock) {
         return std::make_unique<MprisNowPlaying>(QDBusConnection::sessionBus(), clock);
     };

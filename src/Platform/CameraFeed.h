@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/MediaPorts.h"
+
 #include <QObject>
 
-class QVideoSink;
-
-// The camera hardware as the face camera sees it: frames go to a sink. It
-// lives on the face camera's worker thread and is used only there.
+// The camera hardware as the face camera sees it. It lives on the face
+// camera's worker thread and is used only there.
 class CameraFeed : public QObject
 {
     Q_OBJECT
@@ -13,8 +13,8 @@ class CameraFeed : public QObject
 public:
     using QObject::QObject;
 
-    // Begins capture into the sink; answers once with running().
-    virtual void start(QVideoSink *sink) = 0;
+    // Begins capture, offering every frame; answers once with running().
+    virtual void start(CameraPort::Frames frames) = 0;
     // Releases the camera so its light goes off.
     virtual void stop() = 0;
 

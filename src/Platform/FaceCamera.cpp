@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <chrono>
 #include <cmath>
@@ -67,7 +65,7 @@ struct FaceCamera::Gate
     std::mutex targetLock;
     Worker *target = nullptr;
 
-    void offer(const QVideoFrame &frame);
+    void offer(const std::function<GreyFrame()> &read);
 };
 
 class FaceCamera::Worker final : public QObject
@@ -113,8 +111,6 @@ public:
             m_feed->stop();
             m_feed.reset();
         }
-        delete m_sink;
-        m_sink = nullptr;
         deleteLater();
     }
 
@@ -126,21 +122,14 @@ private:
         m_feed = m_makeFeed ? m_makeFeed() : nullptr;
         if (!m_feed)
             return false;
-        m_sink = new QVideoSink(this);
         {
             const std::lock_guard<std::mutex> guard(m_gate->targetLock);
             m_gate->target = this;
         }
-        const std::shared_ptr<Gate> gate = m_gate;
-        connect(
-            m_sink,
-            &QVideoSink::videoFrameChanged,
-            m_sink,
-            [gate](const QVideoFrame &frame) { gate->offer(frame); },
-            Qt::DirectConnection);
         connect(m_feed.get(), &CameraFeed::running, this, [this](bool on) { report(on); });
         connect(m_feed.get(), &CameraFeed::lost, this, [this] { report(false); });
-        m_feed->start(m_sink);
+        m_feed->start(
+            [gate = m_gate](const std::function<GreyFrame()> &read) { gate->offer(read); });
         return true;
     }
 
@@ -154,10 +143,9 @@ private:
     std::shared_ptr<FaceDetector> m_detector;
     QPointer<FaceCamera> m_owner;
     std::unique_ptr<CameraFeed> m_feed;
-    QVideoSink *m_sink = nullptr;
 };
 
-void FaceCamera::Gate::offer(const QVideoFrame &frame)
+void FaceCamera::Gate::offer(const std::function<GreyFrame()> &read)
 {
     if (stopped)
         return;
@@ -166,7 +154,7 @@ void FaceCamera::Gate::offer(const QVideoFrame &frame)
         return;
     if (busy.exchange(true))
         return;
-    auto grey = std::make_shared<GreyFrame>(GreyFrame::of(frame));
+    auto grey = std::make_shared<GreyFrame>(read());
     if (grey->isEmpty()) {
         busy = false;
         return;

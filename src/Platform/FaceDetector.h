@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-class QVideoFrame;
-
 // The brightness of one camera frame, row by row without padding. Only the
 // detector reads it, and it is freed as soon as the faces are found.
 struct GreyFrame
@@ -22,8 +20,6 @@ struct GreyFrame
     std::vector<std::uint8_t> pixels;
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
-    // The luma of a frame; empty for a frame that cannot be read.
-    static GreyFrame of(const QVideoFrame &frame);
 };
 
 // Finds faces and their landmarks in a grey frame. Used on one worker thread.

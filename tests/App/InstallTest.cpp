@@ -30,6 +30,13 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     EXPECT_TRUE(app.isFile() && app.isExecutable()) << app.filePath().toStdString();
     const QFileInfo tool(root.filePath(QStringLiteral("libexec/velmarch/velmarch")));
     EXPECT_TRUE(tool.isFile() && tool.isExecutable()) << tool.filePath().toStdString();
+    // Code loaded on first use, where the application looks for it.
+    for (const char *module :
+         {"face-detector.so", "media.so", "positioning.so", "backdrop-video.so"}) {
+        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("lib/velmarch/") + QLatin1String(module)))
+                        .isFile())
+            << module;
+    }
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral(
                               "share/icons/hicolor/scalable/apps/com.velmarch.Velmarch.svg")))
                     .isFile());

@@ -1,11 +1,24 @@
 #include "Platform/AppModule.h"
+#include "Faces/Backdrops/VideoPorts.h"
+#include "Platform/FoleyMixer.h"
 #include "Platform/LoadedFaceDetector.h"
+#include "Platform/LoadedMedia.h"
+#include "Platform/LoadedPlaceLocator.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+QString staged(const QString &fileName)
+{
+    return AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"), fileName);
+}
 
 TEST(AppModule, looksInLibVelmarchOfTheApplicationsPrefix)
 {
@@ -13,18 +26,110 @@ TEST(AppModule, looksInLibVelmarchOfTheApplicationsPrefix)
               QStringLiteral("/usr/lib/velmarch/x.so"));
 }
 
-// The face detector's module is staged where the application looks, loads
-// with all its symbols and exports its entry point.
-TEST(AppModule, theStagedModuleLoadsAndExportsItsEntry)
+// Each module is staged where the application looks, loads with all its
+// symbols and exports its entry point.
+TEST(AppModule, theStagedModulesLoadAndExportTheirEntries)
 {
-    const QString path = AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"),
-                                                  LoadedFaceDetector::FileName);
-    ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-    EXPECT_NE(AppModule::resolve(path, LoadedFaceDetector::MakeSymbol), nullptr);
-    EXPECT_EQ(AppModule::resolve(path, "noSuchSymbol"), nullptr);
+    const struct
+    {
+        QString file;
+        const char *entry;
+    } modules[] = {
+        {LoadedFaceDetector::FileName, LoadedFaceDetector::MakeSymbol},
+        {MediaPorts::FileName, MediaPorts::EntrySymbol},
+        {PositioningPorts::FileName, PositioningPorts::EntrySymbol},
+        {VideoPorts::FileName, VideoPorts::EntrySymbol},
+    };
+    for (const auto &m : modules) {
+        SCOPED_TRACE(m.file.toStdString());
+        const QString path = staged(m.file);
+        ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_NE(AppModule::resolve(path, m.entry), nullptr);
+        EXPECT_EQ(AppModule::resolve(path, "noSuchSymbol"), nullptr);
+    }
     EXPECT_EQ(AppModule::resolve(QStringLiteral("/nonexistent/x.so"),
                                  LoadedFaceDetector::MakeSymbol),
               nullptr);
+}
+
+// The staged modules' objects work through the classes the application
+// defines: a video is checked, a locator and an audio sink are made, the
+// sound server is asked.
+TEST(AppModule, theStagedModulesWorkThroughTheApplicationsClasses)
+{
+    VideoPorts *video = AppModule::entry<VideoPorts>(staged(VideoPorts::FileName),
+                                                     VideoPorts::EntrySymbol);
+    ASSERT_NE(video, nullptr);
+    const QUrl clip = QUrl::fromLocalFile(
+        QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"));
+    std::optional<bool> usable;
+    std::unique_ptr<QObject> check = video->check(clip, [&](bool ok) { usable = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usable.has_value(); }, 10000));
+    EXPECT_TRUE(*usable);
+    check.reset();
+    std::unique_ptr<VideoLoopPort> loop = video->loop(clip, [] {});
+    ASSERT_NE(loop, nullptr);
+    EXPECT_FALSE(loop->isPlaying());
+
+    PositioningPorts *positioning
+        = AppModule::entry<PositioningPorts>(staged(PositioningPorts::FileName),
+                                             PositioningPorts::EntrySymbol);
+    ASSERT_NE(positioning, nullptr);
+    EXPECT_NE(positioning->locator(), nullptr);
+
+    MediaPorts *media = AppModule::entry<MediaPorts>(staged(MediaPorts::FileName),
+                                                     MediaPorts::EntrySymbol);
+    ASSERT_NE(media, nullptr);
+    EXPECT_NE(media->audioSink(), nullptr);
+    EXPECT_NE(media->camera(), nullptr);
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
+    EXPECT_EQ(media->recordings(std::chrono::milliseconds(500)), std::nullopt);
+    if (previous.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
+}
+
+// A module that is missing or is no library leaves its facility absent, as
+// on a machine without it: no sound, no camera, no call, no location.
+TEST(AppModule, aMissingOrBrokenModuleActsAsTheFacilityAbsent)
+{
+    QTemporaryDir dir;
+    QFile broken(dir.filePath(QStringLiteral("media.so")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.so")), broken.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(AppModule::entry<MediaPorts>(path, MediaPorts::EntrySymbol), nullptr);
+    }
+
+    const MediaSource none = [] { return nullptr; };
+    FoleyMixer mixer;
+    LoadedAudioOutput audio(none);
+    EXPECT_FALSE(audio.start(mixer));
+    EXPECT_FALSE(audio.isRunning());
+    audio.stop();
+    audio.reset();
+
+    LoadedCameraFeed camera(none);
+    QSignalSpy running(&camera, &CameraFeed::running);
+    camera.start([](const std::function<GreyFrame()> &) {});
+    ASSERT_EQ(running.count(), 1);
+    EXPECT_FALSE(running.first().first().toBool());
+    camera.stop();
+
+    EXPECT_FALSE(LoadedCallDetector(none).callInProgress());
+
+    LoadedPlaceLocator locator([] { return nullptr; });
+    bool answered = false;
+    locator.locate([&](std::optional<PlaceLocator::Fix> fix) {
+        answered = true;
+        EXPECT_FALSE(fix);
+    });
+    EXPECT_TRUE(answered);
 }
 
 } // namespace

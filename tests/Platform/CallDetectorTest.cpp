@@ -1,5 +1,6 @@
 #include "Platform/CallDetector.h"
-#include "Platform/Linux/PulseCallDetector.h"
+#include "Platform/Linux/QtMediaPorts.h"
+#include "Platform/LoadedMedia.h"
 
 #include <QTemporaryDir>
 
@@ -32,14 +33,15 @@ TEST(CallDetector, aRunningMicrophoneOfAnotherProcessIsACall)
     }
 }
 
-TEST(PulseCallDetector, noSoundServerMeansNoCall)
+TEST(LoadedCallDetector, noSoundServerOrNoModuleMeansNoCall)
 {
     QTemporaryDir dir;
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
-    PulseCallDetector detector;
-    EXPECT_EQ(detector.sourceOutputs(), std::nullopt);
-    EXPECT_FALSE(detector.callInProgress());
+    QtMediaPorts media;
+    EXPECT_EQ(media.recordings(std::chrono::milliseconds(500)), std::nullopt);
+    EXPECT_FALSE(LoadedCallDetector([&media] { return &media; }).callInProgress());
+    EXPECT_FALSE(LoadedCallDetector([] { return nullptr; }).callInProgress());
     if (previous.isNull())
         qunsetenv("PULSE_SERVER");
     else

@@ -2,19 +2,20 @@
 #include "Platform/AppModule.h"
 #include "Platform/CameraFeed.h"
 #include "Platform/FaceDetector.h"
+#include "Platform/Linux/VideoLuma.h"
 #include "Platform/LoadedFaceDetector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QVideoFrame>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -43,8 +44,17 @@ void settle()
 // What a test sees of the fake camera hardware.
 struct Hardware
 {
-    std::atomic<QVideoSink *> sink{nullptr};
+    std::mutex lock;
+    CameraPort::Frames frames;
     std::atomic<int> stops{0};
+    // Frames whose luma the face camera read.
+    std::atomic<int> reads{0};
+
+    bool capturing()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return bool(frames);
+    }
     bool starts = true;
     bool made = true;
 };
@@ -55,15 +65,20 @@ public:
     explicit FakeFeed(std::shared_ptr<Hardware> hardware)
         : m_hardware(std::move(hardware))
     {}
-    void start(QVideoSink *sink) override
+    void start(CameraPort::Frames frames) override
     {
-        if (m_hardware->starts)
-            m_hardware->sink = sink;
+        if (m_hardware->starts) {
+            const std::lock_guard<std::mutex> guard(m_hardware->lock);
+            m_hardware->frames = std::move(frames);
+        }
         emit running(m_hardware->starts);
     }
     void stop() override
     {
-        m_hardware->sink = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(m_hardware->lock);
+            m_hardware->frames = nullptr;
+        }
         ++m_hardware->stops;
     }
 
@@ -125,8 +140,18 @@ protected:
     void offer(double at, uchar value = 30)
     {
         now = at;
-        if (QVideoSink *sink = hardware->sink)
-            sink->setVideoFrame(greyFrame(64, 48, value));
+        CameraPort::Frames frames;
+        {
+            const std::lock_guard<std::mutex> guard(hardware->lock);
+            frames = hardware->frames;
+        }
+        if (frames) {
+            const QVideoFrame frame = greyFrame(64, 48, value);
+            frames([this, &frame] {
+                ++hardware->reads;
+                return videoLuma(frame);
+            });
+        }
         waitFor([this] { return !camera->isBusy(); });
         QCoreApplication::processEvents();
     }
@@ -146,11 +171,13 @@ TEST_F(FaceCameraTest, analysesOneFrameAnIntervalAndPostsTheTallestFace)
     ASSERT_TRUE(waitFor([this] { return !running.isEmpty(); }));
     EXPECT_EQ(running, QList<bool>{true});
 
-    // Frames every 0.1 s at the standard interval: every fifth is analysed.
+    // Frames every 0.1 s at the standard interval: every fifth is analysed,
+    // and only those are read.
     for (int i = 0; i < 20; ++i)
         offer(100 + i * 0.1);
     ASSERT_TRUE(waitFor([this] { return samples.size() >= 4; }));
     EXPECT_EQ(samples.size(), 4);
+    EXPECT_EQ(hardware->reads, 4);
     for (int i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i] - times[i - 1], 0.5 - 1e-9);
     ASSERT_TRUE(samples.first());
@@ -201,12 +228,11 @@ TEST_F(FaceCameraTest, stopReleasesTheCameraAndDropsLaterFrames)
 {
     make();
     ASSERT_TRUE(waitFor([this] { return !running.isEmpty(); }));
-    QVideoSink *sink = hardware->sink;
-    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(hardware->capturing());
     camera->stop();
     camera->stop(); // twice is harmless
     ASSERT_TRUE(waitFor([this] { return hardware->stops == 1; }));
-    EXPECT_EQ(hardware->sink, nullptr);
+    EXPECT_FALSE(hardware->capturing());
     const int calls = detector->calls;
     offer(200);
     EXPECT_EQ(detector->calls, calls);
@@ -295,7 +321,7 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
             bits[y * stride + 2 * x + 1] = 128;
         }
     yuyv.unmap();
-    const GreyFrame grey = GreyFrame::of(yuyv);
+    const GreyFrame grey = videoLuma(yuyv);
     ASSERT_EQ(grey.width, 4);
     ASSERT_EQ(grey.height, 2);
     EXPECT_EQ(grey.pixels, (std::vector<std::uint8_t>{10, 20, 30, 40, 11, 21, 31, 41}));
@@ -304,11 +330,11 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
     ASSERT_TRUE(rgb.map(QVideoFrame::WriteOnly));
     std::memset(rgb.bits(0), 255, size_t(rgb.mappedBytes(0)));
     rgb.unmap();
-    const GreyFrame white = GreyFrame::of(rgb);
+    const GreyFrame white = videoLuma(rgb);
     ASSERT_EQ(white.pixels.size(), 2u);
     EXPECT_GE(white.pixels[0], 250);
 
-    EXPECT_TRUE(GreyFrame::of(QVideoFrame()).isEmpty());
+    EXPECT_TRUE(videoLuma(QVideoFrame()).isEmpty());
 }
 
 // The module as the application loads it, from the stage's lib/velmarch/.

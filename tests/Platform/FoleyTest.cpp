@@ -1,7 +1,8 @@
 #include "Platform/Foley.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Sound/FoleySynthesis.h"
-#include "Platform/Linux/QtAudioOutput.h"
+#include "Platform/Linux/QtMediaPorts.h"
+#include "Platform/LoadedMedia.h"
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeCallDetector.h"
 
@@ -225,7 +226,8 @@ TEST(Foley, noSoundServerIsSilenceNotAnError)
     qputenv("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
     Defaults defaults(dir.path());
     FakeCallDetector calls;
-    Foley foley(defaults, std::make_unique<QtAudioOutput>(), calls);
+    QtMediaPorts media;
+    Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
     foley.preview(FoleySound::tick);
     foley.play(FoleySound::done, false);
     EXPECT_FALSE(foley.isRunning());

@@ -1,34 +1,26 @@
 #include "Faces/Backdrops/BackdropMediaLoad.h"
 
 #include "Core/WorkPool.h"
+#include "Platform/AppModule.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 
-BackdropMediaLoad::Verdict BackdropMediaLoad::videoVerdict(QMediaPlayer::MediaStatus status,
-                                                           bool hasVideo,
-                                                           qint64 durationMs,
-                                                           bool failed)
+VideoPorts *installedVideo()
 {
-    if (failed || status == QMediaPlayer::InvalidMedia)
-        return Verdict::Refused;
-    const bool loaded = status == QMediaPlayer::LoadedMedia
-                        || status == QMediaPlayer::BufferingMedia
-                        || status == QMediaPlayer::BufferedMedia;
-    if (!loaded)
-        return Verdict::Undecided;
-    // Once loaded the player knows the tracks; a duration may come later.
-    if (!hasVideo)
-        return Verdict::Refused;
-    return durationMs > 0 ? Verdict::Usable : Verdict::Undecided;
+    static InstalledModule<VideoPorts> module;
+    return module.get();
 }
 
-BackdropMediaLoad::BackdropMediaLoad(Backdrop kind, const QUrl &url, int maxPixels, QObject *parent)
+BackdropMediaLoad::BackdropMediaLoad(
+    Backdrop kind, const QUrl &url, int maxPixels, QObject *parent, VideoSource video)
     : QObject(parent)
     , m_kind(kind)
     , m_url(url)
     , m_maxPixels(maxPixels)
+    , m_video(std::move(video))
 {}
 
 BackdropMediaLoad::~BackdropMediaLoad()
@@ -73,37 +65,20 @@ void BackdropMediaLoad::cancel()
 
 void BackdropMediaLoad::startVideo()
 {
-    // No audio output: the player stays silent.
-    m_player = new QMediaPlayer(this);
+    // The first video loads the module.
+    VideoPorts *video = m_video ? m_video() : nullptr;
+    if (!video) {
+        QTimer::singleShot(0, this, [this] { finish(std::nullopt); });
+        return;
+    }
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] { finish(std::nullopt); });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &BackdropMediaLoad::checkVideo);
-    connect(m_player, &QMediaPlayer::hasVideoChanged, this, &BackdropMediaLoad::checkVideo);
-    connect(m_player, &QMediaPlayer::durationChanged, this, &BackdropMediaLoad::checkVideo);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] {
-        m_failed = true;
-        checkVideo();
-    });
     m_deadline->start(VideoDecisionTime);
-    m_player->setSource(m_url);
-}
-
-void BackdropMediaLoad::checkVideo()
-{
-    if (!m_player)
-        return;
-    switch (
-        videoVerdict(m_player->mediaStatus(), m_player->hasVideo(), m_player->duration(), m_failed)) {
-    case Verdict::Usable:
-        finish(BackdropMedia::video(m_url));
-        break;
-    case Verdict::Refused:
-        finish(std::nullopt);
-        break;
-    case Verdict::Undecided:
-        break;
-    }
+    m_check = video->check(m_url, [self = QPointer(this)](bool usable) {
+        if (self)
+            self->finish(usable ? std::optional(BackdropMedia::video(self->m_url)) : std::nullopt);
+    });
 }
 
 void BackdropMediaLoad::dropPlayer()
@@ -113,13 +88,9 @@ void BackdropMediaLoad::dropPlayer()
         m_deadline->deleteLater();
         m_deadline = nullptr;
     }
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-        m_player->setSource(QUrl());
-        m_player->deleteLater();
-        m_player = nullptr;
-    }
+    // Possibly inside the check's own answer: it goes from the event loop.
+    if (QObject *check = m_check.release())
+        check->deleteLater();
 }
 
 void BackdropMediaLoad::finish(std::optional<BackdropMedia> media)

@@ -2,11 +2,12 @@
 
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropMedia.h"
+#include "Faces/Backdrops/VideoPorts.h"
 
-#include <QMediaPlayer>
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -15,7 +16,8 @@ class QFutureWatcher;
 
 // One opening of a backdrop file: pictures decode on a worker thread, videos
 // are opened by a silent player that must show a video track and a duration
-// within the decision time. finished() fires once, unless cancelled first.
+// within the decision time; without the video module no video is usable.
+// finished() fires once, unless cancelled first.
 class BackdropMediaLoad final : public QObject
 {
     Q_OBJECT
@@ -23,14 +25,11 @@ class BackdropMediaLoad final : public QObject
 public:
     static constexpr std::chrono::milliseconds VideoDecisionTime{5000};
 
-    enum class Verdict { Undecided, Usable, Refused };
-    // What the player has told so far says about a video.
-    static Verdict videoVerdict(QMediaPlayer::MediaStatus status,
-                                bool hasVideo,
-                                qint64 durationMs,
-                                bool failed);
-
-    BackdropMediaLoad(Backdrop kind, const QUrl &url, int maxPixels, QObject *parent = nullptr);
+    BackdropMediaLoad(Backdrop kind,
+                      const QUrl &url,
+                      int maxPixels,
+                      QObject *parent = nullptr,
+                      VideoSource video = installedVideo);
     ~BackdropMediaLoad() override;
 
     void start();
@@ -47,7 +46,6 @@ signals:
 private:
     void finish(std::optional<BackdropMedia> media);
     void startVideo();
-    void checkVideo();
     void dropPlayer();
 
     Backdrop m_kind;
@@ -56,9 +54,9 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_cancelled = false;
-    bool m_failed = false;
+    VideoSource m_video;
     std::optional<BackdropMedia> m_result;
     QFutureWatcher<std::optional<BackdropMedia>> *m_photo = nullptr;
-    QMediaPlayer *m_player = nullptr;
+    std::unique_ptr<QObject> m_check;
     QTimer *m_deadline = nullptr;
 };

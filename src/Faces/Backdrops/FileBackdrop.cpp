@@ -3,17 +3,20 @@
 #include "Core/Look/NightDimmed.h"
 #include "Faces/Backdrops/BackdropMediaLoad.h"
 #include "Faces/Backdrops/BackdropMotion.h"
-#include "Faces/Backdrops/LoopingVideo.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/OpaqueBlur.h"
 
 #include <QPaintDevice>
 #include <QPainter>
 
-FileBackdrop::FileBackdrop(const Request &request, BackdropPower &power, QObject *parent)
+FileBackdrop::FileBackdrop(const Request &request,
+                           BackdropPower &power,
+                           QObject *parent,
+                           VideoSource video)
     : QObject(parent)
     , m_request(request)
     , m_power(power)
+    , m_videoSource(std::move(video))
 {}
 
 FileBackdrop::~FileBackdrop() = default;
@@ -73,7 +76,11 @@ double FileBackdrop::dimOpacity(double dim, bool night)
 
 void FileBackdrop::load()
 {
-    m_load = new BackdropMediaLoad(m_request.kind, m_request.url, m_request.maxPixels, this);
+    m_load = new BackdropMediaLoad(m_request.kind,
+                                   m_request.url,
+                                   m_request.maxPixels,
+                                   this,
+                                   m_videoSource);
     connect(m_load, &BackdropMediaLoad::finished, this, &FileBackdrop::loaded);
     m_load->start();
 }
@@ -92,12 +99,17 @@ void FileBackdrop::loaded()
 
 void FileBackdrop::startVideo()
 {
-    m_video = new LoopingVideo(m_media->url, this);
-    connect(m_video, &LoopingVideo::frameChanged, this, &FileBackdrop::changed);
+    // The load found the module, so it is there.
+    VideoPorts *video = m_videoSource ? m_videoSource() : nullptr;
+    m_video = video ? video->loop(m_media->url, [this] { emit changed(); }) : nullptr;
+    if (!m_video)
+        return;
     m_motion = new BackdropMotion(m_power, this);
     m_motion->setVisible(m_visible);
     m_motion->setReduceMotion(m_reduceMotion);
-    connect(m_motion, &BackdropMotion::playingChanged, m_video, &LoopingVideo::setPlaying);
+    connect(m_motion, &BackdropMotion::playingChanged, this, [this](bool playing) {
+        m_video->setPlaying(playing);
+    });
     m_video->setPlaying(m_motion->isPlaying());
 }
 

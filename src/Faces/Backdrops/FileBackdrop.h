@@ -3,6 +3,7 @@
 #include "Core/Look/Theme.h"
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropMedia.h"
+#include "Faces/Backdrops/VideoPorts.h"
 #include "Faces/Kit/OpaqueBlur.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/Upscale.h"
@@ -11,12 +12,12 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class BackdropMediaLoad;
 class BackdropMotion;
 class BackdropPower;
-class LoopingVideo;
 
 // The chosen picture or video behind the faces: filling the view, blurred,
 // dimmed towards the palette's background. It opens its file when first
@@ -45,7 +46,10 @@ public:
     static constexpr double ReduceFromBlurPixels = 8;
 
     // The power watcher is not owned and outlives the backdrop.
-    FileBackdrop(const Request &request, BackdropPower &power, QObject *parent = nullptr);
+    FileBackdrop(const Request &request,
+                 BackdropPower &power,
+                 QObject *parent = nullptr,
+                 VideoSource video = installedVideo);
     ~FileBackdrop() override;
 
     const Request &request() const { return m_request; }
@@ -107,7 +111,8 @@ private:
     std::optional<BackdropMedia> m_media;
     BackdropMediaLoad *m_load = nullptr;
     BackdropMotion *m_motion = nullptr;
-    LoopingVideo *m_video = nullptr;
+    VideoSource m_videoSource;
+    std::unique_ptr<VideoLoopPort> m_video;
 
     struct Cache
     {

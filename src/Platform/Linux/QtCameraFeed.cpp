@@ -1,9 +1,13 @@
 #include "Platform/Linux/QtCameraFeed.h"
 
+#include "Platform/Linux/VideoLuma.h"
+
 #include <QCamera>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 // 640 × 480 when offered, else the smallest frame; the detector needs no more.
 static QCameraFormat chooseFormat(const QCameraDevice &device)
@@ -23,20 +27,19 @@ static QCameraFormat chooseFormat(const QCameraDevice &device)
     return chosen;
 }
 
-QtCameraFeed::QtCameraFeed(QObject *parent)
-    : CameraFeed(parent)
-{}
+QtCameraFeed::QtCameraFeed() = default;
 
 QtCameraFeed::~QtCameraFeed()
 {
     stop();
 }
 
-void QtCameraFeed::start(QVideoSink *sink)
+void QtCameraFeed::start(Listener listener)
 {
+    m_listener = std::move(listener);
     m_devices = new QMediaDevices(this);
     m_device = QMediaDevices::defaultVideoInput();
-    if (m_device.isNull() || !sink) {
+    if (m_device.isNull()) {
         answer(false);
         return;
     }
@@ -46,7 +49,18 @@ void QtCameraFeed::start(QVideoSink *sink)
         m_camera->setCameraFormat(format);
     m_session = new QMediaCaptureSession(this);
     m_session->setCamera(m_camera);
-    m_session->setVideoSink(sink);
+    m_sink = new QVideoSink(this);
+    // Frames arrive on a capture thread; the listener picks which to read.
+    connect(
+        m_sink,
+        &QVideoSink::videoFrameChanged,
+        m_sink,
+        [frames = m_listener.frames](const QVideoFrame &frame) {
+            if (frames)
+                frames([&frame] { return videoLuma(frame); });
+        },
+        Qt::DirectConnection);
+    m_session->setVideoSink(m_sink);
 
     connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error) {
         if (error == QCamera::NoError)
@@ -54,17 +68,17 @@ void QtCameraFeed::start(QVideoSink *sink)
         if (!m_answered)
             answer(false);
         else
-            emit lost();
+            lose();
     });
     connect(m_camera, &QCamera::activeChanged, this, [this](bool active) {
         if (!m_answered)
             answer(active);
         else if (!active)
-            emit lost();
+            lose();
     });
     connect(m_devices, &QMediaDevices::videoInputsChanged, this, [this] {
         if (!QMediaDevices::videoInputs().contains(m_device))
-            emit lost();
+            lose();
     });
     m_timeout = new QTimer(this);
     m_timeout->setSingleShot(true);
@@ -85,7 +99,14 @@ void QtCameraFeed::answer(bool on)
     m_answered = true;
     if (m_timeout)
         m_timeout->stop();
-    emit running(on);
+    if (m_listener.running)
+        m_listener.running(on);
+}
+
+void QtCameraFeed::lose()
+{
+    if (m_listener.lost)
+        m_listener.lost();
 }
 
 void QtCameraFeed::stop()
@@ -96,6 +117,10 @@ void QtCameraFeed::stop()
     }
     if (m_session)
         m_session->setVideoSink(nullptr);
+    if (m_sink)
+        m_sink->disconnect();
+    delete m_sink;
+    m_sink = nullptr;
     delete m_session;
     m_session = nullptr;
     delete m_camera;
@@ -104,4 +129,5 @@ void QtCameraFeed::stop()
     m_timeout = nullptr;
     delete m_devices;
     m_devices = nullptr;
+    m_listener = {};
 }

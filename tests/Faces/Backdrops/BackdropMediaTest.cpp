@@ -1,6 +1,8 @@
 #include "Faces/Backdrops/BackdropMedia.h"
 #include "Core/WorkPool.h"
 #include "Faces/Backdrops/BackdropMediaLoad.h"
+#include "Faces/Backdrops/PlayerVideoCheck.h"
+#include "Support/LinkedVideo.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,9 +128,9 @@ TEST(BackdropMedia, picturesComeUpright)
     EXPECT_EQ(media->image.size(), QSize(10, 30));
 }
 
-TEST(BackdropMediaLoad, videoVerdict)
+TEST(PlayerVideoCheck, verdict)
 {
-    using V = BackdropMediaLoad::Verdict;
+    using V = PlayerVideoCheck::Verdict;
     struct Case
     {
         const char *name;
@@ -149,8 +151,7 @@ TEST(BackdropMediaLoad, videoVerdict)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BackdropMediaLoad::videoVerdict(c.status, c.hasVideo, c.duration, c.failed),
-                  c.verdict);
+        EXPECT_EQ(PlayerVideoCheck::verdict(c.status, c.hasVideo, c.duration, c.failed), c.verdict);
     }
 }
 
@@ -169,6 +170,17 @@ TEST(BackdropMediaLoad, answersLaterAndDropsCancelledResults)
     {
         // Refusals also come through the event loop, never inside start().
         BackdropMediaLoad load(Backdrop::Video, QUrl("https://example.com/clip.mp4"), 0);
+        QSignalSpy finished(&load, &BackdropMediaLoad::finished);
+        load.start();
+        EXPECT_EQ(finished.count(), 0);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(load.result(), std::nullopt);
+    }
+    {
+        // Without the video module a good video is refused the same way.
+        const QUrl clip = QUrl::fromLocalFile(
+            QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"));
+        BackdropMediaLoad load(Backdrop::Video, clip, 0, nullptr, [] { return nullptr; });
         QSignalSpy finished(&load, &BackdropMediaLoad::finished);
         load.start();
         EXPECT_EQ(finished.count(), 0);
@@ -203,7 +215,7 @@ TEST(BackdropMediaLoad, aShortClipIsUsableAndAnAudioFileIsNot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QUrl url = fileUrl(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/") + c.file);
-        BackdropMediaLoad load(Backdrop::Video, url, 0);
+        BackdropMediaLoad load(Backdrop::Video, url, 0, nullptr, linkedVideo);
         QSignalSpy finished(&load, &BackdropMediaLoad::finished);
         load.start();
         ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));

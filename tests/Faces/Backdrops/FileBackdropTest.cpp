@@ -6,6 +6,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Support/Fakes/FakeBatterySource.h"
 #include "Support/Fakes/FakePowerState.h"
+#include "Support/LinkedVideo.h"
 #include "Support/Render.h"
 
 #include <QDir>
@@ -202,7 +203,7 @@ TEST(FileBackdrop, videoPlaysUnderTheMotionRuleAndFreezesWithoutGoingAway)
     Power power;
     power.battery.set(BatterySource::Reading{60, false, false});
     const QUrl url = QUrl::fromLocalFile(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"));
-    FileBackdrop backdrop({Backdrop::Video, url, 0, 0}, power.power);
+    FileBackdrop backdrop({Backdrop::Video, url, 0, 0}, power.power, nullptr, linkedVideo);
     QSignalSpy changed(&backdrop, &FileBackdrop::changed);
     backdrop.setVisible(true);
     QTRY_VERIFY_WITH_TIMEOUT(backdrop.media().has_value(), 10000);

@@ -4,7 +4,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Faces/Weather/WeatherFace.h"
 #include "Platform/Linux/GWeatherPlaceSearch.h"
-#include "Platform/Linux/GeoClueLocator.h"
+#include "Platform/LoadedPlaceLocator.h"
 #include "Platform/PlaceSearch.h"
 #include "UI/Settings/FormSection.h"
 
@@ -18,7 +18,8 @@
 WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_locator(new GeoClueLocator(this))
+    , m_ownLocator(std::make_unique<LoadedPlaceLocator>())
+    , m_locator(m_ownLocator.get())
     , m_search(new GWeatherPlaceSearch(this))
 {
     build();
@@ -35,6 +36,8 @@ WeatherSettingsPage::WeatherSettingsPage(Defaults &defaults,
 {
     build();
 }
+
+WeatherSettingsPage::~WeatherSettingsPage() = default;
 
 QString WeatherSettingsPage::notFound(const QString &query)
 {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class Defaults;
 class PlaceLocator;
 class PlaceSearch;
@@ -23,6 +25,8 @@ public:
                         PlaceSearch &search,
                         QWidget *parent = nullptr);
 
+    ~WeatherSettingsPage() override;
+
     static QString notFound(const QString &query);
 
     QLineEdit *cityField() const { return m_city; }
@@ -43,6 +47,7 @@ private:
     void refresh();
 
     Defaults &m_defaults;
+    std::unique_ptr<PlaceLocator> m_ownLocator;
     PlaceLocator *m_locator;
     PlaceSearch *m_search;
     QLabel *m_place = nullptr;

@@ -1,4 +1,4 @@
-#include "Platform/Linux/PulseCallDetector.h"
+#include "Platform/Linux/PulseRecordings.h"
 
 #include <QHash>
 #include <QSet>
@@ -7,8 +7,6 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/proplist.h>
-
-#include <unistd.h>
 
 using namespace std::chrono;
 
@@ -58,17 +56,7 @@ void onSourceOutput(pa_context *, const pa_source_output_info *info, int eol, vo
 
 } // namespace
 
-PulseCallDetector::PulseCallDetector(milliseconds timeout)
-    : m_timeout(timeout)
-{}
-
-bool PulseCallDetector::callInProgress()
-{
-    const std::optional<QList<SourceOutput>> outputs = sourceOutputs();
-    return outputs && isCall(*outputs, qint64(getpid()));
-}
-
-std::optional<QList<SourceOutput>> PulseCallDetector::sourceOutputs() const
+std::optional<QList<SourceOutput>> pulseRecordings(milliseconds timeout)
 {
     pa_mainloop *loop = pa_mainloop_new();
     if (!loop)
@@ -76,7 +64,7 @@ std::optional<QList<SourceOutput>> PulseCallDetector::sourceOutputs() const
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Velmarch call test");
     Query query;
     bool connected = false;
-    const auto deadline = steady_clock::now() + m_timeout;
+    const auto deadline = steady_clock::now() + timeout;
 
     // Runs the loop until the condition holds, the server fails or time is up.
     auto runUntil = [&](auto &&done) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/AudioOutput.h"
+#include "Platform/CallDetector.h"
+#include "Platform/CameraFeed.h"
+#include "Platform/MediaPorts.h"
+
+#include <functional>
+#include <memory>
+
+// Sound output, the camera and the sound server's recordings through
+// lib/velmarch/media.so, loaded the first time one of them is used. Without
+// the module each acts as on a machine without the facility.
+
+// Where the ports come from: the module by default, the code itself in tests.
+using MediaSource = std::function<MediaPorts *()>;
+
+// The module beside the application; null when it is missing or broken.
+MediaPorts *installedMedia();
+
+class LoadedAudioOutput final : public AudioOutput
+{
+public:
+    explicit LoadedAudioOutput(MediaSource media = installedMedia, QObject *parent = nullptr);
+    ~LoadedAudioOutput() override;
+
+    bool start(FoleyMixer &mixer) override;
+    void stop() override;
+    void reset() override;
+    bool isRunning() const override;
+
+private:
+    MediaSource m_media;
+    std::unique_ptr<AudioSinkPort> m_sink;
+};
+
+class LoadedCameraFeed final : public CameraFeed
+{
+public:
+    explicit LoadedCameraFeed(MediaSource media = installedMedia, QObject *parent = nullptr);
+    ~LoadedCameraFeed() override;
+
+    void start(CameraPort::Frames frames) override;
+    void stop() override;
+
+private:
+    MediaSource m_media;
+    std::unique_ptr<CameraPort> m_camera;
+};
+
+// A call is a recording by another process from a microphone; a server
+// that cannot be asked means no call.
+class LoadedCallDetector final : public CallDetector
+{
+public:
+    explicit LoadedCallDetector(MediaSource media = installedMedia,
+                                std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
+
+    bool callInProgress() override;
+
+private:
+    MediaSource m_media;
+    std::chrono::milliseconds m_timeout;
+};
