@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             if (turned(m_clock.now())) {
                 repaintTurn();
                 update(owl);
-            } else {
+            } else if (owl != QRegion(corner) || !putCornerFrame(corner)) {
                 // A frame of the owl alone is painted now rather than posted,
                 // which saves the event loop a turn per frame.
                 repaint(owl);
@@ -197,6 +198,10 @@ void FaceContainerView::stepDrift()
             if (m_owlShown)
                 m_owlShown->rect.translate(by);
             scroll(by.x(), by.y(), rect());
+            // The scroll moves the backing store's owl, which may be older
+            // than the one put on the window.
+            if (m_ownFramePut && m_owlShown)
+                update(m_owlShown->rect);
         } else {
             repaintWhole();
         }
@@ -221,6 +226,11 @@ void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
         connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
     }
     changed();
+}
+
+void FaceContainerView::setFramePut(FramePut put)
+{
+    m_framePut = std::move(put);
 }
 
 void FaceContainerView::setReduceMotion(bool reduce)
@@ -592,6 +602,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
+        m_ownFramePut = false;
         m_frameMoment.reset();
         return;
     }
@@ -601,6 +612,8 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         painter.setClipRegion(painted);
     paintLayers(painter, QRectF(rect()));
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
+    if (m_ownFramePut && m_owlShown && (QRegion(m_owlShown->rect) - painted).isEmpty())
+        m_ownFramePut = false;
     m_frameMoment.reset();
 }
 
@@ -624,6 +637,29 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
     painter.setClipRect(corner, Qt::IntersectClip);
     painter.drawImage(corner.topLeft(), m_under->image);
     painter.restore();
+}
+
+bool FaceContainerView::putCornerFrame(const QRect &corner)
+{
+    QWindow *window = this->window()->windowHandle();
+    if (!m_framePut || !window || !m_owlShown || m_owlShown->rect != corner
+        || !rect().contains(corner))
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = corner.size() * ratio;
+    if (m_putFrame.size() != size)
+        m_putFrame = QImage(size, QImage::Format_RGB32);
+    m_putFrame.setDevicePixelRatio(ratio);
+    QPainter painter(&m_putFrame);
+    painter.translate(-corner.topLeft());
+    paintUnderCorner(painter, corner);
+    drawCorner(painter, QRectF(rect()), nullptr, true);
+    painter.end();
+    if (!m_framePut(*window, m_putFrame, mapTo(this->window(), corner.topLeft()) * ratio))
+        return false;
+    m_ownFramePut = true;
+    m_frameMoment.reset();
+    return true;
 }
 
 std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,

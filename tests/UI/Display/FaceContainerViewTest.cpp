@@ -784,6 +784,67 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     rig.host.hide();
 }
 
+TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsIt)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    struct Put
+    {
+        QImage frame;
+        QPoint at;
+    };
+    QList<Put> puts;
+    bool takes = true;
+    rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
+        if (takes)
+            puts.append({frame.copy(), at});
+        return takes;
+    });
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 59, 100), QTimeZone::utc());
+    RedrawTimer *timer = rig.showOwlAt(start);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+    // A frame at `ms` after the start, with what the widget was asked to paint.
+    const auto frame = [&](int ms) {
+        rig.clock.set(start.addMSecs(ms));
+        PaintSpy spy;
+        rig.host.installEventFilter(&spy);
+        emit timer->frameDue();
+        QCoreApplication::processEvents();
+        rig.host.removeEventFilter(&spy);
+        QRegion painted;
+        for (const QRegion &region : spy.regions)
+            painted += region;
+        return painted;
+    };
+    const auto whole = [&] {
+        QImage image(rig.host.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+        return image;
+    };
+
+    EXPECT_TRUE(frame(400).isEmpty()) << "the backing store is left alone";
+    ASSERT_EQ(puts.size(), 1);
+    const QRect owl(puts[0].at, puts[0].frame.size());
+    EXPECT_TRUE(owl.intersects(
+        MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place()).toAlignedRect()));
+    EXPECT_EQ(differingPixels(puts[0].frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                              whole().copy(owl)),
+              0);
+
+    // The turn of the minute is painted with the owl, as before.
+    EXPECT_TRUE(frame(950).contains(owl));
+    ASSERT_EQ(puts.size(), 1);
+
+    // A window that cannot take the put gets the frame painted.
+    takes = false;
+    EXPECT_EQ(frame(1400), QRegion(owl));
+    rig.host.hide();
+}
+
 TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
 {
     HostRig rig({"digitalClock"}, "digitalClock");
