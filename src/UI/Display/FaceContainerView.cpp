@@ -202,6 +202,7 @@ void FaceContainerView::stepDrift()
             // than the one put on the window.
             if (m_ownFramePut && m_owlShown)
                 update(m_owlShown->rect);
+            m_putShown = false;
         } else {
             repaintWhole();
         }
@@ -584,6 +585,9 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRegion painted = event->region();
+    // The window's square no longer shows the last frame put there.
+    if (m_putShown && m_owlShown && painted.intersects(m_owlShown->rect))
+        m_putShown = false;
     // Where the owl sits reads the settings: asked only while the owl moves
     // alone or beside a face that moves by the frame. Whatever changed under
     // the owl dropped the copy of what lies there.
@@ -655,8 +659,18 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
     paintUnderCorner(painter, corner);
     drawCorner(painter, QRectF(rect()), nullptr, true);
     painter.end();
-    if (!m_framePut(*window, m_putFrame, mapTo(this->window(), corner.topLeft()) * ratio))
+    // Only what differs from the frame the window shows is sent: between
+    // two frames the owl mostly blinks or breathes.
+    const QRect part = m_putShown ? Regions::differing(m_putFrame, m_lastPut)
+                                  : QRect(QPoint(), size);
+    const QPoint at = mapTo(this->window(), corner.topLeft()) * ratio + part.topLeft();
+    if (!part.isEmpty()
+        && !m_framePut(*window, part.size() == size ? m_putFrame : m_putFrame.copy(part), at)) {
+        m_putShown = false;
         return false;
+    }
+    std::swap(m_putFrame, m_lastPut);
+    m_putShown = true;
     m_ownFramePut = true;
     m_frameMoment.reset();
     return true;

@@ -298,7 +298,11 @@ private:
     };
     mutable std::optional<FramePart> m_framePart;
     FramePut m_framePut;
+    // The frame being drawn and the last one put; whether the window's
+    // square still shows that one.
     QImage m_putFrame;
+    QImage m_lastPut;
+    bool m_putShown = false;
     // The window shows a later owl than the backing store holds, until the
     // owl's square is painted again.
     mutable bool m_ownFramePut = false;

@@ -831,13 +831,30 @@ TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsI
     const QRect owl(puts[0].at, puts[0].frame.size());
     EXPECT_TRUE(owl.intersects(
         MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place()).toAlignedRect()));
-    EXPECT_EQ(differingPixels(puts[0].frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                              whole().copy(owl)),
-              0);
+    // The window's square as the puts leave it.
+    QImage shown(owl.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto lay = [&](qsizetype from) {
+        QPainter painter(&shown);
+        for (qsizetype i = from; i < puts.size(); ++i) {
+            EXPECT_TRUE(owl.contains(QRect(puts[i].at, puts[i].frame.size())));
+            painter.drawImage(puts[i].at - owl.topLeft(), puts[i].frame);
+        }
+    };
+    lay(0);
+    EXPECT_EQ(differingPixels(shown, whole().copy(owl)), 0);
+    // Later frames send only what changed, and the square still looks as a
+    // whole repaint draws it.
+    for (int ms = 500; ms <= 800; ms += 100) {
+        const qsizetype before = puts.size();
+        EXPECT_TRUE(frame(ms).isEmpty());
+        lay(before);
+        EXPECT_EQ(differingPixels(shown, whole().copy(owl)), 0) << ms << " ms";
+    }
+    const qsizetype putBefore = puts.size();
 
     // The turn of the minute is painted with the owl, as before.
     EXPECT_TRUE(frame(950).contains(owl));
-    ASSERT_EQ(puts.size(), 1);
+    ASSERT_EQ(puts.size(), putBefore);
 
     // A window that cannot take the put gets the frame painted.
     takes = false;
