@@ -975,9 +975,13 @@ void FaceContainerView::repaintFrame()
     // changed, not where the owl's own frame is due.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
+    const bool faceStill = region->isEmpty();
     addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
     if (region->isEmpty())
+        return;
+    // The owl's frame alone goes on the window as its own frames do.
+    if (faceStill && m_corner && *region == QRegion(cornerRect()) && putCornerFrame(cornerRect()))
         return;
     m_frameMoment = now;
     update(*region);
