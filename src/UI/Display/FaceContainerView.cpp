@@ -661,8 +661,8 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
     painter.end();
     // Only what differs from the frame the window shows is sent: between
     // two frames the owl mostly blinks or breathes.
-    const QRect part = m_putShown ? Regions::differing(m_putFrame, m_lastPut)
-                                  : QRect(QPoint(), size);
+    const bool onShown = m_putShown && m_lastPutRect == corner && m_lastPut.size() == size;
+    const QRect part = onShown ? Regions::differing(m_putFrame, m_lastPut) : QRect(QPoint(), size);
     const QPoint at = mapTo(this->window(), corner.topLeft()) * ratio + part.topLeft();
     if (!part.isEmpty()
         && !m_framePut(*window, part.size() == size ? m_putFrame : m_putFrame.copy(part), at)) {
@@ -670,6 +670,7 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
         return false;
     }
     std::swap(m_putFrame, m_lastPut);
+    m_lastPutRect = corner;
     m_putShown = true;
     m_ownFramePut = true;
     m_frameMoment.reset();

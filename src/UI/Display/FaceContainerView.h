@@ -302,6 +302,7 @@ private:
     // square still shows that one.
     QImage m_putFrame;
     QImage m_lastPut;
+    QRect m_lastPutRect;
     bool m_putShown = false;
     // The window shows a later owl than the backing store holds, until the
     // owl's square is painted again.
