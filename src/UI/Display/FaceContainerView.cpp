@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -651,14 +652,20 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
         return false;
     const qreal ratio = devicePixelRatioF();
     const QSize size = corner.size() * ratio;
-    if (m_putFrame.size() != size)
+    if (m_putFrame.size() != size || m_putFrame.devicePixelRatio() != ratio) {
+        // The painter stays open on the frame: beginning one costs more than
+        // drawing the owl.
+        m_putPainter.reset();
         m_putFrame = QImage(size, QImage::Format_RGB32);
-    m_putFrame.setDevicePixelRatio(ratio);
-    QPainter painter(&m_putFrame);
-    painter.translate(-corner.topLeft());
-    paintUnderCorner(painter, corner);
-    drawCorner(painter, QRectF(rect()), nullptr, true);
-    painter.end();
+        m_putFrame.setDevicePixelRatio(ratio);
+        m_putPainter = std::make_unique<QPainter>(&m_putFrame);
+        m_putShown = false;
+    }
+    m_putPainter->save();
+    m_putPainter->translate(-corner.topLeft());
+    paintUnderCorner(*m_putPainter, corner);
+    drawCorner(*m_putPainter, QRectF(rect()), nullptr, true);
+    m_putPainter->restore();
     // Only what differs from the frame the window shows is sent: between
     // two frames the owl mostly blinks or breathes.
     const bool onShown = m_putShown && m_lastPutRect == corner && m_lastPut.size() == size;
@@ -669,7 +676,11 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
         m_putShown = false;
         return false;
     }
-    std::swap(m_putFrame, m_lastPut);
+    if (!part.isEmpty()) {
+        if (m_lastPut.size() != size)
+            m_lastPut = QImage(size, QImage::Format_RGB32);
+        std::memcpy(m_lastPut.bits(), m_putFrame.constBits(), std::size_t(m_putFrame.sizeInBytes()));
+    }
     m_lastPutRect = corner;
     m_putShown = true;
     m_ownFramePut = true;

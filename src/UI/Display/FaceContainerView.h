@@ -29,6 +29,7 @@ class FaceView;
 class MascotCorner;
 class Foley;
 class ScrollSwipeMonitor;
+class QPainter;
 class QTimer;
 class QWindow;
 
@@ -301,6 +302,7 @@ private:
     // The frame being drawn and the last one put; whether the window's
     // square still shows that one.
     QImage m_putFrame;
+    std::unique_ptr<QPainter> m_putPainter;
     QImage m_lastPut;
     QRect m_lastPutRect;
     bool m_putShown = false;
