@@ -477,6 +477,20 @@ struct PaintSpy final : QObject
     }
 };
 
+// What the widget is asked to paint for the frame the timer brings now.
+QRegion paintedByFrame(FaceContainerView &host, RedrawTimer &timer)
+{
+    PaintSpy spy;
+    host.installEventFilter(&spy);
+    emit timer.frameDue();
+    QCoreApplication::processEvents();
+    host.removeEventFilter(&spy);
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    return painted;
+}
+
 } // namespace
 
 TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
@@ -809,15 +823,7 @@ TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsI
     // A frame at `ms` after the start, with what the widget was asked to paint.
     const auto frame = [&](int ms) {
         rig.clock.set(start.addMSecs(ms));
-        PaintSpy spy;
-        rig.host.installEventFilter(&spy);
-        emit timer->frameDue();
-        QCoreApplication::processEvents();
-        rig.host.removeEventFilter(&spy);
-        QRegion painted;
-        for (const QRegion &region : spy.regions)
-            painted += region;
-        return painted;
+        return paintedByFrame(rig.host, *timer);
     };
     const auto whole = [&] {
         QImage image(rig.host.size(), QImage::Format_ARGB32_Premultiplied);
@@ -878,14 +884,7 @@ TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
 
     rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
     rig.clock.set(start.addMSecs(40));
-    PaintSpy spy;
-    rig.host.installEventFilter(&spy);
-    emit timer->frameDue();
-    QCoreApplication::processEvents();
-    rig.host.removeEventFilter(&spy);
-    QRegion painted;
-    for (const QRegion &region : spy.regions)
-        painted += region;
+    const QRegion painted = paintedByFrame(rig.host, *timer);
     ASSERT_FALSE(painted.isEmpty());
     EXPECT_NE(painted, QRegion(rig.host.rect())) << "a frame of the owl alone";
 
