@@ -28,11 +28,24 @@ void NameNotice::setTell(Tell tell)
 
 bool NameNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    // Not gated on QAccessible::isActive(): platforms without a bridge say
-    // false even with a listener, and the check costs one name a second.
-    if (watched == &m_widget && event->type() == QEvent::Paint)
+    if (watched != &m_widget || event->type() != QEvent::Paint)
+        return false;
+    if (listened()) {
         painted();
+    } else {
+        // A reader that comes later hears of changes from then on.
+        m_last.reset();
+        m_timer.stop();
+    }
     return false;
+}
+
+bool NameNotice::listened()
+{
+    // Qt's bridge hands events on only while a screen reader (or the
+    // desktop's accessibility switch) has it active; until then a clock's
+    // repaints wake nothing here. A test's recorder always listens.
+    return s_tell != QAccessible::updateAccessibility || QAccessible::isActive();
 }
 
 void NameNotice::painted()

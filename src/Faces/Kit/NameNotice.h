@@ -15,7 +15,8 @@ class QWidget;
 // Tells a listening screen reader when what a widget shows is named anew:
 // looked at after the widget's repaints, at most about once a second, and
 // only when the name really changed, so a clock that repaints every frame
-// does not flood the reader. The first repaint sets the name.
+// does not flood the reader. The first repaint heard sets the name; while
+// no reader listens, repaints are not looked at.
 class NameNotice final : public QObject
 {
 public:
@@ -38,6 +39,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static bool listened();
     void painted();
     void check();
 

@@ -156,6 +156,38 @@ void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts)
     }
 }
 
+QRect differing(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32)
+        return {};
+    const int width = a.width();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    int top = -1;
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        if (std::memcmp(ra, rb, rowBytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int first = 0;
+        while (ra[first] == rb[first])
+            ++first;
+        int last = width - 1;
+        while (ra[last] == rb[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 int nextMarked(const std::uint8_t *marks, int from, int count)
 {
     while (from + 8 <= count) {

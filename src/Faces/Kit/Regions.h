@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRegion>
 
@@ -24,6 +25,10 @@ void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts);
 // that cost less than another rectangle, at the band height that costs
 // least. The region itself when it has no more than `most`.
 QRegion fewer(const QRegion &region, int most, qint64 rectCost);
+
+// The smallest rectangle holding every pixel where two 32-bit images of one
+// size differ; empty when they are alike or of different sizes or kinds.
+QRect differing(const QImage &a, const QImage &b);
 
 // The first non-zero byte of marks[from ..< count], or count: eight bytes at a
 // time over the clear stretches of a sparse row.

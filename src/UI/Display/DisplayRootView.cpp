@@ -12,6 +12,7 @@
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
+#include "Platform/Linux/XcbWindowPut.h"
 #include "Platform/ScreenLock.h"
 #include "UI/Display/BurnIn.h"
 #include "UI/Display/FaceContainerView.h"
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,11 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
 {
     m_host = new FaceContainerView(
         faces, [this](Face face) { return makePage(face); }, foley, clock, m_motion, this);
+    m_host->setFramePut([put = std::make_shared<XcbWindowPut>()](QWindow &window,
+                                                                 const QImage &frame,
+                                                                 const QPoint &at) {
+        return put->put(window, frame, at);
+    });
     m_veil = new VeilOverlay(this);
 
     m_fadeFrame->setTimerType(Qt::PreciseTimer);

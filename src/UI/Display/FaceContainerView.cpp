@@ -20,9 +20,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -72,7 +74,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
             if (turned(m_clock.now())) {
                 repaintTurn();
                 update(owl);
-            } else {
+            } else if (owl != QRegion(corner) || !putCornerFrame(corner)) {
                 // A frame of the owl alone is painted now rather than posted,
                 // which saves the event loop a turn per frame.
                 repaint(owl);
@@ -199,6 +201,11 @@ void FaceContainerView::stepDrift()
             if (m_owlShown)
                 m_owlShown->rect.translate(by);
             scroll(by.x(), by.y(), rect());
+            // The scroll moves the backing store's owl, which may be older
+            // than the one put on the window.
+            if (m_ownFramePut && m_owlShown)
+                update(m_owlShown->rect);
+            m_putShown = false;
         } else {
             repaintWhole();
         }
@@ -223,6 +230,11 @@ void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
         connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
     }
     changed();
+}
+
+void FaceContainerView::setFramePut(FramePut put)
+{
+    m_framePut = std::move(put);
 }
 
 void FaceContainerView::setReduceMotion(bool reduce)
@@ -577,6 +589,9 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     ++m_partsRevision;
     QPainter painter(this);
     const QRegion painted = event->region();
+    // The window's square no longer shows the last frame put there.
+    if (m_putShown && m_owlShown && painted.intersects(m_owlShown->rect))
+        m_putShown = false;
     // Where the owl sits reads the settings: asked only while the owl moves
     // alone or beside a face that moves by the frame. Whatever changed under
     // the owl dropped the copy of what lies there.
@@ -595,6 +610,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
+        m_ownFramePut = false;
         m_frameMoment.reset();
         return;
     }
@@ -604,6 +620,8 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         painter.setClipRegion(painted);
     paintLayers(painter, QRectF(rect()));
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
+    if (m_ownFramePut && m_owlShown && (QRegion(m_owlShown->rect) - painted).isEmpty())
+        m_ownFramePut = false;
     m_frameMoment.reset();
 }
 
@@ -627,6 +645,50 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
     painter.setClipRect(corner, Qt::IntersectClip);
     painter.drawImage(corner.topLeft(), m_under->image);
     painter.restore();
+}
+
+bool FaceContainerView::putCornerFrame(const QRect &corner)
+{
+    QWindow *window = this->window()->windowHandle();
+    if (!m_framePut || !window || !m_owlShown || m_owlShown->rect != corner
+        || !rect().contains(corner))
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = corner.size() * ratio;
+    if (m_putFrame.size() != size || m_putFrame.devicePixelRatio() != ratio) {
+        // The painter stays open on the frame: beginning one costs more than
+        // drawing the owl.
+        m_putPainter.reset();
+        m_putFrame = QImage(size, QImage::Format_RGB32);
+        m_putFrame.setDevicePixelRatio(ratio);
+        m_putPainter = std::make_unique<QPainter>(&m_putFrame);
+        m_putShown = false;
+    }
+    m_putPainter->save();
+    m_putPainter->translate(-corner.topLeft());
+    paintUnderCorner(*m_putPainter, corner);
+    drawCorner(*m_putPainter, QRectF(rect()), nullptr, true);
+    m_putPainter->restore();
+    // Only what differs from the frame the window shows is sent: between
+    // two frames the owl mostly blinks or breathes.
+    const bool onShown = m_putShown && m_lastPutRect == corner && m_lastPut.size() == size;
+    const QRect part = onShown ? Regions::differing(m_putFrame, m_lastPut) : QRect(QPoint(), size);
+    const QPoint at = mapTo(this->window(), corner.topLeft()) * ratio + part.topLeft();
+    if (!part.isEmpty()
+        && !m_framePut(*window, part.size() == size ? m_putFrame : m_putFrame.copy(part), at)) {
+        m_putShown = false;
+        return false;
+    }
+    if (!part.isEmpty()) {
+        if (m_lastPut.size() != size)
+            m_lastPut = QImage(size, QImage::Format_RGB32);
+        std::memcpy(m_lastPut.bits(), m_putFrame.constBits(), std::size_t(m_putFrame.sizeInBytes()));
+    }
+    m_lastPutRect = corner;
+    m_putShown = true;
+    m_ownFramePut = true;
+    m_frameMoment.reset();
+    return true;
 }
 
 std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
@@ -930,9 +992,13 @@ void FaceContainerView::repaintFrame()
     // changed, not where the owl's own frame is due.
     if (m_under && region->intersects(m_under->rect))
         m_under.reset();
+    const bool faceStill = region->isEmpty();
     addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
     if (region->isEmpty())
+        return;
+    // The owl's frame alone goes on the window as its own frames do.
+    if (faceStill && m_corner && *region == QRegion(cornerRect()) && putCornerFrame(cornerRect()))
         return;
     m_frameMoment = now;
     ++m_partsRevision;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +29,9 @@ class FaceView;
 class MascotCorner;
 class Foley;
 class ScrollSwipeMonitor;
+class QPainter;
 class QTimer;
+class QWindow;
 
 // The content of the desk display: the enabled faces side by side, one page
 // each, the backdrop behind them and the controls over them. Drags, swipes
@@ -86,6 +89,11 @@ public:
     void setReduceMotion(bool reduce);
     bool reduceMotion() const { return m_reduceMotion; }
     MascotCorner *corner() const { return m_corner.get(); }
+    // Puts a frame of the owl alone (device pixels) on the window at a
+    // device point, past the backing store; false when it cannot, and the
+    // frame is painted as usual.
+    using FramePut = std::function<bool(QWindow &window, const QImage &frame, const QPoint &at)>;
+    void setFramePut(FramePut put);
 
     // What a page is told, and what is shown now.
     Environment pageEnvironment(Face face) const;
@@ -204,6 +212,8 @@ private:
     void paintLayers(QPainter &painter, const QRectF &bounds) const;
     // The owl's square copied from what lay under it when last painted.
     void paintUnderCorner(QPainter &painter, const QRect &corner) const;
+    // A frame of the owl alone in its unmoved square, through the frame put.
+    bool putCornerFrame(const QRect &corner);
     void drawBackdrop(QPainter &painter, const QRectF &picture, const Environment &env) const;
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
@@ -291,6 +301,17 @@ private:
         std::optional<QRegion> region;
     };
     mutable std::optional<FramePart> m_framePart;
+    FramePut m_framePut;
+    // The frame being drawn and the last one put; whether the window's
+    // square still shows that one.
+    QImage m_putFrame;
+    std::unique_ptr<QPainter> m_putPainter;
+    QImage m_lastPut;
+    QRect m_lastPutRect;
+    bool m_putShown = false;
+    // The window shows a later owl than the backing store holds, until the
+    // owl's square is painted again.
+    mutable bool m_ownFramePut = false;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

@@ -132,6 +132,32 @@ TEST(RegionsTest, tilesCoverTheMarkedRectanglesOutToWholeTiles)
     EXPECT_TRUE(none.region().isEmpty());
 }
 
+TEST(RegionsTest, differingBoundsEveryPixelThatDiffers)
+{
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    struct Case
+    {
+        const char *what;
+        QList<QPoint> changed;
+        QRect expected;
+    };
+    const QList<Case> cases = {
+        {"alike", {}, {}},
+        {"one pixel", {{7, 3}}, QRect(7, 3, 1, 1)},
+        {"the corners", {{0, 0}, {39, 29}}, QRect(0, 0, 40, 30)},
+        {"two rows apart, columns crossed", {{30, 5}, {2, 20}}, QRect(QPoint(2, 5), QPoint(30, 20))},
+        {"the last column", {{39, 10}}, QRect(39, 10, 1, 1)},
+    };
+    for (const Case &c : cases) {
+        QImage other = frame.copy();
+        for (const QPoint &at : c.changed)
+            other.setPixel(at, 0xff102030);
+        EXPECT_EQ(Regions::differing(frame, other), c.expected) << c.what;
+    }
+    EXPECT_TRUE(Regions::differing(frame, frame.copy(0, 0, 20, 30)).isEmpty()) << "sizes differ";
+}
+
 TEST(RegionsTest, fewerCoversTheRegionInAtMostSoManyRectangles)
 {
     // Dust over a screen: two-pixel squares in two clouds far apart.

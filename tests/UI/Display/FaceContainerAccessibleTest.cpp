@@ -201,6 +201,25 @@ TEST(FaceContainerAccessible, aSteadyNameIsWorkedOutAboutOnceASecondHoweverOften
     EXPECT_LE(asked, 1) << "thirty paints within a gap";
 }
 
+TEST(FaceContainerAccessible, noNameIsWorkedOutWhileNoScreenReaderListens)
+{
+    // Qt's bridge is inactive here, as on a desktop with no reader: a clock's
+    // repaints must not wake anything to work out a name nobody hears.
+    ASSERT_FALSE(QAccessible::isActive());
+    QWidget widget;
+    widget.resize(40, 40);
+    int asked = 0;
+    new NameNotice(widget, [&] {
+        ++asked;
+        return QStringLiteral("unheard");
+    });
+    widget.grab();
+    QTest::qWait(NameNotice::GapMs + 100);
+    widget.grab();
+    QTest::qWait(NameNotice::GapMs + 100);
+    EXPECT_EQ(asked, 0);
+}
+
 TEST(FaceContainerAccessible, aClickOnABoardsButtonStaysOnTheBoardAndOtherClicksTapTheDisplay)
 {
     AccessibleDisplay rig;

@@ -522,6 +522,20 @@ struct PaintSpy final : QObject
     }
 };
 
+// What the widget is asked to paint for the frame the timer brings now.
+QRegion paintedByFrame(FaceContainerView &host, RedrawTimer &timer)
+{
+    PaintSpy spy;
+    host.installEventFilter(&spy);
+    emit timer.frameDue();
+    QCoreApplication::processEvents();
+    host.removeEventFilter(&spy);
+    QRegion painted;
+    for (const QRegion &region : spy.regions)
+        painted += region;
+    return painted;
+}
+
 } // namespace
 
 TEST(FaceContainerView, theSecondsTurnWhileTheOwlMoves)
@@ -829,6 +843,76 @@ TEST(FaceContainerView, owlFramesCopyWhatLiesUnderTheOwlInsteadOfPaintingItAgain
     rig.host.hide();
 }
 
+TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsIt)
+{
+    HostRig rig({"digitalClock"}, "digitalClock");
+    Environment env;
+    env.isCurrentFace = true;
+    rig.host.setEnvironment(env);
+    struct Put
+    {
+        QImage frame;
+        QPoint at;
+    };
+    QList<Put> puts;
+    bool takes = true;
+    rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
+        if (takes)
+            puts.append({frame.copy(), at});
+        return takes;
+    });
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 59, 100), QTimeZone::utc());
+    RedrawTimer *timer = rig.showOwlAt(start);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+    // A frame at `ms` after the start, with what the widget was asked to paint.
+    const auto frame = [&](int ms) {
+        rig.clock.set(start.addMSecs(ms));
+        return paintedByFrame(rig.host, *timer);
+    };
+    const auto whole = [&] {
+        QImage image(rig.host.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        rig.host.paint(painter, QRectF(rig.host.rect()));
+        return image;
+    };
+
+    EXPECT_TRUE(frame(400).isEmpty()) << "the backing store is left alone";
+    ASSERT_EQ(puts.size(), 1);
+    const QRect owl(puts[0].at, puts[0].frame.size());
+    EXPECT_TRUE(owl.intersects(
+        MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place()).toAlignedRect()));
+    // The window's square as the puts leave it.
+    QImage shown(owl.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto lay = [&](qsizetype from) {
+        QPainter painter(&shown);
+        for (qsizetype i = from; i < puts.size(); ++i) {
+            EXPECT_TRUE(owl.contains(QRect(puts[i].at, puts[i].frame.size())));
+            painter.drawImage(puts[i].at - owl.topLeft(), puts[i].frame);
+        }
+    };
+    lay(0);
+    EXPECT_EQ(differingPixels(shown, whole().copy(owl)), 0);
+    // Later frames send only what changed, and the square still looks as a
+    // whole repaint draws it.
+    for (int ms = 500; ms <= 800; ms += 100) {
+        const qsizetype before = puts.size();
+        EXPECT_TRUE(frame(ms).isEmpty());
+        lay(before);
+        EXPECT_EQ(differingPixels(shown, whole().copy(owl)), 0) << ms << " ms";
+    }
+    const qsizetype putBefore = puts.size();
+
+    // The turn of the minute is painted with the owl, as before.
+    EXPECT_TRUE(frame(950).contains(owl));
+    ASSERT_EQ(puts.size(), putBefore);
+
+    // A window that cannot take the put gets the frame painted.
+    takes = false;
+    EXPECT_EQ(frame(1400), QRegion(owl));
+    rig.host.hide();
+}
+
 TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
 {
     HostRig rig({"digitalClock"}, "digitalClock");
@@ -845,14 +929,7 @@ TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
 
     rig.defaults.setString(SettingKey::mascot, QStringLiteral("bottomLeading"));
     rig.clock.set(start.addMSecs(40));
-    PaintSpy spy;
-    rig.host.installEventFilter(&spy);
-    emit timer->frameDue();
-    QCoreApplication::processEvents();
-    rig.host.removeEventFilter(&spy);
-    QRegion painted;
-    for (const QRegion &region : spy.regions)
-        painted += region;
+    const QRegion painted = paintedByFrame(rig.host, *timer);
     ASSERT_FALSE(painted.isEmpty());
     EXPECT_NE(painted, QRegion(rig.host.rect())) << "a frame of the owl alone";
 
