@@ -164,6 +164,10 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     auto *veil = new DisplayVeil(m_services.motion, window);
     m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
 
+    // Hidden before the window maps, the pointer takes the blank cursor
+    // alone, without the theme's arrow first.
+    if (!permanent)
+        hidePointer();
     // Watching before the window maps, so that its first paint is seen.
     m_frameShown = false;
     QCoreApplication::instance()->installEventFilter(this);
@@ -190,7 +194,6 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     window->raise();
     window->activateWindow();
     m_services.windowing.bringForward(DeskWindowing::WindowID(window->winId()));
-    hidePointer();
     m_limits->start(m_shownAt);
     if (m_window)
         m_focus->hold();
