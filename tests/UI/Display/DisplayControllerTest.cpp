@@ -217,11 +217,18 @@ TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
     EXPECT_TRUE(veil->isRunning());
     EXPECT_DOUBLE_EQ(veil->opacity(), 1.0) << "opens black";
     EXPECT_EQ(veil->geometry(), window->rect());
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_OpaquePaintEvent)) << "nothing under it is drawn";
 
+    rig.motionNow += milliseconds(200);
+    veil->step();
+    EXPECT_DOUBLE_EQ(veil->opacity(), 1.0) << "the fade is timed from the first frame";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    veil->repaint();
     rig.motionNow += milliseconds(200);
     veil->step();
     EXPECT_GT(veil->opacity(), 0.1);
     EXPECT_LT(veil->opacity(), 0.9);
+    EXPECT_FALSE(veil->testAttribute(Qt::WA_OpaquePaintEvent)) << "the face shows through";
     rig.motionNow += milliseconds(200);
     veil->step();
     EXPECT_DOUBLE_EQ(veil->opacity(), 0.0);
@@ -256,6 +263,8 @@ TEST(DisplayController, lockingClosesWithoutAFade)
     rig.display.show(Start::ByUser);
     QPointer<QWidget> window = rig.display.window();
     DisplayVeil *veil = window->findChild<DisplayVeil *>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    veil->repaint();
     rig.motionNow += seconds(1);
     veil->step();
     rig.display.dismiss(Lock::Yes);
