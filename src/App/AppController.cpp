@@ -7,6 +7,7 @@
 #include "Core/Breaks/BreakController.h"
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Calendar/CalendarModel.h"
+#include "Core/Clocks/ClockHours.h"
 #include "Core/Clocks/ClockOptions.h"
 #include "Core/Display/DeskScreen.h"
 #include "Core/Display/LoginItem.h"
@@ -29,6 +30,7 @@
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Clocks/AnalogClockFace.h"
+#include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/MascotCorner.h"
@@ -173,6 +175,12 @@ void AppController::launch()
         return;
     // Started here when launched without the single-instance check.
     Fonts::startRegistering();
+    // A clock's first frame asks ICU for the hour cycle and the long date,
+    // whose locale data take longer to load than the frame takes to draw.
+    WorkPool::shared().start([locale = QLocale(), date = m_clock.now().date()] {
+        hourPattern(locale);
+        ClockTimeline::longDate(date, locale);
+    });
     m_platform = m_platformFactory();
 
     BoardDocument::migrateIfNeeded(m_defaults);
@@ -274,6 +282,13 @@ void AppController::launch()
         if (self)
             self->showingChanged(shown);
     };
+    m_display->onFirstFrame = [self = QPointer<AppController>(this)] {
+        if (!self)
+            return;
+        self->updateSources();
+        if (std::exchange(self->m_finishAfterFrame, false))
+            self->finishLaunch();
+    };
     m_display->locksWhenEnding = [&defaults = m_defaults](double secondsShown) {
         return DisplayRules::locksOnReturn(defaults.integer(SettingKey::lockOnReturnMinutes),
                                            secondsShown);
@@ -310,13 +325,6 @@ void AppController::launch()
         });
     m_loginItem = std::make_unique<LoginItem>(LoginItem::standardAutostartFolder(),
                                               QCoreApplication::applicationFilePath());
-    m_loginItem->followExecutable();
-    // Without a tray there is no item: a second launch opens the settings instead.
-    if (MenuBarItem::isTrayAvailable())
-        m_menuBar = std::make_unique<MenuBarItem>(
-            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now);
-    else
-        qCInfo(lcApp).noquote() << "no system tray: start Velmarch again to open its settings";
     AutoStart::Services autoServices{m_platform.idle.get(),
                                      *m_platform.awake,
                                      *m_platform.lock,
@@ -344,6 +352,14 @@ void AppController::launch()
     // Whatever comes first, the registering thread is waited for once the
     // event loop runs; the display waits for it when it opens.
     QTimer::singleShot(0, this, [] { Fonts::registerAll(); });
+    // Queued after the first idle check: a display that opens there draws
+    // its first frame before the rest of the launch.
+    QTimer::singleShot(0, this, [this] {
+        if (m_display->window() && !m_display->frameShown())
+            m_finishAfterFrame = true;
+        else
+            finishLaunch();
+    });
 
     if (welcomeShowsAtLaunch(m_defaults, QProcessEnvironment::systemEnvironment())) {
         m_defaults.setBool(SettingKey::welcomeSeen, true);
@@ -353,6 +369,17 @@ void AppController::launch()
         importPack(std::exchange(m_packPath, QString()));
     if (std::exchange(m_toggleDisplay, false))
         hotKeyPressed();
+}
+
+void AppController::finishLaunch()
+{
+    m_loginItem->followExecutable();
+    // Without a tray there is no item: a second launch opens the settings instead.
+    if (MenuBarItem::isTrayAvailable())
+        m_menuBar = std::make_unique<MenuBarItem>(
+            m_defaults, [this] { return makeMenuPanel(); }, &std::chrono::steady_clock::now);
+    else
+        qCInfo(lcApp).noquote() << "no system tray: start Velmarch again to open its settings";
 }
 
 void AppController::importPack(const QString &path)
@@ -479,7 +506,8 @@ void AppController::updateSources()
 {
     // The curtain shows the jobs too.
     const bool resting = m_breaks && m_breaks->phase().is(BreakPhase::State::Resting);
-    const bool wanted = (m_display && m_display->window()) || resting;
+    // Its first reads wait for the display's first frame, which shows none of them.
+    const bool wanted = (m_display && m_display->frameShown()) || resting;
     if (!m_sources) {
         if (!wanted)
             return;

@@ -100,6 +100,9 @@ public:
     void importPack(const QString &path);
 
 private:
+    // The tray item and the login entry: after the first frame of a display
+    // that opens at launch.
+    void finishLaunch();
     void openSettings();
     QWidget *makeMenuPanel();
     void showWelcome();
@@ -161,6 +164,7 @@ private:
     // Its panel reaches most of the above.
     std::unique_ptr<MenuBarItem> m_menuBar;
     bool m_launched = false;
+    bool m_finishAfterFrame = false;
     QString m_packPath;
     bool m_toggleDisplay = false;
 };

@@ -19,11 +19,14 @@
 #include "UI/Display/DisplayController.h"
 #include "UI/Welcome/WelcomeView.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -104,7 +107,9 @@ TEST_F(DisplayReactions, awaySnapshotAndSummary)
     ASSERT_NE(display().window(), nullptr);
     EXPECT_EQ(ids(), (QStringList{"cmd:while-idle", "cmd:build", "cmd:waiting"}))
         << "jobs that ended while the user was still there are dropped";
-    ASSERT_NE(m_app->sources(), nullptr);
+    EXPECT_EQ(m_app->sources(), nullptr) << "the first frame shows none of their jobs";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return display().frameShown(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->sources() != nullptr; }));
     EXPECT_TRUE(m_app->sources()->isRunning());
 
     advance(120);
@@ -246,6 +251,38 @@ TEST(AppLaunch, storesTheBoardsOnceFromTheOlderKeys)
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
 
+TEST(AppLaunch, aLaunchWithNothingToChangeLeavesTheSettingsFileAlone)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    {
+        AppController app(fakes);
+        app.defaults().setBool("welcomeSeen", true);
+        app.launch();
+    }
+    QFile file(config.filePath("defaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // Set back an hour, so a rewrite of the same bytes shows too.
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    file.close();
+    {
+        AppController app(fakes);
+        app.launch();
+        app.display()->show(Start::ByUser);
+        ASSERT_TRUE(QTest::qWaitFor([&app] { return app.sources() != nullptr; }));
+        QTest::qWait(50);
+        app.display()->dismiss(Lock::No);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QFileInfo(file).lastModified().toSecsSinceEpoch(), earlier.toSecsSinceEpoch());
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
 TEST(AppLaunch, goesWithItsWindowsWhileTheDisplayShows)
 {
     QTemporaryDir config;
@@ -260,7 +297,7 @@ TEST(AppLaunch, goesWithItsWindowsWhileTheDisplayShows)
         welcome = app.welcomeWindow();
         ASSERT_NE(displayWindow, nullptr);
         ASSERT_NE(welcome, nullptr);
-        ASSERT_NE(app.sources(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&app] { return app.sources() != nullptr; }));
         EXPECT_TRUE(app.sources()->isRunning());
     }
     EXPECT_EQ(displayWindow, nullptr);

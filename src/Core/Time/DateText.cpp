@@ -15,6 +15,7 @@
 #include <unicode/timezone.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -100,10 +101,16 @@ std::shared_ptr<icu::DateFormatSymbols> symbolsFor(const QLocale &locale)
 
 QString DateText::bestPattern(const QString &skeleton, const QLocale &locale)
 {
-    thread_local QHash<QString, QString> patterns;
+    // Patterns are plain strings, so every thread shares those found: one
+    // found ahead on a worker spares the first frame the generator.
+    static std::mutex patternsMutex;
+    static QHash<QString, QString> patterns;
     const QString key = locale.bcp47Name() + u'|' + skeleton;
-    if (const auto found = patterns.constFind(key); found != patterns.cend())
-        return *found;
+    {
+        const std::lock_guard lock(patternsMutex);
+        if (const auto found = patterns.constFind(key); found != patterns.cend())
+            return *found;
+    }
     // Building a generator loads the locale's whole pattern data: the first
     // frame asks for several skeletons, so one is built per locale and kept.
     thread_local QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators;
@@ -119,6 +126,7 @@ QString DateText::bestPattern(const QString &skeleton, const QLocale &locale)
     status = U_ZERO_ERROR;
     const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
     const QString result = U_SUCCESS(status) ? fromIcu(pattern) : QString();
+    const std::lock_guard lock(patternsMutex);
     patterns.insert(key, result);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 ClockTextLine::Fit ClockTextLine::measure(const QFont &font, const QString &text, Digits digits)
 {
@@ -45,13 +46,26 @@ void ClockTextLine::draw(QPainter &painter,
     }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const Key key{line.text, line.font, line.digits, color.rgba(), ratio};
+    // Whole device pixels keep the copy a plain blit.
+    const QPointF device = painter.transform().map(baselineStart) * ratio;
+    const QPoint baseline(int(std::lround(device.x())), int(std::lround(device.y())));
+    // The first draw, often the display's first frame, goes straight to the
+    // device at the image's place: fresh pages for a large image cost more
+    // than the glyphs, and the image is made at the next draw.
+    if (!std::exchange(m_drawn, true)) {
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(color);
+        drawDirect(painter, QPointF(baseline) / ratio, line);
+        painter.restore();
+        return;
+    }
     if (!(key == m_key) || m_image.isNull())
         render(key, line);
 
-    // Whole device pixels keep the copy a plain blit.
-    const QPointF device = painter.transform().map(baselineStart) * ratio;
-    const QPoint at(int(std::lround(device.x())) - m_origin.x(),
-                    int(std::lround(device.y())) - m_origin.y());
+    const QPoint at = baseline - m_origin;
     painter.save();
     painter.resetTransform();
     painter.scale(1.0 / ratio, 1.0 / ratio);

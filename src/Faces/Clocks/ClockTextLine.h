@@ -62,6 +62,7 @@ private:
     void render(const Key &key, const Fit &line) const;
     static void drawDirect(QPainter &painter, const QPointF &baselineStart, const Fit &line);
 
+    mutable bool m_drawn = false;
     mutable Key m_key;
     mutable QImage m_storage;
     mutable QImage m_image;

@@ -3,6 +3,7 @@
 #include "Core/BoundedReply.h"
 #include "Core/Lyrics/LyricsSource.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -14,10 +15,7 @@ HttpLyricsFetch::HttpLyricsFetch(QByteArray userAgent,
     , m_userAgent(std::move(userAgent))
     , m_timeoutMs(timeoutMs)
     , m_maxBodyBytes(maxBodyBytes)
-{
-    m_network.setCookieJar(nullptr);
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+{}
 
 HttpLyricsFetch::~HttpLyricsFetch()
 {
@@ -35,8 +33,14 @@ void HttpLyricsFetch::get(const QUrl &url, Done done)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(m_timeoutMs);
 
+    // Made at the first song looked up, not at launch.
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setCookieJar(nullptr);
+        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
     m_done = std::move(done);
-    m_reply = m_network.get(request);
+    m_reply = m_network->get(request);
     QNetworkReply *reply = m_reply;
     BoundedReply *body = BoundedReply::watch(reply, m_maxBodyBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body] {

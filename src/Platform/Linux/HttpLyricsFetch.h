@@ -2,11 +2,11 @@
 
 #include "Platform/LyricsFetch.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 
 class BoundedReply;
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // The lyrics service over HTTP: no cookies, no cache, a bounded body and a
@@ -32,7 +32,7 @@ public:
 private:
     void finish(BoundedReply &body);
 
-    QNetworkAccessManager m_network;
+    QNetworkAccessManager *m_network = nullptr;
     QByteArray m_userAgent;
     int m_timeoutMs;
     qsizetype m_maxBodyBytes;

@@ -164,6 +164,15 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     auto *veil = new DisplayVeil(m_services.motion, window);
     m_services.windowing.prepare(DeskWindowing::WindowID(window->winId()));
 
+    // Hidden before the window maps, the pointer takes the blank cursor
+    // alone, without the theme's arrow first.
+    if (!permanent)
+        hidePointer();
+    // Watching before the window maps, so that its first paint is seen.
+    m_frameShown = false;
+    QCoreApplication::instance()->installEventFilter(this);
+    m_monitoring = true;
+    QTimer::singleShot(FirstFrameWait, window, [this, window] { noteFirstFrame(window); });
     window->showFullScreen();
     window->setGeometry(screen->geometry());
     QString how = permanent ? QStringLiteral(", permanent") : QString();
@@ -176,8 +185,6 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     setControlsVisible(false);
     veil->fadeIn();
 
-    QCoreApplication::instance()->installEventFilter(this);
-    m_monitoring = true;
     if (permanent) {
         window->raise();
         return;
@@ -187,7 +194,6 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     window->raise();
     window->activateWindow();
     m_services.windowing.bringForward(DeskWindowing::WindowID(window->winId()));
-    hidePointer();
     m_limits->start(m_shownAt);
     if (m_window)
         m_focus->hold();
@@ -251,6 +257,15 @@ void DisplayController::closeAfterFade(QWidget *window)
         window->deleteLater();
     });
     veil->fadeOut();
+}
+
+void DisplayController::noteFirstFrame(QWidget *window)
+{
+    if (window != m_window || m_frameShown)
+        return;
+    m_frameShown = true;
+    if (onFirstFrame)
+        onFirstFrame();
 }
 
 void DisplayController::stopWindowActivity()
@@ -464,6 +479,12 @@ bool DisplayController::eventFilter(QObject *watched, QEvent *event)
         if (watched != m_window->windowHandle())
             return false;
         return pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    case QEvent::Paint:
+        // Queued, this runs once the painted frame has been flushed.
+        if (!m_frameShown && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window)
+            QTimer::singleShot(0, m_window, [this, window = m_window] { noteFirstFrame(window); });
+        return false;
     default:
         return false;
     }

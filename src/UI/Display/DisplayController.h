@@ -59,6 +59,7 @@ public:
     enum class Start { ByUser, ByIdle };
 
     static constexpr std::chrono::milliseconds CloseAfterLock{1000};
+    static constexpr std::chrono::milliseconds FirstFrameWait{1000};
 
     DisplayController(JobStore &jobs,
                       Defaults &defaults,
@@ -87,6 +88,11 @@ public:
     std::function<void(bool shown)> onShowingChanged;
     // Asked when a non-permanent display ends with no locking choice.
     std::function<bool(double secondsShown)> locksWhenEnding;
+    // Told once the window's first frame is on the screen, for the work that
+    // frame does not show; a window never painted tells it after FirstFrameWait.
+    std::function<void()> onFirstFrame;
+    // The display shows and its first frame was drawn.
+    bool frameShown() const { return m_window && m_frameShown; }
 
     static QScreen *chosenScreen(const Defaults &defaults);
     static QScreen *targetScreen(const Defaults &defaults);
@@ -116,6 +122,7 @@ protected:
 
 private:
     void stopWindowActivity();
+    void noteFirstFrame(QWidget *window);
     void hideControls();
     void setControlsVisible(bool visible);
     void hidePointer();
@@ -149,6 +156,7 @@ private:
     bool m_isPermanent = false;
     bool m_hiddenByUser = false;
     bool m_monitoring = false;
+    bool m_frameShown = false;
     bool m_pointerHidden = false;
     bool m_holdingAwake = false;
 };

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <utility>
+
 DisplayVeil::DisplayVeil(MotionClock clock, QWidget *window)
     : QWidget(window)
     , m_clock(clock ? std::move(clock) : steadyMotionClock())
@@ -23,6 +25,11 @@ void DisplayVeil::fadeIn()
 {
     m_from = 1;
     start(0, FadeIn);
+    // The fade is timed from the first frame, which is black: nothing
+    // under the veil is drawn for it.
+    m_waitingForFrame = true;
+    m_frames->stop();
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void DisplayVeil::fadeOut()
@@ -37,6 +44,7 @@ void DisplayVeil::start(qreal to, std::chrono::milliseconds span)
     m_curve = AnimationCurve::easeInOut(std::chrono::duration<double>(span).count());
     m_start = m_clock();
     m_running = true;
+    m_waitingForFrame = false;
     setGeometry(parentWidget()->rect());
     raise();
     show();
@@ -46,6 +54,8 @@ void DisplayVeil::start(qreal to, std::chrono::milliseconds span)
 
 qreal DisplayVeil::opacity() const
 {
+    if (m_waitingForFrame)
+        return m_from;
     return m_running ? opacityAt(m_clock()) : m_to;
 }
 
@@ -57,8 +67,10 @@ qreal DisplayVeil::opacityAt(MotionTime now) const
 
 void DisplayVeil::step()
 {
-    if (!m_running)
+    if (!m_running || m_waitingForFrame)
         return;
+    // Only a black veil hides what is under it.
+    setAttribute(Qt::WA_OpaquePaintEvent, opacity() >= 1);
     update();
     if (secondsBetween(m_start, m_clock()) < m_curve.durationSeconds())
         return;
@@ -71,6 +83,10 @@ void DisplayVeil::step()
 
 void DisplayVeil::paintEvent(QPaintEvent *)
 {
+    if (std::exchange(m_waitingForFrame, false)) {
+        m_start = m_clock();
+        m_frames->start();
+    }
     const qreal alpha = opacity();
     if (alpha <= 0)
         return;

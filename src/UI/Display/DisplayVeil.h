@@ -24,7 +24,7 @@ public:
     // Covers window and stays on top of its other children.
     DisplayVeil(MotionClock clock, QWidget *window);
 
-    // From black to clear; the veil then hides.
+    // From black to clear, timed from the first frame; the veil then hides.
     void fadeIn();
     // From where it is to black; finished() follows.
     void fadeOut();
@@ -53,4 +53,5 @@ private:
     qreal m_from = 1;
     qreal m_to = 1;
     bool m_running = false;
+    bool m_waitingForFrame = false;
 };

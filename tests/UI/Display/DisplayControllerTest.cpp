@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <QWidget>
 
@@ -79,6 +80,16 @@ struct Rig
     QScreen *screen() const { return QGuiApplication::primaryScreen(); }
 };
 
+struct PaintCount final : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(DisplayController, opensOverTheWholeScreenAndReportsOpeningAndEnding)
@@ -100,6 +111,37 @@ TEST(DisplayController, opensOverTheWholeScreenAndReportsOpeningAndEnding)
     EXPECT_FALSE(rig.awake.holding);
     EXPECT_EQ(rig.reports, (QList<std::pair<bool, bool>>{{true, false}, {false, false}}));
     EXPECT_EQ(rig.lock.lockRequests, 0);
+}
+
+TEST(DisplayController, tellsOnceWhenItsFirstFrameIsDrawn)
+{
+    Rig rig;
+    PaintCount paints;
+    qApp->installEventFilter(&paints);
+    int told = 0;
+    int paintsBefore = 0;
+    rig.display.onFirstFrame = [&] {
+        ++told;
+        paintsBefore = paints.count;
+    };
+    rig.display.show(Start::ByUser);
+    EXPECT_EQ(told, 0) << "not before the window paints";
+    EXPECT_FALSE(rig.display.frameShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told > 0; }));
+    EXPECT_TRUE(rig.display.frameShown());
+    EXPECT_GT(paintsBefore, 0);
+    rig.display.window()->repaint();
+    QTest::qWait(20);
+    EXPECT_EQ(told, 1) << "later frames tell nothing";
+
+    rig.display.dismiss(Lock::No);
+    EXPECT_FALSE(rig.display.frameShown());
+    rig.display.show(Start::ByUser);
+    rig.display.dismiss(Lock::No);
+    QTest::qWait(20);
+    EXPECT_EQ(told, 1) << "a display gone before its frame tells nothing";
+    rig.display.show(Start::ByUser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told == 2; })) << "each opening tells again";
 }
 
 TEST(DisplayController, keysMoveFacesAndAnyOtherKeyCloses)
@@ -175,11 +217,18 @@ TEST(DisplayController, fadesInAndClosesOnlyAfterFadingOut)
     EXPECT_TRUE(veil->isRunning());
     EXPECT_DOUBLE_EQ(veil->opacity(), 1.0) << "opens black";
     EXPECT_EQ(veil->geometry(), window->rect());
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_OpaquePaintEvent)) << "nothing under it is drawn";
 
+    rig.motionNow += milliseconds(200);
+    veil->step();
+    EXPECT_DOUBLE_EQ(veil->opacity(), 1.0) << "the fade is timed from the first frame";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    veil->repaint();
     rig.motionNow += milliseconds(200);
     veil->step();
     EXPECT_GT(veil->opacity(), 0.1);
     EXPECT_LT(veil->opacity(), 0.9);
+    EXPECT_FALSE(veil->testAttribute(Qt::WA_OpaquePaintEvent)) << "the face shows through";
     rig.motionNow += milliseconds(200);
     veil->step();
     EXPECT_DOUBLE_EQ(veil->opacity(), 0.0);
@@ -214,6 +263,8 @@ TEST(DisplayController, lockingClosesWithoutAFade)
     rig.display.show(Start::ByUser);
     QPointer<QWidget> window = rig.display.window();
     DisplayVeil *veil = window->findChild<DisplayVeil *>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    veil->repaint();
     rig.motionNow += seconds(1);
     veil->step();
     rig.display.dismiss(Lock::Yes);
