@@ -822,9 +822,7 @@ std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &s
 {
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
-    const qsizetype position = m_store.faces().indexOf(current);
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
+    const QRectF pageRect = currentPageRect();
     const QRect page = pageRect.toAlignedRect();
     // The face in front changes by its own frame or turn; the backdrop
     // changes where its frame says.
@@ -1031,6 +1029,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_lean = QPointF();
     m_timer->stop();
     m_shownAt.reset();
+    m_faceLayer = FaceLayer{};
     syncBackdrop();
 }
 
@@ -1203,6 +1202,11 @@ void FaceContainerView::schedule()
                 [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
     }
+    // The faces' layer serves only frames over a backdrop that moves.
+    if (!m_faceLayer.image.isNull()
+        && (rowMoves || !m_backdrop
+            || m_backdrop->nextRedraw(backdropEnvironment()) != Redraw::NextFrame))
+        m_faceLayer = FaceLayer{};
     m_steady = next;
     m_onlyCornerMoves = false;
     if (m_corner) {
