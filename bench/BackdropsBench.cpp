@@ -43,6 +43,38 @@ static void ambientFrame(benchmark::State &state, Backdrop kind)
     reportShare(state, interval);
 }
 
+// A frame as the display paints it: the backdrop says what its frame
+// changes and only that part is scaled up. share is the part of the screen
+// written, rects the rectangles it takes.
+static void ambientFrameRegion(benchmark::State &state, Backdrop kind)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QRectF bounds(0, 0, size.width(), size.height());
+    QImage target(size, QImage::Format_RGB32);
+    auto now = std::make_shared<double>(0.0);
+    AmbientBackdrop backdrop(kind, [now] { return *now; });
+    backdrop.setPlaying(true);
+    const double interval = double(backdrop.frameInterval().count()) / 1000.0;
+    const Environment env;
+    double pixels = 0;
+    double rects = 0;
+    for (auto _ : state) {
+        *now += interval;
+        const QRegion region = backdrop.frameRegion(bounds, 1.0, env)
+                                   .value_or(QRegion(bounds.toAlignedRect()));
+        for (const QRect &rect : region)
+            pixels += double(rect.width()) * rect.height();
+        rects += region.rectCount();
+        QPainter painter(&target);
+        painter.setClipRegion(region);
+        backdrop.paint(painter, bounds, env);
+    }
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["share"] = pixels / frames / (double(size.width()) * size.height());
+    state.counters["rects"] = rects / frames;
+    reportShare(state, interval);
+}
+
 // A repaint between two frames, as when a face animates in front.
 static void ambientRepaint(benchmark::State &state)
 {
@@ -167,6 +199,16 @@ AMBIENT(rain, Backdrop::Rain);
 AMBIENT(bokeh, Backdrop::Bokeh);
 AMBIENT(mesh, Backdrop::Mesh);
 AMBIENT(grain, Backdrop::Grain);
+#define AMBIENT_REGION(name, kind) \
+    BENCHMARK_CAPTURE(ambientFrameRegion, name, kind) \
+        ->Args({1920, 1080}) \
+        ->MeasureProcessCPUTime() \
+        ->Unit(benchmark::kMillisecond)
+AMBIENT_REGION(aurora, Backdrop::Aurora);
+AMBIENT_REGION(rain, Backdrop::Rain);
+AMBIENT_REGION(bokeh, Backdrop::Bokeh);
+AMBIENT_REGION(mesh, Backdrop::Mesh);
+AMBIENT_REGION(grain, Backdrop::Grain);
 BENCHMARK(ambientRepaint)
     ->Args({1920, 1080})
     ->Args({3840, 2160})

@@ -2,6 +2,7 @@
 
 #include "Faces/Backdrops/AmbientShader.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Regions.h"
 
 #include <QElapsedTimer>
 #include <QPaintDevice>
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+// Frames painted whole after one that changed too much to paint in part.
+constexpr int WholeFrames = 40;
 
 static AmbientBackdrop::MediaTime steadyMediaTime()
 {
@@ -54,15 +58,14 @@ std::chrono::milliseconds AmbientBackdrop::frameInterval() const
     return std::chrono::milliseconds(qRound64(shortest * 1000));
 }
 
-void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+AmbientBackdrop::Frame AmbientBackdrop::prepare(const QRectF &bounds,
+                                                qreal pixelsPerPoint,
+                                                const Environment &env) const
 {
-    if (bounds.isEmpty() || m_layers.isEmpty())
-        return;
     const double time = shaderTime();
-    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    bool rendered = false;
+    Frame frame;
     for (int i = 0; i < m_layers.size(); ++i)
-        rendered |= updateLayer(bounds, pixelsPerPoint, env, i, time);
+        frame.rendered |= updateLayer(bounds, pixelsPerPoint, env, i, time);
 
     // Layers meet at the finest of their reduced scales, so the view gets
     // one scaled-up image however many layers there are.
@@ -74,29 +77,91 @@ void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Envir
                               ->scale;
     const QSizeF reduced(bounds.width() * pixelsPerPoint * finest,
                          bounds.height() * pixelsPerPoint * finest);
-    const QImage *shown = &m_caches.first().image;
+    frame.shown = &m_caches.first().image;
     if (m_layers.size() > 1) {
-        if (rendered || m_composite.isNull())
+        if (frame.rendered || m_composite.isNull())
             compose(bounds, pixelsPerPoint, reduced);
-        shown = &m_composite;
+        frame.shown = &m_composite;
     }
 
     // The whole kept image maps onto the reduced frame grown by the same
     // share as the view's last partial pixel.
-    const QSize viewPixels(qCeil(bounds.width() * pixelsPerPoint),
-                           qCeil(bounds.height() * pixelsPerPoint));
-    const QSizeF extent(reduced.width() * viewPixels.width() / (bounds.width() * pixelsPerPoint),
-                        reduced.height() * viewPixels.height() / (bounds.height() * pixelsPerPoint));
+    frame.viewPixels = QSize(qCeil(bounds.width() * pixelsPerPoint),
+                             qCeil(bounds.height() * pixelsPerPoint));
+    frame.extent = QSizeF(reduced.width() * frame.viewPixels.width()
+                              / (bounds.width() * pixelsPerPoint),
+                          reduced.height() * frame.viewPixels.height()
+                              / (bounds.height() * pixelsPerPoint));
+    return frame;
+}
+
+std::optional<QRegion> AmbientBackdrop::frameRegion(const QRectF &bounds,
+                                                    qreal pixelsPerPoint,
+                                                    const Environment &env) const
+{
+    if (bounds.isEmpty() || m_layers.isEmpty())
+        return QRegion();
+    const Frame frame = prepare(bounds, pixelsPerPoint, env);
+    if (!frame.rendered && m_changes.knows())
+        return QRegion();
+    // A backdrop whose frames change too much (rain, grain) is not compared
+    // at every frame: it is painted whole and looked at again now and then.
+    if (m_wholeFrames > 0) {
+        if (--m_wholeFrames == 0)
+            m_changes.keep(*frame.shown, frame.extent, frame.viewPixels);
+        else
+            m_changes.forget();
+        return std::nullopt;
+    }
+    const std::optional<QRegion> pixels = m_changes.compare(*frame.shown,
+                                                            frame.extent,
+                                                            frame.viewPixels,
+                                                            m_upscale.rowPairs());
+    if (!pixels) {
+        if (m_changes.foundTooMuch())
+            m_wholeFrames = WholeFrames;
+        return std::nullopt;
+    }
+    if (pixelsPerPoint == 1.0 && bounds.topLeft() == bounds.topLeft().toPoint())
+        return pixels->translated(bounds.topLeft().toPoint());
+    QList<QRect> points;
+    points.reserve(pixels->rectCount());
+    for (const QRect &rect : *pixels) {
+        points.append(QRectF(bounds.topLeft() + QPointF(rect.topLeft()) / pixelsPerPoint,
+                             QSizeF(rect.size()) / pixelsPerPoint)
+                          .toAlignedRect());
+    }
+    return Regions::united(points);
+}
+
+void AmbientBackdrop::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    if (bounds.isEmpty() || m_layers.isEmpty())
+        return;
+    const qreal pixelsPerPoint = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const Frame frame = prepare(bounds, pixelsPerPoint, env);
+    if (frame.rendered) {
+        // A frame rendered here is on screen only as far as this paint
+        // reaches: what is kept to compare with must be what shows.
+        const bool whole = !painter.hasClipping()
+                           || (QRegion(bounds.toAlignedRect()) - painter.clipRegion()).isEmpty();
+        if (whole)
+            m_changes.keep(*frame.shown, frame.extent, frame.viewPixels);
+        else
+            m_changes.forget();
+    }
+    const QImage *shown = frame.shown;
+    const QSize viewPixels = frame.viewPixels;
     if (shown->format() == QImage::Format_RGB32
-        && scaleIntoDevice(painter, bounds, *shown, extent, viewPixels))
+        && scaleIntoDevice(painter, bounds, *shown, frame.extent, viewPixels))
         return;
 
     // Scaled up once per new frame: a host repainting faster than the
     // interval (a face animating in front) only copies it.
-    if (rendered || m_scaled.size() != viewPixels || m_scaledStale) {
+    if (frame.rendered || m_scaled.size() != viewPixels || m_scaledStale) {
         if (m_scaled.size() != viewPixels)
             m_scaled = QImage(viewPixels, QImage::Format_RGB32);
-        m_upscale.scale(*shown, extent, m_scaled);
+        m_upscale.scale(*shown, frame.extent, m_scaled);
         m_scaled.setDevicePixelRatio(pixelsPerPoint);
         m_scaledStale = false;
     }

@@ -2,6 +2,7 @@
 
 #include "Core/Look/Theme.h"
 #include "Faces/Backdrops/Backdrop.h"
+#include "Faces/Backdrops/BackdropChanges.h"
 #include "Faces/Backdrops/BackdropClock.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/Upscale.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // One of the five animated backdrops. Each layer renders a small image at
 // its scale, no more often than its interval, and is scaled up to cover the
@@ -34,6 +36,13 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
+    // Renders the frame that is due and says which part of the bounds it
+    // changes since the last one reported or painted whole, in the
+    // bounds' points; nothing to compare with gives std::nullopt. A host
+    // that asks paints at least that part before asking again.
+    std::optional<QRegion> frameRegion(const QRectF &bounds,
+                                       qreal pixelsPerPoint,
+                                       const Environment &env) const;
     // The shortest layer interval: how often a host needs to repaint.
     std::chrono::milliseconds frameInterval() const;
 
@@ -50,6 +59,16 @@ private:
         int renders = 0;
     };
 
+    // A frame ready to scale up: the image, how much of it maps onto the
+    // view, the view in device pixels, and whether it is new.
+    struct Frame
+    {
+        const QImage *shown = nullptr;
+        QSizeF extent;
+        QSize viewPixels;
+        bool rendered = false;
+    };
+    Frame prepare(const QRectF &bounds, qreal pixelsPerPoint, const Environment &env) const;
     // Renders the layer when it is due or its size or palette changed; true
     // when it did.
     bool updateLayer(const QRectF &bounds,
@@ -80,4 +99,6 @@ private:
     mutable QImage m_scaled;
     mutable bool m_scaledStale = false;
     mutable Upscale m_upscale;
+    mutable BackdropChanges m_changes;
+    mutable int m_wholeFrames = 0;
 };

@@ -167,6 +167,15 @@ bool BackdropView::isOpaque(const Environment &env) const
     return !m_file && m_ambient && !env.theme.isNight;
 }
 
+std::optional<QRegion> BackdropView::frameRegion(const QRectF &bounds,
+                                                 qreal pixelsPerPoint,
+                                                 const Environment &env) const
+{
+    if (m_file || !m_ambient || env.theme.isNight)
+        return std::nullopt;
+    return m_ambient->frameRegion(bounds, pixelsPerPoint, env);
+}
+
 Redraw BackdropView::nextRedraw(const Environment &env) const
 {
     return m_ambient ? m_ambient->nextRedraw(env) : Redraw::Never;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class AmbientBackdrop;
 class BackdropMotion;
@@ -53,6 +54,12 @@ public:
     // Whether painting fills every pixel of its bounds, so nothing behind
     // it needs painting.
     bool isOpaque(const Environment &env) const;
+    // While the backdrop moves by the frame: the part of the bounds that
+    // its next frame changes, or std::nullopt when it cannot tell (paint
+    // the whole). A host that asks paints at least that part.
+    std::optional<QRegion> frameRegion(const QRectF &bounds,
+                                       qreal pixelsPerPoint,
+                                       const Environment &env) const;
     // How often a moving backdrop wants a frame; zero while nothing moves.
     std::chrono::milliseconds frameInterval() const;
     std::chrono::milliseconds frameHold(const QRectF &bounds,

@@ -17,26 +17,33 @@
 
 namespace {
 
-// Byte-wise a + (b - a) · weight / 256. The fixed-length inner loop is what
-// lets the compiler vectorise it at -O2; 16-bit arithmetic is enough
-// because 255 · 256 + 128 fits.
+// Byte-wise a + (b - a) · weight / 256. The fixed-length inner loops are
+// what lets the compiler vectorise them at -O2; 16-bit arithmetic is
+// enough because 255 · 256 + 128 fits. Long blocks for whole rows, short
+// ones for the narrow runs of a region's band.
 VELMARCH_WIDE_VECTORS void blendRows(const std::uint8_t *__restrict a,
                                      const std::uint8_t *__restrict b,
                                      std::uint8_t *__restrict out,
                                      int bytes,
                                      std::uint16_t weight)
 {
-    constexpr int Block = 64;
     const std::uint16_t inverse = std::uint16_t(256 - weight);
+    auto one = [&](int i) {
+        out[i] = std::uint8_t(std::uint16_t(a[i] * inverse + b[i] * weight + 128) >> 8);
+    };
+    constexpr int Long = 64;
+    constexpr int Short = 16;
     int i = 0;
-    for (; i + Block <= bytes; i += Block) {
-        for (int j = 0; j < Block; ++j) {
-            out[i + j] = std::uint8_t(std::uint16_t(a[i + j] * inverse + b[i + j] * weight + 128)
-                                      >> 8);
-        }
+    for (; i + Long <= bytes; i += Long) {
+        for (int j = 0; j < Long; ++j)
+            one(i + j);
+    }
+    for (; i + Short <= bytes; i += Short) {
+        for (int j = 0; j < Short; ++j)
+            one(i + j);
     }
     for (; i < bytes; ++i)
-        out[i] = std::uint8_t(std::uint16_t(a[i] * inverse + b[i] * weight + 128) >> 8);
+        one(i);
 }
 
 // The same with a weight of its own for every byte.
@@ -200,10 +207,24 @@ void Upscale::scale(const QImage &source, QSizeF extent, QImage &target)
 void Upscale::scale(
     const QImage &given, QSizeF extent, QSize size, QImage &target, QPoint origin, const QRect &area)
 {
+    scaleBand(given, extent, size, target, origin, std::span<const QRect>(&area, 1));
+}
+
+void Upscale::scaleBand(const QImage &given,
+                        QSizeF extent,
+                        QSize size,
+                        QImage &target,
+                        QPoint origin,
+                        std::span<const QRect> areas)
+{
     if (given.isNull() || target.isNull() || extent.isEmpty() || size.isEmpty()
-        || target.depth() != 32)
+        || target.depth() != 32 || areas.empty())
         return;
-    const QRect shown = area.intersected(target.rect()).intersected(QRect(origin, size));
+    const QRect bounds = target.rect().intersected(QRect(origin, size));
+    // The areas share their rows; each is cut to the picture and the target.
+    QRect shown;
+    for (const QRect &area : areas)
+        shown |= area & bounds;
     if (shown.isEmpty())
         return;
     const QImage source = given.format() == QImage::Format_RGB32
@@ -214,10 +235,9 @@ void Upscale::scale(
     m_y.prepare(source.height(), extent.height(), size.height());
     m_cached[0] = m_cached[1] = -1;
 
+    // Source rows are scaled across once for the whole band.
     const int from = shown.left() - origin.x();
     const int count = shown.width();
-    // Rows come in order, so two cached rows serve every target row; a row
-    // is only scaled across when a target row first needs it.
     auto rowFor = [&](int row, int keep) -> const std::uint32_t * {
         for (int slot = 0; slot < 2; ++slot) {
             if (m_cached[slot] == row)
@@ -225,34 +245,33 @@ void Upscale::scale(
         }
         return scaledRow(source, row, m_cached[0] == keep ? 1 : 0, from, count);
     };
-    const int bytes = count * 4;
-    const std::uint8_t *previous = nullptr;
-    int previousRow = -1;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
         // Paired rows follow the picture's rows, so an area comes out as
         // the same part of the whole.
         const int row = m_rowPairs ? (y - origin.y()) & ~1 : y - origin.y();
-        auto *out = target.scanLine(y) + size_t(shown.left()) * 4;
-        if (row == previousRow) {
-            std::memcpy(out, previous, size_t(bytes));
-            continue;
-        }
-        previous = out;
-        previousRow = row;
         const int top = m_y.first[row];
         const int bottom = m_y.second[row];
         const std::uint16_t weight = m_y.weight[row];
         const std::uint32_t *upper = rowFor(top, bottom);
-        if (weight == 0) {
-            std::memcpy(out, upper, size_t(bytes));
-            continue;
+        const std::uint32_t *lower = weight == 0 ? upper : rowFor(bottom, top);
+        auto *line = reinterpret_cast<std::uint32_t *>(target.scanLine(y));
+        for (const QRect &area : areas) {
+            const QRect part = area & bounds;
+            if (part.isEmpty() || y < part.top() || y > part.bottom())
+                continue;
+            const int offset = part.left() - shown.left();
+            auto *out = reinterpret_cast<std::uint8_t *>(line + part.left());
+            const int bytes = part.width() * 4;
+            if (weight == 0) {
+                std::memcpy(out, upper + offset, size_t(bytes));
+                continue;
+            }
+            blendRows(reinterpret_cast<const std::uint8_t *>(upper + offset),
+                      reinterpret_cast<const std::uint8_t *>(lower + offset),
+                      out,
+                      bytes,
+                      weight);
         }
-        const std::uint32_t *lower = rowFor(bottom, top);
-        blendRows(reinterpret_cast<const std::uint8_t *>(upper),
-                  reinterpret_cast<const std::uint8_t *>(lower),
-                  out,
-                  bytes,
-                  weight);
     }
 }
 
@@ -271,7 +290,17 @@ bool Upscale::scaleInto(
     const QSize size(qCeil(target.width()), qCeil(target.height()));
     if (size != pixels)
         return false;
-    for (const QRect &area : direct->allowed &QRect(origin, size))
-        scale(source, extent, size, *direct->image, origin, area);
+    // A region keeps its rectangles in bands of equal rows: each band is
+    // scaled at once.
+    const QRegion allowed = direct->allowed & QRect(origin, size);
+    const QRect *band = allowed.begin();
+    for (const QRect *rect = allowed.begin(); rect != allowed.end(); ++rect) {
+        const QRect *next = rect + 1;
+        if (next == allowed.end() || next->top() != band->top()
+            || next->bottom() != band->bottom()) {
+            scaleBand(source, extent, size, *direct->image, origin, std::span(band, next));
+            band = next;
+        }
+    }
     return true;
 }

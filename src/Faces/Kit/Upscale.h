@@ -5,6 +5,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class QImage;
@@ -36,6 +37,14 @@ public:
                QImage &target,
                QPoint origin,
                const QRect &area);
+    // The same for areas that share their rows (a band of a region), each
+    // source row scaled across once for all of them.
+    void scaleBand(const QImage &source,
+                   QSizeF extent,
+                   QSize size,
+                   QImage &target,
+                   QPoint origin,
+                   std::span<const QRect> areas);
     // Scales an opaque picture straight into the image the painter draws on
     // (a window's buffer), within the painter's clip and the paint event's
     // region: one pass over the screen instead of two. Only when the picture
@@ -47,6 +56,7 @@ public:
     // Each pair of target rows shares the upper one's blend: half the
     // work, for pictures so smooth the step cannot be seen.
     void setRowPairs(bool pairs) { m_rowPairs = pairs; }
+    bool rowPairs() const { return m_rowPairs; }
 
 private:
     // Where each target pixel samples along one axis: two neighbours and the

@@ -6,6 +6,7 @@
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/NameNotice.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/Kit/Regions.h"
@@ -35,6 +36,10 @@ constexpr int BuiltNeighbours = 1;
 // joined where the pixels between cost less than another request.
 constexpr int DamageRects = 96;
 constexpr qint64 DamageRectCost = 4096;
+// A moving backdrop's frame changes up to this many strips (the backdrop
+// paints the whole past that); joined into fewer, most of the screen would
+// be written again.
+constexpr int BackdropDamageRects = 160;
 
 } // namespace
 
@@ -600,13 +605,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     // A frame of the owl alone, or a tick or frame with the owl's frame in it.
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
-        const QRegion rest = painted - corner;
-        if (!rest.isEmpty()) {
-            painter.save();
-            painter.setClipRegion(rest);
-            paintLayers(painter, QRectF(rect()));
-            painter.restore();
-        }
+        paintLayersIn(painter, painted - corner);
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
@@ -616,13 +615,130 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     }
     // Faces see a part repainted in the painter's clip.
     const bool whole = painted == QRegion(rect());
+    if (whole)
+        paintLayers(painter, QRectF(rect()));
+    else
+        paintLayersIn(painter, painted);
     if (!whole)
         painter.setClipRegion(painted);
-    paintLayers(painter, QRectF(rect()));
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
     if (m_ownFramePut && m_owlShown && (QRegion(m_owlShown->rect) - painted).isEmpty())
         m_ownFramePut = false;
     m_frameMoment.reset();
+}
+
+void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) const
+{
+    if (region.isEmpty())
+        return;
+    const bool apart = region.rectCount() > 1 && m_backdropView
+                       && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame;
+    if (!apart) {
+        painter.save();
+        painter.setClipRegion(region);
+        paintLayers(painter, QRectF(rect()));
+        painter.restore();
+        return;
+    }
+    // Qt blends what is drawn through a clip of many rectangles on helper
+    // threads, whose wakes cost more than the drawing: the backdrop writes
+    // its rectangles itself, and the faces are laid over each one.
+    if (const QImage *layer = faceLayer()) {
+        painter.save();
+        painter.setClipRegion(region);
+        const std::optional<DirectPixels::Target> target
+            = DirectPixels::target(painter, DirectPixels::Use::Blend);
+        if (target) {
+            drawBackdrop(painter, pictureRect(QRectF(rect())), backdropEnvironment());
+            DirectPixels::Target faces = *target;
+            faces.allowed &= m_faceLayer.ink;
+            DirectPixels::layOver(faces, *layer, target->transform.map(QPoint(0, 0)));
+        }
+        painter.restore();
+        if (target)
+            return;
+    }
+    for (const QRect &part : region) {
+        painter.save();
+        painter.setClipRect(part);
+        paintLayers(painter, QRectF(rect()));
+        painter.restore();
+    }
+}
+
+// The tiles of `pixels` in which `image` has a pixel that is not clear, in
+// the view's points.
+static QRegion inkTiles(const QImage &image, const QRect &pixels, qreal ratio)
+{
+    constexpr int Side = 32;
+    const QRect tiles(QPoint(pixels.left() / Side, pixels.top() / Side),
+                      QPoint(pixels.right() / Side, pixels.bottom() / Side));
+    Regions::Tiles marks(QRect(QPoint(), QSizeF(QSizeF(image.size()) / ratio).toSize()),
+                         qCeil(Side / ratio));
+    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
+        const int y0 = ty * Side;
+        const int y1 = std::min(image.height(), y0 + Side);
+        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
+            const int x0 = tx * Side;
+            const int x1 = std::min(image.width(), x0 + Side);
+            bool inked = false;
+            for (int y = y0; y < y1 && !inked; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                quint32 any = 0;
+                for (int x = x0; x < x1; ++x)
+                    any |= row[x];
+                inked = any != 0;
+            }
+            if (inked) {
+                marks.mark(QRectF(QPointF(x0, y0) / ratio, QSizeF(x1 - x0, y1 - y0) / ratio)
+                               .toAlignedRect());
+            }
+        }
+    }
+    return marks.region();
+}
+
+const QImage *FaceContainerView::faceLayer() const
+{
+    const QRectF bounds(rect());
+    const QRectF picture = pictureRect(bounds);
+    const Environment backdropEnv = backdropEnvironment();
+    // Controls and neighbours in view are drawn with the faces.
+    if (m_controlsOpacity.value(m_motion()) > 0 || !m_drag.isNull() || !m_lean.isNull()
+        || isAnimating() || !m_backdropView || !m_backdropView->isOpaque(backdropEnv)
+        || currentPageFills(picture, bounds))
+        return nullptr;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    FaceLayer &layer = m_faceLayer;
+    if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio) {
+        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(ratio);
+        layer.drawn = false;
+    }
+    if (layer.drawn && layer.stale.isEmpty())
+        return &layer.image;
+    const QRect changed = layer.drawn ? layer.stale.boundingRect() : rect();
+    QPainter painter(&layer.image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (layer.drawn)
+        painter.setClipRegion(layer.stale);
+    else
+        painter.setClipRect(bounds);
+    painter.fillRect(changed, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawPages(painter, picture, bounds);
+    painter.end();
+    // Most of the layer is clear: only its inked tiles are laid.
+    const QRect redrawn = QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio)
+                              .toAlignedRect()
+                          & layer.image.rect();
+    QRegion ink = layer.drawn ? layer.ink - changed : QRegion();
+    ink += inkTiles(layer.image, redrawn, ratio);
+    layer.ink = ink;
+    layer.drawn = true;
+    layer.stale = QRegion();
+    return &layer.image;
 }
 
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
@@ -725,14 +841,17 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     const FaceView *view = page(current);
     if (!view)
         return std::nullopt;
+    const QRectF picture = pictureRect(QRectF(rect()));
     if (m_backdrop) {
-        const Redraw backdrop = m_backdrop->nextRedraw(backdropEnvironment());
+        const Environment backdropEnv = backdropEnvironment();
+        const Redraw backdrop = m_backdrop->nextRedraw(backdropEnv);
         const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
+        if (backdrop == Redraw::NextFrame && frame && m_backdropView)
+            return backdropFrameRegion(shown, now, picture, backdropEnv);
         if (backdrop == Redraw::NextFrame || backdrop == Redraw::NextSecond
             || (backdrop == Redraw::NextMinute && !sameMinute))
             return std::nullopt;
     }
-    const QRectF picture = pictureRect(QRectF(rect()));
     const qsizetype position = m_store.faces().indexOf(current);
     const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
                           picture.size());
@@ -759,6 +878,53 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     }
     // Rounded out, with a pixel for the drift's fractions.
     return Regions::grown(dirty, 1) & rect();
+}
+
+std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &shown,
+                                                              const QDateTime &now,
+                                                              const QRectF &picture,
+                                                              const Environment &backdropEnv) const
+{
+    const Face current = m_store.currentFace();
+    const FaceView *view = page(current);
+    const QRectF pageRect = currentPageRect();
+    const QRect page = pageRect.toAlignedRect();
+    // The face in front changes by its own frame or turn; the backdrop
+    // changes where its frame says.
+    const Environment env = pageEnvironmentAt(current, now);
+    QRegion face;
+    switch (view->nextRedraw(env)) {
+    case Redraw::NextFrame:
+        face = view->frameDirtyRegion(pageRect, env);
+        break;
+    case Redraw::NextSecond:
+    case Redraw::NextMinute: {
+        const qint64 period = view->nextRedraw(env) == Redraw::NextMinute ? 60 : 1;
+        const qint64 from = shown.toSecsSinceEpoch() / period;
+        const qint64 to = now.toSecsSinceEpoch() / period;
+        if (to == from + 1)
+            face = view->dirtyRegion(pageRect, pageEnvironmentAt(current, shown));
+        else if (to != from)
+            return std::nullopt;
+        break;
+    }
+    case Redraw::Never:
+        break;
+    }
+    // Rounded out, with a pixel for the drift's fractions.
+    const QRegion changed = Regions::grown(face & page, 1) & rect();
+    m_faceLayer.stale += changed;
+    // A backdrop frame that changes too much is painted whole; the faces
+    // stay as they were, and so does their layer.
+    const std::optional<QRegion> backdrop = m_backdropView->frameRegion(picture,
+                                                                        devicePixelRatioF(),
+                                                                        backdropEnv);
+    if (!backdrop)
+        return QRegion(rect());
+    const QRegion dirty = changed + (*backdrop & rect());
+    if ((QRegion(page) - dirty).isEmpty())
+        return QRegion(rect());
+    return Regions::fewer(dirty, BackdropDamageRects, DamageRectCost);
 }
 
 std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
@@ -929,6 +1095,7 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     m_lean = QPointF();
     m_timer->stop();
     m_shownAt.reset();
+    m_faceLayer = FaceLayer{};
     syncBackdrop();
 }
 
@@ -1011,6 +1178,7 @@ void FaceContainerView::repaintWhole()
     m_driftShown = driftAt(m_motion());
     m_frameMoment.reset();
     m_under.reset();
+    m_faceLayer.drawn = false;
     // Whatever changed may change the owl too: it is drawn for the present.
     m_owlShown.reset();
     ++m_partsRevision;
@@ -1109,6 +1277,11 @@ void FaceContainerView::schedule()
                 [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
     }
+    // The faces' layer serves only frames over a backdrop that moves.
+    if (!m_faceLayer.image.isNull()
+        && (rowMoves || !m_backdrop
+            || m_backdrop->nextRedraw(backdropEnvironment()) != Redraw::NextFrame))
+        m_faceLayer = FaceLayer{};
     m_steady = next;
     m_onlyCornerMoves = false;
     if (m_corner) {

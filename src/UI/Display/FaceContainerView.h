@@ -200,6 +200,12 @@ private:
     bool turned(const QDateTime &now) const;
     // The part of the faces that a tick at `now` repaints, the owl aside.
     std::optional<QRegion> turnRegion(const QDateTime &shown, const QDateTime &now) const;
+    // A frame over a backdrop that moves by the frame: what the face and
+    // the backdrop change, or std::nullopt to paint the whole.
+    std::optional<QRegion> backdropFrameRegion(const QDateTime &shown,
+                                               const QDateTime &now,
+                                               const QRectF &picture,
+                                               const Environment &backdropEnv) const;
     // The current face's dirty part at `asked` for a turn or a frame, or
     // none when anything else moves between `shown` and `now`.
     std::optional<QRegion> pageRegion(const QDateTime &shown,
@@ -210,6 +216,11 @@ private:
 
     // Everything but the owl.
     void paintLayers(QPainter &painter, const QRectF &bounds) const;
+    // The layers within `region`, as a paint of part of the view.
+    void paintLayersIn(QPainter &painter, const QRegion &region) const;
+    // The faces' layer brought up to date, or null where it cannot stand in
+    // for drawing them.
+    const QImage *faceLayer() const;
     // The owl's square copied from what lay under it when last painted.
     void paintUnderCorner(QPainter &painter, const QRect &corner) const;
     // A frame of the owl alone in its unmoved square, through the frame put.
@@ -312,6 +323,19 @@ private:
     // The window shows a later owl than the backing store holds, until the
     // owl's square is painted again.
     mutable bool m_ownFramePut = false;
+    // The faces drawn once over a backdrop that moves by the frame: each
+    // frame lays them over what the backdrop changed instead of drawing
+    // them again. `stale` is what the faces changed since; an image
+    // without `drawn` is drawn whole first.
+    struct FaceLayer
+    {
+        QImage image;
+        QRegion stale;
+        bool drawn = false;
+        // Where the image has any pixel that is not clear, out to tiles.
+        QRegion ink;
+    };
+    mutable FaceLayer m_faceLayer;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;

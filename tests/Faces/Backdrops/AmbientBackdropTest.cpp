@@ -203,3 +203,75 @@ TEST(AmbientBackdrop, rendersAtTheReducedScaleRoundedUp)
     AmbientShader::named("grain")(big, Theme::dark().background, rows, 0, 400);
     EXPECT_EQ(whole, rows);
 }
+
+TEST(AmbientBackdrop, aFramesPartRepaintMatchesAWholeOne)
+{
+    // A display paints only what a backdrop's frame changed, over the frame
+    // before: the result must be the frame painted whole. Frames that change
+    // too much (grain everywhere, a full screen of rain in hundreds of
+    // strips) are painted whole, and say so.
+    struct Case
+    {
+        Backdrop kind;
+        QRectF bounds;
+        qreal pixelsPerPoint;
+        bool inPart;
+    };
+    const Case cases[] = {
+        {Backdrop::Aurora, {0, 0, 960, 540}, 1, true},
+        {Backdrop::Aurora, {7, 3, 480, 270}, 2, true},
+        {Backdrop::Bokeh, {0, 0, 960, 540}, 1, true},
+        {Backdrop::Bokeh, {5, 9, 400, 300}, 2, true},
+        {Backdrop::Mesh, {0, 0, 960, 540}, 1, false},
+        {Backdrop::Rain, {0, 0, 960, 540}, 1, true},
+        {Backdrop::Rain, {0, 0, 1920, 1080}, 1, false},
+        {Backdrop::Grain, {0, 0, 960, 540}, 1, false},
+    };
+    Environment env;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Backdrops::rawValue(c.kind).toStdString() + " at "
+                     + std::to_string(c.pixelsPerPoint));
+        ManualMediaTime time;
+        AmbientBackdrop shown(c.kind, time.function());
+        AmbientBackdrop fresh(c.kind, time.function());
+        shown.setPlaying(true);
+        fresh.setPlaying(true);
+        const QSize pixels
+            = (QSizeF(c.bounds.right() + 4, c.bounds.bottom() + 4) * c.pixelsPerPoint).toSize();
+        QImage screen(pixels, QImage::Format_RGB32);
+        screen.setDevicePixelRatio(c.pixelsPerPoint);
+        screen.fill(QColor(1, 254, 3));
+        // Both render each layer when it is due, from the same frame on.
+        for (AmbientBackdrop *backdrop : {&shown, &fresh}) {
+            QPainter painter(&screen);
+            backdrop->paint(painter, c.bounds, env);
+        }
+        // Painted whole, and no frame due since: nothing changed.
+        const std::optional<QRegion> none = shown.frameRegion(c.bounds, c.pixelsPerPoint, env);
+        ASSERT_TRUE(none.has_value());
+        EXPECT_TRUE(none->isEmpty());
+        int inPart = 0;
+        for (int frame = 1; frame <= 3; ++frame) {
+            *time.now += double(shown.frameInterval().count()) / 1000.0;
+            const std::optional<QRegion> region = shown.frameRegion(c.bounds, c.pixelsPerPoint, env);
+            QPainter painter(&screen);
+            if (region) {
+                ++inPart;
+                EXPECT_FALSE(region->isEmpty());
+                EXPECT_TRUE((*region - c.bounds.toAlignedRect()).isEmpty());
+                painter.setClipRegion(*region);
+            }
+            shown.paint(painter, c.bounds, env);
+            painter.end();
+
+            QImage whole(pixels, QImage::Format_RGB32);
+            whole.setDevicePixelRatio(c.pixelsPerPoint);
+            whole.fill(QColor(1, 254, 3));
+            QPainter wholePainter(&whole);
+            fresh.paint(wholePainter, c.bounds, env);
+            wholePainter.end();
+            ASSERT_EQ(screen, whole) << "frame " << frame;
+        }
+        EXPECT_EQ(inPart > 0, c.inPart);
+    }
+}
