@@ -187,28 +187,25 @@ static void flatFill(benchmark::State &state)
     }
 }
 
+#define EACH_BACKDROP(M) \
+    M(aurora, Backdrop::Aurora); \
+    M(rain, Backdrop::Rain); \
+    M(bokeh, Backdrop::Bokeh); \
+    M(mesh, Backdrop::Mesh); \
+    M(grain, Backdrop::Grain)
 #define AMBIENT(name, kind) \
     BENCHMARK_CAPTURE(ambientFrame, name, kind) \
         ->Args({1920, 1080}) \
         ->Args({3840, 2160}) \
         ->MeasureProcessCPUTime() \
         ->Unit(benchmark::kMillisecond)
-
-AMBIENT(aurora, Backdrop::Aurora);
-AMBIENT(rain, Backdrop::Rain);
-AMBIENT(bokeh, Backdrop::Bokeh);
-AMBIENT(mesh, Backdrop::Mesh);
-AMBIENT(grain, Backdrop::Grain);
 #define AMBIENT_REGION(name, kind) \
     BENCHMARK_CAPTURE(ambientFrameRegion, name, kind) \
         ->Args({1920, 1080}) \
         ->MeasureProcessCPUTime() \
         ->Unit(benchmark::kMillisecond)
-AMBIENT_REGION(aurora, Backdrop::Aurora);
-AMBIENT_REGION(rain, Backdrop::Rain);
-AMBIENT_REGION(bokeh, Backdrop::Bokeh);
-AMBIENT_REGION(mesh, Backdrop::Mesh);
-AMBIENT_REGION(grain, Backdrop::Grain);
+EACH_BACKDROP(AMBIENT);
+EACH_BACKDROP(AMBIENT_REGION);
 BENCHMARK(ambientRepaint)
     ->Args({1920, 1080})
     ->Args({3840, 2160})

@@ -20,15 +20,22 @@ struct Query
     bool failed = false;
 };
 
+// A list's end (or its failure) rather than an entry: the query counts it.
+bool listEnded(Query *query, int eol)
+{
+    if (eol < 0)
+        query->failed = true;
+    if (eol == 0)
+        return false;
+    --query->pending;
+    return true;
+}
+
 void onSource(pa_context *, const pa_source_info *info, int eol, void *userdata)
 {
     auto *query = static_cast<Query *>(userdata);
-    if (eol < 0)
-        query->failed = true;
-    if (eol != 0) {
-        --query->pending;
+    if (listEnded(query, eol))
         return;
-    }
     if (info->monitor_of_sink != PA_INVALID_INDEX)
         query->monitorSources.insert(info->index);
 }
@@ -45,12 +52,8 @@ std::optional<qint64> processId(const pa_proplist *properties)
 void onSourceOutput(pa_context *, const pa_source_output_info *info, int eol, void *userdata)
 {
     auto *query = static_cast<Query *>(userdata);
-    if (eol < 0)
-        query->failed = true;
-    if (eol != 0) {
-        --query->pending;
+    if (listEnded(query, eol))
         return;
-    }
     query->outputsBySource[info->source].append({processId(info->proplist), info->corked != 0});
 }
 
