@@ -184,9 +184,9 @@ QImage LyricBackdrop::paint(const Recipe &recipe)
     if (recipe.theme.isNight) {
         painter.end();
         const RGB &tint = recipe.theme.secondary;
-        for (int y = 0; y < H; ++y) {
+        for (int y = 0; y < canvas.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(canvas.scanLine(y));
-            for (int x = 0; x < W; ++x) {
+            for (int x = 0; x < canvas.width(); ++x) {
                 const double grey = (0.3 * qRed(line[x]) + 0.59 * qGreen(line[x])
                                      + 0.11 * qBlue(line[x]))
                                     / 255;

@@ -47,9 +47,10 @@ double smootherstep(double x)
 
 namespace {
 
-// A drawn copy of a word: the word, its size on the screen and colour, and
-// for an exact copy its quarter-pixel offset. A resampled copy is drawn a
-// step larger than asked and scaled down on the way.
+// A drawn copy of a word: the word, its size on the screen, and for an
+// exact copy its quarter-pixel offset. A resampled copy is drawn a step
+// larger than asked and scaled down on the way. A copy is the word's
+// coverage alone, laid in whatever colour the word is filled with.
 struct CopyKey
 {
     QString word;
@@ -57,14 +58,13 @@ struct CopyKey
     bool exact = false;
     int quarterX = 0;
     int quarterY = 0;
-    QRgb colour = 0;
 
     bool operator==(const CopyKey &) const = default;
 };
 
 size_t qHash(const CopyKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.word, key.size, key.exact, key.quarterX, key.quarterY, key.colour);
+    return qHashMulti(seed, key.word, key.size, key.exact, key.quarterX, key.quarterY);
 }
 
 // A word standing still is laid over from a copy drawn at its exact size and
@@ -76,7 +76,7 @@ struct ExactPlace
     QPoint whole;
 };
 
-ExactPlace exactPlace(const QString &word, double scale, QPointF at, QRgb colour)
+ExactPlace exactPlace(const QString &word, double scale, QPointF at)
 {
     const QPointF quarters(std::round(at.x() * 4), std::round(at.y() * 4));
     const QPoint whole(int(std::floor(quarters.x() / 4)), int(std::floor(quarters.y() / 4)));
@@ -84,30 +84,26 @@ ExactPlace exactPlace(const QString &word, double scale, QPointF at, QRgb colour
              qRound64(scale * 1024),
              true,
              int(quarters.x() - whole.x() * 4.0),
-             int(quarters.y() - whole.y() * 4.0),
-             colour},
+             int(quarters.y() - whole.y() * 4.0)},
             whole};
 }
 
 struct Copy
 {
-    QImage image;
-    QPointF offset; // of the image's corner from where the word's centre falls
-    // A resampled copy's alpha alone, a byte a pixel: the copy is one colour,
-    // so scaling it scales a quarter of the bytes. Made when first scaled.
-    QImage coverage;
+    QImage coverage; // a byte a pixel
+    QPointF offset;  // of the copy's corner from where the word's centre falls
     // Each row's first and last columns drawn on; first past last for none.
     std::shared_ptr<const std::vector<std::pair<int, int>>> rows;
     qint64 used = 0; // when it was last drawn from
 };
 
-// Where each row of a premultiplied picture is drawn on.
+// Where each row of a coverage is drawn on.
 std::shared_ptr<const std::vector<std::pair<int, int>>> drawnRows(const QImage &image)
 {
     auto rows = std::make_shared<std::vector<std::pair<int, int>>>();
     rows->reserve(std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const uchar *row = image.constScanLine(y);
         int first = 0;
         while (first < image.width() && row[first] == 0)
             ++first;
@@ -124,9 +120,11 @@ constexpr int CopyLimit = 1024;
 // Kept apart from the copies: a moving word asks at a new place every frame,
 // and those counts crowding the copies out would have every copy drawn again.
 constexpr int AskedLimit = 256;
-constexpr qint64 CopyByteLimit = qint64(3) << 20;
+// Copies are a byte a pixel: this holds the words of a few lines at each
+// size they swell through.
+constexpr qint64 CopyByteLimit = qint64(1) << 20;
 // The largest word kept as a copy.
-constexpr qint64 CopyBytesEach = qint64(1) << 20;
+constexpr qint64 CopyPixelsEach = qint64(1) << 18;
 // Resampled copies come in sizes 4 % apart: scaling down that little keeps
 // the edges as crisp as the eye can tell while a word grows or shrinks.
 constexpr double SizeStep = 1.04;
@@ -144,9 +142,13 @@ QHash<CopyKey, Copy> &copies()
 }
 
 // How often each exact place has been asked for without a copy.
-QHash<CopyKey, int> &askedFor()
+// By colour too: a word filled twice a frame in two colours is asked for
+// twice at each place, yet stands still no sooner.
+using AskedKey = std::pair<CopyKey, QRgb>;
+
+QHash<AskedKey, int> &askedFor()
 {
-    static QHash<CopyKey, int> asked;
+    static QHash<AskedKey, int> asked;
     return asked;
 }
 
@@ -188,44 +190,47 @@ void trimCopies(qint64 bytes)
         if (s_copyBytes + bytes <= CopyByteLimit * 3 / 4 && kept.size() < CopyLimit * 3 / 4)
             break;
         const auto it = kept.constFind(key);
-        s_copyBytes -= it->image.sizeInBytes() + it->coverage.sizeInBytes();
+        s_copyBytes -= it->coverage.sizeInBytes();
         kept.erase(it);
     }
 }
 
 // The word at `scale` pixels per em in an image, its centre `shift` from a
 // whole pixel; null when too large to keep.
-std::optional<Copy> drawCopy(const Glyphs::Word &word,
-                             double scale,
-                             QPointF shift,
-                             const QColor &colour)
+std::optional<Copy> drawCopy(const Glyphs::Word &word, double scale, QPointF shift)
 {
     const QRectF box(word.bounds.left() * scale + shift.x(),
                      word.bounds.top() * scale + shift.y(),
                      word.bounds.width() * scale,
                      word.bounds.height() * scale);
     const QRect area = box.toAlignedRect().adjusted(-1, -1, 1, 1);
-    const qint64 bytes = qint64(area.width()) * area.height() * 4;
-    if (area.isEmpty() || bytes > CopyBytesEach)
+    if (area.isEmpty() || qint64(area.width()) * area.height() > CopyPixelsEach)
         return std::nullopt;
+    // Rows of whole 32-bit words.
+    const qint64 bytes = qint64((area.width() + 3) / 4 * 4) * area.height();
     if (!s_holding)
         trimCopies(bytes);
-    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // Drawn in colour and its coverage kept: Qt fills a path on a picture
+    // of coverage alone through its pooled threads.
+    QImage drawn(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull())
         return std::nullopt;
-    image.fill(Qt::transparent);
+    drawn.fill(Qt::transparent);
     {
-        QImage canvas = standIn(image);
+        QImage canvas = standIn(drawn);
         QPainter inner(&canvas);
         inner.setRenderHint(QPainter::Antialiasing);
         inner.translate(shift - QPointF(area.topLeft()));
         inner.scale(scale, scale);
         inner.setPen(Qt::NoPen);
-        inner.setBrush(colour);
+        inner.setBrush(Qt::white);
         inner.drawPath(word.path);
     }
-    s_copyBytes += bytes;
-    return Copy{image, QPointF(area.topLeft()) - shift, {}, drawnRows(image)};
+    const QImage image = drawn.convertToFormat(QImage::Format_Alpha8);
+    if (image.isNull())
+        return std::nullopt;
+    s_copyBytes += image.sizeInBytes();
+    return Copy{image, QPointF(area.topLeft()) - shift, drawnRows(image)};
 }
 
 // Where each pixel of a scaled run samples its source: two neighbours, the
@@ -268,6 +273,16 @@ VELMARCH_WIDE_VECTORS void mixRows(const std::uint8_t *__restrict top,
 
 using DirectPixels::byteMul;
 
+// An opaque colour at each coverage: the premultiplied pixels of a copy.
+VELMARCH_WIDE_VECTORS void colourAlpha(const std::uint8_t *__restrict alpha,
+                                       QRgb *__restrict row,
+                                       int width,
+                                       QRgb colour)
+{
+    for (int x = 0; x < width; ++x)
+        row[x] = byteMul(colour, alpha[x]);
+}
+
 // An opaque colour at each coverage, taken `strength` of 256: the
 // premultiplied pixel a copy's coverage is laid over as, looked up.
 struct Shades
@@ -296,6 +311,47 @@ VELMARCH_WIDE_VECTORS void colourRun(std::uint32_t *__restrict target,
     for (int i = 0; i < count; ++i) {
         target[i] = DirectPixels::over(shades[coverage[i]], target[i]);
     }
+}
+
+// A one-colour copy laid over the target unscaled, its corner at `origin`,
+// taken `alpha` of 256: as the painter lays the copy drawn in the colour.
+void layCoverage(const DirectPixels::Target &target,
+                 const QImage &coverage,
+                 QPoint origin,
+                 QRgb colour,
+                 int alpha)
+{
+    const QRegion area = target.allowed & QRect(origin, coverage.size());
+    if (area.isEmpty() || alpha <= 0)
+        return;
+    // A row coloured, then laid over in wide vectors.
+    static std::vector<QRgb> row;
+    row.resize(std::size_t(coverage.width()));
+    auto *pixels = reinterpret_cast<std::uint32_t *>(target.image->bits());
+    const qsizetype stride = target.image->bytesPerLine() / 4;
+    for (const QRect &part : area) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            colourAlpha(coverage.constScanLine(y - origin.y()) + (part.left() - origin.x()),
+                        row.data(),
+                        part.width(),
+                        colour | 0xff000000u);
+            DirectPixels::blendOver(pixels + qsizetype(y) * stride + part.left(),
+                                    row.data(),
+                                    part.width(),
+                                    alpha);
+        }
+    }
+}
+
+// A copy drawn in an opaque colour, for painters that cannot be written into.
+QImage coloured(const QImage &coverage, QRgb colour)
+{
+    QImage picture(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QRect whole = picture.rect();
+    DirectPixels::Target target{&picture, {}, QRegion(whole), 256};
+    layCoverage(target, coverage, QPoint(), colour, 256);
+    return picture;
 }
 
 void colourOver(std::uint32_t *target, const std::uint8_t *coverage, int count, const Shades &shades)
@@ -567,6 +623,17 @@ void fadeWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         inner.scale(size, size);
         inner.fillRect(inner.transform().inverted().mapRect(QRectF(QPointF(), area.size())), brush);
     }
+    // Straight into the window's image where it can be: through the
+    // painter, a paint clipped to many rectangles first builds a table of
+    // the clip's spans for every row it covers, a megabyte each time.
+    if (const auto target = DirectPixels::target(painter, DirectPixels::Use::Blend, true)) {
+        const QPointF device = target->transform.map(QPointF()) - transform.map(QPointF());
+        DirectPixels::layOver(*target,
+                              scratch,
+                              area.topLeft() + QPoint(qRound(device.x()), qRound(device.y())),
+                              QRect(QPoint(), area.size()));
+        return;
+    }
     painter.save();
     painter.resetTransform();
     painter.drawImage(area.topLeft(), scratch, QRect(QPoint(), area.size()));
@@ -582,7 +649,7 @@ bool copyFits(const Glyphs::Word &word, double scale)
                               word.bounds.height() * scale)
                            .toAlignedRect()
                            .adjusted(-2, -2, 2, 2);
-    return !area.isEmpty() && qint64(area.width()) * area.height() * 4 <= CopyBytesEach;
+    return !area.isEmpty() && qint64(area.width()) * area.height() <= CopyPixelsEach;
 }
 
 // How fillWord will draw the word as the tables stand: from its outline (0),
@@ -606,15 +673,15 @@ std::pair<int, qint64> howFilled(const QPainter &painter,
     QColor colour = brush.color();
     colour.setAlpha(255);
     const QHash<CopyKey, Copy> &kept = copies();
-    const auto [exactKey, whole] = exactPlace(word.key, scale, at, colour.rgba());
+    const auto [exactKey, whole] = exactPlace(word.key, scale, at);
     if (kept.contains(exactKey))
         return {1, 0};
-    const auto count = askedFor().constFind(exactKey);
+    const auto count = askedFor().constFind({exactKey, colour.rgba()});
     if (count != askedFor().constEnd() && *count + 1 >= StillAfter && copyFits(word, scale))
         return {1, 0};
     const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
     for (int larger = 0; larger <= ReuseSteps; ++larger) {
-        if (kept.contains({word.key, qint64(step) + larger, false, 0, 0, colour.rgba()}))
+        if (kept.contains({word.key, qint64(step) + larger, false, 0, 0}))
             return {2, qint64(step) + larger};
     }
     if (!copyFits(word, std::pow(SizeStep, step + GrowSteps)))
@@ -699,20 +766,21 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
 
     // Standing still, the word is laid over from an exact copy, a quarter
     // pixel from where it falls at most.
-    const auto [exactKey, whole] = exactPlace(word.key, scale, at, colour.rgba());
+    const auto [exactKey, whole] = exactPlace(word.key, scale, at);
     auto exact = kept.find(exactKey);
     if (exact == kept.end()) {
-        QHash<CopyKey, int> &asked = askedFor();
-        auto count = asked.find(exactKey);
+        QHash<AskedKey, int> &asked = askedFor();
+        const AskedKey askedKey{exactKey, colour.rgba()};
+        auto count = asked.find(askedKey);
         if (count == asked.end()) {
             if (asked.size() >= AskedLimit && !s_holding)
                 asked.clear();
-            asked.insert(exactKey, 0);
+            asked.insert(askedKey, 0);
         } else if (++*count >= StillAfter) {
             asked.erase(count);
             const QPointF shift(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0);
             // Drawing may empty the table.
-            if (const std::optional<Copy> drawn = drawCopy(word, scale, shift, colour))
+            if (const std::optional<Copy> drawn = drawCopy(word, scale, shift))
                 exact = kept.insert(exactKey, *drawn);
         }
     }
@@ -722,34 +790,32 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
                               + (exact->offset
                                  + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0))
                                     .toPoint();
-        if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
-            // The painter's world transform was a plain scale: `at` is in
-            // the device's pixels once the device's own offset is added.
-            const QPointF device = target->transform.map(QPointF())
-                                   - painter.transform().map(QPointF());
-            target->opacity = int(std::lround(target->opacity * alpha));
-            DirectPixels::layOver(*target,
-                                  exact->image,
-                                  corner + QPoint(qRound(device.x()), qRound(device.y())));
-            return;
-        }
+        // Laid in the device's pixels: a layer's painter drawn smaller is
+        // written into as well as a window's.
         painter.save();
         painter.resetTransform();
-        painter.setOpacity(painter.opacity() * alpha);
-        painter.drawImage(QPointF(whole) + exact->offset
-                              + QPointF(exactKey.quarterX / 4.0, exactKey.quarterY / 4.0),
-                          exact->image);
+        if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
+            const QPointF device = target->transform.map(QPointF());
+            layCoverage(*target,
+                        exact->coverage,
+                        corner + QPoint(qRound(device.x()), qRound(device.y())),
+                        colour.rgba(),
+                        int(std::lround(target->opacity * alpha)));
+        } else {
+            painter.setOpacity(painter.opacity() * alpha);
+            painter.drawImage(corner, coloured(exact->coverage, colour.rgba()));
+        }
         painter.restore();
         return;
     }
     // Growing or shrinking: a copy a step larger, scaled down smoothly.
     const double step = std::ceil(std::log(scale) / std::log(SizeStep) - 1e-9);
     const double stepScale = std::pow(SizeStep, step);
-    CopyKey stepKey{word.key, qint64(step), false, 0, 0, colour.rgba()};
+    CopyKey stepKey{word.key, qint64(step), false, 0, 0};
     auto resampled = kept.find(stepKey);
     // A shrinking word makes do with a copy a few steps larger for a while.
     for (int larger = 1; resampled == kept.end() && larger <= ReuseSteps; ++larger) {
-        const CopyKey largerKey{word.key, qint64(step) + larger, false, 0, 0, colour.rgba()};
+        const CopyKey largerKey{word.key, qint64(step) + larger, false, 0, 0};
         resampled = kept.find(largerKey);
         if (resampled != kept.end())
             stepKey = largerKey;
@@ -760,8 +826,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         stepKey.size = qint64(step) + GrowSteps;
         std::optional<Copy> drawn = drawCopy(word,
                                              stepScale * std::pow(SizeStep, GrowSteps),
-                                             QPointF(),
-                                             colour);
+                                             QPointF());
         if (!drawn) {
             fillDirectly(painter, word.path, centre, size);
             return;
@@ -774,10 +839,6 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
         // As for an exact copy: the device's own offset added to `at`.
         const QPointF device = target->transform.map(QPointF())
                                - painter.transform().map(QPointF());
-        if (resampled->coverage.isNull()) {
-            resampled->coverage = resampled->image.convertToFormat(QImage::Format_Alpha8);
-            s_copyBytes += resampled->coverage.sizeInBytes();
-        }
         scaleOver(*target,
                   resampled->coverage,
                   *resampled->rows,
@@ -791,7 +852,7 @@ void fillWord(QPainter &painter, const Glyphs::Word &word, QPointF centre, doubl
     painter.setTransform(QTransform(shrink, 0, 0, shrink, at.x(), at.y()));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * alpha);
-    painter.drawImage(resampled->offset, resampled->image);
+    painter.drawImage(resampled->offset, coloured(resampled->coverage, colour.rgba()));
     painter.restore();
 }
 
@@ -893,6 +954,21 @@ QRect drawnBounds(const QImage &layer)
 }
 
 namespace {
+
+// Blue, green and red bytes to opaque 32-bit pixels: four bytes read at
+// once but for the last pixel, whose fourth may lie past the picture.
+void unpackBgr(const uchar *__restrict from, std::uint32_t *__restrict to, int count)
+{
+    int i = 0;
+    for (; i + 1 < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + 3 * i, 4);
+        to[i] = pixel | 0xff000000u;
+    }
+    for (; i < count; ++i)
+        to[i] = 0xff000000u | from[3 * i] | std::uint32_t(from[3 * i + 1]) << 8
+                | std::uint32_t(from[3 * i + 2]) << 16;
+}
 
 VELMARCH_WIDE_VECTORS void markDrawn(const QRgb *__restrict row,
                                      std::uint8_t *__restrict mark,
@@ -1006,6 +1082,16 @@ QList<QRect> changedReach(
     });
 }
 
+const std::uint32_t *opaqueRun(
+    const QImage &picture, int x, int y, int count, std::vector<std::uint32_t> &room)
+{
+    if (picture.depth() == 32)
+        return reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y)) + x;
+    room.resize(std::size_t(std::max(count, 0)));
+    unpackBgr(picture.constScanLine(y) + 3 * qsizetype(x), room.data(), count);
+    return room.data();
+}
+
 void ScaledLayer::prepare(const QImage &layer, int factor, const std::optional<QRect> &within)
 {
     if (layer.isNull() || factor < 1)
@@ -1084,7 +1170,8 @@ void ScaledLayer::layOver(QPainter &painter,
         const QSize full = layer.size() * factor;
         auto *pixels = reinterpret_cast<std::uint32_t *>(target->image->bits());
         const qsizetype stride = target->image->bytesPerLine() / 4;
-        const bool hasUnder = under && under->depth() == 32;
+        const bool hasUnder = under
+                              && (under->format() == QImage::Format_BGR888 || under->depth() == 32);
         const QRect underRect = hasUnder ? under->rect().translated(origin) : QRect();
         QList<QRect> parts;
         for (const QRect &area : m_written) {
@@ -1135,9 +1222,11 @@ void ScaledLayer::layOver(QPainter &painter,
                     for (int y = part.top(); y <= part.bottom(); ++y)
                         DirectPixels::blendOnto(pixels + qsizetype(y) * stride + part.left(),
                                                 bandRow(y),
-                                                reinterpret_cast<const std::uint32_t *>(
-                                                    under->constScanLine(y - origin.y()))
-                                                    + (part.left() - origin.x()),
+                                                opaqueRun(*under,
+                                                          part.left() - origin.x(),
+                                                          y - origin.y(),
+                                                          part.width(),
+                                                          m_underRow),
                                                 part.width(),
                                                 target->opacity);
                     continue;
@@ -1154,9 +1243,11 @@ void ScaledLayer::layOver(QPainter &painter,
                 for (int y = part.top(); y <= part.bottom(); ++y) {
                     if (y >= below.top() && y <= below.bottom())
                         std::memcpy(pixels + qsizetype(y) * stride + below.left(),
-                                    reinterpret_cast<const std::uint32_t *>(
-                                        under->constScanLine(y - origin.y()))
-                                        + (below.left() - origin.x()),
+                                    opaqueRun(*under,
+                                              below.left() - origin.x(),
+                                              y - origin.y(),
+                                              below.width(),
+                                              m_underRow),
                                     std::size_t(below.width()) * 4);
                     DirectPixels::blendOver(pixels + qsizetype(y) * stride + part.left(),
                                             bandRow(y),
@@ -1269,15 +1360,6 @@ VELMARCH_WIDE_VECTORS std::uint32_t takeAlpha(const QRgb *__restrict row,
         off |= std::uint32_t(blue > 2) | std::uint32_t(green > 2) | std::uint32_t(red > 2);
     }
     return off;
-}
-
-VELMARCH_WIDE_VECTORS void colourAlpha(const std::uint8_t *__restrict alpha,
-                                       QRgb *__restrict row,
-                                       int width,
-                                       QRgb colour)
-{
-    for (int x = 0; x < width; ++x)
-        row[x] = byteMul(colour, alpha[x]);
 }
 
 // The colour every pixel of a part of a premultiplied layer is drawn in,

@@ -14,9 +14,11 @@
 #include <QRect>
 #include <QSizeF>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -141,6 +143,12 @@ QList<QRect> drawnReach(const QImage &layer, int rows, int gap, const QRect &wit
 QList<QRect> changedReach(
     const QImage &layer, const QImage &before, int rows, int gap, const QRect &within = {});
 
+// Pixels x..x+count of row y of an opaque picture, three or four bytes a
+// pixel, as 32-bit pixels: the row itself when it holds them so already,
+// else unpacked into `room`.
+const std::uint32_t *opaqueRun(
+    const QImage &picture, int x, int y, int count, std::vector<std::uint32_t> &room);
+
 // Lays a reduced layer over a painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.
 // Kept between frames: its full-size picture and tables are reused.
@@ -153,7 +161,8 @@ public:
     // Where the scaled layer differs from clear, in full-size pixels.
     const QList<QRect> &written() const { return m_written; }
     // Lays the layer, prepared before, over the painter. With `under` (an
-    // opaque picture whose corner lies where the layer's does), the parts
+    // opaque picture, 24- or 32-bit, whose corner lies where the layer's
+    // does), the parts
     // written are first copied from it, row by row: one pass over those
     // pixels instead of two.
     void layOver(QPainter &painter,
@@ -171,6 +180,7 @@ private:
     mutable QImage m_large;
     mutable QImage m_band; // one part at a time, scaled on the way
     mutable Upscale m_upscale;
+    mutable std::vector<std::uint32_t> m_underRow;
     QList<QRect> m_written;
     qint64 m_prepared = 0;
     mutable qint64 m_largeFor = -1; // the preparing m_large was scaled for

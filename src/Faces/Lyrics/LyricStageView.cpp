@@ -5,6 +5,7 @@
 #include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Regions.h"
+#include "Faces/Kit/WideVectors.h"
 #include "Faces/Lyrics/CaptionsLook.h"
 #include "Faces/Lyrics/SpotlightLook.h"
 #include "Faces/Lyrics/StageCache.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <malloc.h>
 #include <utility>
 
@@ -34,6 +36,21 @@ constexpr std::chrono::milliseconds StillFrame{33};
 constexpr std::chrono::milliseconds StardustFrame{16};
 // While a backdrop paints off the main thread, look again this often.
 constexpr std::chrono::milliseconds PaintPoll{50};
+
+// The underlay is drawn this many rows at a time, then packed.
+constexpr int UnderlayBand = 32;
+
+// Opaque 32-bit pixels to their blue, green and red bytes.
+VELMARCH_WIDE_VECTORS void packBgr(const std::uint32_t *__restrict from,
+                                   uchar *__restrict to,
+                                   int count)
+{
+    for (int i = 0; i < count; ++i) {
+        to[3 * i] = uchar(from[i]);
+        to[3 * i + 1] = uchar(from[i] >> 8);
+        to[3 * i + 2] = uchar(from[i] >> 16);
+    }
+}
 
 double seconds(const QDateTime &moment)
 {
@@ -62,6 +79,7 @@ LyricStageView::~LyricStageView()
     // back to the system instead of staying with the process.
     LyricDrawing::forgetCopies();
     LyricBackdrop::forgetKept();
+    StageCredit::forgetKept();
     QTimer::singleShot(0, [] { malloc_trim(0); });
 }
 
@@ -614,35 +632,20 @@ bool LyricStageView::layUnderlay(QPainter &painter,
     if (!target || target->opacity < 256 || pixels.isEmpty())
         return false;
     if (m_underlay.size() != pixels) {
-        m_underlay = QImage(pixels, QImage::Format_RGB32);
+        m_underlay = QImage(pixels, QImage::Format_BGR888);
         m_underlaid.reset();
         if (m_underlay.isNull())
             return false;
     }
     if (!m_underlaid || !(*m_underlaid == wanted)) {
-        const QRectF whole(QPointF(), wanted.size);
         // Where only the glows moved or faded, only their squares are laid
         // again: glows drift with the rows for whole lines.
         const std::optional<QRegion> part = m_underlaid ? Underlay::change(*m_underlaid, wanted)
                                                         : std::nullopt;
-        QPainter under(&m_underlay);
-        under.setRenderHint(QPainter::Antialiasing);
-        under.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (part)
-            under.setClipRegion(*part);
-        under.fillRect(m_underlay.rect(), Qt::black);
-        if (!backdrop.isNull())
-            LyricBackdrop::lay(under, whole, backdrop, m_backdropScale);
-        if (wanted.clock)
-            StageCredit::editorialClock(under,
-                                        wanted.size,
-                                        wanted.typeScale,
-                                        moment,
-                                        wanted.hours,
-                                        QColor::fromRgba(wanted.ink));
-        for (const LyricGlow &glow : std::as_const(wanted.glows))
-            m_glow.draw(under, glow);
-        under.end();
+        if (!drawUnderlay(backdrop, wanted, moment, part ? *part : QRegion(m_underlay.rect()))) {
+            m_underlaid.reset();
+            return false;
+        }
         m_underlaid = wanted;
     }
     const QPointF corner = target->transform.map(QPointF());
@@ -650,7 +653,75 @@ bool LyricStageView::layUnderlay(QPainter &painter,
     DirectPixels::Target rest = *target;
     if (!leave.isEmpty())
         rest.allowed -= leave.translated(origin);
-    DirectPixels::layOver(rest, m_underlay, origin);
+    const QRegion reach = rest.allowed & m_underlay.rect().translated(origin);
+    auto *out = reinterpret_cast<std::uint32_t *>(rest.image->bits());
+    const qsizetype stride = rest.image->bytesPerLine() / 4;
+    for (const QRect &area : reach) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(out + qsizetype(y) * stride + area.left(),
+                        LyricDrawing::opaqueRun(m_underlay,
+                                                area.left() - origin.x(),
+                                                y - origin.y(),
+                                                area.width(),
+                                                m_underlayRow),
+                        std::size_t(area.width()) * 4);
+    }
+    return true;
+}
+
+void LyricStageView::drawGlows(QPainter &painter, const QList<LyricGlow> &glows) const
+{
+    // A picture for each, so drawing them over and over, a band at a time,
+    // draws none of them afresh.
+    if (m_glows.size() < std::size_t(glows.size()))
+        m_glows.resize(std::size_t(glows.size()));
+    for (qsizetype i = 0; i < glows.size(); ++i)
+        m_glows[std::size_t(i)].draw(painter, glows.at(i));
+}
+
+bool LyricStageView::drawUnderlay(const QImage &backdrop,
+                                  const Underlay &wanted,
+                                  const QDateTime &moment,
+                                  const QRegion &part) const
+{
+    const QRectF whole(QPointF(), wanted.size);
+    const int width = m_underlay.width();
+    if (m_underlayBand.width() != width)
+        m_underlayBand = QImage(width, UnderlayBand, QImage::Format_RGB32);
+    if (m_underlayBand.isNull())
+        return false;
+    for (int top = 0; top < m_underlay.height(); top += UnderlayBand) {
+        const QRect band(0, top, width, std::min(UnderlayBand, m_underlay.height() - top));
+        const QRegion inBand = part & band;
+        if (inBand.isEmpty())
+            continue;
+        {
+            QPainter under(&m_underlayBand);
+            under.setRenderHint(QPainter::Antialiasing);
+            under.setRenderHint(QPainter::SmoothPixmapTransform);
+            under.translate(0, -top);
+            under.setClipRegion(inBand);
+            under.fillRect(band, Qt::black);
+            if (!backdrop.isNull())
+                LyricBackdrop::lay(under, whole, backdrop, m_backdropScale);
+            if (wanted.clock)
+                StageCredit::editorialClock(under,
+                                            wanted.size,
+                                            wanted.typeScale,
+                                            moment,
+                                            wanted.hours,
+                                            QColor::fromRgba(wanted.ink));
+            drawGlows(under, wanted.glows);
+        }
+        for (const QRect &area : inBand) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                packBgr(reinterpret_cast<const std::uint32_t *>(
+                            m_underlayBand.constScanLine(y - top))
+                            + area.left(),
+                        m_underlay.scanLine(y) + 3 * qsizetype(area.left()),
+                        area.width());
+        }
+    }
     return true;
 }
 
@@ -732,8 +803,7 @@ void LyricStageView::paint(QPainter &painter, const QRectF &bounds, const Enviro
     }
     if (!underlay) {
         // Glows lie under everything else of the soft layer.
-        for (const LyricGlow &glow : std::as_const(prepared.glows))
-            m_glow.draw(painter, glow);
+        drawGlows(painter, prepared.glows);
     }
     m_softLarge.layOver(painter, m_soft, 4, fused ? &m_underlay : nullptr);
     if (now.dustLine)

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The full-screen stage of the lyric looks: the backdrop, the small clock,
 // a blurred quarter-size layer, the stardust motes at half size and the sharp
@@ -196,6 +197,13 @@ private:
                      const Underlay &wanted,
                      const QDateTime &moment,
                      const QRegion &leave) const;
+    void drawGlows(QPainter &painter, const QList<LyricGlow> &glows) const;
+    // Draws part of the kept underlay, a band of 32-bit rows at a time;
+    // false when there is no room for the band.
+    bool drawUnderlay(const QImage &backdrop,
+                      const Underlay &wanted,
+                      const QDateTime &moment,
+                      const QRegion &part) const;
 
     // What the screen shows of the stage since the last paints: the underlay
     // and, over it, the pixels frames have drawn on.
@@ -235,8 +243,11 @@ private:
     mutable QRect m_softDrawn;
     mutable QRect m_spareDrawn;
     mutable LyricDrawing::ScaledLayer m_softLarge;
-    mutable LyricDrawing::GlowPicture m_glow;
+    mutable std::vector<LyricDrawing::GlowPicture> m_glows;
+    // Opaque, so kept three bytes a pixel: the largest picture of the stage.
     mutable QImage m_underlay;
+    mutable QImage m_underlayBand;
+    mutable std::vector<std::uint32_t> m_underlayRow;
     mutable std::optional<Underlay> m_underlaid;
     mutable QImage m_probe;
     mutable std::optional<CreditPicture> m_credit;

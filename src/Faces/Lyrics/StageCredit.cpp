@@ -27,6 +27,41 @@ QColor faded(QColor colour, double alpha)
     return colour;
 }
 
+// The cover reduced to fill a square `pixels` large, the largest the card is
+// drawn at: kept for the last artwork, a fraction of the decoded picture.
+struct CoverCopy
+{
+    QByteArray art;
+    int pixels = 0;
+    QImage picture;
+};
+
+CoverCopy &keptCover()
+{
+    static CoverCopy kept;
+    return kept;
+}
+
+QImage coverCopy(const std::optional<QByteArray> &art, double pixels)
+{
+    if (!art)
+        return {};
+    const int side = std::max(1, int(std::ceil(pixels)));
+    CoverCopy &kept = keptCover();
+    if (kept.pixels == side && (kept.art.constData() == art->constData() || kept.art == *art))
+        return kept.picture;
+    std::optional<QImage> decoded = ArtImage::decode(*art);
+    if (!decoded || decoded->width() <= 0 || decoded->height() <= 0)
+        decoded = QImage();
+    else if (std::min(decoded->width(), decoded->height()) > side)
+        decoded = decoded->scaled(side,
+                                  side,
+                                  Qt::KeepAspectRatioByExpanding,
+                                  Qt::SmoothTransformation);
+    kept = {*art, side, *decoded};
+    return kept.picture;
+}
+
 QPainterPath card(const QRectF &square)
 {
     QPainterPath path;
@@ -105,6 +140,11 @@ void drawBar(QPainter &painter, const LyricFrame &frame, double fraction, double
 
 } // namespace
 
+void forgetKept()
+{
+    keptCover() = {};
+}
+
 double state(double presence, bool still)
 {
     if (still)
@@ -116,7 +156,8 @@ void cover(QPainter &painter,
            const LyricFrame &frame,
            const NowPlayingInfo &info,
            const QRectF &square,
-           double strength)
+           double strength,
+           double largest)
 {
     const QPainterPath shape = card(square);
     const double side = square.width();
@@ -137,9 +178,9 @@ void cover(QPainter &painter,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipPath(shape, Qt::IntersectClip);
-    const std::optional<QImage> art = ArtImage::decoded(info.artwork);
-    if (art && art->width() > 0 && art->height() > 0) {
-        QImage picture = *art;
+    const QImage art = coverCopy(info.artwork, largest * painter.deviceTransform().m11());
+    if (!art.isNull()) {
+        QImage picture = art;
         if (frame.theme.isNight) {
             // Night draws the art in the palette's ink, without colour.
             picture = picture.convertToFormat(QImage::Format_Grayscale8)
@@ -195,7 +236,8 @@ void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
           frame,
           inputs.info,
           QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
-          1 - k);
+          1 - k,
+          std::max(largeSide, smallSide));
     if (frame.soft) {
         painter.restore();
         return;
@@ -333,13 +375,22 @@ void editorialClock(QPainter &painter,
     if (kept.picture.isNull() || kept.time != time || kept.date != date || kept.size != size
         || kept.typeScale != typeScale || kept.ink != ink.rgba()) {
         const int bottom = int(std::ceil(timeY + QFontMetricsF(timeFont).height() + 2));
-        QImage band(QSize(int(std::ceil(W)), std::max(1, bottom)),
+        // Only the columns around the two lines, with an em's room for
+        // overhanging glyphs, are drawn on.
+        const double reach = std::max(QFontMetricsF(dateFont).horizontalAdvance(date),
+                                      QFontMetricsF(timeFont).horizontalAdvance(time))
+                                 / 2
+                             + timeFont.pixelSize();
+        const int left = std::max(0, int(std::floor(W / 2 - reach)));
+        const int right = std::min(int(std::ceil(W)), int(std::ceil(W / 2 + reach)));
+        QImage band(QSize(std::max(1, right - left), std::max(1, bottom)),
                     QImage::Format_ARGB32_Premultiplied);
         band.fill(Qt::transparent);
         {
             QPainter inner(&band);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.setRenderHint(QPainter::TextAntialiasing);
+            inner.translate(-left, 0);
             scaledText(inner, date, dateFont, faded(ink, 0.42), {W / 2, dateY}, 1);
             scaledText(inner, time, timeFont, faded(ink, 0.68), {W / 2, timeY}, 1);
         }
@@ -350,7 +401,7 @@ void editorialClock(QPainter &painter,
                 typeScale,
                 ink.rgba(),
                 drawn.isEmpty() ? QImage() : band.copy(drawn),
-                drawn.topLeft()};
+                drawn.topLeft() + QPoint(left, 0)};
     }
     if (!kept.picture.isNull())
         painter.drawImage(kept.corner, kept.picture);

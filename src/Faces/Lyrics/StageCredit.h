@@ -32,11 +32,15 @@ void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
 void songBar(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
 QRectF songBarArea(const LyricFrame &frame, const Inputs &inputs);
 // The rounded artwork card in a square; strength scales its coloured glow.
+// The artwork is kept reduced to the `largest` side the card is drawn at.
 void cover(QPainter &painter,
            const LyricFrame &frame,
            const NowPlayingInfo &info,
            const QRectF &square,
-           double strength);
+           double strength,
+           double largest);
+// Drops the reduced artwork kept.
+void forgetKept();
 // The date line and the time at the top of the stage.
 void editorialClock(QPainter &painter,
                     const QSizeF &size,

@@ -89,9 +89,10 @@ size_t qHash(const GlowKey &key, size_t seed = 0)
 
 // A line's words at each step of their swell, for a few lines' sizes.
 constexpr int GlowCopyLimit = 256;
-// A copy a byte a pixel; all of them together.
+// A copy a byte a pixel; all of them together: the words of a few lines,
+// the table emptied once every few lines.
 constexpr qint64 GlowCopyPixels = qint64(4) << 20;
-constexpr qint64 GlowCopyBytes = qint64(1) << 20;
+constexpr qint64 GlowCopyBytes = qint64(512) << 10;
 // A sung word swells by up to 3.5 %: its glow copies come in steps of this.
 constexpr double SwellStep = 0.01;
 // A glow blurred less than this many pixels is too sharp to be moved by

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -285,7 +286,46 @@ TEST(LyricDrawing, keptWordCopiesMatchFilledOutlines)
         }
     }
     EXPECT_GT(LyricDrawing::wordCopyCount(), 0);
-    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(3) << 20);
+    EXPECT_LE(LyricDrawing::wordCopyBytes(), qint64(1) << 20);
+}
+
+// A copy is the word's coverage alone: a word filled in one colour and then
+// in another at the same place is laid from one copy, in each colour.
+TEST(LyricDrawing, oneWordCopyServesEveryColour)
+{
+    Fonts::registerAll();
+    LyricDrawing::forgetCopies();
+    const Glyphs::Word word = Glyphs::word(QStringLiteral("lantern"), ClockFont::Standard, false);
+    const QPointF centre(200.4, 80.3);
+    const double em = 57.5;
+    int copies = 0;
+    for (const QColor &ink : {QColor(Qt::white), QColor(255, 196, 64), QColor(90, 200, 255)}) {
+        SCOPED_TRACE(ink.name().toStdString());
+        // Asked for at one place a few frames running, the word stands still.
+        for (int frame = 0; frame < 4; ++frame) {
+            QImage copied = ground({400, 160});
+            {
+                QPainter painter(&copied);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setBrush(ink);
+                LyricDrawing::fillWord(painter, word, centre, em);
+            }
+            const QImage expected = directWord(word, {400, 160}, centre, em, QBrush(ink), 1);
+            EXPECT_LE(largestDifference(copied, expected), 110);
+            const double base = double(lightSum(ground({400, 160})));
+            const double lit = double(lightSum(expected)) - base;
+            EXPECT_NEAR(double(lightSum(copied)) - base, lit, 0.03 * lit);
+        }
+        if (copies == 0)
+            copies = LyricDrawing::wordCopyCount();
+        EXPECT_EQ(LyricDrawing::wordCopyCount(), copies);
+    }
+    EXPECT_GT(copies, 0);
+    // A byte a pixel.
+    const QRectF box = word.bounds;
+    EXPECT_LE(LyricDrawing::wordCopyBytes(),
+              qint64(copies) * qint64(std::ceil(box.width() * em + 8))
+                  * qint64(std::ceil(box.height() * em + 8)));
 }
 
 // A growing or shrinking word is scaled from its kept copy straight into a

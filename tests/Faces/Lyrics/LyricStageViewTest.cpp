@@ -143,6 +143,40 @@ TEST_F(LyricStageViewTest, everyLookDrawsTheLineInTheMiddle)
     }
 }
 
+// While playing, the backdrop, clock and glows are laid from a kept picture;
+// a painter that cannot be written into draws them itself. Both show the
+// same stage.
+TEST_F(LyricStageViewTest, theKeptUnderlayShowsWhatThePainterDraws)
+{
+    const LyricDrawing::WordFills outlines(LyricDrawing::WordFills::Outlines);
+    const QSize size(960, 540);
+    for (const FaceStyle look : {FaceStyle::Captions, FaceStyle::Spotlight, FaceStyle::Stardust}) {
+        SCOPED_TRACE(int(look));
+        LyricStageView kept(look);
+        LyricStageView drawn(look);
+        kept.setInputs(playing(0));
+        drawn.setInputs(playing(0));
+        Environment at = env(11.2);
+        at.isCurrentFace = true;
+        QImage viaUnderlay(size, QImage::Format_RGB32);
+        QImage viaPainter(size, QImage::Format_RGB888);
+        // The backdrop is painted off the main thread first.
+        for (int i = 0; i < 2; ++i) {
+            {
+                QPainter painter(&viaUnderlay);
+                kept.paint(painter, QRectF(QPointF(), QSizeF(size)), at);
+            }
+            {
+                QPainter painter(&viaPainter);
+                drawn.paint(painter, QRectF(QPointF(), QSizeF(size)), at);
+            }
+            WorkPool::shared().waitForDone();
+        }
+        EXPECT_LE(largestDifference(viaUnderlay, viaPainter.convertToFormat(QImage::Format_RGB32)),
+                  6);
+    }
+}
+
 TEST_F(LyricStageViewTest, withoutLyricsTheCoverCardCarriesTheNote)
 {
     LyricStageView stage(FaceStyle::Spotlight);
