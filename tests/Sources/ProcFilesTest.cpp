@@ -16,6 +16,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -306,13 +307,24 @@ TEST(ProcessTable, listeningComesFromTheNamespacesPortTables)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(server, 1), 0);
+    // The child says when it has let go of the socket, or a busy machine
+    // reads the tables while it still holds it.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(server);
+        ::close(ready[0]);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
         ::pause();
         ::_exit(0);
     }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
 
     ProcessTable table;
     table.read();
