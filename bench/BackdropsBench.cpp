@@ -24,23 +24,40 @@ static void reportShare(benchmark::State &state, double intervalSeconds)
                                                         | benchmark::Counter::kInvert);
 }
 
+// A playing backdrop at the benchmark's size, painted into a screen image;
+// each frame is one interval later, so every layer renders when it would on
+// screen.
+struct PlayingBackdrop
+{
+    PlayingBackdrop(benchmark::State &state, Backdrop kind)
+        : size(int(state.range(0)), int(state.range(1)))
+        , bounds(0, 0, size.width(), size.height())
+        , target(size, QImage::Format_RGB32)
+        , backdrop(kind, [this] { return now; })
+    {
+        backdrop.setPlaying(true);
+        interval = double(backdrop.frameInterval().count()) / 1000.0;
+    }
+    void nextFrame() { now += interval; }
+
+    QSize size;
+    QRectF bounds;
+    QImage target;
+    double now = 0.0;
+    AmbientBackdrop backdrop;
+    double interval = 0.0;
+    const Environment env;
+};
+
 static void ambientFrame(benchmark::State &state, Backdrop kind)
 {
-    const QSize size(int(state.range(0)), int(state.range(1)));
-    QImage target(size, QImage::Format_RGB32);
-    auto now = std::make_shared<double>(0.0);
-    AmbientBackdrop backdrop(kind, [now] { return *now; });
-    backdrop.setPlaying(true);
-    const double interval = double(backdrop.frameInterval().count()) / 1000.0;
-    const Environment env;
+    PlayingBackdrop playing(state, kind);
     for (auto _ : state) {
-        // Each frame is one interval later, so every layer renders when it
-        // would on screen.
-        *now += interval;
-        QPainter painter(&target);
-        backdrop.paint(painter, QRectF(QPointF(), QSizeF(size)), env);
+        playing.nextFrame();
+        QPainter painter(&playing.target);
+        playing.backdrop.paint(painter, playing.bounds, playing.env);
     }
-    reportShare(state, interval);
+    reportShare(state, playing.interval);
 }
 
 // A frame as the display paints it: the backdrop says what its frame
@@ -48,31 +65,25 @@ static void ambientFrame(benchmark::State &state, Backdrop kind)
 // written, rects the rectangles it takes.
 static void ambientFrameRegion(benchmark::State &state, Backdrop kind)
 {
-    const QSize size(int(state.range(0)), int(state.range(1)));
-    const QRectF bounds(0, 0, size.width(), size.height());
-    QImage target(size, QImage::Format_RGB32);
-    auto now = std::make_shared<double>(0.0);
-    AmbientBackdrop backdrop(kind, [now] { return *now; });
-    backdrop.setPlaying(true);
-    const double interval = double(backdrop.frameInterval().count()) / 1000.0;
-    const Environment env;
+    PlayingBackdrop playing(state, kind);
     double pixels = 0;
     double rects = 0;
     for (auto _ : state) {
-        *now += interval;
-        const QRegion region = backdrop.frameRegion(bounds, 1.0, env)
-                                   .value_or(QRegion(bounds.toAlignedRect()));
+        playing.nextFrame();
+        const QRegion region = playing.backdrop.frameRegion(playing.bounds, 1.0, playing.env)
+                                   .value_or(QRegion(playing.bounds.toAlignedRect()));
         for (const QRect &rect : region)
             pixels += double(rect.width()) * rect.height();
         rects += region.rectCount();
-        QPainter painter(&target);
+        QPainter painter(&playing.target);
         painter.setClipRegion(region);
-        backdrop.paint(painter, bounds, env);
+        playing.backdrop.paint(painter, playing.bounds, playing.env);
     }
     const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const QSize size = playing.size;
     state.counters["share"] = pixels / frames / (double(size.width()) * size.height());
     state.counters["rects"] = rects / frames;
-    reportShare(state, interval);
+    reportShare(state, playing.interval);
 }
 
 // A repaint between two frames, as when a face animates in front.
