@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 static const int s_springMilliseconds = int(
@@ -70,15 +71,64 @@ void CapsuleButton::applyLook()
     }
 }
 
+void CapsuleButton::setKey(const QString &key)
+{
+    if (key == m_key)
+        return;
+    m_key = key;
+    updateGeometry();
+    update();
+}
+
+QFont CapsuleButton::keyFont() const
+{
+    QFont key = font();
+    key.setPixelSize(KeyPixels);
+    key.setWeight(QFont::Medium);
+    return key;
+}
+
 QSize CapsuleButton::sizeHint() const
+{
+    if (m_key.isEmpty())
+        return minimumSizeHint();
+    const qreal label = QFontMetricsF(font()).horizontalAdvance(text());
+    const int padding = metrics().horizontalPadding;
+    const qreal key = QFontMetricsF(keyFont()).horizontalAdvance(m_key);
+    return {int(std::ceil(padding + label + KeyGap + key)) + KeyInset, metrics().height};
+}
+
+CapsuleButton::Places CapsuleButton::places(const QRectF &bounds) const
+{
+    const QRectF shape = shapeRect(bounds);
+    const int padding = metrics().horizontalPadding;
+    const QRectF room = shape.adjusted(padding, 0, -padding, 0);
+    if (m_key.isEmpty())
+        return {room, {}, {}};
+
+    const qreal label = QFontMetricsF(font()).horizontalAdvance(text());
+    const QFontMetricsF keyMetrics(keyFont());
+    const qreal keyRight = shape.right() - KeyInset;
+    const qreal keyRoom = keyRight - (room.left() + label + KeyGap);
+    Places places;
+    places.keyText = keyRoom > 0 ? keyMetrics.elidedText(m_key, Qt::ElideRight, keyRoom)
+                                 : QString();
+    const qreal key = keyMetrics.horizontalAdvance(places.keyText);
+    places.key = QRectF(keyRight - key, shape.top(), key, shape.height());
+
+    const qreal labelEnd = places.keyText.isEmpty() ? room.right() : places.key.left() - KeyGap;
+    qreal left = shape.center().x() - label / 2;
+    if (left + label > labelEnd)
+        left = std::max(room.left(), (room.left() + labelEnd - label) / 2);
+    places.label = QRectF(left, shape.top(), label, shape.height());
+    return places;
+}
+
+// The key may be elided; the label may not.
+QSize CapsuleButton::minimumSizeHint() const
 {
     const qreal label = QFontMetricsF(font()).horizontalAdvance(text());
     return {int(std::ceil(label)) + 2 * metrics().horizontalPadding, metrics().height};
-}
-
-QSize CapsuleButton::minimumSizeHint() const
-{
-    return sizeHint();
 }
 
 void CapsuleButton::animatePress(bool down)
@@ -121,13 +171,18 @@ void CapsuleButton::paint(QPainter &painter, const QRectF &bounds) const
         painter.fillPath(capsule, Brand::yellow());
     }
 
-    // drawLabel
-    const int padding = metrics().horizontalPadding;
+    // drawLabel, drawKey
+    const Places at = places(bounds);
     painter.setFont(font());
     painter.setPen(quiet ? text : Brand::navy());
-    painter.drawText(shape.adjusted(padding, 0, -padding, 0),
-                     Qt::AlignCenter | Qt::TextDontClip,
-                     this->text());
+    painter.drawText(at.label, Qt::AlignCenter | Qt::TextDontClip, this->text());
+    if (!at.keyText.isEmpty()) {
+        QColor key = quiet ? text : Brand::navy();
+        key.setAlphaF(0.55f);
+        painter.setFont(keyFont());
+        painter.setPen(key);
+        painter.drawText(at.key, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, at.keyText);
+    }
 
     if (Brand::showsFocusRing(*this)) {
         QColor ring = quiet ? text : Brand::navy();

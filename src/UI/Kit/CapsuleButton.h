@@ -4,12 +4,15 @@
 #include "UI/Kit/ColorScheme.h"
 
 #include <QPushButton>
+#include <QRectF>
 
 class QVariantAnimation;
 
 // The application's capsule button. The main call to action is a navy label
 // on a yellow capsule as wide as offered; the others are sized to their
 // label, prominent ones in the brand colours, quiet ones in the text colour.
+// A button may carry a key, written over its trailing edge as a menu writes
+// an item's shortcut.
 class CapsuleButton final : public QPushButton
 {
     Q_OBJECT
@@ -30,6 +33,22 @@ public:
     // The main button eases out; the others spring.
     static constexpr int MainPressMilliseconds = 100;
     static constexpr Spring PressSpring{0.25, 0.7};
+    // The key: its size, its inset from the trailing edge and the least room
+    // between it and the label.
+    static constexpr int KeyPixels = 11;
+    static constexpr int KeyInset = 12;
+    static constexpr int KeyGap = 8;
+
+    // Where the label and the key go in a capsule, from their measured
+    // widths: the label centred on the capsule while that clears the key, else
+    // centred in the room the key leaves; the key elided to the room the
+    // label leaves.
+    struct Places
+    {
+        QRectF label;
+        QRectF key;
+        QString keyText;
+    };
 
     CapsuleButton(const QString &text, Prominence prominence, QWidget *parent = nullptr);
 
@@ -38,6 +57,9 @@ public:
     static QString plainButtonStyleSheet(ColorScheme scheme);
 
     Prominence prominence() const { return m_prominence; }
+    QString key() const { return m_key; }
+    void setKey(const QString &key);
+    Places places(const QRectF &bounds) const;
     void setProminence(Prominence prominence);
     const Metrics &metrics() const;
     qreal pressScale() const { return m_pressScale; }
@@ -54,8 +76,10 @@ private:
     void applyLook();
     QRectF shapeRect(const QRectF &bounds) const;
     void animatePress(bool down);
+    QFont keyFont() const;
 
     Prominence m_prominence;
+    QString m_key;
     qreal m_pressScale = 1;
     QVariantAnimation *m_press = nullptr;
 };

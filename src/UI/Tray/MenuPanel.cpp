@@ -27,11 +27,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr int RowHeight = 28;
+constexpr int PanelInset = 6;
+constexpr int ShowNowInset = 8;
 const QString s_autoStart = SettingKey::autoStart;
 const QString s_pausedUntil = SettingKey::pausedUntil;
 const QStringList s_keys = {s_autoStart,
@@ -123,7 +126,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
 
     setFixedWidth(Width);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 10, 6, 10);
+    layout->setContentsMargins(PanelInset, 10, PanelInset, 10);
     layout->setSpacing(6);
 
     // Header
@@ -148,32 +151,24 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     layout->addLayout(header);
 
     // Show Now, with the shortcut written over its trailing edge.
-    auto *showNow = new CapsuleButton(tr("Show Now"), CapsuleButton::Prominence::Main, this);
-    showNow->setToolTip(tr("Bring up the desk display now"));
-    showNow->setDefault(true);
-    m_showNow = showNow;
-    m_shortcut = text(QString(), 11, showNow);
-    QPalette navy = m_shortcut->palette();
-    QColor ink = Brand::navy();
-    ink.setAlphaF(0.55f);
-    navy.setColor(QPalette::WindowText, ink);
-    m_shortcut->setPalette(navy);
-    auto *showNowLayout = new QHBoxLayout(showNow);
-    showNowLayout->setContentsMargins(0, 0, 12, 0);
-    showNowLayout->addStretch(1);
-    showNowLayout->addWidget(m_shortcut);
+    m_showNow = new CapsuleButton(tr("Show Now"), CapsuleButton::Prominence::Main, this);
+    m_showNow->setToolTip(tr("Bring up the desk display now"));
+    m_showNow->setDefault(true);
     auto *showNowBox = new QHBoxLayout;
-    showNowBox->setContentsMargins(8, 4, 8, 2);
-    showNowBox->addWidget(showNow);
+    showNowBox->setContentsMargins(ShowNowInset, 4, ShowNowInset, 2);
+    showNowBox->addWidget(m_showNow);
     layout->addLayout(showNowBox);
-    connect(showNow, &QAbstractButton::clicked, this, choosing(m_actions.showNow));
+    connect(m_showNow, &QAbstractButton::clicked, this, choosing(m_actions.showNow));
     for (int key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this),
                 &QShortcut::activated,
-                showNow,
+                m_showNow,
                 &QAbstractButton::click);
     if (m_services.hotKey) {
-        const auto label = [this] { m_shortcut->setText(m_services.hotKey->label()); };
+        const auto label = [this] {
+            m_showNow->setKey(m_services.hotKey->label());
+            fitShowNow();
+        };
         label();
         connect(m_services.hotKey, &HotKey::comboChanged, this, label);
     }
@@ -299,6 +294,18 @@ QAbstractButton *MenuPanel::addRow(const QString &symbol,
             action();
     });
     return row;
+}
+
+QAbstractButton *MenuPanel::showNowButton() const
+{
+    return m_showNow;
+}
+
+// As a desktop's menu widens for a long shortcut, up to a limit.
+void MenuPanel::fitShowNow()
+{
+    const int needed = m_showNow->sizeHint().width() + 2 * (PanelInset + ShowNowInset);
+    setFixedWidth(std::clamp(needed, Width, MaxWidth));
 }
 
 std::function<void()> MenuPanel::choosing(std::function<void()> action)

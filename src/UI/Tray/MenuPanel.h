@@ -6,6 +6,7 @@
 #include <functional>
 
 class BrandSwitch;
+class CapsuleButton;
 class Clock;
 class Defaults;
 class HotKey;
@@ -25,6 +26,9 @@ class MenuPanel final : public QWidget
 
 public:
     static constexpr int Width = 300;
+    // Wider only as far as Show Now needs for its shortcut; past this the
+    // shortcut is elided.
+    static constexpr int MaxWidth = 420;
     static constexpr double PauseSeconds = 3600;
 
     struct Actions
@@ -53,8 +57,8 @@ public:
 
     QLabel *status() const { return m_status; }
     BrandSwitch *autoStart() const { return m_autoStart; }
-    QAbstractButton *showNowButton() const { return m_showNow; }
-    QLabel *shortcut() const { return m_shortcut; }
+    QAbstractButton *showNowButton() const;
+    CapsuleButton *showNow() const { return m_showNow; }
     QComboBox *startAfter() const { return m_startAfter; }
     QAbstractButton *pauseRow() const { return m_pause; }
     QAbstractButton *eyeBreakRow() const { return m_eyeBreak; }
@@ -72,14 +76,14 @@ private:
     // Closes the panel first, then runs the action.
     std::function<void()> choosing(std::function<void()> action);
     void refresh();
+    void fitShowNow();
 
     Services m_services;
     Actions m_actions;
     bool m_onCharger = true;
     QLabel *m_status = nullptr;
     BrandSwitch *m_autoStart = nullptr;
-    QAbstractButton *m_showNow = nullptr;
-    QLabel *m_shortcut = nullptr;
+    CapsuleButton *m_showNow = nullptr;
     QComboBox *m_startAfter = nullptr;
     QLabel *m_startAfterLabel = nullptr;
     QAbstractButton *m_pause = nullptr;

@@ -3,9 +3,13 @@
 #include "Core/Jobs/JobStore.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Core/Triggers/HotKeyCombo.h"
+#include "Platform/HotKey.h"
+#include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/CapsuleButton.h"
 #include "UI/Tray/MenuBarPanel.h"
 
 #include <QAbstractButton>
@@ -28,12 +32,18 @@ struct Panel
     LoginItem login{dir.path() + "/autostart", "/opt/velmarch/bin/velmarch-app"};
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(14, 0), QTimeZone::utc())};
     QStringList ran;
+    std::unique_ptr<HotKey> hotKey;
     MenuPanel *panel = nullptr;
     MenuBarPanel *window = nullptr;
 
-    Panel()
+    explicit Panel(std::optional<HotKeyCombo> shortcut = std::nullopt)
     {
         registerAll(defaults);
+        if (shortcut) {
+            defaults.setData("hotKey", shortcut->encode());
+            hotKey = std::make_unique<HotKey>(
+                defaults, [] {}, std::make_unique<FakeKeyGrab>());
+        }
         MenuPanel::Actions actions;
         actions.showNow = [this] {
             ran << (window->isVisible() ? "show now (panel open)" : "show now");
@@ -43,7 +53,7 @@ struct Panel
         };
         actions.showWelcome = [this] { ran << "welcome"; };
         actions.quit = [this] { ran << "quit"; };
-        panel = new MenuPanel({defaults, jobs, &login, nullptr, [] { return true; }, clock},
+        panel = new MenuPanel({defaults, jobs, &login, hotKey.get(), [] { return true; }, clock},
                               actions);
         window = new MenuBarPanel(panel);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -53,7 +63,115 @@ struct Panel
     double seconds() const { return double(clock.now().toSecsSinceEpoch()); }
 };
 
+// The columns of a rendering of Show Now: which hold any navy ink on the
+// yellow capsule, and which hold the label's full navy (the shortcut is
+// navy at 55 %, never as dark).
+struct Ink
+{
+    QList<bool> any;
+    QList<bool> label;
+};
+
+Ink inkColumns(const QImage &image)
+{
+    Ink ink{QList<bool>(image.width(), false), QList<bool>(image.width(), false)};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+            if (c.alpha() == 255 && c.red() < 200)
+                ink.any[x] = true;
+            if (c.alpha() == 255 && c.red() < 80)
+                ink.label[x] = true;
+        }
+    }
+    return ink;
+}
+
+// The blank columns after the label's last full navy and its soft edge,
+// before the next ink; -1 when no ink follows.
+int blankAfterLabel(const Ink &ink, int edge)
+{
+    int x = int(ink.label.lastIndexOf(true)) + 1;
+    for (int soft = 0; soft < edge && x < ink.any.size() && ink.any[x]; ++soft)
+        ++x;
+    const int blankFrom = x;
+    while (x < ink.any.size() && !ink.any[x])
+        ++x;
+    return x < ink.any.size() ? x - blankFrom : -1;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(30, 30, 32));
+    palette.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    palette.setColor(QPalette::Text, QColor(235, 235, 240));
+    palette.setColor(QPalette::ButtonText, QColor(235, 235, 240));
+    palette.setColor(QPalette::Base, QColor(45, 45, 48));
+    palette.setColor(QPalette::Button, QColor(55, 55, 58));
+    palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
+    return palette;
+}
+
 } // namespace
+
+TEST(MenuPanel, showNowAndItsShortcutStayApartAtEveryScaleAndScheme)
+{
+    constexpr quint32 all = HotKeyCombo::AllModifiers;
+    struct Case
+    {
+        const char *name;
+        HotKeyCombo combo;
+        bool grows;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"the default fits the standard width", HotKeyCombo{}, false, false},
+        {"a long one widens the panel", HotKeyCombo{51, all, "Backspace"}, true, false},
+        {"past the widest panel the shortcut is elided",
+         HotKeyCombo{51, all, "Backspace Backspace Backspace Backspace"},
+         true,
+         true},
+    };
+    for (const Case &c : cases) {
+        for (const int scale : {1, 2}) {
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " at " << scale << "x" << (dark ? ", dark" : ""));
+                Panel p(c.combo);
+                if (dark)
+                    p.window->setPalette(darkPalette());
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(p.panel->width() > MenuPanel::Width, c.grows);
+                EXPECT_LE(p.panel->width(), MenuPanel::MaxWidth);
+
+                QAbstractButton *button = p.panel->showNowButton();
+                const CapsuleButton::Places places = p.panel->showNow()->places(button->rect());
+                EXPECT_EQ(places.keyText.endsWith(QChar(0x2026)), c.elided)
+                    << places.keyText.toStdString();
+                EXPECT_TRUE(c.elided || places.keyText == c.combo.label());
+
+                QImage image(button->size() * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                button->render(&image, {}, {}, QWidget::DrawChildren);
+                const Ink ink = inkColumns(image);
+                // The label, then room, then the shortcut: none of it drawn
+                // over the label.
+                EXPECT_GE(blankAfterLabel(ink, 2 * scale), 6 * scale);
+                // Both inside the capsule's round ends.
+                EXPECT_GE(ink.any.indexOf(true), 10 * scale);
+                EXPECT_LE(ink.any.lastIndexOf(true), image.width() - 10 * scale);
+            }
+        }
+    }
+
+    // A shortcut recorded while the panel is open is written and fitted at once.
+    Panel p(HotKeyCombo{});
+    ASSERT_TRUE(p.hotKey->set(HotKeyCombo{51, all, "Backspace"}));
+    EXPECT_GT(p.panel->width(), MenuPanel::Width);
+    EXPECT_EQ(p.panel->showNow()->key(), "Ctrl+Alt+Shift+Super+Backspace");
+}
 
 TEST(MenuPanel, thePauseRowDoesWhatItsLabelSays)
 {
