@@ -156,6 +156,12 @@ inline QString typefaceLabel(ClockFont font)
 
 // The about section links only to what is installed with the application.
 inline const QString readmeLink = QStringLiteral("Read Me");
+// In place of a privacy page: everything that leaves this computer.
+inline const QString privacyNote = QStringLiteral(
+    "For the forecast, the weather place's coordinates go to MET Norway (api.met.no). While a "
+    "look with lyrics is on screen, the title and artist of the song playing go to LRCLIB "
+    "(lrclib.net). Cover art that a music app names by a web address is fetched from there. "
+    "Nothing else leaves this computer.");
 
 // Albums are the folders of the Pictures folder here.
 inline const QString photosAlbumSource = QStringLiteral("An album of Pictures");

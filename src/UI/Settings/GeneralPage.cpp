@@ -100,7 +100,12 @@ void GeneralPage::addAbout(SettingsContext &context)
             show();
     });
 
-    const QList<Link> shown = links(context.readmePath);
+    addLinks(*section, links(context.readmePath));
+    m_privacy = section->addLabelled(tr("Privacy"), nullptr, PlatformTexts::privacyNote);
+}
+
+void GeneralPage::addLinks(FormSection &section, const QList<Link> &shown)
+{
     if (shown.isEmpty())
         return;
     auto *linksRow = new QWidget;
@@ -118,5 +123,5 @@ void GeneralPage::addAbout(SettingsContext &context)
         row->addWidget(button);
     }
     row->addStretch(1);
-    section->addLabelled(tr("Help"), linksRow);
+    section.addLabelled(tr("Help"), linksRow);
 }

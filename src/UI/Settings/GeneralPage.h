@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BrandSwitch;
+class FormSection;
 class HotKeyRecorder;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,8 @@ public:
     HotKeyRecorder *recorder() const { return m_recorder; }
     BrandSwitch *automaticUpdates() const { return m_automatic; }
     QPushButton *checkForUpdates() const { return m_check; }
+    // What leaves this computer, said in the about section.
+    QWidget *privacyRow() const { return m_privacy; }
 
     // The links of the about section: only targets that exist on this
     // computer, so none when the README is not installed.
@@ -41,10 +44,12 @@ public:
 private:
     void addUpdates(UpdateManager &updates);
     void addAbout(SettingsContext &context);
+    void addLinks(FormSection &section, const QList<Link> &shown);
 
     BrandSwitch *m_login = nullptr;
     QLabel *m_problem = nullptr;
     HotKeyRecorder *m_recorder = nullptr;
     BrandSwitch *m_automatic = nullptr;
     QPushButton *m_check = nullptr;
+    QWidget *m_privacy = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "Core/Display/LoginItem.h"
+#include "Core/Lyrics/LyricsSource.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Platform/LidPose.h"
 #include "Support/Fakes/FakeLidSensor.h"
 #include "Support/QtPrinters.h"
@@ -203,6 +205,22 @@ TEST(GeneralPage, aboutLinksOnlyToTheInstalledReadme)
         }
         for (QLabel *label : rig.view->pageWidget()->findChildren<QLabel *>())
             EXPECT_FALSE(label->text().contains("support")) << label->text().toStdString();
+
+        // With or without links, the section says what leaves the computer
+        // and for which service.
+        auto *page = rig.view->pageAs<GeneralPage>();
+        ASSERT_TRUE(page->privacyRow());
+        EXPECT_FALSE(page->privacyRow()->isHidden());
+        QStringList said;
+        for (const QLabel *label : page->privacyRow()->findChildren<QLabel *>())
+            said << label->text();
+        const QString privacy = said.join(' ');
+        EXPECT_TRUE(said.contains("Privacy"));
+        for (const QString &host : {QUrl(HttpWeatherFetcher::standardBase()).host(),
+                                    LyricsSource::defaultBaseUrl().host()})
+            EXPECT_TRUE(privacy.contains(host)) << host.toStdString();
+        for (const char *what : {"coordinates", "MET Norway", "title and artist", "LRCLIB"})
+            EXPECT_TRUE(privacy.contains(QLatin1String(what))) << what;
     }
 }
 
