@@ -130,6 +130,7 @@ const Entry s_table[] = {
     {"leaf.fill", "leaf"},
     {"lightbulb.fill", "lightbulb"},
     {"list.bullet.rectangle", "format-list-bulleted-square"},
+    {"location.fill", "velmarch-location"},
     {"lock", "lock"},
     {"lock.fill", "lock"},
     {"memorychip", "memory"},

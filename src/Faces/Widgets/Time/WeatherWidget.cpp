@@ -127,6 +127,9 @@ void WeatherWidget::drawContent(QPainter &painter,
     const QFont placeFont = TimeText::rounded(0.078 * u, QFont::DemiBold);
     const QFont temperatureFont = TimeText::rounded(0.4 * 0.92 * u, QFont::Medium);
     const qreal headlineHeight = TimeText::height(placeFont) + TimeText::height(temperatureFont);
+    const qreal pinSize = 0.078 * 0.62 * u;
+    const qreal pinGap = 0.078 * 0.35 * u;
+    const qreal pinRoom = pinGap + pinSize;
     const QString temperature = current ? WeatherForecast::temperature(current->temperature, locale)
                                         : QStringLiteral("\u2013");
     // The temperature gives way to what must fit below it; returns its bottom.
@@ -135,11 +138,21 @@ void WeatherWidget::drawContent(QPainter &painter,
                                            area.bottom() - below - topLeft.y()
                                                - TimeText::height(placeFont));
         const qreal height = std::min(TimeText::height(temperatureFont), room);
-        TimeText::line(painter,
-                       QRectF(topLeft, QSizeF(width, TimeText::height(placeFont))),
-                       content.place,
-                       placeFont,
-                       primary);
+        // The place, followed by its pin; a long name gives way to the pin.
+        const QRectF placeRow(topLeft, QSizeF(width, TimeText::height(placeFont)));
+        const qreal named = TimeText::line(painter,
+                                           placeRow.adjusted(0, 0, -pinRoom, 0),
+                                           content.place,
+                                           placeFont,
+                                           primary);
+        if (named > 0)
+            Symbols::draw(painter,
+                          QRectF(placeRow.left() + named + pinGap,
+                                 placeRow.center().y() - pinSize / 2,
+                                 pinSize,
+                                 pinSize),
+                          QStringLiteral("location.fill"),
+                          secondary);
         TimeText::line(painter,
                        QRectF(topLeft.x(), topLeft.y() + TimeText::height(placeFont), width, height),
                        temperature,
@@ -226,7 +239,7 @@ void WeatherWidget::drawContent(QPainter &painter,
     }
     case Layout::Wide: {
         const qreal left = std::min(area.width() * 0.4,
-                                    std::max({TimeText::width(placeFont, content.place),
+                                    std::max({TimeText::width(placeFont, content.place) + pinRoom,
                                               TimeText::width(temperatureFont, temperature, true),
                                               0.13 * u + 0.05 * u
                                                   + TimeText::width(smallFont, rangeText)})

@@ -381,3 +381,70 @@ TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
         }
     }
 }
+
+TEST(TimeWidgets, theWeatherPlaceIsFollowedByItsPin)
+{
+    const QDateTime now(QDate(2024, 3, 5), QTime(12, 20), QTimeZone::utc());
+    WeatherFace::Content content;
+    content.kind = WeatherFace::Content::Kind::Forecast;
+    content.place = QStringLiteral("Oslo");
+    for (int i = 0; i < 14; ++i)
+        content.hours.append(
+            WeatherHour{now.addSecs(3600 * (i - 1) - 1200), 4.0 + i, 3.5, QStringLiteral("cloudy")});
+    // White words and a red secondary colour: the pin is the red in the place's row.
+    Theme theme = Theme::dark();
+    theme.primary = {1, 1, 1};
+    theme.secondary = {1, 0, 0};
+    constexpr int Scale = 4;
+    for (const Size &size : s_sizes) {
+        SCOPED_TRACE(size.name);
+        QImage image((size.size * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(Scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        WeatherWidget::drawContent(painter,
+                                   QRectF(QPointF(), size.size),
+                                   at(now, theme),
+                                   content,
+                                   now);
+        painter.end();
+
+        // The place's row: from the first white ink down by its line.
+        const auto colour = [&](int x, int y) {
+            return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+        };
+        const auto white = [](const QColor &c) {
+            return c.alpha() > 200 && c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        };
+        const auto red = [](const QColor &c) {
+            return c.alpha() > 150 && c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        int top = -1;
+        for (int y = 0; y < image.height() && top < 0; ++y)
+            for (int x = 0; x < image.width() && top < 0; ++x)
+                if (white(colour(x, y)))
+                    top = y;
+        ASSERT_GE(top, 0);
+        const int bottom = top + int(0.078 * 100 * Scale);
+        int nameRight = -1;
+        int pinLeft = image.width();
+        int pinRight = -1;
+        int pin = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.width() / 2; ++x) {
+                const QColor c = colour(x, y);
+                if (white(c))
+                    nameRight = std::max(nameRight, x);
+                if (red(c)) {
+                    ++pin;
+                    pinLeft = std::min(pinLeft, x);
+                    pinRight = std::max(pinRight, x);
+                }
+            }
+        }
+        EXPECT_GT(pin, 40);
+        EXPECT_GT(pinLeft, nameRight) << "the pin follows the name";
+        EXPECT_LT(pinRight - pinLeft, int(0.06 * 100 * Scale)) << "a pin, not a line of text";
+    }
+}
