@@ -39,7 +39,7 @@ function(velmarch_library name)
     endif()
 endfunction()
 
-# Code loaded on first use from lib/velmarch/<FILE>.so (see AppModule): the
+# Code loaded on first use from lib/velmarch/modules/<FILE>.so (see AppModule): the
 # SOURCES go into <name>_code, a static library that tests link directly, and
 # the module is that library with its ENTRY. A module links Qt and nothing of
 # the application (-z defs checks that): the classes it is used through are
@@ -53,7 +53,7 @@ function(velmarch_app_module name)
     add_library(${name} MODULE ${ARG_ENTRY})
     set_target_properties(${name} PROPERTIES
         PREFIX "" OUTPUT_NAME ${ARG_FILE}
-        LIBRARY_OUTPUT_DIRECTORY ${VELMARCH_STAGE_DIR}/lib/velmarch)
+        LIBRARY_OUTPUT_DIRECTORY ${VELMARCH_STAGE_DIR}/lib/velmarch/modules)
     target_link_libraries(${name} PRIVATE ${name}_code)
     if(NOT VELMARCH_SANITIZE)
         target_link_options(${name} PRIVATE -Wl,-z,defs)

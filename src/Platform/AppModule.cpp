@@ -8,7 +8,7 @@ Q_LOGGING_CATEGORY(lcModules, "velmarch.modules", QtInfoMsg)
 
 QString AppModule::installedPath(const QString &applicationDir, const QString &fileName)
 {
-    return QDir::cleanPath(applicationDir + QStringLiteral("/../lib/velmarch/") + fileName);
+    return QDir::cleanPath(applicationDir + QStringLiteral("/../lib/velmarch/modules/") + fileName);
 }
 
 QFunctionPointer AppModule::resolve(const QString &path, const char *symbol)

@@ -6,12 +6,12 @@
 
 #include <mutex>
 
-// Code of this application kept in lib/velmarch/ and loaded on first use:
+// Code of this application kept in lib/velmarch/modules/ and loaded on first use:
 // the libraries it links load with it, not with every launch.
 class AppModule final
 {
 public:
-    // Where an installed application keeps the module: lib/velmarch/ in the
+    // Where an installed application keeps the module: lib/velmarch/modules/ in the
     // prefix above bin/.
     static QString installedPath(const QString &applicationDir, const QString &fileName);
 

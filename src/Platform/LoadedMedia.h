@@ -9,7 +9,7 @@
 #include <memory>
 
 // Sound output, the camera and the sound server's recordings through
-// lib/velmarch/media.so, loaded the first time one of them is used. Without
+// lib/velmarch/modules/media.so, loaded the first time one of them is used. Without
 // the module each acts as on a machine without the facility.
 
 // Where the ports come from: the module by default, the code itself in tests.

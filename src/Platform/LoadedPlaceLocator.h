@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// The machine's location through lib/velmarch/positioning.so, loaded on the
+// The machine's location through lib/velmarch/modules/positioning.so, loaded on the
 // first request; without the module every request reads as no fix.
 class LoadedPlaceLocator final : public PlaceLocator
 {

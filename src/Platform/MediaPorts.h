@@ -13,7 +13,7 @@
 
 class QIODevice;
 
-// The classes through which the application uses lib/velmarch/media.so, the
+// The classes through which the application uses lib/velmarch/modules/media.so, the
 // code that needs Qt Multimedia or the sound server's library. They are
 // defined in this header alone: the module links Qt and nothing of the
 // application, so it loads into any build of it.

@@ -22,7 +22,7 @@ public:
     virtual void locate(Done done) = 0;
 };
 
-// What lib/velmarch/positioning.so hands out. Defined in this header alone,
+// What lib/velmarch/modules/positioning.so hands out. Defined in this header alone,
 // so the module links Qt and nothing of the application.
 class PositioningPorts
 {

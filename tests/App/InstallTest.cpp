@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -33,13 +35,21 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     // Code loaded on first use, where the application looks for it.
     for (const char *module :
          {"face-detector.so", "media.so", "positioning.so", "backdrop-video.so"}) {
-        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("lib/velmarch/") + QLatin1String(module)))
+        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("lib/velmarch/modules/")
+                                            + QLatin1String(module)))
                         .isFile())
             << module;
     }
-    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral(
-                              "share/icons/hicolor/scalable/apps/com.velmarch.Velmarch.svg")))
-                    .isFile());
+    // The icon, the software-centre listing, the manual pages and the
+    // copyright and change log a package carries.
+    for (const char *file : {"share/icons/hicolor/scalable/apps/com.velmarch.Velmarch.svg",
+                             "share/metainfo/com.velmarch.Velmarch.metainfo.xml",
+                             "share/man/man1/velmarch-app.1.gz",
+                             "share/man/man1/velmarch.1.gz",
+                             "share/doc/velmarch/copyright",
+                             "share/doc/velmarch/changelog.Debian.gz"}) {
+        EXPECT_TRUE(QFileInfo(root.filePath(QLatin1String(file))).isFile()) << file;
+    }
     const QStringList entry = entryLines(
         root.filePath(QStringLiteral("share/applications/com.velmarch.Velmarch.desktop")));
     ASSERT_FALSE(entry.isEmpty());
@@ -71,6 +81,23 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     EXPECT_EQ(type, "application/x-velmarch-pack");
     EXPECT_EQ(globs, QStringList{"*.velmarch"});
     EXPECT_EQ(parent, "application/json");
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QString output;
+};
+
+Finished run(const QString &program, const QStringList &arguments, int waitMs = WaitMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(waitMs))
+        return {-1, program + QStringLiteral(" did not finish")};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
 }
 
 // The Exec= line the installer writes for a program at this path.
@@ -159,4 +186,55 @@ TEST(Install, installsUnderAPrefixThatNeedsQuoting)
     ASSERT_TRUE(version.waitForFinished(WaitMs));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_TRUE(version.readAllStandardOutput().startsWith("velmarch-app "));
+}
+
+// What a Debian maintainer and a software centre check before they take the
+// package: lintian, the AppStream listing and the desktop entry.
+TEST(Install, theDebianPackagePassesTheChecksOfMaintainersAndSoftwareCentres)
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    const QString desktop = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    ASSERT_FALSE(lintian.isEmpty() || appstream.isEmpty() || desktop.isEmpty())
+        << "./setup test installs lintian, appstream and desktop-file-utils";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Finished pack = run(QStringLiteral(VELMARCH_CPACK),
+                              {QStringLiteral("-G"),
+                               QStringLiteral("DEB"),
+                               QStringLiteral("--config"),
+                               QStringLiteral(VELMARCH_BUILD_DIR "/CPackConfig.cmake"),
+                               QStringLiteral("-B"),
+                               dir.path()});
+    ASSERT_EQ(pack.exitCode, 0) << pack.output.toStdString();
+    EXPECT_FALSE(pack.output.contains(QLatin1String("Warning"))) << pack.output.toStdString();
+    const QStringList debs = QDir(dir.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1);
+    const QString deb = dir.filePath(debs.first());
+
+    // Info tags are hints; errors, warnings and pedantic notes are not shown.
+    const Finished lint = run(lintian,
+                              {QStringLiteral("--allow-root"),
+                               QStringLiteral("--fail-on"),
+                               QStringLiteral("error,warning"),
+                               deb});
+    EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
+    EXPECT_FALSE(lint.output.contains(
+        QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)))
+        << lint.output.toStdString();
+
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, tree}).exitCode, 0);
+    // --no-net: the check must not reach out to the addresses in the listing.
+    const Finished listing
+        = run(appstream,
+              {QStringLiteral("validate"),
+               QStringLiteral("--no-net"),
+               tree + QStringLiteral("/usr/share/metainfo/com.velmarch.Velmarch.metainfo.xml")});
+    EXPECT_EQ(listing.exitCode, 0) << listing.output.toStdString();
+    const Finished entry
+        = run(desktop,
+              {tree + QStringLiteral("/usr/share/applications/com.velmarch.Velmarch.desktop")});
+    EXPECT_EQ(entry.exitCode, 0) << entry.output.toStdString();
+    EXPECT_TRUE(entry.output.trimmed().isEmpty()) << entry.output.toStdString();
 }

@@ -23,7 +23,7 @@ QString staged(const QString &fileName)
 TEST(AppModule, looksInLibVelmarchOfTheApplicationsPrefix)
 {
     EXPECT_EQ(AppModule::installedPath(QStringLiteral("/usr/bin"), QStringLiteral("x.so")),
-              QStringLiteral("/usr/lib/velmarch/x.so"));
+              QStringLiteral("/usr/lib/velmarch/modules/x.so"));
 }
 
 // Each module is staged where the application looks, loads with all its

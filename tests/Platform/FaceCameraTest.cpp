@@ -337,7 +337,7 @@ TEST(FaceGeometry, greyFramesComeFromTheLumaOfCommonLayouts)
     EXPECT_TRUE(videoLuma(QVideoFrame()).isEmpty());
 }
 
-// The module as the application loads it, from the stage's lib/velmarch/.
+// The module as the application loads it, from the stage's lib/velmarch/modules/.
 const QString StagedModule = AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"),
                                                       LoadedFaceDetector::FileName);
 

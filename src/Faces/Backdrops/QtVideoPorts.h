@@ -3,7 +3,7 @@
 #include "Faces/Backdrops/VideoPorts.h"
 
 // Looping videos and the check of a video file through Qt Multimedia: what
-// lib/velmarch/backdrop-video.so hands out.
+// lib/velmarch/modules/backdrop-video.so hands out.
 class QtVideoPorts final : public VideoPorts
 {
 public:

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-// The classes through which backdrops use lib/velmarch/backdrop-video.so, the
+// The classes through which backdrops use lib/velmarch/modules/backdrop-video.so, the
 // code that plays video with Qt Multimedia. They are defined in this header
 // alone: the module links Qt and nothing of the application.
 

@@ -3,7 +3,7 @@
 #include "Platform/MediaPorts.h"
 
 // Sound output and the camera through Qt Multimedia, recordings from the
-// PulseAudio server: what lib/velmarch/media.so hands out.
+// PulseAudio server: what lib/velmarch/modules/media.so hands out.
 class QtMediaPorts final : public MediaPorts
 {
 public:
