@@ -343,9 +343,9 @@ TEST(TimeWidgets, theCalendarDrawsTheAgendaOfItsModelAndKeepsItLoadingWhileShown
     EXPECT_EQ(model.followers(), 0);
 }
 
-TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
+// Fourteen hours of rain in Oslo around now.
+WeatherFace::Content osloForecast(const QDateTime &now)
 {
-    const QDateTime now(QDate(2024, 3, 5), QTime(12, 20), QTimeZone::utc());
     WeatherFace::Content content;
     content.kind = WeatherFace::Content::Kind::Forecast;
     content.place = QStringLiteral("Oslo");
@@ -354,6 +354,13 @@ TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
                                          4.0 + i % 6,
                                          3.5,
                                          QStringLiteral("rain")});
+    return content;
+}
+
+TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
+{
+    const QDateTime now(QDate(2024, 3, 5), QTime(12, 20), QTimeZone::utc());
+    WeatherFace::Content content = osloForecast(now);
     // Old data: the updated text takes the wind's place.
     content.fetched = now.addSecs(-7200);
     content.expires = now.addSecs(-3600);
@@ -385,12 +392,7 @@ TEST(TimeWidgets, theWeatherDrawsAForecastInsideItsCardAtEverySize)
 TEST(TimeWidgets, theWeatherPlaceIsFollowedByItsPin)
 {
     const QDateTime now(QDate(2024, 3, 5), QTime(12, 20), QTimeZone::utc());
-    WeatherFace::Content content;
-    content.kind = WeatherFace::Content::Kind::Forecast;
-    content.place = QStringLiteral("Oslo");
-    for (int i = 0; i < 14; ++i)
-        content.hours.append(
-            WeatherHour{now.addSecs(3600 * (i - 1) - 1200), 4.0 + i, 3.5, QStringLiteral("cloudy")});
+    const WeatherFace::Content content = osloForecast(now);
     // White words and a red secondary colour: the pin is the red in the place's row.
     Theme theme = Theme::dark();
     theme.primary = {1, 1, 1};
