@@ -1,6 +1,7 @@
 #include "Platform/Linux/PortalGlobalShortcut.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -60,25 +61,20 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
-// A results entry holding a(sa{sv}) arrives as an unread argument.
+constexpr char s_peer[] = "the desktop portal";
+
 PortalShortcuts shortcutsOf(const QVariant &value)
 {
-    PortalShortcuts shortcuts;
-    if (value.canConvert<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentType() == QDBusArgument::ArrayType)
-            argument >> shortcuts;
-    } else if (value.canConvert<PortalShortcuts>()) {
-        shortcuts = value.value<PortalShortcuts>();
-    }
-    return shortcuts;
+    return DBusValue::read<PortalShortcuts>(value, s_peer, "shortcuts").value_or(PortalShortcuts());
 }
 
-QString pathOf(const QVariant &value)
+// Portals answer with the session's path as a string, as documented, or as an
+// object path.
+QString sessionHandleOf(const QVariant &value)
 {
-    if (value.canConvert<QDBusObjectPath>())
+    if (DBusValue::signature(value) == u"o")
         return value.value<QDBusObjectPath>().path();
-    return value.toString();
+    return DBusValue::read<QString>(value, s_peer, "session_handle").value_or(QString());
 }
 
 } // namespace
@@ -133,7 +129,12 @@ void PortalGlobalShortcut::probe(QDBusConnection session,
                      [watcher, done = std::move(done)] {
                          watcher->deleteLater();
                          const QDBusPendingReply<QDBusVariant> reply = *watcher;
-                         done(reply.isValid() && reply.value().variant().toUInt() >= 1);
+                         const std::optional<uint> version
+                             = reply.isValid() ? DBusValue::read<uint>(reply.value().variant(),
+                                                                       s_peer,
+                                                                       "its version")
+                                               : std::nullopt;
+                         done(version.value_or(0) >= 1);
                      });
 }
 
@@ -198,7 +199,7 @@ void PortalGlobalShortcut::onResponse(uint code, const QVariantMap &results)
     }
     switch (m_step) {
     case Step::CreatingSession:
-        m_sessionPath = pathOf(results.value(QStringLiteral("session_handle")));
+        m_sessionPath = sessionHandleOf(results.value(QStringLiteral("session_handle")));
         if (m_sessionPath.isEmpty()) {
             m_step = Step::Idle;
             return;
@@ -244,8 +245,11 @@ void PortalGlobalShortcut::takeShortcuts(const QVariant &shortcuts)
     for (const PortalShortcut &shortcut : shortcutsOf(shortcuts)) {
         if (shortcut.id != QLatin1String(ShortcutId))
             continue;
-        const QString trigger = shortcut.properties.value(QStringLiteral("trigger_description"))
-                                    .toString();
+        const QString trigger = DBusValue::read<QString>(shortcut.properties.value(
+                                                             QStringLiteral("trigger_description")),
+                                                         s_peer,
+                                                         "trigger_description")
+                                    .value_or(QString());
         qCInfo(lcShortcut).noquote() << "the desktop binds the shortcut to" << trigger;
         if (trigger != m_trigger) {
             m_trigger = trigger;
@@ -265,8 +269,10 @@ void PortalGlobalShortcut::onActivated(const QDBusObjectPath &session,
 
 void PortalGlobalShortcut::onShortcutsChanged(const QDBusMessage &message)
 {
+    if (!DBusValue::has(message, "oa(sa{sv})", s_peer, "ShortcutsChanged"))
+        return;
     const QVariantList arguments = message.arguments();
-    if (arguments.size() != 2 || pathOf(arguments.at(0)) != m_sessionPath)
+    if (arguments.at(0).value<QDBusObjectPath>().path() != m_sessionPath)
         return;
     takeShortcuts(arguments.at(1));
 }
