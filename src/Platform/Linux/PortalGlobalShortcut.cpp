@@ -89,7 +89,7 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection session, QObject *par
                       s_interface,
                       QStringLiteral("Activated"),
                       this,
-                      SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                      SLOT(onActivated(QDBusMessage)));
     m_session.connect(s_service,
                       s_path,
                       s_interface,
@@ -158,7 +158,7 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
                              s_request,
                              QStringLiteral("Response"),
                              this,
-                             SLOT(onResponse(uint, QVariantMap)));
+                             SLOT(onResponse(QDBusMessage)));
     const QString token = QStringLiteral("velmarch%1").arg(++m_token);
     QString sender = m_session.baseService().mid(1);
     sender.replace(u'.', u'_');
@@ -169,7 +169,7 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
                       s_request,
                       QStringLiteral("Response"),
                       this,
-                      SLOT(onResponse(uint, QVariantMap)));
+                      SLOT(onResponse(QDBusMessage)));
     // The options are always the last argument.
     QVariantMap options = arguments.takeLast().toMap();
     options.insert(QStringLiteral("handle_token"), token);
@@ -189,7 +189,15 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
     });
 }
 
-void PortalGlobalShortcut::onResponse(uint code, const QVariantMap &results)
+void PortalGlobalShortcut::onResponse(const QDBusMessage &message)
+{
+    if (!DBusValue::has(message, "ua{sv}", s_peer, "Response"))
+        return;
+    const QVariantList arguments = message.arguments();
+    respond(arguments.at(0).toUInt(), qdbus_cast<QVariantMap>(arguments.at(1)));
+}
+
+void PortalGlobalShortcut::respond(uint code, const QVariantMap &results)
 {
     // 1: the user cancelled; 2: the desktop ended it otherwise.
     if (code != 0) {
@@ -258,12 +266,13 @@ void PortalGlobalShortcut::takeShortcuts(const QVariant &shortcuts)
     }
 }
 
-void PortalGlobalShortcut::onActivated(const QDBusObjectPath &session,
-                                       const QString &shortcutId,
-                                       qulonglong,
-                                       const QVariantMap &)
+void PortalGlobalShortcut::onActivated(const QDBusMessage &message)
 {
-    if (session.path() == m_sessionPath && shortcutId == QLatin1String(ShortcutId))
+    if (!DBusValue::has(message, "osta{sv}", s_peer, "Activated"))
+        return;
+    const QVariantList arguments = message.arguments();
+    if (arguments.at(0).value<QDBusObjectPath>().path() == m_sessionPath
+        && arguments.at(1).toString() == QLatin1String(ShortcutId))
         emit activated();
 }
 
