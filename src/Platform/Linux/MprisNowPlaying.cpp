@@ -33,6 +33,15 @@ static QString textOf(const QVariant &value, const char *what)
     return DBusValue::read<QString>(value, MprisPeer, what).value_or(QString());
 }
 
+// A GetAll answer; none for an error or another signature than a{sv}.
+static std::optional<QVariantMap> propertiesOf(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage
+        || !DBusValue::has(reply, "a{sv}", MprisPeer, "its properties"))
+        return std::nullopt;
+    return qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+}
+
 MprisPlayerLink::MprisPlayerLink(MprisNowPlaying &owner, QString name)
     : busName(std::move(name))
     , m_owner(owner)
@@ -180,15 +189,14 @@ void MprisNowPlaying::addPlayer(const QString &busName)
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(root, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
         watcher->deleteLater();
-        QDBusPendingReply<QVariantMap> reply = *watcher;
+        const std::optional<QVariantMap> properties = propertiesOf(watcher->reply());
         auto it = m_players.find(busName);
-        if (generation != m_generation || it == m_players.end() || !reply.isValid())
+        if (generation != m_generation || it == m_players.end() || !properties)
             return;
-        const QVariantMap properties = reply.value();
-        const QString entry = textOf(properties.value(QStringLiteral("DesktopEntry")),
+        const QString entry = textOf(properties->value(QStringLiteral("DesktopEntry")),
                                      "DesktopEntry");
         it->desktopEntry = Mpris::isValidId(entry) ? entry : QString();
-        it->identity = textOf(properties.value(QStringLiteral("Identity")), "Identity").left(200);
+        it->identity = textOf(properties->value(QStringLiteral("Identity")), "Identity").left(200);
         if (it->identity.trimmed().isEmpty())
             it->entryName = DesktopEntries::nameOf(it->desktopEntry,
                                                    DesktopEntries::applicationFolders());
@@ -230,10 +238,10 @@ void MprisNowPlaying::readAll(const QString &busName)
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
         watcher->deleteLater();
-        QDBusPendingReply<QVariantMap> reply = *watcher;
-        if (generation != m_generation || !reply.isValid())
+        const std::optional<QVariantMap> properties = propertiesOf(watcher->reply());
+        if (generation != m_generation || !properties)
             return;
-        applyPlayer(busName, reply.value(), true);
+        applyPlayer(busName, *properties, true);
     });
 }
 
