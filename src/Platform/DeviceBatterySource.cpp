@@ -1,6 +1,7 @@
 #include "Platform/DeviceBatterySource.h"
 
 #include "Platform/BatterySource.h"
+#include "Platform/Linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -36,10 +37,12 @@ QString rawValue(Kind kind)
 
 static std::optional<Kind> kindOf(const QVariantMap &device)
 {
-    if (device.value("Model").toString().contains(QStringLiteral("AirPods")))
+    if (DBusValue::read<QString>(device.value("Model"), "UPower", "Model")
+            .value_or(QString())
+            .contains(QStringLiteral("AirPods")))
         return Kind::AirPods;
     // UPower's device types.
-    switch (device.value("Type").toUInt()) {
+    switch (DBusValue::read<uint>(device.value("Type"), "UPower", "Type").value_or(0)) {
     case 5:
         return Kind::Mouse;
     case 6:
@@ -59,11 +62,14 @@ QList<Device> devices(const QList<QVariantMap> &upowerDevices)
     QList<Device> result;
     for (const QVariantMap &device : upowerDevices) {
         const std::optional<Kind> kind = kindOf(device);
-        bool ok = false;
-        const double percentage = device.value("Percentage").toDouble(&ok);
-        if (!kind || !ok || !std::isfinite(percentage) || !device.value("IsPresent", true).toBool())
+        const std::optional<double> percentage = DBusValue::read<double>(device.value("Percentage"),
+                                                                         "UPower",
+                                                                         "Percentage");
+        if (!kind || !percentage || !std::isfinite(*percentage)
+            || !DBusValue::read<bool>(device.value("IsPresent"), "UPower", "IsPresent")
+                    .value_or(true))
             continue;
-        result.append({*kind, qBound(0, int(percentage), 100), std::nullopt, false});
+        result.append({*kind, qBound(0, int(*percentage), 100), std::nullopt, false});
     }
     return result;
 }
@@ -78,7 +84,8 @@ static QVariantMap properties(QDBusConnection &bus, const QString &path)
     const QDBusMessage reply = bus.call(call, QDBus::Block, CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
-    return qdbus_cast<QVariantMap>(reply.arguments().first());
+    return DBusValue::read<QVariantMap>(reply.arguments().first(), "UPower", "device properties")
+        .value_or(QVariantMap());
 }
 
 QList<Device> read(const BatterySource &battery, QDBusConnection bus)
@@ -96,7 +103,10 @@ QList<Device> read(const BatterySource &battery, QDBusConnection bus)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return result;
     QList<QVariantMap> found;
-    for (const QDBusObjectPath &path : qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first()))
+    const auto paths = DBusValue::read<QList<QDBusObjectPath>>(reply.arguments().first(),
+                                                               "UPower",
+                                                               "its devices");
+    for (const QDBusObjectPath &path : paths.value_or(QList<QDBusObjectPath>()))
         found.append(properties(bus, path.path()));
     return result + devices(found);
 }

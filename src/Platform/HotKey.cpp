@@ -27,10 +27,8 @@ HotKey::HotKey(Defaults &defaults,
     , m_grab(std::move(grab))
     , m_combo(HotKeyCombo::read(defaults))
 {
-    m_grab->onPressed = [this] {
-        if (m_action)
-            m_action();
-    };
+    m_uptime.start();
+    m_grab->onPressed = [this] { pressed(); };
     // Taken at launch: no shortcut and no message; the recorder is the way out.
     registerCombo(m_combo);
 }
@@ -72,14 +70,21 @@ void HotKey::useDesktopShortcut(std::unique_ptr<DesktopShortcut> shortcut)
     m_desktop = std::move(shortcut);
     if (!m_desktop)
         return;
-    connect(m_desktop.get(), &DesktopShortcut::activated, this, [this] {
-        if (m_action)
-            m_action();
-    });
+    connect(m_desktop.get(), &DesktopShortcut::activated, this, &HotKey::pressed);
     connect(m_desktop.get(), &DesktopShortcut::triggerChanged, this, &HotKey::comboChanged);
     m_desktop->bind(shortcutTrigger(m_combo));
     // The hint and label change even before the desktop answers.
     emit comboChanged();
+}
+
+void HotKey::pressed()
+{
+    // Each toggle opens or closes a window: a burst runs it once, and the
+    // rest costs no more than reading the clock.
+    if (!m_gap.take(std::chrono::milliseconds(m_uptime.elapsed())) || !m_action)
+        return;
+    m_action();
+    m_gap.hold(std::chrono::milliseconds(m_uptime.elapsed()));
 }
 
 bool HotKey::registerCombo(const HotKeyCombo &combo)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/Triggers/HotKeyCombo.h"
+#include "Core/Triggers/PressGap.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -59,6 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void pressed();
     bool registerCombo(const HotKeyCombo &combo);
     void setRecording(bool recording);
     void recordKey(const QKeyEvent &event);
@@ -71,4 +74,6 @@ private:
     bool m_recording = false;
     bool m_monitor = false;
     Refused m_refused;
+    PressGap m_gap;
+    QElapsedTimer m_uptime;
 };

@@ -1,5 +1,6 @@
 #include "Platform/HotKey.h"
 #include "Core/Settings/Defaults.h"
+#include "Core/Triggers/PressGap.h"
 #include "Support/Fakes/FakeDesktopShortcut.h"
 #include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +255,25 @@ TEST(HotKey, aDesktopKeptShortcutIsProposedShownAndRunsTheAction)
     fake->press();
     EXPECT_EQ(f.toggles, 1);
     EXPECT_FALSE(f.defaults.contains("hotKey")) << "the desktop's choice is not stored as ours";
+}
+
+// A held key or a desktop's burst of activations is one press, whichever
+// way it arrives: the display opens once instead of flickering.
+TEST(HotKey, aBurstOfPressesTogglesOnce)
+{
+    Fixture f;
+    for (int i = 0; i < 50; ++i)
+        f.grab->press();
+    EXPECT_EQ(f.toggles, 1);
+
+    auto desktop = std::make_unique<FakeDesktopShortcut>();
+    FakeDesktopShortcut *fake = desktop.get();
+    f.hotKey->useDesktopShortcut(std::move(desktop));
+    for (int i = 0; i < 50; ++i)
+        fake->press();
+    EXPECT_EQ(f.toggles, 1) << "still the same press";
+
+    QTest::qWait(PressGap::Gap.count() + 50);
+    fake->press();
+    EXPECT_EQ(f.toggles, 2) << "after a quiet moment the next press toggles";
 }

@@ -95,6 +95,66 @@ TEST(IdleTime, plasmaLockerIsReadOnlyBesideItsOwnName)
     EXPECT_EQ(kde.sinceLastInput(), std::chrono::milliseconds(4200));
 }
 
+// A monitor answering in another type than its own gives no idle time, never
+// a number read from the wrong width or from text.
+TEST(IdleTime, anAnswerOfAnotherTypeIsNoIdleTime)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    MutterIdleTime mutter(bus);
+    KdeIdleTime kde(bus);
+    struct Monitor
+    {
+        const char *name;
+        QString service;
+        QString path;
+        QString method;
+        const char *type;
+        const char *otherWidth;
+        IdleTime &idle;
+    };
+    const Monitor monitors[] = {
+        {"Mutter",
+         "org.gnome.Mutter.IdleMonitor",
+         "/org/gnome/Mutter/IdleMonitor/Core",
+         "GetIdletime",
+         "t",
+         "u",
+         mutter},
+        {"the screen saver",
+         "org.freedesktop.ScreenSaver",
+         "/ScreenSaver",
+         "GetSessionIdleTime",
+         "u",
+         "t",
+         kde},
+    };
+    for (const Monitor &m : monitors) {
+        SCOPED_TRACE(m.name);
+        DBusMock monitor(m.service, {m.service, m.path, m.service});
+        if (!monitor.ready())
+            GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
+        QDBusInterface mock(m.service, m.path, "org.freedesktop.DBus.Mock", bus);
+        struct Case
+        {
+            const char *name;
+            const char *type;
+            const char *code;
+            std::optional<std::chrono::milliseconds> idle;
+        };
+        const Case cases[] = {
+            {"its own type", m.type, "ret = 61500", std::chrono::milliseconds(61500)},
+            {"another width", m.otherWidth, "ret = 61500", std::nullopt},
+            {"text", "s", "ret = '61500'", std::nullopt},
+            {"a list of pairs", "a(ii)", "ret = [(61500, 1)]", std::nullopt},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            mock.call("AddMethod", "", m.method, "", c.type, c.code);
+            EXPECT_EQ(m.idle.sinceLastInput(), c.idle);
+        }
+    }
+}
+
 // Under Wayland the X server sees only X clients' input: the compositor's
 // own count wins wherever it is offered.
 TEST(IdleTime, sourceFollowsTheSession)

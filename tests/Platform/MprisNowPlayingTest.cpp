@@ -6,6 +6,7 @@
 #include "Support/PrivateBus.h"
 
 #include <QBuffer>
+#include <QDBusMetaType>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -232,4 +233,47 @@ TEST(MprisNowPlaying, aMusicPlayerIsKnownByItsEntryReadWithoutWaitingOnAFifo)
     EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Huge", {dir.path()}));
     EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Fifo", {dir.path()}));
     EXPECT_FALSE(MprisNowPlaying::isMusicPlayer("org.example.Missing", {dir.path()}));
+}
+
+// A player's values in another type than MPRIS gives them are ignored, never
+// read as if they had the right one.
+TEST_F(MprisNowPlayingTest, ValuesOfAnotherTypeAreIgnored)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    qDBusRegisterMetaType<QMap<QString, int>>();
+    auto fake = player("oddone");
+    auto follow = model->follow();
+
+    struct Case
+    {
+        const char *name;
+        QVariantMap changed;
+    };
+    const Case cases[] = {
+        {"metadata as a{ss}",
+         {{"Metadata", QVariant::fromValue(QMap<QString, QString>{{"xesam:title", "Wrong"}})}}},
+        {"metadata as a{si}",
+         {{"Metadata", QVariant::fromValue(QMap<QString, int>{{"xesam:title", 7}})}}},
+        {"metadata as ai", {{"Metadata", QVariant::fromValue(QList<int>{1, 2})}}},
+        {"a status that is a number", {{"PlaybackStatus", 7}}},
+        {"a title that is a list",
+         {{"Metadata", QVariantMap{{"xesam:title", QStringList{"Wrong"}}}}}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->announce(c.changed);
+        // Sent after it on the same connection: shown once the odd one was read.
+        const QString next = QStringLiteral("Song %1").arg(++round);
+        fake->play(next, "Singer");
+        ASSERT_TRUE(waitFor([&] { return shownTitle() == next; }));
+        EXPECT_EQ(model->state().info.artist, "Singer");
+    }
+
+    // The rest of the metadata is still read.
+    fake->announce({{"Metadata",
+                     QVariantMap{{"xesam:title", "Numbers"},
+                                 {"xesam:artist", QVariant::fromValue(QList<int>{1, 2})}}}});
+    ASSERT_TRUE(waitFor([&] { return shownTitle() == "Numbers"; }));
+    EXPECT_EQ(model->state().info.artist, "");
 }

@@ -1,6 +1,7 @@
 #include "Platform/Linux/UPowerBatteries.h"
 
 #include "Platform/DeviceBatterySource.h"
+#include "Support/DBusMock.h"
 #include "Support/Fakes/FakeBatterySource.h"
 #include "Support/QtPrinters.h"
 
@@ -36,6 +37,10 @@ TEST(UPowerBatteries, readingFromDeviceProperties)
     notPresent["IsPresent"] = false;
     QVariantMap peripheral = device(2, 30, 2);
     peripheral["PowerSupply"] = false;
+    QVariantMap textPercentage = device(2, 0, 2);
+    textPercentage["Percentage"] = QStringLiteral("80");
+    QVariantMap signedType = device(2, 30, 2);
+    signedType["Type"] = 2;
     struct Case
     {
         const char *name;
@@ -55,6 +60,10 @@ TEST(UPowerBatteries, readingFromDeviceProperties)
          {notPresent, peripheral, device(2, 99, 1, 0)},
          false,
          Reading{99, true, true, -1}},
+        {"values in other types than UPower's are not read",
+         {textPercentage, signedType, device(2, 45, 2)},
+         true,
+         Reading{45, false, false, -1}},
         {"without OnBattery, full counts as on AC",
          {device(2, 100, 4)},
          std::nullopt,
@@ -107,6 +116,8 @@ TEST(DeviceBatterySource, wirelessDevicesFromUPower)
     max["Model"] = QStringLiteral("AirPods Max");
     QVariantMap gone = device(5, 10, 0);
     gone["IsPresent"] = false;
+    QVariantMap textPercentage = device(5, 0, 2);
+    textPercentage["Percentage"] = QStringLiteral("55");
     const QList<QVariantMap> devices = {device(2, 50, 1),
                                         device(1, 0, 0),
                                         pods,
@@ -117,7 +128,8 @@ TEST(DeviceBatterySource, wirelessDevicesFromUPower)
                                         device(17, 70, 2),
                                         device(19, 71, 1),
                                         device(8, 90, 2), // a phone
-                                        gone};
+                                        gone,
+                                        textPercentage};
     using DeviceBatterySource::Device;
     using Kind = DeviceBatterySource::Kind;
     EXPECT_EQ(DeviceBatterySource::devices(devices),
@@ -210,4 +222,34 @@ TEST(UPowerBatteries, followsUPowerAndFallsBackWithoutIt)
     mock->stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !batteries.isUPowerAvailable(); }, 5000));
     EXPECT_EQ(batteries.read(), (Reading{57, true, true, -1}));
+}
+
+// A UPower listing its devices in another type than object paths lists none.
+TEST(UPowerBatteries, devicesListedInAnotherTypeAreIgnored)
+{
+    DBusMock upower(s_upower, {s_upower, "/org/freedesktop/UPower", s_upower});
+    if (!upower.ready())
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
+    auto bus = QDBusConnection::sessionBus();
+    QDBusInterface mock(s_upower, "/org/freedesktop/UPower", "org.freedesktop.DBus.Mock", bus);
+    QTemporaryDir sysfs;
+    struct Case
+    {
+        const char *name;
+        const char *type;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"pairs of numbers", "a(ii)", "ret = [(1, 2)]"},
+        {"texts", "as", "ret = ['/org/freedesktop/UPower/devices/battery_BAT0']"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mock.call("AddMethod", "", "EnumerateDevices", "", c.type, c.code);
+        UPowerBatteries batteries(bus, sysfs.path());
+        EXPECT_TRUE(batteries.isUPowerAvailable());
+        EXPECT_EQ(batteries.read(), std::nullopt);
+        FakeBatterySource own;
+        EXPECT_TRUE(DeviceBatterySource::read(own, bus).isEmpty());
+    }
 }

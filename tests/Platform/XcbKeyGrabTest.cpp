@@ -1,6 +1,8 @@
 #include "Platform/Linux/XcbKeyGrab.h"
 #include "Core/Triggers/HotKeyCombo.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -8,7 +10,9 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -99,7 +103,10 @@ TEST(XcbKeyGrab, grabsRefusesTakenCombosAndHearsPresses)
     ASSERT_TRUE(first.deliverNextKeyPress(ours));
     EXPECT_EQ(pressed, 1);
 
-    // Caps Lock on does not hide the shortcut.
+    // Caps Lock on does not hide the shortcut. A press in the very millisecond
+    // of the last release is how the server repeats a held key, so the second
+    // combination comes a little later, as any person's would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     toggleCapsLock();
     typeCombo();
     toggleCapsLock();
@@ -119,4 +126,57 @@ TEST(XcbKeyGrab, withoutAConnectionNothingIsAvailable)
     EXPECT_EQ(none.grab(2, 0x1900), KeyGrab::Grab::Unavailable);
     EXPECT_EQ(none.character(40), std::nullopt);
     none.beep();
+}
+
+// The X server repeats a held key as presses alone (detectable auto-repeat)
+// or, by default, as a release and a press with one time stamp.
+TEST(XcbKeyGrab, aHeldKeyIsOnePress)
+{
+    const QByteArray display = qgetenv("VELMARCH_TEST_DISPLAY");
+    if (display.isEmpty())
+        GTEST_SKIP() << "needs the test X server";
+    Client client(display);
+    ASSERT_FALSE(xcb_connection_has_error(client.connection));
+    XcbKeyGrab grab(client.connection, client.root);
+    int pressed = 0;
+    grab.onPressed = [&] { ++pressed; };
+    const HotKeyCombo standard;
+
+    constexpr std::uint8_t P = XCB_KEY_PRESS, R = XCB_KEY_RELEASE;
+    struct Event
+    {
+        std::uint8_t type;
+        std::uint32_t time;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Event> events;
+        int presses;
+    };
+    const Case cases[] = {
+        {"repeats as release and press at one moment",
+         {{P, 100}, {R, 760}, {P, 760}, {R, 800}, {P, 800}, {R, 1500}},
+         1},
+        {"repeats as presses alone", {{P, 100}, {P, 760}, {P, 800}, {R, 1500}}, 1},
+        {"two quick taps are two presses", {{P, 100}, {R, 180}, {P, 260}, {R, 340}}, 2},
+        {"a tap just after a held key is its own press",
+         {{P, 100}, {R, 760}, {P, 760}, {R, 900}, {P, 1000}},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(grab.grab(standard.keyCode, standard.modifiers), KeyGrab::Grab::Done);
+        pressed = 0;
+        for (const Event &e : c.events) {
+            xcb_key_press_event_t key{};
+            key.response_type = e.type;
+            key.detail = 40; // D
+            key.root = client.root;
+            key.time = e.time;
+            key.state = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+            grab.nativeEventFilter("xcb_generic_event_t", &key, nullptr);
+        }
+        EXPECT_EQ(pressed, c.presses);
+    }
 }

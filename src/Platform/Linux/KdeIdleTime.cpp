@@ -1,8 +1,9 @@
 #include "Platform/Linux/KdeIdleTime.h"
 
+#include "Platform/Linux/DBusValue.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 
 namespace {
 
@@ -31,8 +32,9 @@ std::optional<std::chrono::milliseconds> KdeIdleTime::sinceLastInput()
                                                              QStringLiteral("/ScreenSaver"),
                                                              s_service,
                                                              QStringLiteral("GetSessionIdleTime"));
-    const QDBusReply<uint> reply = m_session.call(call, QDBus::Block, 1000);
-    if (!reply.isValid())
+    const QDBusMessage reply = m_session.call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage
+        || !DBusValue::has(reply, "u", "the screen saver", "the idle time"))
         return std::nullopt;
-    return std::chrono::milliseconds(reply.value());
+    return std::chrono::milliseconds(reply.arguments().constFirst().toUInt());
 }

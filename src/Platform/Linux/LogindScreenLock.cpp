@@ -1,6 +1,7 @@
 #include "Platform/Linux/LogindScreenLock.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -67,7 +68,8 @@ void LogindScreenLock::findSession()
                                                           s_sessionInterface,
                                                           QStringLiteral("LockedHint"));
     if (hint.isValid())
-        m_lockedHint = hint.value().variant().toBool();
+        m_lockedHint = DBusValue::read<bool>(hint.value().variant(), "logind", "LockedHint")
+                           .value_or(false);
 }
 
 void LogindScreenLock::lockNow()
@@ -116,9 +118,13 @@ void LogindScreenLock::confirmTimedOut()
 
 void LogindScreenLock::sessionPropertiesChanged(const QString &interface, const QVariantMap &changed)
 {
-    if (interface != s_sessionInterface || !changed.contains(QStringLiteral("LockedHint")))
+    if (interface != s_sessionInterface)
         return;
-    setState(changed.value(QStringLiteral("LockedHint")).toBool(), m_saverActive);
+    if (const std::optional<bool> hint = DBusValue::read<bool>(changed.value(
+                                                                   QStringLiteral("LockedHint")),
+                                                               "logind",
+                                                               "LockedHint"))
+        setState(*hint, m_saverActive);
 }
 
 void LogindScreenLock::screenSaverActiveChanged(bool active)

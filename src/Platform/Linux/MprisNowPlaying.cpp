@@ -5,6 +5,7 @@
 #include "Core/Time/Clock.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -25,6 +26,21 @@ static const QString PlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 static const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 static const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 static constexpr int CallTimeout = 1000;
+static constexpr char MprisPeer[] = "a media player";
+
+static QString textOf(const QVariant &value, const char *what)
+{
+    return DBusValue::read<QString>(value, MprisPeer, what).value_or(QString());
+}
+
+// A GetAll answer; none for an error or another signature than a{sv}.
+static std::optional<QVariantMap> propertiesOf(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage
+        || !DBusValue::has(reply, "a{sv}", MprisPeer, "its properties"))
+        return std::nullopt;
+    return qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+}
 
 MprisPlayerLink::MprisPlayerLink(MprisNowPlaying &owner, QString name)
     : busName(std::move(name))
@@ -173,14 +189,14 @@ void MprisNowPlaying::addPlayer(const QString &busName)
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(root, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
         watcher->deleteLater();
-        QDBusPendingReply<QVariantMap> reply = *watcher;
+        const std::optional<QVariantMap> properties = propertiesOf(watcher->reply());
         auto it = m_players.find(busName);
-        if (generation != m_generation || it == m_players.end() || !reply.isValid())
+        if (generation != m_generation || it == m_players.end() || !properties)
             return;
-        const QVariantMap properties = reply.value();
-        const QString entry = properties.value(QStringLiteral("DesktopEntry")).toString();
+        const QString entry = textOf(properties->value(QStringLiteral("DesktopEntry")),
+                                     "DesktopEntry");
         it->desktopEntry = Mpris::isValidId(entry) ? entry : QString();
-        it->identity = properties.value(QStringLiteral("Identity")).toString().left(200);
+        it->identity = textOf(properties->value(QStringLiteral("Identity")), "Identity").left(200);
         if (it->identity.trimmed().isEmpty())
             it->entryName = DesktopEntries::nameOf(it->desktopEntry,
                                                    DesktopEntries::applicationFolders());
@@ -222,10 +238,10 @@ void MprisNowPlaying::readAll(const QString &busName)
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation, watcher, busName] {
         watcher->deleteLater();
-        QDBusPendingReply<QVariantMap> reply = *watcher;
-        if (generation != m_generation || !reply.isValid())
+        const std::optional<QVariantMap> properties = propertiesOf(watcher->reply());
+        if (generation != m_generation || !properties)
             return;
-        applyPlayer(busName, reply.value(), true);
+        applyPlayer(busName, *properties, true);
     });
 }
 
@@ -245,11 +261,12 @@ void MprisNowPlaying::readPosition(const QString &busName)
         auto it = m_players.find(busName);
         if (generation != m_generation || it == m_players.end() || !reply.isValid())
             return;
-        bool ok = false;
-        const qlonglong position = reply.value().variant().toLongLong(&ok);
-        if (!ok)
+        const std::optional<qlonglong> position = DBusValue::read<qlonglong>(reply.value().variant(),
+                                                                             MprisPeer,
+                                                                             "Position");
+        if (!position)
             return;
-        it->position = double(position) / 1e6;
+        it->position = double(*position) / 1e6;
         it->positionAt = now();
         publish();
     });
@@ -259,25 +276,16 @@ void MprisNowPlaying::readPosition(const QString &busName)
 // values the reading uses.
 static QVariantMap plainMetadata(const QVariant &value)
 {
-    QVariantMap raw;
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        value.value<QDBusArgument>() >> raw;
-    else
-        raw = value.toMap();
+    const QVariantMap raw = DBusValue::read<QVariantMap>(value, MprisPeer, "Metadata")
+                                .value_or(QVariantMap());
     QVariantMap plain;
     for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
-        QVariant v = it.value();
-        if (v.userType() == qMetaTypeId<QDBusVariant>())
-            v = v.value<QDBusVariant>().variant();
+        QVariant v = DBusValue::unwrapped(it.value());
         if (v.userType() == qMetaTypeId<QDBusObjectPath>())
             v = v.value<QDBusObjectPath>().path();
-        else if (v.userType() == qMetaTypeId<QDBusArgument>()) {
-            QStringList list;
-            const QDBusArgument arg = v.value<QDBusArgument>();
-            if (arg.currentType() == QDBusArgument::ArrayType)
-                arg >> list;
-            v = list;
-        }
+        else if (v.userType() == qMetaTypeId<QDBusArgument>())
+            v = DBusValue::read<QStringList>(v, MprisPeer, "a list in Metadata")
+                    .value_or(QStringList());
         plain.insert(it.key(), v);
     }
     return plain;
@@ -292,7 +300,8 @@ void MprisNowPlaying::applyPlayer(const QString &busName,
         return;
     bool changed = false;
     if (properties.contains(QStringLiteral("PlaybackStatus"))) {
-        const QString status = properties.value(QStringLiteral("PlaybackStatus")).toString();
+        const QString status = textOf(properties.value(QStringLiteral("PlaybackStatus")),
+                                      "PlaybackStatus");
         changed = changed || status != it->status;
         it->status = status;
     }
@@ -308,10 +317,11 @@ void MprisNowPlaying::applyPlayer(const QString &busName,
     if (changed)
         it->changed = ++m_changes;
     if (fromPoll && properties.contains(QStringLiteral("Position"))) {
-        bool ok = false;
-        const qlonglong position = properties.value(QStringLiteral("Position")).toLongLong(&ok);
-        if (ok) {
-            it->position = double(position) / 1e6;
+        if (const std::optional<qlonglong> position
+            = DBusValue::read<qlonglong>(properties.value(QStringLiteral("Position")),
+                                         MprisPeer,
+                                         "Position")) {
+            it->position = double(*position) / 1e6;
             it->positionAt = now();
         }
     } else if (changed) {

@@ -1,8 +1,9 @@
 #include "Platform/Linux/MutterIdleTime.h"
 
+#include "Platform/Linux/DBusValue.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 
 static const QString s_service = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 
@@ -22,8 +23,9 @@ std::optional<std::chrono::milliseconds> MutterIdleTime::sinceLastInput()
                                          QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
                                          s_service,
                                          QStringLiteral("GetIdletime"));
-    const QDBusReply<quint64> reply = m_session.call(call, QDBus::Block, 1000);
-    if (!reply.isValid())
+    const QDBusMessage reply = m_session.call(call, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage
+        || !DBusValue::has(reply, "t", "Mutter's idle monitor", "the idle time"))
         return std::nullopt;
-    return std::chrono::milliseconds(reply.value());
+    return std::chrono::milliseconds(reply.arguments().constFirst().toULongLong());
 }

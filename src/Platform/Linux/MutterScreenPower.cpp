@@ -1,6 +1,7 @@
 #include "Platform/Linux/MutterScreenPower.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -47,9 +48,8 @@ bool MutterScreenPower::isAsleep(const QString &)
 
 bool MutterScreenPower::asleep(const QVariant &powerSaveMode)
 {
-    if (powerSaveMode.metaType() != QMetaType::fromType<int>())
-        return false;
-    switch (powerSaveMode.toInt()) {
+    const std::optional<int> mode = DBusValue::read<int>(powerSaveMode, "Mutter", "PowerSaveMode");
+    switch (mode.value_or(0)) {
     case 1: // standby
     case 2: // suspend
     case 3: // off

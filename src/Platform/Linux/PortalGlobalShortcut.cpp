@@ -1,6 +1,7 @@
 #include "Platform/Linux/PortalGlobalShortcut.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -60,25 +61,20 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
-// A results entry holding a(sa{sv}) arrives as an unread argument.
+constexpr char s_peer[] = "the desktop portal";
+
 PortalShortcuts shortcutsOf(const QVariant &value)
 {
-    PortalShortcuts shortcuts;
-    if (value.canConvert<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentType() == QDBusArgument::ArrayType)
-            argument >> shortcuts;
-    } else if (value.canConvert<PortalShortcuts>()) {
-        shortcuts = value.value<PortalShortcuts>();
-    }
-    return shortcuts;
+    return DBusValue::read<PortalShortcuts>(value, s_peer, "shortcuts").value_or(PortalShortcuts());
 }
 
-QString pathOf(const QVariant &value)
+// Portals answer with the session's path as a string, as documented, or as an
+// object path.
+QString sessionHandleOf(const QVariant &value)
 {
-    if (value.canConvert<QDBusObjectPath>())
+    if (DBusValue::signature(value) == u"o")
         return value.value<QDBusObjectPath>().path();
-    return value.toString();
+    return DBusValue::read<QString>(value, s_peer, "session_handle").value_or(QString());
 }
 
 } // namespace
@@ -93,7 +89,7 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection session, QObject *par
                       s_interface,
                       QStringLiteral("Activated"),
                       this,
-                      SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                      SLOT(onActivated(QDBusMessage)));
     m_session.connect(s_service,
                       s_path,
                       s_interface,
@@ -133,7 +129,12 @@ void PortalGlobalShortcut::probe(QDBusConnection session,
                      [watcher, done = std::move(done)] {
                          watcher->deleteLater();
                          const QDBusPendingReply<QDBusVariant> reply = *watcher;
-                         done(reply.isValid() && reply.value().variant().toUInt() >= 1);
+                         const std::optional<uint> version
+                             = reply.isValid() ? DBusValue::read<uint>(reply.value().variant(),
+                                                                       s_peer,
+                                                                       "its version")
+                                               : std::nullopt;
+                         done(version.value_or(0) >= 1);
                      });
 }
 
@@ -157,7 +158,7 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
                              s_request,
                              QStringLiteral("Response"),
                              this,
-                             SLOT(onResponse(uint, QVariantMap)));
+                             SLOT(onResponse(QDBusMessage)));
     const QString token = QStringLiteral("velmarch%1").arg(++m_token);
     QString sender = m_session.baseService().mid(1);
     sender.replace(u'.', u'_');
@@ -168,7 +169,7 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
                       s_request,
                       QStringLiteral("Response"),
                       this,
-                      SLOT(onResponse(uint, QVariantMap)));
+                      SLOT(onResponse(QDBusMessage)));
     // The options are always the last argument.
     QVariantMap options = arguments.takeLast().toMap();
     options.insert(QStringLiteral("handle_token"), token);
@@ -188,7 +189,15 @@ void PortalGlobalShortcut::request(const QString &method, QVariantList arguments
     });
 }
 
-void PortalGlobalShortcut::onResponse(uint code, const QVariantMap &results)
+void PortalGlobalShortcut::onResponse(const QDBusMessage &message)
+{
+    if (!DBusValue::has(message, "ua{sv}", s_peer, "Response"))
+        return;
+    const QVariantList arguments = message.arguments();
+    respond(arguments.at(0).toUInt(), qdbus_cast<QVariantMap>(arguments.at(1)));
+}
+
+void PortalGlobalShortcut::respond(uint code, const QVariantMap &results)
 {
     // 1: the user cancelled; 2: the desktop ended it otherwise.
     if (code != 0) {
@@ -198,7 +207,7 @@ void PortalGlobalShortcut::onResponse(uint code, const QVariantMap &results)
     }
     switch (m_step) {
     case Step::CreatingSession:
-        m_sessionPath = pathOf(results.value(QStringLiteral("session_handle")));
+        m_sessionPath = sessionHandleOf(results.value(QStringLiteral("session_handle")));
         if (m_sessionPath.isEmpty()) {
             m_step = Step::Idle;
             return;
@@ -244,8 +253,11 @@ void PortalGlobalShortcut::takeShortcuts(const QVariant &shortcuts)
     for (const PortalShortcut &shortcut : shortcutsOf(shortcuts)) {
         if (shortcut.id != QLatin1String(ShortcutId))
             continue;
-        const QString trigger = shortcut.properties.value(QStringLiteral("trigger_description"))
-                                    .toString();
+        const QString trigger = DBusValue::read<QString>(shortcut.properties.value(
+                                                             QStringLiteral("trigger_description")),
+                                                         s_peer,
+                                                         "trigger_description")
+                                    .value_or(QString());
         qCInfo(lcShortcut).noquote() << "the desktop binds the shortcut to" << trigger;
         if (trigger != m_trigger) {
             m_trigger = trigger;
@@ -254,19 +266,22 @@ void PortalGlobalShortcut::takeShortcuts(const QVariant &shortcuts)
     }
 }
 
-void PortalGlobalShortcut::onActivated(const QDBusObjectPath &session,
-                                       const QString &shortcutId,
-                                       qulonglong,
-                                       const QVariantMap &)
+void PortalGlobalShortcut::onActivated(const QDBusMessage &message)
 {
-    if (session.path() == m_sessionPath && shortcutId == QLatin1String(ShortcutId))
+    if (!DBusValue::has(message, "osta{sv}", s_peer, "Activated"))
+        return;
+    const QVariantList arguments = message.arguments();
+    if (arguments.at(0).value<QDBusObjectPath>().path() == m_sessionPath
+        && arguments.at(1).toString() == QLatin1String(ShortcutId))
         emit activated();
 }
 
 void PortalGlobalShortcut::onShortcutsChanged(const QDBusMessage &message)
 {
+    if (!DBusValue::has(message, "oa(sa{sv})", s_peer, "ShortcutsChanged"))
+        return;
     const QVariantList arguments = message.arguments();
-    if (arguments.size() != 2 || pathOf(arguments.at(0)) != m_sessionPath)
+    if (arguments.at(0).value<QDBusObjectPath>().path() != m_sessionPath)
         return;
     takeShortcuts(arguments.at(1));
 }

@@ -30,11 +30,10 @@ public:
     QString trigger() const override { return m_trigger; }
 
 private slots:
-    void onResponse(uint code, const QVariantMap &results);
-    void onActivated(const QDBusObjectPath &session,
-                     const QString &shortcutId,
-                     qulonglong timestamp,
-                     const QVariantMap &options);
+    // Whole messages, so a peer's wrong signature is told rather than
+    // dropped unheard.
+    void onResponse(const QDBusMessage &message);
+    void onActivated(const QDBusMessage &message);
     void onShortcutsChanged(const QDBusMessage &message);
 
 private:
@@ -43,6 +42,7 @@ private:
     // Sends a portal call whose answer comes as a Response on a request path
     // known before the call, so the answer cannot arrive unheard.
     void request(const QString &method, QVariantList arguments, Step step);
+    void respond(uint code, const QVariantMap &results);
     void takeShortcuts(const QVariant &shortcuts);
 
     QDBusConnection m_session;

@@ -1,5 +1,7 @@
 #include "Platform/Linux/PortalMotionPreference.h"
 
+#include "Platform/Linux/DBusValue.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -76,9 +78,10 @@ void PortalMotionPreference::read()
 
 void PortalMotionPreference::settingChanged(const QDBusMessage &message)
 {
+    if (!DBusValue::has(message, "ssv", "the desktop portal", "SettingChanged"))
+        return;
     const QVariantList args = message.arguments();
-    if (args.size() != 3 || args.at(0).metaType() != QMetaType::fromType<QString>()
-        || args.at(0).toString() != s_group || args.at(1).toString() != s_key)
+    if (args.at(0).toString() != s_group || args.at(1).toString() != s_key)
         return;
     const std::optional<bool> enabled = animationsEnabled(args.at(2));
     if (!enabled)

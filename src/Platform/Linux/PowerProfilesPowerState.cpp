@@ -1,6 +1,7 @@
 #include "Platform/Linux/PowerProfilesPowerState.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -40,8 +41,8 @@ PowerProfilesPowerState::~PowerProfilesPowerState()
 
 bool PowerProfilesPowerState::isPowerSaver(const QVariant &activeProfile)
 {
-    return activeProfile.typeId() == QMetaType::QString
-           && activeProfile.toString() == QLatin1String("power-saver");
+    return DBusValue::read<QString>(activeProfile, "the power profiles daemon", "ActiveProfile")
+           == QLatin1String("power-saver");
 }
 
 void PowerProfilesPowerState::setWatching(bool watching)

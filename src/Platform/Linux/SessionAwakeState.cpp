@@ -1,5 +1,7 @@
 #include "Platform/Linux/SessionAwakeState.h"
 
+#include "Platform/Linux/DBusValue.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -241,7 +243,7 @@ QList<Inhibitor> listLogindInhibitors(const QDBusConnection &system)
                                     QStringLiteral("ListInhibitors"));
     QList<Inhibitor> inhibitors;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
-        || reply.signature() != QLatin1String("a(ssssuu)"))
+        || !DBusValue::has(reply, "a(ssssuu)", "logind", "its inhibitors"))
         return inhibitors;
     const QDBusArgument rows = reply.arguments().constFirst().value<QDBusArgument>();
     rows.beginArray();

@@ -1,6 +1,7 @@
 #include "Platform/Linux/UPowerBatteries.h"
 
 #include "Platform/Linux/DBusNames.h"
+#include "Platform/Linux/DBusValue.h"
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -66,7 +67,8 @@ QVariantMap UPowerBatteries::properties(const QString &path, const QString &inte
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
-    return qdbus_cast<QVariantMap>(reply.arguments().first());
+    return DBusValue::read<QVariantMap>(reply.arguments().first(), "UPower", "device properties")
+        .value_or(QVariantMap());
 }
 
 void UPowerBatteries::refresh()
@@ -88,14 +90,16 @@ void UPowerBatteries::refresh()
     }
     m_order.clear();
     m_devices.clear();
-    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().first());
+    const auto paths = DBusValue::read<QList<QDBusObjectPath>>(reply.arguments().first(),
+                                                               "UPower",
+                                                               "its devices")
+                           .value_or(QList<QDBusObjectPath>());
     for (const QDBusObjectPath &path : paths) {
         m_order.append(path.path());
         m_devices.insert(path.path(), properties(path.path(), DBusNames::upowerDevice));
     }
     const QVariantMap daemon = properties(DBusNames::upowerPath, DBusNames::upower);
-    m_onBattery = daemon.contains("OnBattery") ? std::optional(daemon.value("OnBattery").toBool())
-                                               : std::nullopt;
+    m_onBattery = DBusValue::read<bool>(daemon.value("OnBattery"), "UPower", "OnBattery");
     m_available = true;
     publish();
 }
@@ -132,7 +136,7 @@ void UPowerBatteries::propertiesChanged(const QString &interface,
     const QString path = message.path();
     if (interface == DBusNames::upower && path == DBusNames::upowerPath) {
         if (changed.contains("OnBattery"))
-            m_onBattery = changed.value("OnBattery").toBool();
+            m_onBattery = DBusValue::read<bool>(changed.value("OnBattery"), "UPower", "OnBattery");
     } else if (interface == DBusNames::upowerDevice && m_devices.contains(path)) {
         QVariantMap &device = m_devices[path];
         for (auto value = changed.cbegin(); value != changed.cend(); ++value)
@@ -170,16 +174,21 @@ std::optional<BatterySource::Reading> UPowerBatteries::read() const
 std::optional<BatterySource::Reading> UPowerBatteries::reading(const QList<QVariantMap> &devices,
                                                                std::optional<bool> onBattery)
 {
+    const auto field = [](const QVariantMap &device, const char *key, auto fallback) {
+        return DBusValue::read<decltype(fallback)>(device.value(QLatin1String(key)), "UPower", key)
+            .value_or(fallback);
+    };
     for (const QVariantMap &device : devices) {
-        bool ok = false;
-        const double percentage = device.value("Percentage").toDouble(&ok);
-        if (device.value("Type").toUInt() != TypeBattery || !device.value("PowerSupply").toBool()
-            || !device.value("IsPresent", true).toBool() || !ok || !std::isfinite(percentage))
+        const std::optional<double> percentage = DBusValue::read<double>(device.value("Percentage"),
+                                                                         "UPower",
+                                                                         "Percentage");
+        if (field(device, "Type", 0u) != TypeBattery || !field(device, "PowerSupply", false)
+            || !field(device, "IsPresent", true) || !percentage || !std::isfinite(*percentage))
             continue;
-        const uint state = device.value("State").toUInt();
-        const qint64 secondsToFull = device.value("TimeToFull").toLongLong();
+        const uint state = field(device, "State", 0u);
+        const qint64 secondsToFull = field(device, "TimeToFull", qint64(0));
         Reading reading;
-        reading.percent = qBound(0, int(percentage), 100);
+        reading.percent = qBound(0, int(*percentage), 100);
         reading.charging = state == StateCharging;
         reading.onAC = onBattery ? !*onBattery
                                  : (state == StateCharging || state == StateFullyCharged

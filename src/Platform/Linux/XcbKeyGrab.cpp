@@ -166,6 +166,7 @@ KeyGrab::Grab XcbKeyGrab::grab(quint32 keyCode, quint32 modifiers)
     m_grabbed = held;
     m_grabbedVariants = variants;
     m_down = false;
+    m_releasedAt.reset();
     return Grab::Done;
 }
 
@@ -236,13 +237,17 @@ bool XcbKeyGrab::nativeEventFilter(const QByteArray &eventType, void *message, q
         return false;
     if (type == XCB_KEY_RELEASE) {
         m_down = false;
+        m_releasedAt = key->time;
         return false;
     }
     // Only modifier bits count, and the lock keys do not.
     const std::uint16_t state = key->state & 0xff & ~(XCB_MOD_MASK_LOCK | m_masks.numLock);
     if (state != m_grabbed->mask)
         return false;
-    if (std::exchange(m_down, true))
+    // A press while down is a repeat under detectable auto-repeat; one at the
+    // very moment of the last release is a repeat without it.
+    const bool repeat = std::exchange(m_down, true) || key->time == m_releasedAt;
+    if (repeat)
         return true;
     if (onPressed)
         onPressed();

@@ -58,6 +58,8 @@ private:
     Masks m_masks;
     std::optional<Held> m_grabbed;
     QList<std::uint16_t> m_grabbedVariants;
-    bool m_down = false; // auto-repeat sends presses without releases
+    bool m_down = false;
+    // Auto-repeat arrives as a release and a press with the same time stamp.
+    std::optional<std::uint32_t> m_releasedAt;
     bool m_filterInstalled = false;
 };

@@ -349,7 +349,7 @@ void DisplayController::screensChanged()
         refit(nullptr);
 }
 
-bool DisplayController::keyPressed(int qtKey)
+bool DisplayController::keyPressed(int qtKey, KeyRepeat repeat)
 {
     if (!m_window || m_isPermanent)
         return false;
@@ -370,7 +370,10 @@ bool DisplayController::keyPressed(int qtKey)
         m_store.cycleStyle(-1);
         break;
     case DisplayRules::KeyAction::Close:
-        dismiss(Lock::Ask);
+        // A key held down since before the display opened, such as the hot
+        // key's letter, repeats into it: only a fresh press closes it.
+        if (repeat == KeyRepeat::No)
+            dismiss(Lock::Ask);
         break;
     }
     return true;
@@ -472,7 +475,7 @@ bool DisplayController::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        return keyPressed(key->key());
+        return keyPressed(key->key(), key->isAutoRepeat() ? KeyRepeat::Yes : KeyRepeat::No);
     }
     case QEvent::MouseMove:
         // The window sees every movement, tracked child widget or not.

@@ -57,6 +57,8 @@ public:
     enum class Kind { Ordinary, Permanent };
     // A display that opened by itself closes on an early nudge of the pointer.
     enum class Start { ByUser, ByIdle };
+    // Whether a key press is the server's repeat of a key held down.
+    enum class KeyRepeat { No, Yes };
 
     static constexpr std::chrono::milliseconds CloseAfterLock{1000};
     static constexpr std::chrono::milliseconds FirstFrameWait{1000};
@@ -105,7 +107,7 @@ public:
     void refit(QScreen *screen);
 
     // Input of the display; true when the event is consumed.
-    bool keyPressed(int qtKey);
+    bool keyPressed(int qtKey, KeyRepeat repeat = KeyRepeat::No);
     bool pointerMoved(const QPoint &global);
     void showControlsForAWhile();
 

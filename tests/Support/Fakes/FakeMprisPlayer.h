@@ -121,7 +121,7 @@ public:
             emit m_player->Seeked(us);
     }
 
-private:
+    // Any change, also one a broken player sends in the wrong types.
     void announce(const QVariantMap &changed)
     {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
@@ -132,6 +132,7 @@ private:
         m_bus.send(signal);
     }
 
+private:
     QDBusConnection m_bus;
     QString m_name;
     FakeMprisPlayerAdaptor *m_player = nullptr;

@@ -2,7 +2,9 @@
 """A desktop portal offering global shortcuts, on the session bus, for tests.
 
 Prints "ready" once it owns its name and "bind <trigger>" for each shortcut
-bound. Its own method org.velmarch.FakePortal.Press presses the bound one.
+bound. Its own method org.velmarch.FakePortal.Press presses the bound one;
+Flood(n) sends n activations at once. With --wrong-types, every list of
+shortcuts it sends is a(ii), as from a broken portal.
 """
 import sys
 
@@ -19,9 +21,10 @@ TRIGGER = "Ctrl+Alt+Super+D"
 
 
 class Portal(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, wrong_types):
         super().__init__(bus, PATH)
         self.bus = bus
+        self.wrong_types = wrong_types
         self.sessions = []
         self.bound = []
 
@@ -42,6 +45,8 @@ class Portal(dbus.service.Object):
         return dbus.ObjectPath(request)
 
     def shortcuts(self):
+        if self.wrong_types:
+            return dbus.Array([dbus.Struct((dbus.Int32(1), dbus.Int32(2)))], signature="(ii)")
         return dbus.Array([dbus.Struct((i, dbus.Dictionary(
             {"description": d, "trigger_description": TRIGGER}, signature="sv")))
             for i, d in self.bound], signature="(sa{sv})")
@@ -79,6 +84,27 @@ class Portal(dbus.service.Object):
                                             name="org.freedesktop.DBus.Error.InvalidArgs")
 
     @dbus.service.method("org.velmarch.FakePortal")
+    def Change(self):
+        for session in self.sessions:
+            # Low level: the signature follows what is sent, right or wrong.
+            message = dbus.lowlevel.SignalMessage(PATH, SHORTCUTS, "ShortcutsChanged")
+            message.append(dbus.ObjectPath(session), self.shortcuts())
+            self.bus.send_message(message)
+        self.bus.flush()
+        print("changed", flush=True)
+
+    @dbus.service.method("org.velmarch.FakePortal", in_signature="u")
+    def Flood(self, count):
+        for n in range(count):
+            for session in self.sessions:
+                message = dbus.lowlevel.SignalMessage(PATH, SHORTCUTS, "Activated")
+                message.append(dbus.ObjectPath(session), "show-display", dbus.UInt64(n),
+                               dbus.Dictionary({}, signature="sv"), signature="osta{sv}")
+                self.bus.send_message(message)
+        self.bus.flush()
+        print("flooded", flush=True)
+
+    @dbus.service.method("org.velmarch.FakePortal")
     def Press(self):
         for session in self.sessions:
             for shortcut_id, _ in self.bound:
@@ -89,7 +115,7 @@ class Portal(dbus.service.Object):
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    portal = Portal(bus)
+    portal = Portal(bus, "--wrong-types" in sys.argv)
     name = dbus.service.BusName(NAME, bus)
     print("ready", flush=True)
     GLib.MainLoop().run()

@@ -155,6 +155,8 @@ TEST(DisplayController, keysMoveFacesAndAnyOtherKeyCloses)
     EXPECT_EQ(rig.display.store().index(), first);
     EXPECT_FALSE(rig.display.keyPressed(Qt::Key_Shift)) << "a modifier alone does nothing";
     EXPECT_NE(rig.display.window(), nullptr);
+    EXPECT_TRUE(rig.display.keyPressed(Qt::Key_D, DisplayController::KeyRepeat::Yes));
+    EXPECT_NE(rig.display.window(), nullptr) << "a key held from before only repeats";
     EXPECT_TRUE(rig.display.keyPressed(Qt::Key_Space));
     EXPECT_EQ(rig.display.window(), nullptr);
     EXPECT_FALSE(rig.display.keyPressed(Qt::Key_Right)) << "closed: keys pass on";
