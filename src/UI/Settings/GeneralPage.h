@@ -8,24 +8,20 @@
 class BrandSwitch;
 class HotKeyRecorder;
 class QLabel;
-class QPushButton;
-class UpdateManager;
 struct SettingsContext;
 
-// How the application runs: launch at login, the global shortcut, locking,
-// updates and the about section.
+// How the application runs: launch at login, the global shortcut, locking and
+// the about section.
 class GeneralPage final : public QWidget
 {
     Q_OBJECT
 
 public:
-    GeneralPage(SettingsContext &context, UpdateManager &updates, QWidget *parent = nullptr);
+    explicit GeneralPage(SettingsContext &context, QWidget *parent = nullptr);
 
     BrandSwitch *launchAtLogin() const { return m_login; }
     QLabel *loginProblem() const { return m_problem; }
     HotKeyRecorder *recorder() const { return m_recorder; }
-    BrandSwitch *automaticUpdates() const { return m_automatic; }
-    QPushButton *checkForUpdates() const { return m_check; }
 
     // The links of the about section: only targets that exist on this
     // computer, so none when the README is not installed.
@@ -39,12 +35,9 @@ public:
     static QString installedReadme(const QString &applicationDir);
 
 private:
-    void addUpdates(UpdateManager &updates);
     void addAbout(SettingsContext &context);
 
     BrandSwitch *m_login = nullptr;
     QLabel *m_problem = nullptr;
     HotKeyRecorder *m_recorder = nullptr;
-    BrandSwitch *m_automatic = nullptr;
-    QPushButton *m_check = nullptr;
 };
