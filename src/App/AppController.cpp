@@ -404,7 +404,9 @@ void AppController::startBreaks()
                                      m_platform.input.get(),
                                      m_platform.frontWindow.get(),
                                      m_platform.idleHolds,
-                                     QCoreApplication::applicationPid()});
+                                     QCoreApplication::applicationPid(),
+                                     m_platform.wayland,
+                                     m_platform.idleSeesWayland});
     m_breakWindows = std::make_unique<BreakWindows>(m_clock);
     m_breakWindows->pill().preparePanel = m_platform.preparePanel;
     m_breakWindows->curtain().reduceMotion = [motion = m_platform.motion.get()] {
@@ -490,7 +492,8 @@ void AppController::startPosture()
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
 {
     return !defaults.boolValue(SettingKey::welcomeSeen)
-           && !env.contains(QStringLiteral("XCTestConfigurationFilePath"));
+           && !env.contains(QStringLiteral("XCTestConfigurationFilePath"))
+           && !env.contains(QStringLiteral("VELMARCH_TEST_HOST"));
 }
 
 void AppController::showingChanged(bool shown)
@@ -708,6 +711,13 @@ void AppController::showWelcome()
     services.animates = WelcomeView::animates(QProcessEnvironment::systemEnvironment());
     window->setContent(
         new WelcomeView(m_defaults, std::move(actions), LidPose::probed(), std::move(services)));
+    // Nobody is away while reading the welcome.
+    if (AutoStart *autoStart = m_autoStart.get()) {
+        autoStart->setWelcomeOpen(true);
+        connect(window, &WelcomeWindow::closed, autoStart, [autoStart] {
+            autoStart->setWelcomeOpen(false);
+        });
+    }
     m_welcomeWindow.reset(window);
     showAsApp(m_welcomeWindow.get());
 }

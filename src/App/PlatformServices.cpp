@@ -136,6 +136,8 @@ PlatformServices PlatformServices::probe()
             services.idle = std::move(mutter);
         else if (source == IdleSource::Kde)
             services.idle = std::move(kde);
+        services.idleSeesWayland = wayland
+                                   && (source == IdleSource::Mutter || source == IdleSource::Kde);
         if (source != IdleSource::None)
             qCInfo(lcPlatform).noquote()
                 << "idle time from" << QString::fromUtf8(idleSourceName(source).data())
@@ -173,7 +175,11 @@ PlatformServices PlatformServices::probe()
     if (!services.idle)
         qCInfo(lcPlatform) << "The desktop does not tell the idle time: idle start is unavailable.";
 
-    services.awake = std::make_unique<SessionAwakeState>(system, session);
+    auto awake = std::make_unique<SessionAwakeState>(system, session);
+    // Lives as long as the services that hold this.
+    services.idleHolds = [awake = awake.get()] { return awake->idleHolds(); };
+    services.awake = std::move(awake);
+    services.wayland = wayland;
     services.lock = std::make_unique<LogindScreenLock>(system, session);
     services.battery = std::make_unique<UPowerBatteries>(system);
     services.power = std::make_unique<PowerProfilesPowerState>(system);
@@ -183,12 +189,6 @@ PlatformServices PlatformServices::probe()
         return std::make_unique<MprisNowPlaying>(QDBusConnection::sessionBus(), clock);
     };
     services.sleep = std::make_unique<LogindSleepEvents>(system);
-    services.idleHolds = [system] {
-        QList<IdleHold> holds;
-        for (const Inhibitor &i : listLogindInhibitors(system))
-            holds.append({i.what, i.who, i.why, i.mode, qint64(i.pid)});
-        return holds;
-    };
 
     // Test-only: end-to-end tests cannot wait real minutes for an idle start.
     bool ok = false;

@@ -49,6 +49,8 @@ struct PlatformServices
     std::unique_ptr<InputActivity> input;
     std::unique_ptr<FrontWindow> frontWindow;
     std::function<QList<IdleHold>()> idleHolds;
+    bool wayland = false;               // X sees neither Wayland windows nor their input
+    bool idleSeesWayland = false;       // the idle time counts input to Wayland windows
     std::unique_ptr<SleepEvents> sleep; // null: sleep and wake go unnoticed
     // Marks a small floating panel's window before it is mapped; none without X11.
     std::function<void(quint32)> preparePanel;

@@ -22,6 +22,12 @@ inline const QString welcomeCalendarNote = QStringLiteral(
 inline const QString locationOff = QStringLiteral(
     "Location is off for Velmarch. Turn it on in Settings › Privacy › Location Services, or type a "
     "city.");
+inline const QString locationLooking = QStringLiteral("Finding this computer's location…");
+inline const QString locationNoService = QStringLiteral(
+    "The location service (GeoClue) isn't running on this computer, so Velmarch can't find where "
+    "it is. Type a city instead.");
+inline const QString locationNoFix = QStringLiteral(
+    "The location service couldn't tell where this computer is. Try again, or type a city.");
 // Native programs are refused the camera only by the device's permissions.
 inline const QString CameraDenied = QStringLiteral(
     "Your account may not open the camera; the video group grants it.");
@@ -100,8 +106,6 @@ inline const QString screenCareFootnote = QStringLiteral(
     "The shift moves everything a few points over the minutes, so nothing stays on the same "
     "pixels. When the display turns off, the screen sleeps as set in the desktop's power "
     "settings.");
-inline const QString updatesUnavailable = QStringLiteral(
-    "Your distribution updates Velmarch with the rest of the system.");
 inline const QString nowPlayingFootnote = QStringLiteral(
     "Shows what any app is playing through the desktop's media controls, and its play, pause, "
     "next and previous buttons work from the display. While a look with lyrics is on screen, "

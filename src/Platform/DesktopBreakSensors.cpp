@@ -6,6 +6,8 @@
 #include "Platform/InputActivity.h"
 #include "Platform/ScreenLock.h"
 
+#include <algorithm>
+
 DesktopBreakSensors::DesktopBreakSensors(Sources sources)
     : m_sources(std::move(sources))
 {}
@@ -30,13 +32,14 @@ bool DesktopBreakSensors::screenLocked()
 
 bool DesktopBreakSensors::fullscreenMedia()
 {
-    if (!m_sources.front)
-        return false;
-    const std::optional<FrontProgram> front = m_sources.front->fullscreenProgram();
-    if (!front)
+    const std::optional<FrontProgram> front = m_sources.front ? m_sources.front->fullscreenProgram()
+                                                              : std::nullopt;
+    if (!front && !m_sources.wayland)
         return false;
     const QList<IdleHold> holds = m_sources.idleHolds ? m_sources.idleHolds() : QList<IdleHold>();
-    return fullscreenShowsMedia(*front, holds, m_sources.ownPid);
+    if (front && fullscreenShowsMedia(*front, holds, m_sources.ownPid))
+        return true;
+    return m_sources.wayland && othersHoldIdle(holds, m_sources.ownPid);
 }
 
 SmartPauseSignals DesktopBreakSensors::smartPause(double keysPerSecond)
@@ -49,6 +52,16 @@ SmartPauseSignals DesktopBreakSensors::smartPause(double keysPerSecond)
     s.secondsSinceKey = m_sources.input ? m_sources.input->secondsSinceKey() : 1e9;
     s.buttonDown = m_sources.input && m_sources.input->leftButtonDown();
     s.keysPerSecond = keysPerSecond;
+    if (m_sources.idleSeesWayland && m_sources.idle) {
+        // Keys typed into Wayland windows reach no X client, so no rate can be
+        // counted: input the idle time saw this recently stands for typing.
+        const auto idle = m_sources.idle->sinceLastInput();
+        const double seconds = idle ? double(idle->count()) / 1000.0 : 1e9;
+        if (seconds < SmartPauseSignals::TypingSecondsSinceKey) {
+            s.secondsSinceKey = std::min(s.secondsSinceKey, seconds);
+            s.keysPerSecond = std::max(s.keysPerSecond, SmartPauseSignals::TypingKeysPerSecond);
+        }
+    }
     return s;
 }
 

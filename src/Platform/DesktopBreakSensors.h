@@ -24,6 +24,11 @@ public:
         FrontWindow *front = nullptr;
         std::function<QList<IdleHold>()> idleHolds;
         qint64 ownPid = 0;
+        // Wayland windows are unseen by X: a program holding idle stands for
+        // one full screen, and where the idle time sees their input, it
+        // stands for their typing.
+        bool wayland = false;
+        bool idleSeesWayland = false;
     };
 
     explicit DesktopBreakSensors(Sources sources);

@@ -23,5 +23,5 @@ void LoadedPlaceLocator::locate(Done done)
     if (m_locator)
         m_locator->locate(std::move(done));
     else if (done)
-        done(std::nullopt);
+        done({std::nullopt, Failure::NoService});
 }

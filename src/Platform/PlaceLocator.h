@@ -6,8 +6,7 @@
 #include <memory>
 #include <optional>
 
-// One location fix of this machine. A new request fails the pending one;
-// every failure (no access, no fix, no service, superseded) reads as none.
+// One location fix of this machine. A new request fails the pending one.
 class PlaceLocator
 {
 public:
@@ -16,7 +15,14 @@ public:
         double latitude = 0;
         double longitude = 0;
     };
-    using Done = std::function<void(std::optional<Fix>)>;
+    // Why no fix came; a superseded request reads as no fix.
+    enum class Failure { Denied, NoService, NoFix };
+    struct Answer
+    {
+        std::optional<Fix> fix;
+        Failure failure = Failure::NoFix; // without a fix
+    };
+    using Done = std::function<void(Answer)>;
 
     virtual ~PlaceLocator() = default;
     virtual void locate(Done done) = 0;

@@ -1,3 +1,4 @@
+#include "Support/DBusMock.h"
 #include "Support/StagedApp.h"
 
 #include <QDeadlineTimer>
@@ -51,6 +52,8 @@ protected:
     {
         QProcessEnvironment env = stagedEnvironment();
         env.insert(QStringLiteral("VELMARCH_BREAK_SECONDS_FOR_TESTS"), QStringLiteral("8"));
+        if (m_wayland)
+            env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         return env;
     }
 
@@ -184,6 +187,7 @@ protected:
 
     xcb_connection_t *m_x = nullptr;
     xcb_window_t m_window = 0;
+    bool m_wayland = false;
 };
 
 } // namespace
@@ -219,5 +223,28 @@ TEST_F(BreakEndToEnd, aFullScreenPresentationInFrontHoldsTheBreak)
     launch();
     ASSERT_TRUE(appSays(QStringLiteral("break phase: held fullscreen"))) << m_output.toStdString();
     // Held through several more ticks: no pill.
+    EXPECT_FALSE(appSays(QStringLiteral("break pill shown"), 12000)) << m_output.toStdString();
+}
+
+TEST_F(BreakEndToEnd, underWaylandAnotherProgramHoldingIdleHoldsTheBreak)
+{
+    // A browser in a Wayland window plays a video: X sees no window in front,
+    // but the desktop lists the browser's hold.
+    DBusMock kde("org.freedesktop.PowerManagement",
+                 {"org.freedesktop.PowerManagement",
+                  "/org/freedesktop/PowerManagement/Inhibit",
+                  "org.freedesktop.PowerManagement.Inhibit"},
+                 m_bus->address());
+    if (!kde.ready())
+        GTEST_SKIP() << "needs python3-dbusmock";
+    ASSERT_TRUE(kde.addMethod("/org/freedesktop/PowerManagement/Inhibit",
+                              "",
+                              "ListInhibitions",
+                              "",
+                              "a(ss)",
+                              "ret = [('firefox', 'Playing video')]"));
+    m_wayland = true;
+    launch();
+    ASSERT_TRUE(appSays(QStringLiteral("break phase: held fullscreen"))) << m_output.toStdString();
     EXPECT_FALSE(appSays(QStringLiteral("break pill shown"), 12000)) << m_output.toStdString();
 }

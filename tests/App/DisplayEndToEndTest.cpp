@@ -106,8 +106,7 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
 
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
     EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
-    EXPECT_TRUE(appSays(QStringLiteral("away summary: \"cmd:e2e\" done")))
-        << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("away summary: \"Build\" done"))) << m_output.toStdString();
 }
 
 namespace {
@@ -204,7 +203,7 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
     QThread::msleep(1500);
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("q")});
     ASSERT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
-    EXPECT_TRUE(appSays(QStringLiteral("summary shown: \"cmd:fail\""))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("summary shown: \"false\""))) << m_output.toStdString();
 
     QString tree;
     const QRegularExpression panelRe(
@@ -221,4 +220,34 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
              && (QThread::msleep(100), true));
     EXPECT_TRUE(hasColor(shot, QRect(780, 50, 20, 20), glass, 2))
         << "opaque glass without a compositor";
+}
+
+// Someone who walks away while the welcome shows comes back to the welcome,
+// not to the display over it; the idle time counts from its closing.
+TEST_F(DeskDisplay, theIdleStartWaitsForTheWelcomeToClose)
+{
+    QFile defaults(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    defaults.write(R"({"idleMinutes": 1, "currentFace": "digitalClock"})");
+    defaults.close();
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+
+    QString welcome;
+    const QDeadlineTimer mapped(WaitMs);
+    while (welcome.isEmpty() && !mapped.hasExpired())
+        welcome = run(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"),
+                       QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"),
+                       QStringLiteral("Welcome to Velmarch")})
+                      .section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(welcome.isEmpty()) << m_output.toStdString();
+    // Several idle minutes of a second each go by.
+    EXPECT_FALSE(appSays(QStringLiteral("display opened"), 5000)) << m_output.toStdString();
+
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), welcome});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(appSays(QStringLiteral("display opened on digitalClock, by idle")))
+        << m_output.toStdString();
 }

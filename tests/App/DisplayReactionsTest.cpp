@@ -220,6 +220,21 @@ TEST(AppLaunch, welcomeShowsOnceAtFirstLaunch)
     qunsetenv("VELMARCH_CONFIG_DIR");
 }
 
+TEST(AppLaunch, aTestHostOpensNoWelcomeAndStoresNothingOfIt)
+{
+    QTemporaryDir config;
+    qputenv("VELMARCH_CONFIG_DIR", config.path().toUtf8());
+    qputenv("VELMARCH_TEST_HOST", "1");
+    {
+        AppController app(fakes);
+        app.launch();
+        EXPECT_EQ(app.welcomeWindow(), nullptr);
+        EXPECT_FALSE(app.defaults().boolValue("welcomeSeen"));
+    }
+    qunsetenv("VELMARCH_TEST_HOST");
+    qunsetenv("VELMARCH_CONFIG_DIR");
+}
+
 TEST(AppLaunch, storesTheBoardsOnceFromTheOlderKeys)
 {
     QTemporaryDir config;

@@ -125,9 +125,10 @@ TEST(AppModule, aMissingOrBrokenModuleActsAsTheFacilityAbsent)
 
     LoadedPlaceLocator locator([] { return nullptr; });
     bool answered = false;
-    locator.locate([&](std::optional<PlaceLocator::Fix> fix) {
+    locator.locate([&](PlaceLocator::Answer answer) {
         answered = true;
-        EXPECT_FALSE(fix);
+        EXPECT_FALSE(answer.fix);
+        EXPECT_EQ(answer.failure, PlaceLocator::Failure::NoService);
     });
     EXPECT_TRUE(answered);
 }

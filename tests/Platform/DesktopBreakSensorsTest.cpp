@@ -112,3 +112,41 @@ TEST(DesktopBreakSensors, readsEachSourceAndMissingOnesAsNoSignal)
     calls.inCall = true;
     EXPECT_EQ(sensors.smartPause(0).reason(), SmartPauseReason::Call);
 }
+
+TEST(DesktopBreakSensors, underWaylandHoldsAndTheIdleTimeStandForWhatXCannotSee)
+{
+    FakeIdleTime idle;
+    idle.idle = std::chrono::milliseconds(500);
+    FakeInput input;
+    FakeFront front;
+    // A browser playing video in a Wayland window: its hold names no pid.
+    QList<IdleHold> holds = {{"idle", "org.mozilla.firefox", "Playing video", "block", 0}};
+    const auto sensors = [&](bool wayland, bool idleSeesWayland) {
+        return DesktopBreakSensors({&idle,
+                                    nullptr,
+                                    nullptr,
+                                    &input,
+                                    &front,
+                                    [&] { return holds; },
+                                    100,
+                                    wayland,
+                                    idleSeesWayland});
+    };
+
+    auto x11 = sensors(false, false);
+    EXPECT_EQ(x11.smartPause(0).reason(), std::nullopt) << "no front window, no recent key";
+    auto wayland = sensors(true, true);
+    EXPECT_EQ(wayland.smartPause(0).reason(), SmartPauseReason::Fullscreen);
+
+    holds = {{"idle", "velmarch", "", "block", 100}, {"sleep", "updater", "", "block", 7}};
+    EXPECT_EQ(wayland.smartPause(0).reason(), SmartPauseReason::Typing)
+        << "only our own and sleep holds; input half a second ago";
+    idle.idle = std::chrono::milliseconds(2500);
+    EXPECT_EQ(wayland.smartPause(0).reason(), std::nullopt);
+    idle.idle = std::chrono::milliseconds(500);
+    auto xIdleOnly = sensors(true, false);
+    EXPECT_EQ(xIdleOnly.smartPause(0).reason(), std::nullopt)
+        << "an idle time that sees only X input adds nothing to the key counter";
+    idle.idle.reset();
+    EXPECT_EQ(wayland.smartPause(0).reason(), std::nullopt) << "no idle time: no signal";
+}

@@ -97,6 +97,76 @@ TEST(SessionAwakeState, onlyOthersBlockingIdleKeepTheDisplayAwake)
                                   "com.velmarch.Velmarch"));
 }
 
+TEST(SessionAwakeState, othersHoldsComeFromEverySessionListButOurOwn)
+{
+    const QString own = QStringLiteral("com.velmarch.Velmarch");
+    const QList<Inhibitor> logind = {{"idle", "mpv", "playing", "block", 1000, 77}};
+    const QList<SessionInhibitor> gnome = {
+        {"org.gnome.Totem", 8, "Playing a movie"},
+        {"org.gnome.Nautilus", 4, "Copying files"}, // suspend only
+        {own, 8, "anything"},
+        {"", 8, "Desk display is showing"}, // the portal's hold for us
+    };
+    const QList<PowerInhibition> kde = {{"firefox", "Playing video"},
+                                        {"", "Desk display is showing"}};
+    const QList<IdleHold> holds = othersIdleHolds(logind,
+                                                  gnome,
+                                                  kde,
+                                                  own,
+                                                  QStringLiteral("Desk display is showing"));
+    QStringList who;
+    for (const IdleHold &hold : holds) {
+        who.append(hold.who);
+        EXPECT_EQ(hold.mode, "block");
+        EXPECT_TRUE(hold.what.contains("idle"));
+    }
+    EXPECT_EQ(who, QStringList({"mpv", "org.gnome.Totem", "firefox"}));
+    // Once our hold is gone, a hold with that reason is another program's.
+    EXPECT_EQ(othersIdleHolds({}, {}, kde, own, std::nullopt).size(), 2);
+}
+
+TEST(SessionAwakeState, readsGnomeAndKdeHoldsAndIgnoresAWrongTypedList)
+{
+    DBusMock gnome("org.gnome.SessionManager",
+                   {"org.gnome.SessionManager",
+                    "/org/gnome/SessionManager",
+                    "org.gnome.SessionManager"});
+    DBusMock kde("org.freedesktop.PowerManagement",
+                 {"org.freedesktop.PowerManagement",
+                  "/org/freedesktop/PowerManagement/Inhibit",
+                  "org.freedesktop.PowerManagement.Inhibit"});
+    if (!gnome.ready() || !kde.ready())
+        GTEST_SKIP() << "needs a private session bus and python3-dbusmock";
+    const QString inhibitor = QStringLiteral("org.gnome.SessionManager.Inhibitor");
+    const QString sm = QStringLiteral("/org/gnome/SessionManager");
+    const QString pm = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
+    // The session manager's one inhibitor is its own object, which is enough here.
+    ASSERT_TRUE(gnome.addMethod(sm, "", "GetInhibitors", "", "ao", "ret = ['" + sm + "']"));
+    ASSERT_TRUE(gnome.addMethod(sm, inhibitor, "GetAppId", "", "s", "ret = 'org.gnome.Totem'"));
+    ASSERT_TRUE(gnome.addMethod(sm, inhibitor, "GetFlags", "", "u", "ret = 8"));
+    ASSERT_TRUE(gnome.addMethod(sm, inhibitor, "GetReason", "", "s", "ret = 'Playing a movie'"));
+    ASSERT_TRUE(kde.addMethod(pm,
+                              "",
+                              "ListInhibitions",
+                              "",
+                              "a(ss)",
+                              "ret = [('firefox', 'Playing video')]"));
+    auto bus = QDBusConnection::sessionBus();
+    SessionAwakeState state(bus, bus);
+    QStringList who;
+    for (const IdleHold &hold : state.idleHolds())
+        who.append(hold.who + u'/' + hold.why);
+    EXPECT_TRUE(who.contains("org.gnome.Totem/Playing a movie")) << who.join(", ").toStdString();
+    EXPECT_TRUE(who.contains("firefox/Playing video")) << who.join(", ").toStdString();
+
+    ASSERT_TRUE(kde.addMethod(pm, "", "ListInhibitions", "", "a(ii)", "ret = [(1, 2)]"));
+    who.clear();
+    for (const IdleHold &hold : state.idleHolds())
+        who.append(hold.who);
+    EXPECT_FALSE(who.contains("firefox"));
+    EXPECT_TRUE(who.contains("org.gnome.Totem"));
+}
+
 TEST(SessionAwakeState, readsLogindsInhibitorsAndFallsBackQuietly)
 {
     auto bus = QDBusConnection::sessionBus();

@@ -200,7 +200,7 @@ TEST(Tool, userVerbsExplainWhatIsWrong)
     }
 }
 
-TEST(Tool, helpGoesToStandardOutput)
+TEST(Tool, helpAndVersionGoToStandardOutput)
 {
     FakeSystem system;
     const Outcome result = runTool({"--help"}, system);
@@ -208,6 +208,13 @@ TEST(Tool, helpGoesToStandardOutput)
     EXPECT_NE(result.out.find("velmarch run -- <command…>"), std::string::npos);
     EXPECT_NE(result.out.find("velmarch status <text>"), std::string::npos);
     EXPECT_EQ(result.err, "");
+
+    const Outcome version = runTool({"--version"}, system);
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.starts_with("velmarch ")) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+    EXPECT_EQ(version.err, "");
+    EXPECT_TRUE(system.sent.empty());
 }
 
 TEST(Tool, hooksAreQuietAndNeverFail)

@@ -14,7 +14,8 @@ namespace Tool {
 static constexpr std::string_view s_help
     = "usage: velmarch run -- <command…>   run a command and show it on the desk display\n"
       "       velmarch status <text>         show a status for this shell; no text removes it\n"
-      "       velmarch --help                show this help\n";
+      "       velmarch --help                show this help\n"
+      "       velmarch --version             show the version\n";
 
 static constexpr int s_usageError = 2;
 static constexpr int s_notStarted = 127;
@@ -130,6 +131,10 @@ int run(std::span<const std::string_view> args, std::ostream &out, std::ostream 
     const std::span<const std::string_view> rest = args.subspan(1);
     if (verb == "--help" || verb == "-h") {
         out << s_help;
+        return 0;
+    }
+    if (verb == "--version") {
+        out << "velmarch " VELMARCH_VERSION "\n";
         return 0;
     }
     if (verb == "claude-hook")

@@ -45,7 +45,7 @@ QList<Job> AwaySession::end()
     m_statesAtShow.clear();
     QStringList listed;
     for (const Job &job : std::as_const(m_lastSummary))
-        listed.append(logQuoted(job.id) + QLatin1Char(' ') + rawValue(job.state));
+        listed.append(job.logName() + QLatin1Char(' ') + rawValue(job.state));
     qCInfo(lcAway).noquote() << "away summary:" << listed.join(QStringLiteral(", "));
     m_jobs.clearFinished();
     emit returned(m_lastSummary);

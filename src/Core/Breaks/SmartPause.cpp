@@ -1,5 +1,7 @@
 #include "Core/Breaks/SmartPause.h"
 
+#include <algorithm>
+
 QString rawValue(SmartPauseReason reason)
 {
     switch (reason) {
@@ -40,7 +42,7 @@ std::optional<SmartPauseReason> SmartPauseSignals::reason() const
         return SmartPauseReason::Fullscreen;
     if (buttonDown)
         return SmartPauseReason::Typing;
-    if (secondsSinceKey < 2 && keysPerSecond >= 2)
+    if (secondsSinceKey < TypingSecondsSinceKey && keysPerSecond >= TypingKeysPerSecond)
         return SmartPauseReason::Typing;
     return std::nullopt;
 }
@@ -52,6 +54,19 @@ static const QStringList s_presenters = {
     QStringLiteral("pdfpc"),
     QStringLiteral("pympress"),
 };
+
+static bool isOthersIdleBlock(const IdleHold &hold, qint64 ownPid)
+{
+    return hold.pid != ownPid && hold.mode == QLatin1String("block")
+           && hold.what.split(u':').contains(QLatin1String("idle"));
+}
+
+bool othersHoldIdle(const QList<IdleHold> &holds, qint64 ownPid)
+{
+    return std::any_of(holds.cbegin(), holds.cend(), [ownPid](const IdleHold &hold) {
+        return isOthersIdleBlock(hold, ownPid);
+    });
+}
 
 bool fullscreenShowsMedia(const FrontProgram &front, const QList<IdleHold> &holds, qint64 ownPid)
 {
@@ -65,9 +80,7 @@ bool fullscreenShowsMedia(const FrontProgram &front, const QList<IdleHold> &hold
                                       QStringLiteral("movie"),
                                       QStringLiteral("playing")};
     for (const IdleHold &hold : holds) {
-        if (hold.pid == ownPid || hold.mode != QLatin1String("block"))
-            continue;
-        if (!hold.what.split(u':').contains(QLatin1String("idle")))
+        if (!isOthersIdleBlock(hold, ownPid))
             continue;
         if (front.pid != 0 && hold.pid == front.pid)
             return true;

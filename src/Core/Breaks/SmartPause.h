@@ -22,6 +22,10 @@ struct SmartPauseSignals
     double keysPerSecond = 0;
     double secondsSinceKey = 1e9;
 
+    // Typing is this fast a rate with the last key this recent.
+    static constexpr double TypingKeysPerSecond = 2;
+    static constexpr double TypingSecondsSinceKey = 2;
+
     std::optional<SmartPauseReason> reason() const;
 };
 
@@ -47,3 +51,6 @@ struct FrontProgram
 // presentation program, or anyone holding the display awake for the front
 // program or for something that plays. Our own holds never count.
 bool fullscreenShowsMedia(const FrontProgram &front, const QList<IdleHold> &holds, qint64 ownPid);
+// Whether another program blocks idle: where the front window cannot be seen,
+// that stands for something playing full screen.
+bool othersHoldIdle(const QList<IdleHold> &holds, qint64 ownPid);

@@ -40,7 +40,7 @@ bool hasDayPeriod(const QString &pattern)
     for (QChar c : pattern) {
         if (c == u'\'')
             quoted = !quoted;
-        else if (!quoted && c == u'a')
+        else if (!quoted && (c == u'a' || c == u'A'))
             return true;
     }
     return false;
@@ -48,6 +48,8 @@ bool hasDayPeriod(const QString &pattern)
 
 QString hourPattern(const QLocale &locale)
 {
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("HH");
     return DateText::bestPattern(QStringLiteral("j"), locale);
 }
 
@@ -61,6 +63,7 @@ bool twentyFour(ClockHours hours, const QLocale &locale)
     case ClockHours::Auto:
         break;
     }
-    const QString pattern = hourPattern(locale);
-    return pattern.isEmpty() || !hasDayPeriod(pattern);
+    // Qt asks the system for its own locale's format, so LC_TIME counts even
+    // where LANG names another language; ICU would read "C" as English.
+    return !hasDayPeriod(locale.timeFormat(QLocale::ShortFormat));
 }

@@ -1,5 +1,7 @@
 #include "Core/Jobs/Job.h"
 
+#include "Core/LogText.h"
+
 #include <cmath>
 
 QString Job::stateText() const
@@ -41,4 +43,9 @@ QString elapsedText(double seconds)
     return QStringLiteral("%1h %2m")
         .arg(whole / 3600)
         .arg(whole % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Job::logName() const
+{
+    return logQuoted(title.isEmpty() ? id : title);
 }

@@ -41,6 +41,8 @@ struct Job
     QString stateText() const;
     // Elapsed time while unfinished, "took …" once finished; none otherwise.
     std::optional<QString> timeText(const QDateTime &now) const;
+    // What the log calls the job, quoted: its title, or its id when it has none.
+    QString logName() const;
 
     friend bool operator==(const Job &, const Job &) = default;
 };

@@ -6,7 +6,9 @@
 
 class QGeoPositionInfoSource;
 
-// One fix through GeoClue, which asks the user on the desktop's behalf.
+// One fix through GeoClue, which asks the user on the desktop's behalf. The
+// system bus is asked first whether GeoClue runs or can start: without it the
+// positioning source would wait out its whole timeout.
 class GeoClueLocator final
     : public QObject
     , public PlaceLocator
@@ -22,8 +24,10 @@ public:
     void locate(Done done) override;
 
 private:
-    void finish(std::optional<Fix> fix);
+    void finish(Answer answer);
+    void startFix();
 
     QGeoPositionInfoSource *m_source = nullptr;
     Done m_pending;
+    quint64 m_request = 0;
 };

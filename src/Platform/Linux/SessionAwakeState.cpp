@@ -24,7 +24,12 @@ static const QString s_portal = QStringLiteral("org.freedesktop.portal.Desktop")
 static const QString s_saver = QStringLiteral("org.freedesktop.ScreenSaver");
 static const QString s_gnomeSaver = QStringLiteral("org.gnome.ScreenSaver");
 static const QString s_gnomeSession = QStringLiteral("org.gnome.SessionManager");
-static const QStringList s_sessionServices{s_portal, s_saver, s_gnomeSaver, s_gnomeSession};
+static const QString s_kdePower = QStringLiteral("org.freedesktop.PowerManagement");
+static const QStringList s_sessionServices{s_portal,
+                                           s_saver,
+                                           s_gnomeSaver,
+                                           s_gnomeSession,
+                                           s_kdePower};
 
 bool displayKeptAwake(const QList<Inhibitor> &inhibitors, quint32 ownPid)
 {
@@ -44,6 +49,29 @@ bool displayKeptAwake(const QList<SessionInhibitor> &inhibitors, const QString &
             return true;
     }
     return false;
+}
+
+QList<IdleHold> othersIdleHolds(const QList<Inhibitor> &logind,
+                                const QList<SessionInhibitor> &gnome,
+                                const QList<PowerInhibition> &kde,
+                                const QString &ownAppID,
+                                const std::optional<QString> &ownReason)
+{
+    const auto ours = [&](const QString &app, const QString &reason) {
+        return app == ownAppID || (ownReason && reason == *ownReason);
+    };
+    QList<IdleHold> holds;
+    for (const Inhibitor &i : logind)
+        holds.append({i.what, i.who, i.why, i.mode, qint64(i.pid)});
+    for (const SessionInhibitor &i : gnome) {
+        if ((i.flags & s_idleFlag) && !ours(i.appID, i.reason))
+            holds.append({QStringLiteral("idle"), i.appID, i.reason, QStringLiteral("block"), 0});
+    }
+    for (const PowerInhibition &i : kde) {
+        if (!ours(i.app, i.reason))
+            holds.append({QStringLiteral("idle"), i.app, i.reason, QStringLiteral("block"), 0});
+    }
+    return holds;
 }
 
 static QDBusMessage call(const QDBusConnection &bus,
@@ -144,6 +172,7 @@ QDBusMessage SessionAwakeState::sessionCall(const QString &service,
 void SessionAwakeState::holdDisplayAwake(const QString &reason)
 {
     releaseDisplayAwake();
+    m_holdReason = reason;
     const int hold = m_hold;
     if (!m_session.isConnected())
         return;
@@ -212,6 +241,7 @@ void SessionAwakeState::holdWithScreenSaver(const QString &reason, int hold)
 void SessionAwakeState::releaseDisplayAwake()
 {
     ++m_hold;
+    m_holdReason.reset();
     if (m_portalRequest) {
         sessionCall(s_portal,
                     *m_portalRequest,
@@ -281,10 +311,53 @@ QList<SessionInhibitor> SessionAwakeState::gnomeInhibitors()
                                                path.path(),
                                                interface,
                                                QStringLiteral("GetFlags"));
-        if (app.isValid() && flags.isValid())
-            inhibitors.append({app.value(), flags.value()});
+        if (!app.isValid() || !flags.isValid())
+            continue;
+        // Only idle holds need their reason.
+        const QDBusReply<QString> reason = (flags.value() & s_idleFlag)
+                                               ? call(m_session,
+                                                      QStringLiteral("org.gnome.SessionManager"),
+                                                      path.path(),
+                                                      interface,
+                                                      QStringLiteral("GetReason"))
+                                               : QDBusMessage();
+        inhibitors.append(
+            {app.value(), flags.value(), reason.isValid() ? reason.value() : QString()});
     }
     return inhibitors;
+}
+
+QList<PowerInhibition> SessionAwakeState::kdeInhibitions()
+{
+    QList<PowerInhibition> inhibitions;
+    const QDBusMessage reply
+        = sessionCall(s_kdePower,
+                      QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                      QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
+                      QStringLiteral("ListInhibitions"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+        || reply.signature() != QLatin1String("a(ss)"))
+        return inhibitions;
+    const QDBusArgument rows = reply.arguments().constFirst().value<QDBusArgument>();
+    rows.beginArray();
+    while (!rows.atEnd()) {
+        PowerInhibition inhibition;
+        rows.beginStructure();
+        rows >> inhibition.app >> inhibition.reason;
+        rows.endStructure();
+        inhibitions.append(inhibition);
+    }
+    rows.endArray();
+    return inhibitions;
+}
+
+QList<IdleHold> SessionAwakeState::idleHolds()
+{
+    return othersIdleHolds(logindInhibitors(),
+                           gnomeInhibitors(),
+                           kdeInhibitions(),
+                           s_appID,
+                           m_holdReason);
 }
 
 bool SessionAwakeState::displayKeptAwakeByOthers()

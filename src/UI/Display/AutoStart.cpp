@@ -102,6 +102,11 @@ void AutoStart::tick()
         check.idleSeconds = ::idleSeconds(m_services.idle);
         if (m_secondsSinceBreak)
             check.idleSeconds = std::min(check.idleSeconds, m_secondsSinceBreak(now));
+        if (m_welcomeOpen)
+            check.idleSeconds = 0;
+        else if (m_welcomeClosed)
+            check.idleSeconds = std::min(check.idleSeconds,
+                                         double(m_welcomeClosed->msecsTo(now)) / 1000.0);
         check.thresholdSeconds = double(idleMinutes(m_defaults)) * double(m_minute.count())
                                  / 1000.0;
         check.paused = isPaused(now);
@@ -136,6 +141,15 @@ void AutoStart::tick()
                        DisplayController::Start::ByUser);
     else if (QScreen *target = DisplayController::targetScreen(m_defaults))
         m_display.show(target, DisplayController::Kind::Ordinary, DisplayController::Start::ByIdle);
+}
+
+void AutoStart::setWelcomeOpen(bool open)
+{
+    if (m_welcomeOpen == open)
+        return;
+    m_welcomeOpen = open;
+    if (!open)
+        m_welcomeClosed = m_clock.now();
 }
 
 bool AutoStart::mayStartNow() const

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class AwakeState;
 class BatterySource;
@@ -87,6 +88,10 @@ public:
     // The timer calls it; tests call it by hand.
     void tick();
 
+    // The welcome window holds the idle start back; once it closes, the idle
+    // time counts from then.
+    void setWelcomeOpen(bool open);
+
     // Whether another trigger may open the display now.
     bool mayStartNow() const;
     bool onCharger() const;
@@ -104,4 +109,6 @@ private:
     std::chrono::milliseconds m_minute;
     QTimer *m_timer;
     bool m_armed = true;
+    bool m_welcomeOpen = false;
+    std::optional<QDateTime> m_welcomeClosed;
 };

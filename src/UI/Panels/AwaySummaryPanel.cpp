@@ -71,10 +71,10 @@ void AwaySummaryPanel::show(const QList<Job> &jobs, QScreen *screen, const QDate
     m_panel = new FocuslessPanel(m_services.panels, view, CornerRadius);
     m_panel->setWindowTitle(QStringLiteral("While you were away"));
     m_panel->present(placement(screen->availableGeometry(), view->sizeHint()));
-    QStringList ids;
+    QStringList names;
     for (const Job &job : jobs)
-        ids.append(logQuoted(job.id));
-    qCInfo(lcSummary).noquote() << "summary shown:" << ids.join(QStringLiteral(", "));
+        names.append(job.logName());
+    qCInfo(lcSummary).noquote() << "summary shown:" << names.join(QStringLiteral(", "));
     emit shownChanged(true);
     check();
 }

@@ -29,7 +29,7 @@ QString GeneralPage::installedReadme(const QString &applicationDir)
     return QDir::cleanPath(applicationDir + QStringLiteral("/../share/doc/velmarch/README.md"));
 }
 
-GeneralPage::GeneralPage(SettingsContext &context, UpdateManager &updates, QWidget *parent)
+GeneralPage::GeneralPage(SettingsContext &context, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -61,31 +61,8 @@ GeneralPage::GeneralPage(SettingsContext &context, UpdateManager &updates, QWidg
 
     if (QWidget *locking = context.sections.make(SettingsSlot::Locking, *context.defaults, this))
         layout->addWidget(locking);
-    addUpdates(updates);
+    // No updates section: the distribution's package manager updates us.
     addAbout(context);
-}
-
-void GeneralPage::addUpdates(UpdateManager &updates)
-{
-    auto *section = new FormSection(tr("Updates"), this);
-    layout()->addWidget(section);
-    m_automatic = section->addSwitch(tr("Check for updates automatically"));
-    m_check = new QPushButton(tr("Check for Updates…"));
-    section->addLabelled(tr("Version ") + UpdateManager::shortVersion(), m_check);
-    const auto show = [this, &updates] {
-        const QSignalBlocker quiet(m_automatic);
-        m_automatic->setChecked(updates.automaticallyChecksForUpdates());
-        m_automatic->setEnabled(updates.isConfigured());
-        m_check->setEnabled(updates.canCheckForUpdates());
-    };
-    show();
-    connect(&updates, &UpdateManager::changed, this, show);
-    connect(m_automatic, &QAbstractButton::toggled, &updates, [&updates](bool on) {
-        updates.setAutomaticallyChecksForUpdates(on);
-    });
-    connect(m_check, &QPushButton::clicked, &updates, [&updates] { updates.checkForUpdates(); });
-    if (!updates.isConfigured())
-        section->setFootnote(PlatformTexts::updatesUnavailable);
 }
 
 void GeneralPage::addAbout(SettingsContext &context)

@@ -9,24 +9,20 @@ class BrandSwitch;
 class FormSection;
 class HotKeyRecorder;
 class QLabel;
-class QPushButton;
-class UpdateManager;
 struct SettingsContext;
 
-// How the application runs: launch at login, the global shortcut, locking,
-// updates and the about section.
+// How the application runs: launch at login, the global shortcut, locking and
+// the about section.
 class GeneralPage final : public QWidget
 {
     Q_OBJECT
 
 public:
-    GeneralPage(SettingsContext &context, UpdateManager &updates, QWidget *parent = nullptr);
+    explicit GeneralPage(SettingsContext &context, QWidget *parent = nullptr);
 
     BrandSwitch *launchAtLogin() const { return m_login; }
     QLabel *loginProblem() const { return m_problem; }
     HotKeyRecorder *recorder() const { return m_recorder; }
-    BrandSwitch *automaticUpdates() const { return m_automatic; }
-    QPushButton *checkForUpdates() const { return m_check; }
     // What leaves this computer, said in the about section.
     QWidget *privacyRow() const { return m_privacy; }
 
@@ -42,14 +38,11 @@ public:
     static QString installedReadme(const QString &applicationDir);
 
 private:
-    void addUpdates(UpdateManager &updates);
     void addAbout(SettingsContext &context);
     void addLinks(FormSection &section, const QList<Link> &shown);
 
     BrandSwitch *m_login = nullptr;
     QLabel *m_problem = nullptr;
     HotKeyRecorder *m_recorder = nullptr;
-    BrandSwitch *m_automatic = nullptr;
-    QPushButton *m_check = nullptr;
     QWidget *m_privacy = nullptr;
 };

@@ -519,7 +519,7 @@ QWidget *SettingsView::makePage(SettingsPage page)
     case SettingsPage::General:
         if (!m_context.updates)
             m_context.updates = new UpdateManager(QString(), QString(), m_context.defaults);
-        return new GeneralPage(m_context, *m_context.updates);
+        return new GeneralPage(m_context);
     case SettingsPage::Showing:
         return new ShowingPage(m_context);
     case SettingsPage::Breaks:

@@ -1103,6 +1103,8 @@ void WelcomeWindow::keyPressEvent(QKeyEvent *event)
 void WelcomeWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        setContent(nullptr);
+    if (!event->isAccepted())
+        return;
+    setContent(nullptr);
+    emit closed();
 }

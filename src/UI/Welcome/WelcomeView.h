@@ -216,6 +216,9 @@ public:
     void setContent(WelcomeView *view);
     WelcomeView *content() const { return m_view; }
 
+signals:
+    void closed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

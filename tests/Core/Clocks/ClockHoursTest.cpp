@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ClockHours, autoFollowsTheLocalesHourPattern)
+TEST(ClockHours, autoFollowsTheLocalesTimeFormat)
 {
     struct Case
     {
@@ -16,16 +16,17 @@ TEST(ClockHours, autoFollowsTheLocalesHourPattern)
         {"en_US", false},
         {"de_DE", true},
         {"en_GB", true},
-        // ICU 72 gives "H時" for Japanese.
         {"ja_JP", true},
         {"ko_KR", false},
         {"fr_FR", true},
+        // The POSIX locale, as with LANG unset.
+        {"C", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
         const QLocale locale(QString::fromLatin1(c.locale));
         EXPECT_EQ(twentyFour(ClockHours::Auto, locale), c.expected)
-            << hourPattern(locale).toStdString();
+            << locale.timeFormat(QLocale::ShortFormat).toStdString();
     }
 }
 
@@ -44,6 +45,8 @@ TEST(ClockHours, dayPeriodCountsOnlyOutsideQuotes)
         {"H 'at' mm", false},
         {"H'' a", true},
         {"'o''clock' h a", true},
+        {"h:mm AP", true},
+        {"HH:mm:ss", false},
         {"", false},
     };
     for (const Case &c : cases) {

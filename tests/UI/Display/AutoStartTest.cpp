@@ -198,6 +198,26 @@ TEST(AutoStart, aRecentBreakCountsAsActivity)
     EXPECT_EQ(rig.display.window(), nullptr);
 }
 
+TEST(AutoStart, theWelcomeWindowHoldsTheIdleStartAndTheIdleTimeCountsFromItsClosing)
+{
+    Rig rig;
+    // Someone who walked away during the build, with the welcome waiting.
+    rig.idle.idle = minutes(12);
+    rig.autoStart->setWelcomeOpen(true);
+    QCoreApplication::processEvents();
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr);
+
+    rig.clock.advance(30 * 1000);
+    rig.autoStart->setWelcomeOpen(false);
+    rig.idle.idle = minutes(13);
+    rig.autoStart->tick();
+    EXPECT_EQ(rig.display.window(), nullptr) << "closed half a minute ago";
+    rig.clock.advance(5 * 60 * 1000);
+    rig.autoStart->tick();
+    EXPECT_NE(rig.display.window(), nullptr);
+}
+
 TEST(AutoStart, mayStartNowIgnoresTheSwitchButNotThePause)
 {
     Rig rig;

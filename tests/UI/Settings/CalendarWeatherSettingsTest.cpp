@@ -34,13 +34,13 @@ public:
     void locate(Done done) override
     {
         if (m_pending)
-            m_pending(std::nullopt);
+            m_pending({});
         m_pending = std::move(done);
     }
-    void answer(std::optional<Fix> fix)
+    void answer(std::optional<Fix> fix, Failure failure = Failure::Denied)
     {
         if (Done done = std::exchange(m_pending, nullptr))
-            done(fix);
+            done({fix, failure});
     }
 
 private:
@@ -111,18 +111,34 @@ TEST(WeatherSettingsPage, FindStoresTheCityOrSaysItWasNotFound)
 TEST(WeatherSettingsPage, LocationFixesAndFailures)
 {
     Fixture f;
-    f.page->locate();
-    EXPECT_TRUE(f.page->isBusy());
-    EXPECT_FALSE(f.page->locateButton()->isEnabled());
-    f.locator.answer(std::nullopt);
-    EXPECT_FALSE(f.page->isBusy());
-    EXPECT_TRUE(f.page->messageLabel()->text().startsWith(u"Location is off for Velmarch."_qs));
-    EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), QString());
+    // Each failure says what happened; the page says it is looking meanwhile.
+    const struct
+    {
+        PlaceLocator::Failure failure;
+        const char *start;
+    } failures[] = {
+        {PlaceLocator::Failure::Denied, "Location is off for Velmarch."},
+        {PlaceLocator::Failure::NoService, "The location service (GeoClue) isn't running"},
+        {PlaceLocator::Failure::NoFix, "The location service couldn't tell where"},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.start);
+        f.page->locate();
+        EXPECT_TRUE(f.page->isBusy());
+        EXPECT_FALSE(f.page->locateButton()->isEnabled());
+        EXPECT_FALSE(f.page->messageLabel()->isHidden());
+        EXPECT_EQ(f.page->messageLabel()->text(), u"Finding this computer's location…"_qs);
+        f.locator.answer(std::nullopt, c.failure);
+        EXPECT_FALSE(f.page->isBusy());
+        EXPECT_TRUE(f.page->messageLabel()->text().startsWith(QString::fromUtf8(c.start)))
+            << f.page->messageLabel()->text().toStdString();
+        EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), QString());
+    }
 
     // Far from every city: the fix is stored as "My location".
     f.page->locate();
-    EXPECT_TRUE(f.page->messageLabel()->isHidden());
     f.locator.answer(PlaceLocator::Fix{10.5, 20.25});
+    EXPECT_TRUE(f.page->messageLabel()->isHidden());
     ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"My location"_qs);
     EXPECT_EQ(f.defaults.doubleValue(u"weatherLatitude"_qs), 10.5);

@@ -164,9 +164,16 @@ TEST(GeneralPage, aRefusedLoginChangeSpringsBackWithItsProblem)
     EXPECT_FALSE(FormSection::rowOf(page->loginProblem())->isHidden());
     EXPECT_FALSE(page->loginProblem()->text().isEmpty());
 
-    // Updates are the distribution's: the switch and button are disabled.
-    EXPECT_FALSE(page->automaticUpdates()->isEnabled());
-    EXPECT_FALSE(page->checkForUpdates()->isEnabled());
+    // Updates are the distribution's: the page offers none.
+    for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        EXPECT_FALSE(button->text().contains("update", Qt::CaseInsensitive))
+            << button->text().toStdString();
+        EXPECT_FALSE(button->accessibleName().contains("update", Qt::CaseInsensitive))
+            << button->accessibleName().toStdString();
+    }
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains("update", Qt::CaseInsensitive))
+            << label->text().toStdString();
 }
 
 TEST(GeneralPage, aboutLinksOnlyToTheInstalledReadme)

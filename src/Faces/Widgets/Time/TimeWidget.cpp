@@ -119,7 +119,7 @@ qreal line(QPainter &painter,
 QString hourLabel(int hour, const QLocale &locale)
 {
     const QString pattern = hourPattern(locale);
-    if (hasDayPeriod(pattern)) {
+    if (!twentyFour(ClockHours::Auto, locale)) {
         const int twelve = hour % 12 == 0 ? 12 : hour % 12;
         return QStringLiteral("%1 %2").arg(locale.toString(twelve),
                                            hour < 12 ? locale.amText() : locale.pmText());
@@ -133,7 +133,7 @@ QString shortTime(const QDateTime &moment, bool withPeriod, const QLocale &local
 {
     if (!moment.isValid())
         return {};
-    const bool twelveHours = hasDayPeriod(hourPattern(locale));
+    const bool twelveHours = !twentyFour(ClockHours::Auto, locale);
     if (withPeriod)
         return DateText::time(moment.time(), locale, !twelveHours);
     const int hour = moment.time().hour();

@@ -44,6 +44,19 @@ QString WeatherSettingsPage::notFound(const QString &query)
     return u"Couldn't find “"_qs + query + u"”. Try adding the country."_qs;
 }
 
+QString WeatherSettingsPage::failureText(PlaceLocator::Failure failure)
+{
+    switch (failure) {
+    case PlaceLocator::Failure::Denied:
+        return PlatformTexts::locationOff;
+    case PlaceLocator::Failure::NoService:
+        return PlatformTexts::locationNoService;
+    case PlaceLocator::Failure::NoFix:
+        break;
+    }
+    return PlatformTexts::locationNoFix;
+}
+
 void WeatherSettingsPage::build()
 {
     QVBoxLayout *rows = FormSection::rowsOf(this);
@@ -138,16 +151,19 @@ void WeatherSettingsPage::locate()
 {
     const quint64 request = ++m_request;
     setBusy(true);
-    showMessage({});
+    // Asking can take half a minute: the page says it is looking.
+    showMessage(PlatformTexts::locationLooking);
     QPointer<WeatherSettingsPage> self(this);
-    m_locator->locate([self, request](std::optional<PlaceLocator::Fix> fix) {
+    m_locator->locate([self, request](PlaceLocator::Answer answer) {
         if (!self || request != self->m_request)
             return;
+        const std::optional<PlaceLocator::Fix> fix = answer.fix;
         if (!fix) {
-            self->showMessage(PlatformTexts::locationOff);
+            self->showMessage(failureText(answer.failure));
             self->setBusy(false);
             return;
         }
+        self->showMessage({});
         self->m_search->nearest(fix->latitude,
                                 fix->longitude,
                                 [self, request, fix](std::optional<CityTable::City> near) {

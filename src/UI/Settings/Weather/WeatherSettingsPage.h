@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/PlaceLocator.h"
+
 #include <QWidget>
 
 #include <memory>
 
 class Defaults;
-class PlaceLocator;
 class PlaceSearch;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,7 @@ public:
     ~WeatherSettingsPage() override;
 
     static QString notFound(const QString &query);
+    static QString failureText(PlaceLocator::Failure failure);
 
     QLineEdit *cityField() const { return m_city; }
     QPushButton *findButton() const { return m_find; }

@@ -221,8 +221,11 @@ TEST(TimeWidgets, keepTheirPixelsUntilTheMinuteOrTheirSettingsChange)
     };
     const QImage first = shown(s_moment);
     EXPECT_EQ(shown(s_moment.addSecs(20)), first); // the same minute
+    EXPECT_NE(shown(s_moment.addSecs(60)), first);
+    // Explicit, so the test's own locale does not decide what auto shows.
+    f.defaults.setString(SettingKey::clockHours, QStringLiteral("twelve"));
+    ASSERT_TRUE(static_cast<TimeWidget &>(*item).applySettings(f.defaults));
     const QImage next = shown(s_moment.addSecs(60));
-    EXPECT_NE(next, first);
     f.defaults.setString(SettingKey::clockHours, QStringLiteral("twentyFour"));
     ASSERT_TRUE(static_cast<TimeWidget &>(*item).applySettings(f.defaults));
     const QImage twentyFour = shown(s_moment.addSecs(60));
