@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -34,6 +35,18 @@ bool reachesXDisplay()
     return reached;
 }
 
+// Past a file-size limit the kernel kills the writer. Caught instead, the write fails with
+// EFBIG, which every save handles; a handler, unlike ignoring it, ends at exec, so the
+// programs the application starts keep the default.
+void catchFileSizeLimit()
+{
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,6 +62,8 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+
+    catchFileSizeLimit();
 
     // Window behaviour needs X11; XWayland serves in a Wayland session.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

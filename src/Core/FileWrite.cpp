@@ -1,5 +1,6 @@
 #include "Core/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -10,8 +11,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// As many links as the kernel follows in one path.
+static constexpr int MaxLinks = 40;
 
 static FileWrite failure(const char *step)
 {
@@ -37,7 +42,7 @@ static FileWrite refusal(mode_t mode)
 // or a socket would replace the node, writing through it would feed the device.
 static std::variant<QByteArray, FileWrite> savedPath(QByteArray path)
 {
-    for (int links = 0; links < 40; ++links) {
+    for (int links = 0;; ++links) {
         struct stat status;
         if (::lstat(path.constData(), &status) != 0)
             return errno == ENOENT ? std::variant<QByteArray, FileWrite>(path)
@@ -46,6 +51,10 @@ static std::variant<QByteArray, FileWrite> savedPath(QByteArray path)
             return path;
         if (!S_ISLNK(status.st_mode))
             return refusal(status.st_mode);
+        if (links == MaxLinks) {
+            errno = ELOOP;
+            return failure("following the link there");
+        }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t size = ::readlink(path.constData(), target.data(), size_t(target.size()));
         if (size < 0 || size >= target.size())
@@ -55,8 +64,6 @@ static std::variant<QByteArray, FileWrite> savedPath(QByteArray path)
             target.prepend(path.left(path.lastIndexOf('/') + 1));
         path = target;
     }
-    errno = ELOOP;
-    return failure("following the link there");
 }
 
 FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existing existing)
@@ -72,6 +79,9 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return failure("creating a temporary file beside it");
+    // Held while the file is written: removeLeftovers() passes over it. The kernel lets go
+    // when the writer dies, so a copy cut short by a kill is found as left over.
+    ::flock(fd, LOCK_EX);
     // A replaced file keeps its mode.
     struct stat replaced;
     if (existing == Existing::Replace && ::stat(target.constData(), &replaced) == 0)
@@ -92,8 +102,8 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
     }
     if (result.ok() && ::fsync(fd) != 0)
         result = failure("flushing to disk");
-    if (::close(fd) != 0 && result.ok())
-        result = failure("closing");
+    // Put in place, or removed, while still held: a finished copy is never taken for a
+    // leftover. Flushed, the file has nothing left for close to report.
     if (result.ok()) {
         const unsigned int flags = existing == Existing::Keep ? RENAME_NOREPLACE : 0;
         if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), flags) != 0)
@@ -101,5 +111,50 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
     }
     if (!result.ok())
         ::unlink(temporary.constData());
+    ::close(fd);
     return result;
+}
+
+// mkostemp's six characters.
+static bool temporarySuffix(QByteArrayView suffix)
+{
+    if (suffix.size() != 6)
+        return false;
+    for (const char c : suffix) {
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+int FileWrite::removeLeftovers(const QString &path)
+{
+    std::variant<QByteArray, FileWrite> saved = savedPath(QFile::encodeName(path));
+    const QByteArray *target = std::get_if<QByteArray>(&saved);
+    if (!target)
+        return 0;
+    const qsizetype slash = target->lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".")
+                                        : target->left(std::max<qsizetype>(1, slash));
+    const QByteArray prefix = target->mid(slash + 1) + '.';
+    int removed = 0;
+    const QStringList names = QDir(QFile::decodeName(folder))
+                                  .entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray encoded = QFile::encodeName(name);
+        if (!encoded.startsWith(prefix)
+            || !temporarySuffix(QByteArrayView(encoded).sliced(prefix.size())))
+            continue;
+        const QByteArray leftover = folder + '/' + encoded;
+        const int fd = ::open(leftover.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        // Only our own regular files, and none that a writer still holds.
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(leftover.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }

@@ -19,4 +19,8 @@ struct FileWrite
     // written. With Existing::Keep an existing file, or link, at path is left alone and the
     // write fails with EEXIST.
     static FileWrite write(const QString &path, const QByteArray &bytes, Existing existing);
+
+    // Removes the temporary copies that writes of path cut short (by a kill, a crash) left
+    // beside the file it names, passing over those a writer still holds. Gives how many went.
+    static int removeLeftovers(const QString &path);
 };

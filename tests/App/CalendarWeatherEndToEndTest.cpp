@@ -123,6 +123,12 @@ TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
 // the calendar face shows.
 TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
 {
+    const auto list = [](int first, int last) {
+        QByteArrayList numbers;
+        for (int n = first; n <= last; ++n)
+            numbers.append(QByteArray::number(n));
+        return numbers.join(',');
+    };
     const auto fifo = [this](const QString &path) {
         const QString full = m_home.filePath(path);
         QDir().mkpath(QFileInfo(full).path());
@@ -140,9 +146,17 @@ TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
           "END:VTIMEZONE\r\n"
           "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Seconds:20240401T090000\r\n"
           "END:VEVENT\r\n"
-          "BEGIN:VEVENT\r\nUID:q\r\nSUMMARY:Quarter\r\nDTSTART:19000101T000000Z\r\n"
-          "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\nEND:VEVENT\r\n"
-          "END:VCALENDAR\r\n");
+          // Every minute of the year without naming a minutely frequency.
+          "BEGIN:VTIMEZONE\r\nTZID:Minutes\r\nBEGIN:STANDARD\r\nDTSTART:19000101T000000\r\n"
+          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH="
+              + list(1, 12) + ";BYMONTHDAY=" + list(1, 31) + ";BYHOUR=" + list(0, 23)
+              + ";BYMINUTE=" + list(0, 59)
+              + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                "BEGIN:VEVENT\r\nUID:m\r\nSUMMARY:Minutes\r\n"
+                "DTSTART;TZID=Minutes:20240401T090000\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:q\r\nSUMMARY:Quarter\r\nDTSTART:19000101T000000Z\r\n"
+                "RRULE:FREQ=MINUTELY;INTERVAL=15;COUNT=2000000000\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
 
     const QProcessEnvironment env = environment();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -146,4 +148,75 @@ TEST(FileWrite, keepingLeavesAnythingAlreadyThere)
     }
     EXPECT_EQ(typeOf(fifo), mode_t(S_IFIFO));
     EXPECT_EQ(contents(plain), "first");
+}
+
+// A settings file kept as a chain of links: as long as the kernel reads it, it is saved.
+TEST(FileWrite, followsAsManyLinksAsTheKernelDoes)
+{
+    for (const int links : {40, 41}) {
+        SCOPED_TRACE(links);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("file.json");
+        ASSERT_TRUE(FileWrite::write(file, "old", FileWrite::Existing::Replace).ok());
+        for (int i = 0; i < links; ++i) {
+            const QString target = i + 1 == links ? QStringLiteral("file.json")
+                                                  : QStringLiteral("link%1").arg(i + 1);
+            ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("link%1").arg(i))));
+        }
+        const QString first = dir.filePath("link0");
+        const bool kernelReads = QFile(first).open(QIODevice::ReadOnly);
+        EXPECT_EQ(kernelReads, links <= 40);
+
+        const FileWrite written = FileWrite::write(first, "new", FileWrite::Existing::Replace);
+        EXPECT_EQ(written.ok(), kernelReads) << written.failed.toStdString();
+        EXPECT_EQ(contents(file), kernelReads ? "new" : "old");
+        EXPECT_EQ(written.error, kernelReads ? 0 : ELOOP);
+        EXPECT_EQ(typeOf(first), mode_t(S_IFLNK));
+    }
+}
+
+TEST(FileWrite, leftoversOfWritesCutShortAreRemovedButNotOneBeingWritten)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString &name) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("part");
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dotfiles"));
+    for (const char *name : {"settings.json",
+                             "settings.json.a1B2c3",
+                             "settings.json.Zz9Yy8",
+                             "settings.json.bad-20240101T000000",
+                             "settings.json.abc12",
+                             "other.json.a1B2c3",
+                             "dotfiles/real.json.Q1w2E3"})
+        make(QString::fromLatin1(name));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("settings.json.fifo00")).constData(), 0600),
+              0);
+    ASSERT_TRUE(QFile::link("dotfiles/real.json", dir.filePath("link.json")));
+    // A write in progress holds its copy.
+    const int held = ::open(QFile::encodeName(dir.filePath("settings.json.Zz9Yy8")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(FileWrite::removeLeftovers(dir.filePath("settings.json")), 1);
+    EXPECT_EQ(FileWrite::removeLeftovers(dir.filePath("link.json")), 1)
+        << "beside the file the link names";
+    ::close(held);
+
+    QStringList left = QDir(dir.path())
+                           .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left,
+              (QStringList{"dotfiles",
+                           "link.json",
+                           "other.json.a1B2c3",
+                           "settings.json",
+                           "settings.json.Zz9Yy8",
+                           "settings.json.abc12",
+                           "settings.json.bad-20240101T000000",
+                           "settings.json.fifo00"}));
+    EXPECT_TRUE(QDir(dir.filePath("dotfiles")).isEmpty());
 }

@@ -56,6 +56,14 @@ TEST(UPowerBatteries, readingFromDeviceProperties)
          false,
          Reading{57, true, true, 65}},
         {"discharging on battery", {device(2, 80, 2)}, true, Reading{80, false, false, -1}},
+        {"discharging before OnBattery tells of the unplug",
+         {device(1, 0, 0), device(2, 15, 2)},
+         false,
+         Reading{15, false, false, -1}},
+        {"about to discharge, OnBattery not yet told",
+         {device(2, 15, 6)},
+         false,
+         Reading{15, false, false, -1}},
         {"an empty slot and a peripheral's battery are passed over",
          {notPresent, peripheral, device(2, 99, 1, 0)},
          false,
@@ -101,6 +109,10 @@ TEST(UPowerBatteries, readingFromPowerSupplies)
          {uevent("BAT1-charge.uevent")},
          Reading{75, false, false, -1}},
         {"nothing", {}, std::nullopt},
+        {"discharging while the mains still reads online",
+         {uevent("AC.uevent"),
+          QByteArray(uevent("BAT0.uevent")).replace("=Charging", "=Discharging")},
+         Reading{57, false, false, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +229,16 @@ TEST(UPowerBatteries, followsUPowerAndFallsBackWithoutIt)
     const QList<DeviceBatterySource::Device> devices = DeviceBatterySource::read(own, bus);
     const DeviceBatterySource::Device mac{DeviceBatterySource::Kind::Mac, 12, std::nullopt, true};
     EXPECT_EQ(devices, QList<DeviceBatterySource::Device>{mac});
+
+    // Unplugged: the battery discharges before the daemon's OnBattery says so. The reading is
+    // off mains from the first, so the charge cut short goes instead of reading as charged.
+    const QDBusMessage unplugged = control.call("SetDeviceProperties",
+                                                QVariant::fromValue(QDBusObjectPath(path.value())),
+                                                QVariantMap{{"State", 2u}});
+    ASSERT_NE(unplugged.type(), QDBusMessage::ErrorMessage)
+        << unplugged.errorMessage().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !batteries.read()->charging; }, 5000));
+    EXPECT_EQ(batteries.read(), (Reading{71, false, false, 60}));
 
     // UPower gone: the kernel's folder answers.
     mock->stop();

@@ -51,6 +51,9 @@ BreakController::BreakController(Services services, QObject *parent)
     , m_countdown(services.bootClock ? new ContinuousSleep(std::move(services.bootClock), this)
                                      : new ContinuousSleep(this))
     , m_lastTick(m_clockSource.now())
+    // What was just read is on disk: the first write waits its minute like any other, so a
+    // start writes nothing (and a short run only what quitting saves).
+    , m_savedAt(m_lastTick)
 {
     connect(m_countdown, &ContinuousSleep::elapsed, this, &BreakController::countdownElapsed);
 }

@@ -72,21 +72,115 @@ static bool hasParts(const struct icalrecurrencetype &rule)
            || used(rule.by_month) || used(rule.by_set_pos) || rule.rscale;
 }
 
-// Rules this fine are not calendar events; expanding them would only burn time. An hourly
-// or minutely rule with BY parts is refused too: libical steps through the whole rule, up
-// to hundreds of years of it, looking for the next instance that matches them.
+// The distinct values a BY list holds; libical ends a list that is not full with the marker.
+template<size_t Size>
+static qint64 listed(const short (&values)[Size])
+{
+    QSet<short> distinct;
+    for (size_t i = 0; i < Size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        distinct.insert(values[i]);
+    return distinct.size();
+}
+
+// The most instances a rule can make in one year, its BY parts included: what a rule costs
+// depends on that, not on the name of its frequency. An upper bound, the lower of two: the
+// seconds, minutes, hours and days of a year the rule can fall on, and the periods of a year
+// times what the BY parts finer than the period make of each.
+static qint64 instancesAYear(const struct icalrecurrencetype &rule)
+{
+    const icalrecurrencetype_frequency freq = rule.freq;
+    // A field without a BY part steps with the frequency when the frequency is that fine,
+    // and keeps DTSTART's value otherwise.
+    const auto field = [freq](qint64 count, icalrecurrencetype_frequency unit, qint64 all) {
+        return count > 0 ? count : freq <= unit ? all : 1;
+    };
+    const qint64 seconds = listed(rule.by_second);
+    const qint64 minutes = listed(rule.by_minute);
+    const qint64 hours = listed(rule.by_hour);
+    const qint64 months = listed(rule.by_month);
+    const qint64 monthDays = listed(rule.by_month_day);
+    const qint64 yearDays = listed(rule.by_year_day);
+    const qint64 weeks = listed(rule.by_week_no);
+    const bool dayParts = listed(rule.by_day) > 0 || monthDays > 0 || yearDays > 0 || weeks > 0;
+
+    qint64 days = 366;
+    if (freq > ICAL_DAILY_RECURRENCE && !dayParts) {
+        days = freq == ICAL_WEEKLY_RECURRENCE    ? 54
+               : freq == ICAL_MONTHLY_RECURRENCE ? 12
+                                                 : std::max<qint64>(1, months);
+    } else {
+        if (yearDays > 0)
+            days = std::min(days, yearDays);
+        if (monthDays > 0)
+            days = std::min(days, monthDays * (months > 0 ? months : 12));
+        if (months > 0)
+            days = std::min(days, months * 31);
+        if (weeks > 0)
+            days = std::min(days, weeks * 7);
+        qint64 weekdays = 0;
+        for (size_t i = 0;
+             i < std::size(rule.by_day) && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX;
+             ++i) {
+            // "-1SU" is one day a month at most; a plain "SU" is every Sunday.
+            const bool numbered = icalrecurrencetype_day_position(rule.by_day[i]) != 0
+                                  && freq >= ICAL_MONTHLY_RECURRENCE && weeks == 0;
+            weekdays += numbered ? 12 : 54;
+        }
+        if (weekdays > 0)
+            days = std::min(days, weekdays);
+    }
+    const qint64 byFields = field(seconds, ICAL_SECONDLY_RECURRENCE, 60)
+                            * field(minutes, ICAL_MINUTELY_RECURRENCE, 60)
+                            * field(hours, ICAL_HOURLY_RECURRENCE, 24) * days;
+
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    qint64 periods = 1;
+    qint64 perPeriod = 1;
+    switch (freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        periods = 366 * 86400;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        periods = 366 * 1440;
+        perPeriod = std::max<qint64>(1, seconds);
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        periods = 366 * 24;
+        perPeriod = std::max<qint64>(1, seconds) * std::max<qint64>(1, minutes);
+        break;
+    default: {
+        const qint64 finer = std::max<qint64>(1, seconds) * std::max<qint64>(1, minutes)
+                             * std::max<qint64>(1, hours);
+        periods = freq == ICAL_DAILY_RECURRENCE     ? 366
+                  : freq == ICAL_WEEKLY_RECURRENCE  ? 54
+                  : freq == ICAL_MONTHLY_RECURRENCE ? 12
+                                                    : 1;
+        const qint64 daysAPeriod = freq == ICAL_DAILY_RECURRENCE ? 1
+                                   : !dayParts                   ? (freq == ICAL_YEARLY_RECURRENCE
+                                                                        ? std::max<qint64>(1, months)
+                                                                        : 1)
+                                   : freq == ICAL_WEEKLY_RECURRENCE  ? 7
+                                   : freq == ICAL_MONTHLY_RECURRENCE ? 31
+                                                                     : 366;
+        perPeriod = finer * daysAPeriod;
+        break;
+    }
+    }
+    if (const qint64 positions = listed(rule.by_set_pos); positions > 0)
+        perPeriod = std::min(perPeriod, positions);
+    const qint64 byPeriods = (periods + interval - 1) / interval * perPeriod;
+    return std::min(byFields, byPeriods);
+}
+
+// An event more frequent than every quarter hour is no calendar event, and walking it
+// would only burn time. An hourly or finer rule with BY parts is refused too: libical steps
+// through the whole rule, up to hundreds of years of it, looking for the next instance that
+// matches them.
 static bool tooFine(const struct icalrecurrencetype &rule)
 {
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        return true;
-    case ICAL_MINUTELY_RECURRENCE:
-        return rule.interval < 15 || hasParts(rule);
-    case ICAL_HOURLY_RECURRENCE:
-        return hasParts(rule);
-    default:
-        return false;
-    }
+    constexpr qint64 MaxEventsAYear = 366 * 24 * 4;
+    return instancesAYear(rule) > MaxEventsAYear
+           || (rule.freq <= ICAL_HOURLY_RECURRENCE && hasParts(rule));
 }
 
 // A zone whose offsets change more often than daily would be expanded change by change,
@@ -94,6 +188,7 @@ static bool tooFine(const struct icalrecurrencetype &rule)
 // dropped; times that name it read as floating.
 static void dropRestlessZones(icalcomponent *calendar)
 {
+    constexpr qint64 MaxChangesAYear = 366;
     QList<icalcomponent *> restless;
     for (icalcomponent *zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          zone;
@@ -104,11 +199,8 @@ static void dropRestlessZones(icalcomponent *calendar)
              part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
             for (icalproperty *rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
                  rule && !refused;
-                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
-                const icalrecurrencetype_frequency freq = icalproperty_get_rrule(rule).freq;
-                refused = freq == ICAL_SECONDLY_RECURRENCE || freq == ICAL_MINUTELY_RECURRENCE
-                          || freq == ICAL_HOURLY_RECURRENCE;
-            }
+                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY))
+                refused = instancesAYear(icalproperty_get_rrule(rule)) > MaxChangesAYear;
         }
         if (refused)
             restless.append(zone);

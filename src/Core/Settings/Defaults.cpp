@@ -105,6 +105,11 @@ Defaults::Defaults(const QString &folder, QObject *parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::reloadFromDisk);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::reloadFromDisk);
     registerAll(*this);
+    // Saves cut short (a kill, a crash) left these; a save still running
+    // elsewhere holds its own.
+    if (const int removed = FileWrite::removeLeftovers(filePath()))
+        qCInfo(lcDefaults) << "removed" << removed << "temporary copies of" << filePath()
+                           << "left by saves cut short";
     load();
     watch();
 }

@@ -132,6 +132,8 @@ void WeatherModel::readFile(std::function<void(const std::optional<Decoded> &)> 
     WorkPool::run(
         this,
         [file = m_file]() -> std::optional<Decoded> {
+            // A save cut short leaves its copy; one still being written is held and stays.
+            FileWrite::removeLeftovers(file);
             const BoundedFile::Read read = BoundedFile::read(file, WeatherCache::MaxBody * 2);
             const QByteArray *bytes = std::get_if<QByteArray>(&read);
             std::optional<WeatherCache> stored = bytes ? WeatherCache::fromJson(*bytes)

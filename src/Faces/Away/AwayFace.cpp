@@ -15,12 +15,15 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcAwayFace, "velmarch.away.face", QtInfoMsg)
 
 using namespace std::chrono;
 
@@ -450,6 +453,13 @@ const QImage &AwayFace::layer(const QRectF &bounds,
                              : QString());
     if (key == m_layerKey && !m_layer.isNull())
         return m_layer;
+    if (key.jobs != m_layerKey.jobs && lcAwayFace().isDebugEnabled()) {
+        QStringList shown;
+        for (const Job &job : std::as_const(key.jobs))
+            shown.append(job.id + u' ' + caption(job));
+        qCDebug(lcAwayFace).noquote()
+            << "away face shows" << shown.size() << "jobs:" << shown.join(u", ");
+    }
 
     if (m_layer.size() != key.pixels)
         m_layer = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);

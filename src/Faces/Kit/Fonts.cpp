@@ -92,7 +92,9 @@ bool Fonts::useFolder(const QString &folder)
         const QFileInfo kept(target);
         if (kept.isFile() && !kept.isSymLink() && kept.size() == source.size())
             continue;
-        // Written whole or not at all, so a half file is never read.
+        // Written whole or not at all, so a half file is never read; a write of it cut short
+        // before left its copy.
+        FileWrite::removeLeftovers(target);
         if (!source.open(QIODevice::ReadOnly)
             || !FileWrite::write(target, source.readAll(), FileWrite::Existing::Replace).ok()) {
             qWarning("Fonts: could not keep %s in %s", file, qPrintable(folder));

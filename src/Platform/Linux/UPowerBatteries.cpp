@@ -21,8 +21,10 @@ static constexpr int CallTimeoutMs = 2000;
 // UPower's device types and states.
 static constexpr uint TypeBattery = 2;
 static constexpr uint StateCharging = 1;
+static constexpr uint StateDischarging = 2;
 static constexpr uint StateFullyCharged = 4;
 static constexpr uint StatePendingCharge = 5;
+static constexpr uint StatePendingDischarge = 6;
 
 UPowerBatteries::UPowerBatteries(QDBusConnection bus,
                                  const QString &powerSupplyFolder,
@@ -190,9 +192,13 @@ std::optional<BatterySource::Reading> UPowerBatteries::reading(const QList<QVari
         Reading reading;
         reading.percent = qBound(0, int(*percentage), 100);
         reading.charging = state == StateCharging;
-        reading.onAC = onBattery ? !*onBattery
-                                 : (state == StateCharging || state == StateFullyCharged
-                                    || state == StatePendingCharge);
+        // A battery that discharges runs the machine, whatever OnBattery says: on an unplug
+        // the daemon may tell of the battery first.
+        const bool discharging = state == StateDischarging || state == StatePendingDischarge;
+        reading.onAC = !discharging
+                       && (onBattery ? !*onBattery
+                                     : (state == StateCharging || state == StateFullyCharged
+                                        || state == StatePendingCharge));
         reading.minutesToFull = secondsToFull > 0 ? int(secondsToFull / 60) : -1;
         return reading;
     }
@@ -253,8 +259,10 @@ std::optional<BatterySource::Reading> UPowerBatteries::reading(const QList<QByte
         Reading reading;
         reading.percent = *percent;
         reading.charging = status == "Charging";
-        reading.onAC = mainsOnline.value_or(status == "Charging" || status == "Full"
-                                            || status == "Not charging");
+        // The mains may still read online just after an unplug; the battery knows.
+        reading.onAC = status != "Discharging"
+                       && mainsOnline.value_or(status == "Charging" || status == "Full"
+                                               || status == "Not charging");
         bool ok = false;
         const qint64 seconds = supply.value("TIME_TO_FULL_NOW").toLongLong(&ok);
         reading.minutesToFull = ok && seconds > 0 ? int(seconds / 60) : -1;

@@ -101,6 +101,26 @@ TEST_F(BreakTimeline, countsWarnsRestsAndRecords)
     EXPECT_GE(today().screen, 1200);
 }
 
+// A start writes nothing: screen time counted since goes to disk a minute on, or at quit.
+TEST_F(BreakTimeline, theStatisticsAreWrittenAMinuteAfterTheStartNotAtItsFirstTick)
+{
+    for (int seconds = 5; seconds < 60; seconds += 5) {
+        tick();
+        ASSERT_FALSE(defaults.contains(BreakSettings::Stats))
+            << "written after " << seconds << " s";
+    }
+    tick();
+    ASSERT_TRUE(defaults.contains(BreakSettings::Stats));
+    make();
+    EXPECT_EQ(today().screen, 60);
+
+    // Quitting writes what the last minute counted.
+    tick(30);
+    breaks->saveStats();
+    make();
+    EXPECT_EQ(today().screen, 90);
+}
+
 TEST_F(BreakTimeline, aStoredOneMinuteIntervalWarnsAfterOneMinute)
 {
     defaults.setInteger(BreakSettings::Every, 1);

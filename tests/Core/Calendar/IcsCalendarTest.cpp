@@ -1,5 +1,7 @@
 #include "Core/Calendar/IcsCalendar.h"
 
+#include "Support/HangGuard.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,22 @@ QList<CalEvent> titled(const QList<CalEvent> &events, const QString &title)
             out.append(e);
     return out;
 }
+
+// "first,first+1,...,last", for BY lists.
+QByteArray numbers(int first, int last)
+{
+    QByteArrayList list;
+    for (int n = first; n <= last; ++n)
+        list.append(QByteArray::number(n));
+    return list.join(',');
+}
+
+// Every minute of the year, spelled without a minutely frequency.
+const QByteArray DailyEveryMinute = "FREQ=DAILY;BYHOUR=" + numbers(0, 23)
+                                    + ";BYMINUTE=" + numbers(0, 59);
+const QByteArray YearlyEveryMinute = "FREQ=YEARLY;BYMONTH=" + numbers(1, 12)
+                                     + ";BYMONTHDAY=" + numbers(1, 31) + ";BYHOUR=" + numbers(0, 23)
+                                     + ";BYMINUTE=" + numbers(0, 59);
 
 const QDateTime From = utc(3, 25, 0);
 const QDateTime To = utc(4, 15, 0);
@@ -106,6 +124,15 @@ TEST(IcsCalendar, EndlessAndHostileRulesStayBounded)
         {"hours of every day since 1900, two billion times, are given up",
          "DTSTART:19000101T000000Z\r\nRRULE:FREQ=DAILY;BYHOUR=0,6,12,18;COUNT=2000000000\r\n",
          0},
+        {"every minute as a daily rule",
+         "DTSTART:20240101T000000Z\r\nRRULE:" + DailyEveryMinute + "\r\n",
+         0},
+        {"every minute as a yearly rule",
+         "DTSTART:20240101T000000Z\r\nRRULE:" + YearlyEveryMinute + "\r\n",
+         0},
+        {"quarter hours of one hour a day are an event",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;BYHOUR=9;BYMINUTE=0,15,30,45\r\n",
+         21 * 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,13 +180,21 @@ TEST(IcsCalendar, RulesWalkedFromNearTheWindowKeepTheirCountsAndExceptions)
 
 TEST(IcsCalendar, AZoneWhoseOffsetsChangeFasterThanDailyIsRefused)
 {
-    for (const QByteArray frequency : {"SECONDLY", "MINUTELY", "HOURLY"}) {
-        SCOPED_TRACE(frequency.toStdString());
+    // Expanding such a zone never ends.
+    const HangGuard guard(std::chrono::seconds(30));
+    const QByteArrayList rules = {"FREQ=SECONDLY",
+                                  "FREQ=MINUTELY",
+                                  "FREQ=HOURLY",
+                                  DailyEveryMinute,
+                                  YearlyEveryMinute,
+                                  "FREQ=YEARLY;BYDAY=SU;BYHOUR=" + numbers(0, 23)};
+    for (const QByteArray &rule : rules) {
+        SCOPED_TRACE(rule.toStdString());
         const QByteArray text
             = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Restless\r\n"
               "BEGIN:STANDARD\r\nDTSTART:19000101T000000\r\nTZOFFSETFROM:+0100\r\n"
-              "TZOFFSETTO:+0200\r\nRRULE:FREQ="
-              + frequency + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+              "TZOFFSETTO:+0200\r\nRRULE:"
+              + rule + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
               + event("UID:r\r\nSUMMARY:Restless\r\nDTSTART;TZID=Restless:20240326T090000\r\n")
               + "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\nDUE;TZID=Restless:20240325T090000\r\n"
                 "END:VTODO\r\nEND:VCALENDAR\r\n";

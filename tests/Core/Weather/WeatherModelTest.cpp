@@ -186,6 +186,20 @@ TEST(WeatherModel, ACorruptCacheFileIsReadAsNone)
     EXPECT_TRUE(f.stored());
 }
 
+TEST(WeatherModel, ReadingTheCacheClearsTheCopyASaveCutShortLeft)
+{
+    Fixture f;
+    const QString folder = QFileInfo(f.file).absolutePath();
+    QDir().mkpath(folder);
+    QFile left(f.file + u".a1B2c3"_qs);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("{\"latitude\":");
+    left.close();
+    f.model->loadCached(Oslo);
+    ASSERT_TRUE(f.read());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
 TEST(WeatherModel, AFifoAsTheCacheFileIsReadAsNoneWithoutBlockingAndLeftAlone)
 {
     Fixture f;

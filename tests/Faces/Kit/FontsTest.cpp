@@ -49,8 +49,8 @@ TEST(Fonts, everyBundledFileLoadsAndAnswersItsFamily)
 
 TEST(Fonts, theFolderForTheFontConfigurationGetsEveryFileWhole)
 {
-    // A file cut short by an earlier run is written again; the others are
-    // copies of the bundled ones.
+    // A file cut short by an earlier run is written again, without the copy
+    // that run left; the others are copies of the bundled ones.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath("cache/fonts");
@@ -59,6 +59,11 @@ TEST(Fonts, theFolderForTheFontConfigurationGetsEveryFileWhole)
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write("OTTO");
     cut.close();
+    // A kill during an earlier write of it left its temporary copy.
+    QFile left(folder + "/Inter-Regular.otf.x1Y2z3");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("OT");
+    left.close();
 
     ASSERT_TRUE(Fonts::useFolder(folder));
     const QStringList kept = QDir(folder).entryList(QDir::Files);

@@ -1,0 +1,110 @@
+#include "Support/StagedApp.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+const QString UPower = u"org.freedesktop.UPower"_qs;
+
+// The staged application showing the away face by idle, with a fake UPower as the system's
+// power daemon on the test's private bus.
+class Battery : public StagedApp
+{
+protected:
+    void SetUp() override
+    {
+        stage(R"({"idleMinutes": 1, "welcomeSeen": true, "currentFace": "away"})", {"dbus-daemon"});
+        if (!staged())
+            return;
+        m_upower.setProgram(u"/usr/bin/python3"_qs);
+        m_upower.setArguments(
+            {u"-m"_qs, u"dbusmock"_qs, u"--session"_qs, u"--template"_qs, u"upower"_qs});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, m_bus->address());
+        m_upower.setProcessEnvironment(env);
+        m_upower.start();
+        m_peer = QDBusConnection::connectToBus(m_bus->address(), u"battery-peer"_qs);
+        const QDeadlineTimer deadline(WaitMs);
+        while (!m_peer.interface()->isServiceRegistered(UPower) && !deadline.hasExpired()
+               && m_upower.state() != QProcess::NotRunning)
+            m_upower.waitForFinished(50);
+        if (!m_peer.interface()->isServiceRegistered(UPower))
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+    }
+
+    void TearDown() override
+    {
+        StagedApp::TearDown();
+        m_upower.terminate();
+        m_upower.waitForFinished(WaitMs);
+        QDBusConnection::disconnectFromBus(u"battery-peer"_qs);
+    }
+
+    QDBusMessage mock(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(UPower,
+                                                           u"/org/freedesktop/UPower"_qs,
+                                                           u"org.freedesktop.DBus.Mock"_qs,
+                                                           method);
+        call.setArguments(arguments);
+        return m_peer.call(call, QDBus::Block, WaitMs);
+    }
+
+    QProcess m_upower;
+    QDBusConnection m_peer{u"battery-peer"_qs};
+};
+
+} // namespace
+
+// Unplugged at 15 %, the daemon tells of the battery discharging before it tells that the
+// machine runs on battery: the charge is no longer shown, and never as charged.
+TEST_F(Battery, aChargeUnpluggedGoesInsteadOfReadingAsCharged)
+{
+    if (!staged())
+        return;
+    const QDBusMessage added = mock(u"AddChargingBattery"_qs,
+                                    {u"bat0"_qs, u"Battery"_qs, 15.0, qint64(3600)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    const QString battery = added.arguments().value(0).toString();
+
+    QProcessEnvironment env = stagedEnvironment();
+    env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, m_bus->address());
+    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    ASSERT_TRUE(appSays(u"display opened on away, by idle"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(appSays(u"battery Charging · 15% · 1 h 0 min to full"_qs))
+        << m_output.toStdString();
+
+    const QDBusMessage discharging = mock(u"SetDeviceProperties"_qs,
+                                          {QVariant::fromValue(QDBusObjectPath(battery)),
+                                           QVariantMap{{u"State"_qs, 2u}}});
+    ASSERT_NE(discharging.type(), QDBusMessage::ErrorMessage)
+        << discharging.errorMessage().toStdString();
+    // The face lists its jobs anew at the next reading of the battery.
+    ASSERT_TRUE(appSays(u"away face shows"_qs)) << m_output.toStdString();
+    QDBusMessage set = QDBusMessage::createMethodCall(UPower,
+                                                      u"/org/freedesktop/UPower"_qs,
+                                                      u"org.freedesktop.DBus.Properties"_qs,
+                                                      u"Set"_qs);
+    set.setArguments({UPower, u"OnBattery"_qs, QVariant::fromValue(QDBusVariant(true))});
+    const QDBusMessage onBattery = m_peer.call(set, QDBus::Block, WaitMs);
+    ASSERT_NE(onBattery.type(), QDBusMessage::ErrorMessage)
+        << onBattery.errorMessage().toStdString();
+    // Two readings more, a tick of three seconds apart.
+    QTest::qWait(7000);
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_FALSE(m_output.contains(u"Charged"_qs)) << m_output.toStdString();
+    const QRegularExpression last(
+        u"away face shows ([0-9]+) jobs:([^\\n]*)\\n(?![\\s\\S]*away face shows)"_qs);
+    EXPECT_EQ(last.match(m_output).captured(1), u"0"_qs) << m_output.toStdString();
+}

@@ -1,0 +1,168 @@
+#include "Support/StagedApp.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+// The staged application, idle from the start, with a large settings store: a save takes a
+// few hundred kilobytes. A face change from the keyboard is a save.
+class Saving : public StagedApp
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray filler(300 * 1024, 'n');
+        // Settled: nothing is left to migrate.
+        stage(R"({"idleMinutes": 1, "welcomeSeen": true, "breaksOn": true, )"
+              R"("currentFace": "digitalClock", "widgetBoards": "{\"boards\":[{\"glass\":)"
+              R"(\"clear\",\"id\":\"deck1\",\"tint\":\"theme\",\"widgets\":[]}],)"
+              R"(\"schema\":1}", "note": ")"
+              + filler + R"("})");
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
+        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
+        return env;
+    }
+
+    QString settingsPath() const { return QDir(m_configPath).filePath(u"defaults.json"_qs); }
+
+    // Every save puts a new file in place.
+    ino_t inode() const
+    {
+        struct stat status;
+        return ::stat(QFile::encodeName(settingsPath()).constData(), &status) == 0 ? status.st_ino
+                                                                                   : 0;
+    }
+
+    QJsonObject settings() const
+    {
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    // The temporary copies that saves leave beside the store while they write it.
+    QStringList copies() const
+    {
+        return QDir(m_configPath).entryList({u"defaults.json.??????"_qs}, QDir::Files | QDir::Hidden);
+    }
+
+    // Opens the display by idle and turns to the next face, which saves the store.
+    void changeFace()
+    {
+        ASSERT_TRUE(appSays(u"display opened on digitalClock, by idle"_qs))
+            << m_output.toStdString();
+        QProcess key;
+        key.setProcessEnvironment(environment());
+        key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
+        key.waitForFinished(WaitMs);
+    }
+};
+
+} // namespace
+
+// The store stays as it is until something changes: its file is not even replaced.
+TEST_F(Saving, aStartWithNothingToChangeWritesNothing)
+{
+    if (!staged())
+        return;
+    const ino_t before = inode();
+    ASSERT_NE(before, 0u);
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    // A user at the keyboard through the first ticks of the breaks, which count screen time.
+    const QDeadlineTimer ticks(7000);
+    while (!ticks.hasExpired()) {
+        QProcess move;
+        move.setProcessEnvironment(environment());
+        move.start(u"xdotool"_qs, {u"mousemove_relative"_qs, u"--"_qs, u"1"_qs, u"0"_qs});
+        move.waitForFinished(WaitMs);
+        QTest::qWait(250);
+    }
+    ASSERT_TRUE(appSays(u"break phase: counting"_qs)) << m_output.toStdString();
+    EXPECT_EQ(inode(), before) << "the store was written";
+}
+
+// Past a file-size limit the save fails as on a full disk; the application goes on, and no
+// temporary copy is left.
+TEST_F(Saving, aFileSizeLimitFailsTheSaveWithoutEndingTheApplication)
+{
+    if (!staged())
+        return;
+    m_app.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(changeFace());
+    // The save comes before the face says it changed.
+    ASSERT_TRUE(appSays(u"display face analogClock"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"settings not saved"_qs)) << m_output.toStdString();
+    EXPECT_FALSE(m_app.waitForFinished(500)) << "the application ended: " << m_app.exitStatus();
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
+
+    m_app.terminate();
+    ASSERT_TRUE(m_app.waitForFinished(WaitMs));
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(settings().value(u"currentFace").toString(), u"digitalClock"_qs)
+        << "the last good store stays";
+}
+
+// A save held up on the disk holds no quit: the application ends at once, the save is left
+// whole (the store keeps its last good contents), and the next start clears its copy.
+TEST_F(Saving, aQuitEndsAtOnceWhileASaveIsHeldUpOnTheDisk)
+{
+    if (!staged())
+        return;
+    QProcessEnvironment slow = environment();
+    slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
+    slow.insert(u"VELMARCH_SLOW_DISK_PATH"_qs, u"/defaults.json."_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(slow, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(changeFace());
+    const QDeadlineTimer writing(WaitMs);
+    while (copies().isEmpty() && !writing.hasExpired())
+        QTest::qWait(50);
+    ASSERT_EQ(copies().size(), 1) << "the save is under way";
+
+    m_app.terminate();
+    // The disk holds the save for a minute; a quit must not wait for it. Generous: this
+    // bounds a wait, it does not time one.
+    ASSERT_TRUE(m_app.waitForFinished(10000)) << m_output.toStdString();
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(settings().value(u"currentFace").toString(), u"digitalClock"_qs)
+        << "abandoned whole, the store keeps its last good contents";
+
+    // A copy another writer still holds is left alone; the abandoned one goes.
+    const QString held = settingsPath() + u".Held01"_qs;
+    QFile heldFile(held);
+    ASSERT_TRUE(heldFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(heldFile.handle(), LOCK_EX), 0);
+    m_output.clear();
+    m_read = 0;
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    EXPECT_TRUE(appSays(u"removed 1 temporary copies"_qs)) << m_output.toStdString();
+    EXPECT_EQ(copies(), QStringList{u"defaults.json.Held01"_qs});
+}
