@@ -145,10 +145,18 @@ protected:
                                               : QJsonObject();
     }
 
-    // Where the tree dumps go: a folder named by the environment, else the home.
-    QString dumpPath(const QString &name) const
+    // Where the tree dumps go: a folder named by the environment, else the
+    // home. With the folder named, the screen is kept beside each dump too.
+    QString dumpPath(const QString &name)
     {
-        const QString folder = qEnvironmentVariable("VELMARCH_ACCESSIBLE_DUMPS", m_home.path());
+        const QString folder = qEnvironmentVariable("VELMARCH_ACCESSIBLE_DUMPS");
+        if (folder.isEmpty())
+            return m_home.filePath(name);
+        run(QStringLiteral("xwd"),
+            {QStringLiteral("-root"),
+             QStringLiteral("-silent"),
+             QStringLiteral("-out"),
+             folder + u'/' + name + QStringLiteral(".xwd")});
         return folder + u'/' + name;
     }
 

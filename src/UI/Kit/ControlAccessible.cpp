@@ -15,6 +15,29 @@ constexpr const char *RowsProperty = "velmarchAccessibleRows";
 constexpr const char *RowProperty = "velmarchAccessibleRow";
 constexpr const char *RowToggleProperty = "velmarchAccessibleRowToggle";
 
+// Toggle, for a button that is on or off, and Press: each the button's click.
+QStringList clickActions(const QAbstractButton *button)
+{
+    QStringList names;
+    if (button && button->isEnabled()) {
+        if (button->isCheckable())
+            names << QAccessibleActionInterface::toggleAction();
+        names << QAccessibleActionInterface::pressAction();
+    }
+    return names;
+}
+
+// False when the action is none of those.
+bool clickFor(QAbstractButton *button, const QString &action)
+{
+    if (action != QAccessibleActionInterface::toggleAction()
+        && action != QAccessibleActionInterface::pressAction())
+        return false;
+    if (button && button->isEnabled())
+        button->click();
+    return true;
+}
+
 // A button whose press, and toggle when it is on or off, are the click a
 // pointer makes.
 class ButtonAccessible final : public QAccessibleWidget
@@ -41,22 +64,12 @@ public:
     }
     QStringList actionNames() const override
     {
-        QStringList names;
-        if (button()->isEnabled()) {
-            if (button()->isCheckable())
-                names << toggleAction();
-            names << pressAction();
-        }
-        return names + QAccessibleWidget::actionNames();
+        return clickActions(button()) + QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
-        if (name == toggleAction() || name == pressAction()) {
-            if (button()->isEnabled())
-                button()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
+        if (!clickFor(button(), name))
+            QAccessibleWidget::doAction(name);
     }
 
 private:
@@ -192,19 +205,12 @@ public:
     }
     QStringList actionNames() const override
     {
-        QStringList names;
-        if (toggle() && toggle()->isEnabled())
-            names << toggleAction() << pressAction();
-        return names + QAccessibleWidget::actionNames();
+        return clickActions(toggle()) + QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
-        if (name == toggleAction() || name == pressAction()) {
-            if (toggle() && toggle()->isEnabled())
-                toggle()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
+        if (!clickFor(toggle(), name))
+            QAccessibleWidget::doAction(name);
     }
 
 private:
