@@ -2,6 +2,7 @@
 #include "App/QuitOnSignals.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/ItemHostAccessible.h"
+#include "UI/Kit/ControlAccessible.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
     QApplication::setQuitOnLastWindowClosed(false);
     ItemHostAccessible::install();
+    ControlAccessible::install();
 
     QuitOnSignals quitOnSignals;
     AppController controller;

@@ -13,6 +13,7 @@
 #include "Support/Fakes/FakeIdleTime.h"
 #include "Support/Fakes/FakePowerState.h"
 #include "Support/Fakes/FakeScreenLock.h"
+#include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/ManualClock.h"
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
@@ -213,39 +214,6 @@ TEST(SettingsEndToEnd, aLaunchWithAThemePackImportsItIntoTheRunningInstance)
 
 namespace {
 
-// Stands in for the desktop's tray host on the private bus.
-class FakeStatusNotifierWatcher final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-
-public:
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return m_items; }
-    QString sender;
-
-public slots:
-    void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message)
-    {
-        sender = message.service();
-        m_items.append(service);
-        emit StatusNotifierItemRegistered(service);
-    }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-signals:
-    void StatusNotifierItemRegistered(const QString &service);
-    void StatusNotifierItemUnregistered(const QString &service);
-    void StatusNotifierHostRegistered();
-
-private:
-    QStringList m_items;
-};
-
 class TrayApplication : public ::testing::Test
 {
 protected:
@@ -346,5 +314,3 @@ TEST_F(TrayApplication, withoutATraySettingsOpenOnASecondLaunch)
     EXPECT_EQ(m_second.exitCode(), 0);
     EXPECT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
 }
-
-#include "SettingsEndToEndTest.moc"

@@ -528,43 +528,84 @@ void AwayFace::drawList(QPainter &painter,
                         const QRectF &keepClear) const
 {
     const ListLayout layout = listLayout(bounds.size(), env.faceTypeScale, int(jobs.size()));
-    const qreal w = bounds.width();
-    const qreal h = bounds.height();
-    const QRectF inner = bounds.adjusted(MarginX * w, MarginY * h, -MarginX * w, -MarginY * h);
-
-    const QRectF clockBox(inner.left(), inner.top(), inner.width(), 1.6 * layout.clock);
+    const ListBoxes boxes = listBoxes(bounds, layout);
     drawLine(painter,
-             clockBox,
+             boxes.clock,
              Qt::AlignLeft | Qt::AlignTop,
              clock(env.moment()),
              rounded(layout.clock, QFont::DemiBold),
              look.secondary,
              LineShrink,
              FitText::Digits::Fixed);
-
-    // The two flexible spaces share what is left, centring the rows.
-    const qreal room = inner.bottom() - clockBox.bottom();
-    const qreal block = layout.rowHeight * (layout.shown + (layout.overflow ? 0.5 : 0.0));
-    qreal y = clockBox.bottom() + qMax<qreal>(0, room - block) / 2;
-    for (int i = 0; i < layout.shown; ++i) {
+    for (int i = 0; i < layout.shown; ++i)
         drawRow(painter,
-                clearOf(QRectF(inner.left(), y, inner.width(), layout.rowHeight), keepClear),
+                clearOf(boxes.rows.at(i), keepClear),
                 jobs.at(i),
                 layout.title,
                 env.moment(),
                 look);
-        y += layout.rowHeight;
-    }
-    if (layout.overflow) {
-        const QString more = QStringLiteral("+%1 more").arg(jobs.size() - layout.shown);
+    if (layout.overflow)
         drawLine(painter,
-                 QRectF(inner.left(), y, inner.width(), 0.5 * layout.rowHeight),
+                 boxes.more,
                  Qt::AlignLeft | Qt::AlignBottom,
-                 more,
+                 moreText(int(jobs.size()), layout),
                  rounded(0.6 * layout.title, QFont::Medium),
                  look.secondary,
                  LineShrink);
+}
+
+AwayFace::ListBoxes AwayFace::listBoxes(const QRectF &bounds, const ListLayout &layout)
+{
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
+    const QRectF inner = bounds.adjusted(MarginX * w, MarginY * h, -MarginX * w, -MarginY * h);
+    ListBoxes boxes;
+    boxes.clock = QRectF(inner.left(), inner.top(), inner.width(), 1.6 * layout.clock);
+    // The two flexible spaces share what is left, centring the rows.
+    const qreal room = inner.bottom() - boxes.clock.bottom();
+    const qreal block = layout.rowHeight * (layout.shown + (layout.overflow ? 0.5 : 0.0));
+    qreal y = boxes.clock.bottom() + qMax<qreal>(0, room - block) / 2;
+    for (int i = 0; i < layout.shown; ++i) {
+        boxes.rows.append(QRectF(inner.left(), y, inner.width(), layout.rowHeight));
+        y += layout.rowHeight;
     }
+    if (layout.overflow)
+        boxes.more = QRectF(inner.left(), y, inner.width(), 0.5 * layout.rowHeight);
+    return boxes;
+}
+
+QString AwayFace::moreText(int count, const ListLayout &layout)
+{
+    return QStringLiteral("+%1 more").arg(count - layout.shown);
+}
+
+std::vector<AccessiblePart> AwayFace::accessibleParts(const QRectF &bounds,
+                                                      const Environment &env) const
+{
+    const QList<Job> listed = jobs();
+    const QDateTime now = env.moment();
+    std::vector<AccessiblePart> parts;
+    const auto text = [&](const QRectF &rect, const QString &name) {
+        parts.push_back({rect, name, {}, AccessibleRole::Text, {}});
+    };
+    if (listed.isEmpty()) {
+        text(bounds, clock(now));
+        text(bounds, QStringLiteral("Nothing running"));
+        return parts;
+    }
+    const ListLayout layout = listLayout(bounds.size(), env.faceTypeScale, int(listed.size()));
+    const ListBoxes boxes = listBoxes(bounds, layout);
+    text(boxes.clock, clock(now));
+    for (int i = 0; i < layout.shown; ++i) {
+        const Job &job = listed.at(i);
+        QString row = job.title + QStringLiteral(", ") + caption(job);
+        if (const std::optional<QString> time = now.isValid() ? job.timeText(now) : std::nullopt)
+            row += QStringLiteral(", ") + *time;
+        text(boxes.rows.at(i), row);
+    }
+    if (layout.overflow)
+        text(boxes.more, moreText(int(listed.size()), layout));
+    return parts;
 }
 
 void AwayFace::drawRow(QPainter &painter,

@@ -88,8 +88,22 @@ public:
                                         qreal pixelRatio,
                                         const Environment &env) const override;
     bool coversBackdrop() const override;
+    // The clock, then one line per listed job (its title, state and time)
+    // and the count of those left out; or the clock and "Nothing running".
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
+    // Where the clock, the rows and the "+N more" line sit in the bounds.
+    struct ListBoxes
+    {
+        QRectF clock;
+        QList<QRectF> rows;
+        QRectF more;
+    };
+    static ListBoxes listBoxes(const QRectF &bounds, const ListLayout &layout);
+    static QString moreText(int count, const ListLayout &layout);
+
     // What was on screen last, so a new tint fades in rather than jumps.
     struct Shown
     {

@@ -1,6 +1,7 @@
 #include "Faces/Boards/WidgetBoardView.h"
 
 #include "Core/Settings/Defaults.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Lyrics/StageCache.h"
 #include "Faces/Widgets/WidgetMotion.h"
@@ -480,6 +481,21 @@ QString WidgetBoardView::cardLabel(const QUuid &id, const Environment &env) cons
     return own.isEmpty() ? title(slot->kind) : own;
 }
 
+QString WidgetBoardView::cardText(const QUuid &id, const QRectF &frame, const Environment &env) const
+{
+    const auto slot = m_slots.constFind(id);
+    if (slot == m_slots.constEnd())
+        return {};
+    const QString name = title(slot->kind);
+    const QString own = slot->item->accessibleName(env);
+    if (!own.isEmpty())
+        return own == name ? QString() : own;
+    QStringList texts = DrawnTexts::of(*slot->item, frame, env);
+    while (!texts.isEmpty() && texts.first().compare(name, Qt::CaseInsensitive) == 0)
+        texts.removeFirst();
+    return texts.join(QStringLiteral(", "));
+}
+
 std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bounds,
                                                              const Environment &env) const
 {
@@ -489,12 +505,10 @@ std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bound
         const auto slot = m_slots.constFind(widget.id);
         if (slot == m_slots.constEnd())
             continue;
-        const QString name = title(widget.kind);
-        const QString label = cardLabel(widget.id, inner);
         const QRectF frame = frameOf(widget, bounds);
         parts.push_back({frame,
-                         name,
-                         label == name ? QString() : label,
+                         title(widget.kind),
+                         cardText(widget.id, frame, inner),
                          AccessibleRole::Group,
                          slot->item->accessibleParts(frame, inner)});
     }

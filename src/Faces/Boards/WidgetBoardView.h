@@ -91,6 +91,10 @@ public:
     // What a screen reader hears of a widget: its view's label, else its
     // kind's title; empty for a widget not on the board.
     QString cardLabel(const QUuid &id, const Environment &env) const;
+    // What a card reads beyond its title: its view's label, else the texts it
+    // draws in a frame, the title leading them left out; empty for a widget
+    // not on the board or one that draws only its title.
+    QString cardText(const QUuid &id, const QRectF &frame, const Environment &env) const;
     // A click goes to the widget whose card lies under it; false when that
     // widget does nothing with it, or no card is there.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;

@@ -34,6 +34,7 @@
 #include "Faces/Clocks/WordClockFace.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Clocks/WorldMapFace.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Note/NoteFace.h"
 #include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/BuddyFace.h"
@@ -555,7 +556,22 @@ QString FaceView::accessibleName(const Environment &env) const
 std::vector<AccessiblePart> FaceView::accessibleParts(const QRectF &bounds,
                                                       const Environment &env) const
 {
-    return m_item->accessibleParts(bounds, faceEnvironment(env));
+    const Environment inner = faceEnvironment(env);
+    std::vector<AccessiblePart> parts = m_item->accessibleParts(bounds, inner);
+    // A clock's look is one element, read in its own words; any other face
+    // without pieces of its own reads what it shows beyond its name.
+    const bool clock = m_face == Face::DigitalClock || m_face == Face::AnalogClock
+                       || m_face == Face::WorldClocks;
+    const QString own = m_item->accessibleName(inner);
+    if (!parts.empty() || (clock && !own.isEmpty()))
+        return parts;
+    QStringList shown;
+    for (const QString &text : DrawnTexts::of(*m_item, bounds, inner))
+        if (!own.contains(text, Qt::CaseInsensitive))
+            shown.append(text);
+    if (!shown.isEmpty())
+        parts.push_back({bounds, shown.join(QStringLiteral(", ")), {}, AccessibleRole::Text, {}});
+    return parts;
 }
 
 std::optional<QColor> FaceView::ink(const Environment &env) const

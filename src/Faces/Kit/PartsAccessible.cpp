@@ -111,6 +111,10 @@ public:
         PartsAccessible *owner = root();
         if (part && part->role == AccessibleRole::Button && !(owner && owner->takesPresses()))
             state.disabled = true;
+        if (const std::optional<bool> checked = owner ? owner->checkedAt(m_path) : std::nullopt) {
+            state.checkable = true;
+            state.checked = *checked;
+        }
         return state;
     }
 
@@ -126,11 +130,14 @@ public:
         PartsAccessible *owner = root();
         if (!isButton() || !owner || !owner->takesPresses())
             return {};
+        // A toggle of an on/off piece is the same tap as a press.
+        if (owner->checkedAt(m_path).has_value())
+            return {toggleAction(), pressAction()};
         return {pressAction()};
     }
     void doAction(const QString &name) override
     {
-        if (name != pressAction() || !actionNames().contains(name))
+        if (!actionNames().contains(name))
             return;
         const AccessiblePart *part = current();
         if (part)

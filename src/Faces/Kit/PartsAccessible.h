@@ -31,6 +31,9 @@ public:
     // when nothing took it. Widgets that take no clicks keep the default.
     virtual bool press(const QPointF & /*at*/) { return false; }
     virtual bool takesPresses() const { return false; }
+    // Whether the button at a path is on, for buttons that are on or off;
+    // none for the rest. A reader's toggle of one is the same press.
+    virtual std::optional<bool> checkedAt(const Path & /*path*/) const { return std::nullopt; }
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;

@@ -267,19 +267,48 @@ std::vector<AccessiblePart> NowPlayingFace::accessibleParts(const QRectF &bounds
     const NowPlayingState now = state();
     if (!now.isPlaying())
         return {};
+    const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
     std::vector<AccessiblePart> parts;
-    if (LyricStageView *lyrics = stage(env)) {
+    LyricStageView *lyrics = stage(env);
+    if (lyrics)
         parts.push_back({bounds, lyrics->accessibleName(env), {}, AccessibleRole::Text, {}});
-        if (env.controlsVisible)
-            for (AccessiblePart &button :
-                 transportParts(LyricControls::buttons(bounds), now.info.playing))
-                parts.push_back(std::move(button));
-        return parts;
+    for (AccessiblePart &text : textParts(l, now.info, seconds(env.moment())))
+        parts.push_back(std::move(text));
+    if (env.controlsVisible)
+        for (AccessiblePart &button :
+             transportParts(lyrics ? LyricControls::buttons(bounds) : l.buttons, now.info.playing))
+            parts.push_back(std::move(button));
+    return parts;
+}
+
+std::vector<AccessiblePart> NowPlayingFace::textParts(const Layout &l,
+                                                      const NowPlayingInfo &info,
+                                                      double at)
+{
+    const qreal B = l.basis;
+    const qreal x = l.column.left();
+    const qreal width = l.column.width();
+    qreal y = l.column.top();
+    std::vector<AccessiblePart> parts;
+    const auto add = [&](const QString &text, qreal height) {
+        parts.push_back({QRectF(x, y, width, height), text, {}, AccessibleRole::Text, {}});
+        y += height;
+    };
+    add(statusText(info), 0.024 * B * LineHeight);
+    y += 0.022 * B;
+    add(info.title, l.titleLines * 0.064 * B * LineHeight);
+    y += 0.008 * B;
+    add(info.artist, 0.042 * B * LineHeight);
+    if (!info.album.isEmpty()) {
+        y += 0.006 * B;
+        add(info.album, 0.03 * B * LineHeight);
     }
-    if (!env.controlsVisible)
-        return {};
-    return transportParts(layout(bounds, env.faceTypeScale, now.info, m_look).buttons,
-                          now.info.playing);
+    if (const std::optional<double> position = info.position(at)) {
+        y += 0.045 * B;
+        add(nowPlayingClock(*position) + QStringLiteral(" of ") + nowPlayingClock(*info.duration),
+            std::max(0.009 * B, 4.0) + 0.012 * B + 0.022 * B * LineHeight);
+    }
+    return parts;
 }
 
 std::vector<AccessiblePart> NowPlayingFace::transportParts(const std::array<QRectF, 3> &buttons,

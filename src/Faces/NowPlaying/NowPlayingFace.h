@@ -105,9 +105,16 @@ public:
     QString accessibleName(const Environment &env) const override;
     // A click on a shown transport button sends its command.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
-    // The lyric stage and the transport buttons while they show.
+    // While something plays: the sung line in a lyric look, the status
+    // line, title, artist, album and progress, and the transport buttons
+    // while they show.
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
                                                 const Environment &env) const override;
+    // The texts of the column as the layout places them, the progress read
+    // as "0:20 of 3:20" at a moment in seconds since 1970.
+    static std::vector<AccessiblePart> textParts(const Layout &l,
+                                                 const NowPlayingInfo &info,
+                                                 double at);
     // Previous, play or pause, and next as buttons in these squares, named
     // as every transport of the system names them.
     static std::vector<AccessiblePart> transportParts(const std::array<QRectF, 3> &buttons,

@@ -4,6 +4,7 @@
 #include "Core/Faces/FaceSymbol.h"
 #include "Faces/Kit/Symbols.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsContext.h"
@@ -73,6 +74,8 @@ void FacesPage::addFaceList()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(tr("Faces"));
+    // Each row reads as the face's name and whether it is on.
+    ControlAccessible::exposeRows(m_list);
     section->addRow(m_list);
     section->setFootnote(
         tr("Drag to change the order. The display shows the faces that are on, swiping left to "
@@ -119,6 +122,7 @@ void FacesPage::showFaces()
                 this, [this, face, on] { m_faces->set(face, on); }, Qt::QueuedConnection);
         });
         layout->addWidget(toggle);
+        ControlAccessible::markRow(row, toggle);
         m_list->setItemWidget(item, row);
         m_switches.insert(face, toggle);
     }

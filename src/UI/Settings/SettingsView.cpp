@@ -9,6 +9,7 @@
 #include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/CapsuleButton.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/WindowMaterial.h"
 #include "UI/Preview/StudioPreview.h"
@@ -188,6 +189,7 @@ SettingsView::SettingsView(SettingsContext &context, SettingsPage page, QWidget 
     , m_context(context)
     , m_page(page)
 {
+    ControlAccessible::install();
     setMinimumSize(820, 560);
     setStyleSheet(CapsuleButton::plainButtonStyleSheet(
         palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::Dark

@@ -11,6 +11,7 @@
 #include "UI/Kit/BrandShapes.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/CapsuleButton.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
@@ -119,6 +120,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     , m_services(std::move(services))
     , m_actions(std::move(actions))
 {
+    ControlAccessible::install();
     Defaults &defaults = m_services.defaults;
     m_onCharger = m_services.onCharger ? m_services.onCharger() : true;
     if (m_services.loginItem)

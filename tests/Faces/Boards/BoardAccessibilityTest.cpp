@@ -162,8 +162,38 @@ TEST(BoardAccessibility, cardsAreChildrenNamedByTheirKind)
         EXPECT_EQ(parts[i].name, title(kind));
         EXPECT_TRUE(bounds.contains(parts[i].rect));
         EXPECT_FALSE(parts[i].rect.isEmpty());
-        // The card says more than its title only when its view has a label.
+        // Every card says more than its title: its view's label, else what it draws.
+        EXPECT_FALSE(parts[i].description.isEmpty());
         const QString label = board.view->cardLabel(board.ids.value(kind), env);
-        EXPECT_EQ(parts[i].description, label == title(kind) ? QString() : label);
+        if (label != title(kind)) {
+            EXPECT_EQ(parts[i].description, label);
+        }
     }
+}
+
+TEST(BoardAccessibility, cardsWithoutWordsOfTheirOwnReadWhatTheyDraw)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Board board;
+    board.sample();
+    const QRectF bounds(0, 0, 1200, 800);
+    const std::vector<AccessiblePart> parts = board.view->accessibleParts(bounds,
+                                                                          board.environment());
+    const auto description = [&](WidgetKind kind) {
+        return parts[size_t(allWidgetKinds().indexOf(kind))].description;
+    };
+    struct Case
+    {
+        WidgetKind kind;
+        QString reads;
+    };
+    const QList<Case> cases{
+        {WidgetKind::Jobs,
+         QStringLiteral("Running, 0, Need you, 1, Done, 0, Finished, 0, Failed, 0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(storedName(c.kind).toStdString());
+        EXPECT_EQ(description(c.kind), c.reads);
+    }
+    QLocale::setDefault(QLocale::system());
 }

@@ -289,3 +289,12 @@ TEST(MenuPanel, theLoginRowTogglesOnceAndShowsTheEntry)
     EXPECT_TRUE(p.panel->loginProblem()->isHidden());
     EXPECT_TRUE(p.window->isVisible()) << "launch at login leaves the panel open";
 }
+
+TEST(MenuPanel, screenReadersNameTheIdleDropDownByItsLabel)
+{
+    Panel p;
+    QAccessibleInterface *startAfter = QAccessible::queryAccessibleInterface(p.panel->startAfter());
+    EXPECT_EQ(startAfter->role(), QAccessible::ComboBox);
+    EXPECT_EQ(startAfter->text(QAccessible::Name), "Start after");
+    EXPECT_EQ(startAfter->text(QAccessible::Value), "5 min idle");
+}

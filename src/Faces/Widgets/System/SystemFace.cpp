@@ -107,6 +107,16 @@ void SystemFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
     const QSize pixels = (bounds.size() * ratio).toSize();
     if (pixels.isEmpty())
         return;
+    // A scaled painter (a preview) would resample the layer: it draws afresh.
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        SystemWidget::paint(painter,
+                            bounds,
+                            env,
+                            m_kind,
+                            snapshot,
+                            m_model ? m_model->processorCount() : 1);
+        return;
+    }
     if (m_cacheKey != key) {
         m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_cache.setDevicePixelRatio(ratio);

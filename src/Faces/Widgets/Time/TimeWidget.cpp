@@ -31,7 +31,8 @@ std::optional<TimeCard> TimeWidget::card(const QRectF &bounds, const Environment
 
 void TimeWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
-    if (!keepsPixels() || bounds.isEmpty()) {
+    // A scaled painter (a preview) would resample the kept pixels: it draws afresh.
+    if (!keepsPixels() || bounds.isEmpty() || painter.transform().type() > QTransform::TxTranslate) {
         draw(painter, bounds, env);
         return;
     }

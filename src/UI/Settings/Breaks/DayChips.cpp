@@ -4,17 +4,68 @@
 #include "Core/Breaks/OfficeHours.h"
 #include "Core/Look/BrandColors.h"
 #include "Core/Settings/Defaults.h"
+#include "Faces/Kit/PartsAccessible.h"
+#include "UI/Kit/BrandShapes.h"
+#include "UI/Kit/BrandTint.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+// Qt's day numbers run from Monday = 1 to Sunday = 7.
+int qtDay(int weekday)
+{
+    return weekday == 1 ? 7 : weekday - 1;
+}
+
+class ChipsAccessible final : public PartsAccessible
+{
+public:
+    explicit ChipsAccessible(DayChips *chips)
+        : PartsAccessible(chips, QAccessible::Grouping)
+    {}
+
+    std::vector<AccessiblePart> parts() const override { return chips()->accessibleParts(); }
+    bool press(const QPointF &at) override { return chips()->tapAt(at.toPoint()); }
+    bool takesPresses() const override { return chips()->isEnabled(); }
+    std::optional<bool> checkedAt(const Path &path) const override
+    {
+        if (path.size() != 1 || path.front() < 0 || path.front() >= 7)
+            return std::nullopt;
+        return chips()->isSelected(path.front());
+    }
+
+private:
+    DayChips *chips() const { return static_cast<DayChips *>(widget()); }
+};
+
+QAccessibleInterface *chipsAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("DayChips") && object && object->isWidgetType())
+        return new ChipsAccessible(static_cast<DayChips *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 DayChips::DayChips(Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(chipsAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
         if (key == BreakSettings::OfficeDays)
             update();
@@ -90,25 +141,72 @@ void DayChips::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(r);
+        if (i == m_current && Brand::showsFocusRing(*this)) {
+            QPainterPath ring;
+            ring.addEllipse(QRectF(r));
+            Brand::drawFocusRing(painter, ring, BrandTint{m_scheme}.color());
+        }
         painter.setPen(text);
-        // Qt's day numbers run from Monday = 1 to Sunday = 7.
-        const int qtDay = day == 1 ? 7 : day - 1;
-        painter.drawText(r, Qt::AlignCenter, locale.standaloneDayName(qtDay, QLocale::NarrowFormat));
+        painter.drawText(r,
+                         Qt::AlignCenter,
+                         locale.standaloneDayName(qtDay(day), QLocale::NarrowFormat));
     }
 }
 
 void DayChips::mousePressEvent(QMouseEvent *event)
 {
-    if (!isEnabled())
+    tapAt(event->position().toPoint());
+}
+
+void DayChips::keyPressEvent(QKeyEvent *event)
+{
+    const bool forward = event->key() == (isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+    const bool back = event->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left);
+    if (forward || back) {
+        m_current = std::clamp(m_current + (forward ? 1 : -1), 0, 6);
+        update();
         return;
+    }
+    if (event->key() == Qt::Key_Space) {
+        tapAt(chipRect(m_current).center());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DayChips::tapAt(const QPoint &point)
+{
+    if (!isEnabled())
+        return false;
     const QList<int> days = order(firstWeekday());
     for (int i = 0; i < days.size(); ++i) {
-        if (chipRect(i).contains(event->position().toPoint())) {
+        if (chipRect(i).contains(point)) {
             m_defaults.setString(BreakSettings::OfficeDays,
                                  toggled(m_defaults.string(BreakSettings::OfficeDays), days.at(i)));
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+std::vector<AccessiblePart> DayChips::accessibleParts() const
+{
+    const QList<int> days = order(firstWeekday());
+    const QLocale locale;
+    std::vector<AccessiblePart> parts;
+    for (int i = 0; i < days.size(); ++i)
+        parts.push_back({QRectF(chipRect(i)),
+                         locale.standaloneDayName(qtDay(days.at(i)), QLocale::LongFormat),
+                         {},
+                         AccessibleRole::Button,
+                         {}});
+    return parts;
+}
+
+bool DayChips::isSelected(int index) const
+{
+    return OfficeHours::days(m_defaults.string(BreakSettings::OfficeDays))
+        .contains(order(firstWeekday()).value(index));
 }
 
 void DayChips::changeEvent(QEvent *event)

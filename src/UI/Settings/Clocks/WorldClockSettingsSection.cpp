@@ -6,6 +6,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Clocks/WorldClocksFace.h"
 #include "Faces/Kit/Symbols.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Settings/Clocks/FaceStylePicker.h"
 #include "UI/Settings/FormSection.h"
 
@@ -54,6 +55,8 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
 
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Each city reads as its row, its Remove button inside.
+    ControlAccessible::exposeRows(m_list);
     column->addWidget(m_list);
     connect(m_list->model(),
             &QAbstractItemModel::rowsMoved,
@@ -142,6 +145,8 @@ void WorldClockSettingsSection::rebuild()
         auto *item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, id);
         auto *widget = new QWidget;
+        widget->setAccessibleName(WorldCities::cityName(id));
+        ControlAccessible::markRow(widget);
         auto *line = new QHBoxLayout(widget);
         auto *names = new QLabel(widget);
         names->setTextFormat(Qt::PlainText);

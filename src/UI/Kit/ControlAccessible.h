@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class QAbstractButton;
+class QListWidget;
+
+// What a screen reader sees of the stock controls the settings and the tray
+// panel are built from, where Qt's own reading falls short on Linux:
+// - a button's press, and a checkable one's toggle, is a click, so what a
+//   click stores is stored (the kit's switches, the sidebar rows and check
+//   boxes answer clicked);
+// - a drop-down is named by its label and gives its choice as its value;
+// - a list whose rows are widgets has those rows as its children, each a
+//   list item that reads and toggles the on/off button it holds, if any;
+// - the application's children include its open popups (the tray's panel).
+class ControlAccessible
+{
+public:
+    // Installs the factory; once per process, any number of calls, before a
+    // screen reader first asks for the application.
+    static void install();
+    // Makes the list's row widgets its children.
+    static void exposeRows(QListWidget *list);
+    // Marks a row widget of such a list; a row with a toggle is named by it,
+    // is on while it is, and toggles it.
+    static void markRow(QWidget *row, QAbstractButton *toggle = nullptr);
+};
