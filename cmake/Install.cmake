@@ -3,7 +3,8 @@
 # lib/velmarch/face-detector.so (loaded when the posture watch first runs),
 # media.so (sound output, the camera and the sound server, on first use),
 # positioning.so (the weather place's own location) and backdrop-video.so
-# (the first video backdrop),
+# (the first video backdrop), calendars.so (the desktop's calendars, on the
+# calendar's first use),
 # a desktop entry, an icon and the file type of theme packs, whose files the
 # entry opens.
 set(VELMARCH_APP_ID com.velmarch.Velmarch)
@@ -28,6 +29,7 @@ configure_file(${PROJECT_SOURCE_DIR}/README.md
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
 install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
 install(TARGETS velmarch_face_detector velmarch_media velmarch_positioning velmarch_backdrop_video
+    velmarch_calendars
     LIBRARY DESTINATION lib/velmarch)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps)

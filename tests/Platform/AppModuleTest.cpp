@@ -1,4 +1,5 @@
 #include "Platform/AppModule.h"
+#include "Core/Calendar/CalendarService.h"
 #include "Faces/Backdrops/VideoPorts.h"
 #include "Platform/FoleyMixer.h"
 #include "Platform/LoadedFaceDetector.h"
@@ -39,6 +40,7 @@ TEST(AppModule, theStagedModulesLoadAndExportTheirEntries)
         {MediaPorts::FileName, MediaPorts::EntrySymbol},
         {PositioningPorts::FileName, PositioningPorts::EntrySymbol},
         {VideoPorts::FileName, VideoPorts::EntrySymbol},
+        {CalendarPorts::FileName, CalendarPorts::EntrySymbol},
     };
     for (const auto &m : modules) {
         SCOPED_TRACE(m.file.toStdString());

@@ -132,7 +132,7 @@ void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Env
         paintMessage(parts,
                      bounds,
                      env,
-                     PlatformTexts::noCalendarFiles,
+                     PlatformTexts::noCalendars,
                      PlatformTexts::calendarsOff,
                      false);
         return;
