@@ -74,14 +74,31 @@ protected:
         ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
     }
 
+    // An event today from the time on the application's clock.
+    void addEvent(const QByteArray &title, QTime start, int minutes)
+    {
+        add(u"events"_qs,
+            "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDTSTART;" + inOslo(start)
+                + "\r\nDTEND;" + inOslo(start.addSecs(minutes * 60)) + "\r\nEND:VEVENT\r\n");
+    }
+
+    // A task due as the DUE line's value and parameters say.
+    void addTask(const QByteArray &title, const QByteArray &due)
+    {
+        add(u"tasks"_qs,
+            "BEGIN:VTODO\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDUE;" + due
+                + "\r\nEND:VTODO\r\n");
+    }
+
     // Today at the time on the application's clock, written in another zone
     // as an Oslo calendar keeps it.
-    QByteArray inOslo(int hour, int minute) const
+    QByteArray inOslo(QTime time) const
     {
-        const QDateTime local(m_today, QTime(hour, minute), QTimeZone(m_zone.toLatin1()));
-        return local.toTimeZone(QTimeZone("Europe/Oslo"))
-            .toString(u"yyyyMMdd'T'HHmmss"_qs)
-            .toLatin1();
+        const QDateTime local(m_today, time, QTimeZone(m_zone.toLatin1()));
+        return "TZID=Europe/Oslo:"
+               + local.toTimeZone(QTimeZone("Europe/Oslo"))
+                     .toString(u"yyyyMMdd'T'HHmmss"_qs)
+                     .toLatin1();
     }
 
     // Waits for all the lines, in any order, after what was last waited for.
@@ -118,16 +135,9 @@ protected:
 // while the display shows join them there.
 TEST_F(DesktopCalendars, eventsAndTasksShowAndWhatChangesWhileShowingFollows)
 {
-    ASSERT_NO_FATAL_FAILURE(add(u"events"_qs,
-                                "BEGIN:VEVENT\r\nUID:review\r\nSUMMARY:Design review\r\n"
-                                "DTSTART;TZID=Europe/Oslo:"
-                                    + inOslo(15, 0) + "\r\nDTEND;TZID=Europe/Oslo:" + inOslo(16, 0)
-                                    + "\r\nEND:VEVENT\r\n"));
-    ASSERT_NO_FATAL_FAILURE(add(u"tasks"_qs,
-                                "BEGIN:VTODO\r\nUID:plants\r\nSUMMARY:Water the plants\r\n"
-                                "DUE;VALUE=DATE:"
-                                    + m_today.toString(u"yyyyMMdd"_qs).toLatin1()
-                                    + "\r\nEND:VTODO\r\n"));
+    ASSERT_NO_FATAL_FAILURE(addEvent("Review", QTime(15, 0), 60));
+    ASSERT_NO_FATAL_FAILURE(
+        addTask("Plants", "VALUE=DATE:" + m_today.toString(u"yyyyMMdd"_qs).toLatin1()));
     const QProcessEnvironment env = environment();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
     ASSERT_TRUE(appSays(u"display opened on deck2"_qs)) << m_output.toStdString();
@@ -136,23 +146,13 @@ TEST_F(DesktopCalendars, eventsAndTasksShowAndWhatChangesWhileShowingFollows)
         << m_output.toStdString();
 
     // Another event, earlier, and a task due this morning.
-    ASSERT_NO_FATAL_FAILURE(add(u"events"_qs,
-                                "BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Lunch\r\n"
-                                "DTSTART;TZID=Europe/Oslo:"
-                                    + inOslo(14, 0) + "\r\nDTEND;TZID=Europe/Oslo:" + inOslo(14, 30)
-                                    + "\r\nEND:VEVENT\r\n"));
-    ASSERT_NO_FATAL_FAILURE(add(u"tasks"_qs,
-                                "BEGIN:VTODO\r\nUID:post\r\nSUMMARY:Post the letter\r\n"
-                                "DUE;TZID=Europe/Oslo:"
-                                    + inOslo(9, 0) + "\r\nEND:VTODO\r\n"));
+    ASSERT_NO_FATAL_FAILURE(addEvent("Lunch", QTime(14, 0), 30));
+    ASSERT_NO_FATAL_FAILURE(addTask("Post", inOslo(QTime(9, 0))));
     EXPECT_TRUE(
         appSaysAll({u"upNext card shows 2 coming, next "_qs, u"reminders card shows 2 due"_qs}))
         << m_output.toStdString();
 
-    QProcess key;
-    key.setProcessEnvironment(env);
-    key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
-    key.waitForFinished(WaitMs);
+    press(env, u"Right"_qs);
     ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
     // Lunch is next, the review follows it.
     EXPECT_TRUE(appSays(u"calendar face shows 2 rows, next "_qs)) << m_output.toStdString();

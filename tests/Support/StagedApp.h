@@ -100,6 +100,15 @@ protected:
         return said;
     }
 
+    // Presses a key on the test display, as the user would.
+    static void press(const QProcessEnvironment &env, const QString &key, int waitMs = 30000)
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        xdotool.waitForFinished(waitMs);
+    }
+
     void launch(const QProcessEnvironment &env, int waitMs)
     {
         m_app.setProcessEnvironment(env);
