@@ -40,7 +40,6 @@ struct EdsCalendarService::Books
 {
     GCancellable *cancel = nullptr;
     ESourceRegistry *registry = nullptr;
-    bool registryFailed = false;
     // By source uid, calendars and task lists apart.
     std::map<std::string, Opened> events;
     std::map<std::string, Opened> tasks;
@@ -55,14 +54,12 @@ struct EdsCalendarService::Books
 
     bool ensureRegistry()
     {
-        if (registry || registryFailed)
-            return registry;
+        if (registry)
+            return true;
+        // Without the service now, the files are what there is; the next read asks again.
         registry = e_source_registry_new_sync(cancel, nullptr);
-        if (!registry) {
-            // Without the service now, the folder of calendar files is what there is.
-            registryFailed = true;
+        if (!registry)
             return false;
-        }
         for (const char *signal : {"source-added",
                                    "source-removed",
                                    "source-enabled",
