@@ -3,7 +3,8 @@
 # lib/velmarch/modules/face-detector.so (loaded when the posture watch first runs),
 # media.so (sound output, the camera and the sound server, on first use),
 # positioning.so (the weather place's own location) and backdrop-video.so
-# (the first video backdrop),
+# (the first video backdrop), calendars.so (the desktop's calendars, on the
+# calendar's first use),
 # a desktop entry, an icon and the file type of theme packs, whose files the
 # entry opens, the software-centre listing, manual pages, and the copyright
 # and change log a Debian package carries.
@@ -57,6 +58,7 @@ install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
 # Two levels below lib/: CPack's Debian package calls ldconfig for shared
 # objects one level below, which these private modules do not need.
 install(TARGETS velmarch_face_detector velmarch_media velmarch_positioning velmarch_backdrop_video
+    velmarch_calendars
     LIBRARY DESTINATION lib/velmarch/modules)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg
     DESTINATION share/icons/hicolor/scalable/apps)

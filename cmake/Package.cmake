@@ -29,8 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6svg6, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, dbus, libdlib-data")
-# The city search opens libgweather when it is there and falls back without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins, libgweather-4-0")
+# The city search opens libgweather when it is there and falls back without it;
+# without the calendar service, only calendar files are read.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libqt6positioning6-plugins, libgweather-4-0, evolution-data-server")
 # The change log's and the software-centre listing's newest entries name the
 # version being packaged.
 function(velmarch_expect_newest file pattern expected)

@@ -195,7 +195,7 @@ void AppController::launch()
         if (!m_platform.lyricsBase.isEmpty())
             m_lyricsFetch->setBase(QUrl(m_platform.lyricsBase));
     }
-    m_calendar.reset(CalendarModel::standard(m_clock, nullptr));
+    m_calendar.reset(CalendarModel::standard(m_clock, nullptr, m_platform.makeCalendars));
     m_weatherFetcher = std::make_unique<HttpWeatherFetcher>(m_platform.weatherBase.isEmpty()
                                                                 ? HttpWeatherFetcher::standardBase()
                                                                 : m_platform.weatherBase,

@@ -22,6 +22,7 @@
 #include "Platform/Linux/XInputActivity.h"
 #include "Platform/Linux/XcbIdleTime.h"
 #include "Platform/Linux/XcbScreenPower.h"
+#include "Platform/LoadedCalendars.h"
 #include "Platform/LoadedMedia.h"
 
 #include <QDBusConnection>
@@ -185,6 +186,7 @@ PlatformServices PlatformServices::probe()
     services.power = std::make_unique<PowerProfilesPowerState>(system);
     services.makeAudio = [] { return std::make_unique<LoadedAudioOutput>(); };
     services.makeCalls = [] { return std::make_unique<LoadedCallDetector>(); };
+    services.makeCalendars = &LoadedCalendars::service;
     services.makeNowPlaying = [](const Clock &clock) {
         return std::make_unique<MprisNowPlaying>(QDBusConnection::sessionBus(), clock);
     };

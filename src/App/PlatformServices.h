@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Calendar/CalendarService.h"
 #include "Core/NowPlaying/NowPlayingModel.h"
 #include "Platform/AppWindows.h"
 #include "Platform/AudioOutput.h"
@@ -58,6 +59,9 @@ struct PlatformServices
     // one is offered; null where key grabs serve.
     using DesktopShortcutFound = std::function<void(std::unique_ptr<DesktopShortcut>)>;
     std::function<void(QObject *context, DesktopShortcutFound)> findDesktopShortcut;
+    // The desktop's calendar service, made at the calendar's first read; null:
+    // the calendar files alone.
+    std::function<std::unique_ptr<CalendarService>()> makeCalendars;
     // What the media players play; null: nothing ever plays.
     std::function<std::unique_ptr<NowPlayingSource>(const Clock &)> makeNowPlaying;
     // How long one idle minute lasts; only tests shorten it.

@@ -10,15 +10,17 @@
 // together.
 namespace PlatformTexts {
 
+// Where calendars come from here: the desktop's calendar service and a folder of files.
 inline const QString calendarsOff = QStringLiteral(
-    "Add calendar files to ~/.local/share/com.velmarch.Velmarch/calendars.");
-inline const QString calendarAccessOff = QStringLiteral("No calendar files found");
-// There is no calendar permission here: a face without files says so.
-inline const QString noCalendarFiles = QStringLiteral("No calendar files yet");
+    "Add one in GNOME Calendar, To Do or Online Accounts, or put .ics files in "
+    "~/.local/share/com.velmarch.Velmarch/calendars.");
+// There is no calendar permission here: nothing is locked, there is nothing to read.
+inline const QString noCalendars = QStringLiteral("No calendars found");
+inline const QString noneFound = QStringLiteral("None found");
 inline const QString welcomeCalendarNote = QStringLiteral(
-    "Calendar shows the .ics files in ~/.local/share/com.velmarch.Velmarch/calendars. Photos, "
-    "Weather and Note need a little setup in Settings › Faces, where you can also change the "
-    "order.");
+    "Calendar shows the calendars and task lists of GNOME Calendar, To Do and Online Accounts, "
+    "and .ics files in ~/.local/share/com.velmarch.Velmarch/calendars. Photos, Weather and Note "
+    "need a little setup in Settings › Faces, where you can also change the order.");
 inline const QString locationOff = QStringLiteral(
     "Location is off for Velmarch. Turn it on in Settings › Privacy › Location Services, or type a "
     "city.");

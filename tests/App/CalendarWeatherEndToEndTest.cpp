@@ -108,10 +108,7 @@ TEST_F(CalendarWeather, theOpenDisplayShowsTheForecastAndTheDay)
     EXPECT_TRUE(m_server.requests().first().headers.value("user-agent").startsWith("Velmarch/"));
     EXPECT_TRUE(QFile::exists(m_home.filePath(u"cache/com.velmarch.Velmarch/weather.json"_qs)));
 
-    QProcess key;
-    key.setProcessEnvironment(env);
-    key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
-    key.waitForFinished(WaitMs);
+    press(env, u"Right"_qs);
     ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
     // The late review is next; tomorrow's daily meeting follows it.
     EXPECT_TRUE(appSays(u"calendar face shows 3 rows, next "_qs)) << m_output.toStdString();
@@ -176,10 +173,7 @@ TEST_F(CalendarWeather, hostileFilesNeitherStopTheStartNorHoldTheDisplay)
               0);
     EXPECT_TRUE(S_ISFIFO(cache.st_mode));
 
-    QProcess key;
-    key.setProcessEnvironment(env);
-    key.start(u"xdotool"_qs, {u"key"_qs, u"Right"_qs});
-    key.waitForFinished(WaitMs);
+    press(env, u"Right"_qs);
     ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
     // The face may paint before the read ends; the events come when it does.
     const QRegularExpression events(u"calendar face shows [1-9]"_qs);

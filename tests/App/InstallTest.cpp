@@ -34,7 +34,11 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     EXPECT_TRUE(tool.isFile() && tool.isExecutable()) << tool.filePath().toStdString();
     // Code loaded on first use, where the application looks for it.
     for (const char *module :
-         {"face-detector.so", "media.so", "positioning.so", "backdrop-video.so"}) {
+         {"face-detector.so",
+          "media.so",
+          "positioning.so",
+          "backdrop-video.so",
+          "calendars.so"}) {
         EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("lib/velmarch/modules/")
                                             + QLatin1String(module)))
                         .isFile())

@@ -1,4 +1,5 @@
 #include "Platform/AppModule.h"
+#include "Core/Calendar/CalendarService.h"
 #include "Faces/Backdrops/VideoPorts.h"
 #include "Platform/FoleyMixer.h"
 #include "Platform/LoadedFaceDetector.h"
@@ -13,12 +14,38 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QString staged(const QString &fileName)
 {
     return AppModule::installedPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"), fileName);
 }
+
+// A variable of the environment set for as long as this lives.
+class SetVariable
+{
+public:
+    SetVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_previous(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~SetVariable()
+    {
+        if (m_previous.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_previous);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+};
 
 TEST(AppModule, looksInLibVelmarchOfTheApplicationsPrefix)
 {
@@ -39,6 +66,7 @@ TEST(AppModule, theStagedModulesLoadAndExportTheirEntries)
         {MediaPorts::FileName, MediaPorts::EntrySymbol},
         {PositioningPorts::FileName, PositioningPorts::EntrySymbol},
         {VideoPorts::FileName, VideoPorts::EntrySymbol},
+        {CalendarPorts::FileName, CalendarPorts::EntrySymbol},
     };
     for (const auto &m : modules) {
         SCOPED_TRACE(m.file.toStdString());
@@ -83,13 +111,32 @@ TEST(AppModule, theStagedModulesWorkThroughTheApplicationsClasses)
     EXPECT_NE(media->audioSink(), nullptr);
     EXPECT_NE(media->camera(), nullptr);
     QTemporaryDir dir;
-    const QByteArray previous = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
-    EXPECT_EQ(media->recordings(std::chrono::milliseconds(500)), std::nullopt);
-    if (previous.isNull())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", previous);
+    {
+        const SetVariable server("PULSE_SERVER", "unix:" + dir.filePath("missing").toLocal8Bit());
+        EXPECT_EQ(media->recordings(std::chrono::milliseconds(500)), std::nullopt);
+    }
+
+    // Without the desktop's calendar service a read ends at once, told from
+    // the service's own thread.
+    CalendarPorts *calendars = AppModule::entry<CalendarPorts>(staged(CalendarPorts::FileName),
+                                                               CalendarPorts::EntrySymbol);
+    ASSERT_NE(calendars, nullptr);
+    const SetVariable bus("DBUS_SESSION_BUS_ADDRESS",
+                          "unix:path=" + dir.filePath("missing").toLocal8Bit());
+    std::unique_ptr<CalendarService> service = calendars->service();
+    ASSERT_NE(service, nullptr);
+    std::atomic<bool> answered = false;
+    bool reachable = true;
+    std::thread::id answeredOn;
+    const QDateTime now = QDateTime::currentDateTime();
+    service->read(now, now.addDays(7), [&](CalendarService::Reading reading) {
+        reachable = reading.reachable;
+        answeredOn = std::this_thread::get_id();
+        answered = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 10000));
+    EXPECT_FALSE(reachable);
+    EXPECT_NE(answeredOn, std::this_thread::get_id());
 }
 
 // A module that is missing or is no library leaves its facility absent, as

@@ -6,14 +6,17 @@
 #include <QString>
 
 // A session bus of a test's own, so no other test's use of a name gets in the way.
+// The services it starts on demand run in its environment.
 class PrivateBus
 {
 public:
-    PrivateBus()
+    explicit PrivateBus(
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
+        m_daemon.setProcessEnvironment(environment);
         m_daemon.start(daemon,
                        {QStringLiteral("--session"),
                         QStringLiteral("--nofork"),

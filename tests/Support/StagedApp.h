@@ -41,8 +41,22 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(defaults);
         file.close();
-        m_bus = std::make_unique<PrivateBus>();
+        m_bus = std::make_unique<PrivateBus>(homeEnvironment());
         ASSERT_FALSE(m_bus->address().isEmpty());
+    }
+
+    // This environment with its home and the XDG folders in the temporary
+    // home: the services the bus starts on demand, such as the desktop's
+    // calendar service, keep their files there, never in the user's.
+    QProcessEnvironment homeEnvironment(
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const
+    {
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("xdg-config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        return env;
     }
 
     bool staged() const { return !IsSkipped() && !HasFatalFailure(); }
@@ -84,6 +98,15 @@ protected:
         if (said)
             m_read = m_output.indexOf(text, m_read) + text.size();
         return said;
+    }
+
+    // Presses a key on the test display, as the user would.
+    static void press(const QProcessEnvironment &env, const QString &key, int waitMs = 30000)
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        xdotool.waitForFinished(waitMs);
     }
 
     void launch(const QProcessEnvironment &env, int waitMs)

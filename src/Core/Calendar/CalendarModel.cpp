@@ -7,8 +7,11 @@
 #include "Core/WorkPool.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 
 CalendarModel::CalendarModel(Files files, QStringList watched, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -25,17 +28,43 @@ CalendarModel::CalendarModel(Files files, QStringList watched, const Clock &cloc
     });
 }
 
-CalendarModel::~CalendarModel() = default;
+CalendarModel::~CalendarModel()
+{
+    // The service's thread ends here, so nothing it says reaches a model half gone.
+    m_service.reset();
+}
 
-CalendarModel *CalendarModel::standard(const Clock &clock, QObject *parent)
+CalendarModel *CalendarModel::standard(const Clock &clock, QObject *parent, ServiceMaker service)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return new CalendarModel(&IcsCalendar::standardFiles,
-                             {data + u"/com.velmarch.Velmarch/calendars"_qs,
-                              data + u"/evolution/calendar/system"_qs,
-                              data + u"/evolution/tasks/system"_qs},
-                             clock,
-                             parent);
+    auto *model = new CalendarModel(&IcsCalendar::standardFiles,
+                                    {data + u"/com.velmarch.Velmarch/calendars"_qs,
+                                     data + u"/evolution/calendar/system"_qs,
+                                     data + u"/evolution/tasks/system"_qs},
+                                    clock,
+                                    parent);
+    // Evolution's own files are the service's local calendar and task list.
+    if (service)
+        model->useService(std::move(service), {data + u"/evolution/"_qs});
+    return model;
+}
+
+void CalendarModel::useService(ServiceMaker service, QStringList served)
+{
+    m_makeService = std::move(service);
+    m_servedPaths = std::move(served);
+}
+
+// A file directly in a watched folder is a calendar of its own; the files of a
+// folder below are one, as a synced collection keeps them.
+static int collections(const QStringList &files, const QStringList &watched)
+{
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        seen.insert(watched.contains(folder) ? file : folder);
+    }
+    return int(seen.size());
 }
 
 void CalendarModel::arm()
@@ -113,32 +142,108 @@ void CalendarModel::startReading()
 {
     const Window window = *std::exchange(m_waiting, std::nullopt);
     m_reading = true;
+    if (m_makeService) {
+        m_service = std::exchange(m_makeService, nullptr)();
+        if (m_service)
+            m_service->watch([this] {
+                QMetaObject::invokeMethod(this,
+                                          &CalendarModel::onStoreChanged,
+                                          Qt::QueuedConnection);
+            });
+    }
+    if (!m_service || m_serviceBusy) {
+        // A service stuck on one of its calendars holds no read: what it last said stands.
+        readFiles(window, m_served);
+        return;
+    }
+    askService(window);
+}
+
+void CalendarModel::askService(const Window &window)
+{
+    m_serviceBusy = true;
+    const quint64 ask = ++m_serviceAsks;
+    m_serviceAsk = ask;
+    const auto answered = [this, window, ask](CalendarService::Reading served) {
+        m_serviceBusy = false;
+        if (window.events)
+            m_served = served;
+        if (m_serviceAsk == ask) {
+            m_serviceAsk = 0;
+            readFiles(window, std::move(served));
+        } else if (window.events) {
+            // Late, but newer than what was shown.
+            onStoreChanged();
+        }
+    };
+    m_service->read(window.events ? window.from : QDateTime(),
+                    window.to,
+                    [this, answered](CalendarService::Reading served) {
+                        QMetaObject::invokeMethod(
+                            this,
+                            [answered, served = std::move(served)]() mutable {
+                                answered(std::move(served));
+                            },
+                            Qt::QueuedConnection);
+                    });
+    QTimer::singleShot(ServiceWaitMs, this, [this, window, ask] {
+        if (m_serviceAsk != ask)
+            return;
+        m_serviceAsk = 0;
+        readFiles(window, m_served);
+    });
+}
+
+void CalendarModel::readFiles(const Window &window, CalendarService::Reading served)
+{
     // Listing the folders may block on a slow disk as much as reading the files.
     WorkPool::run(
         this,
-        [window, files = m_files, watched = m_watched] {
+        [window,
+         files = m_files,
+         watched = m_watched,
+         servedPaths = m_servedPaths,
+         served = std::move(served)] {
             Found found{files(), {}, {}};
+            if (served.reachable)
+                found.files.removeIf([&](const QString &file) {
+                    return std::any_of(servedPaths.cbegin(),
+                                       servedPaths.cend(),
+                                       [&](const QString &path) { return file.startsWith(path); });
+                });
             for (const QString &folder : watched)
                 if (QDir(folder).exists())
                     found.folders.append(folder);
-            if (window.events && !found.files.isEmpty())
-                found.contents = IcsCalendar::read(found.files,
-                                                   window.from,
-                                                   window.to,
-                                                   window.dueBefore,
-                                                   IcsCalendar::userAddresses());
+            // Without a window the files are read only to count what they hold.
+            const QDateTime none = QDateTime::fromSecsSinceEpoch(0);
+            const QDateTime from = window.events ? window.from : none;
+            const QDateTime to = window.events ? window.to : none;
+            const QDateTime dueBefore = window.events ? window.dueBefore : none;
+            const QStringList addresses = window.events
+                                              ? IcsCalendar::userAddresses() + served.addresses
+                                              : QStringList();
+            found.contents = IcsCalendar::read(found.files, from, to, dueBefore, addresses);
+            for (const QByteArray &text : std::as_const(served.texts)) {
+                const IcsCalendar::Contents one = IcsCalendar::parse(text,
+                                                                     from,
+                                                                     to,
+                                                                     dueBefore,
+                                                                     addresses);
+                found.contents.events += one.events;
+                found.contents.reminders += one.reminders;
+            }
+            found.calendars = served.calendars + collections(found.contents.calendarFiles, watched);
+            found.taskLists = served.taskLists + collections(found.contents.taskListFiles, watched);
             return found;
         },
         [this, events = window.events](Found found) {
             m_reading = false;
             watch(found.folders, found.files);
-            const CalendarAccess access = found.files.isEmpty() ? CalendarAccess::Denied
-                                                                : CalendarAccess::Allowed;
             // Kept even when a newer read waits: it is still newer than what is shown.
             if (events)
-                apply(access, std::move(found.contents.events), std::move(found.contents.reminders));
+                apply(found, std::move(found.contents.events), std::move(found.contents.reminders));
             else
-                apply(access, m_events, m_reminders);
+                apply(found, m_events, m_reminders);
             if (m_waiting)
                 startReading();
         });
@@ -159,12 +264,15 @@ void CalendarModel::watch(const QStringList &folders, const QStringList &files)
         m_watcher->addPaths(watch);
 }
 
-void CalendarModel::apply(CalendarAccess access,
-                          QList<CalEvent> events,
-                          QList<CalReminder> reminders)
+void CalendarModel::apply(const Found &found, QList<CalEvent> events, QList<CalReminder> reminders)
 {
+    const CalendarAccess access = found.calendars + found.taskLists > 0 ? CalendarAccess::Allowed
+                                                                        : CalendarAccess::Denied;
     const bool differs = access != m_eventAccess || access != m_reminderAccess || events != m_events
-                         || reminders != m_reminders;
+                         || reminders != m_reminders || found.calendars != m_calendarCount
+                         || found.taskLists != m_taskListCount;
+    m_calendarCount = found.calendars;
+    m_taskListCount = found.taskLists;
     m_eventAccess = access;
     m_reminderAccess = access;
     m_events = std::move(events);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Calendar/CalendarService.h"
 #include "Core/Calendar/CalendarTypes.h"
 #include "Core/Calendar/IcsCalendar.h"
 
@@ -16,30 +17,44 @@ class QFileSystemWatcher;
 
 // The user's events of today and the next six days (the whole month while a
 // month view follows) and the tasks due by today. It reads nothing until a
-// view follows it, then reloads every 300 s and when a calendar file changes.
-// Files are listed, read and expanded on a worker thread; the lists and the access change
-// when a read ends.
+// view follows it, then reloads every 300 s and when a calendar changes. The
+// desktop's calendar service, when there is one, is read on its own thread,
+// then the files are listed, read and expanded on a worker thread; the lists,
+// the counts and the access change when a read ends.
 class CalendarModel final : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int ReloadSeconds = 300;
+    // How long a read waits for the calendar service before it goes on
+    // with what the service last said.
+    static constexpr int ServiceWaitMs = 5000;
     using Files = std::function<QStringList()>;
+    using ServiceMaker = std::function<std::unique_ptr<CalendarService>()>;
 
     // `files` lists the calendar files to read, on a worker thread; `watched` the folders whose
     // changes mean the store changed. The clock is not owned.
     CalendarModel(Files files, QStringList watched, const Clock &clock, QObject *parent = nullptr);
     ~CalendarModel() override;
 
-    // The standard calendar files and folder of this user.
-    static CalendarModel *standard(const Clock &clock, QObject *parent);
+    // The standard calendar files and folder of this user, and the desktop's
+    // calendar service when `service` makes one.
+    static CalendarModel *standard(const Clock &clock, QObject *parent, ServiceMaker service = {});
+
+    // The service is made at the first read. While it answers, files under
+    // `served` are left to it: it reads them itself.
+    void useService(ServiceMaker service, QStringList served = {});
 
     const QList<CalEvent> &events() const { return m_events; }
     const QList<CalReminder> &reminders() const { return m_reminders; }
     CalendarAccess eventAccess() const { return m_eventAccess; }
     CalendarAccess reminderAccess() const { return m_reminderAccess; }
     int followers() const { return m_followers; }
+    // How many calendars and task lists were found: each of the service's,
+    // and each calendar file or folder of them.
+    int calendarCount() const { return m_calendarCount; }
+    int taskListCount() const { return m_taskListCount; }
     // A read is running on the worker thread.
     bool isReading() const { return m_reading; }
 
@@ -69,21 +84,37 @@ private:
         QStringList files;
         QStringList folders; // of those watched, the ones there
         IcsCalendar::Contents contents;
+        int calendars = 0;
+        int taskLists = 0;
     };
 
     void onStoreChanged();
     void arm();
     void startReading();
+    void askService(const Window &window);
+    void readFiles(const Window &window, CalendarService::Reading served);
     void watch(const QStringList &folders, const QStringList &files);
-    void apply(CalendarAccess access, QList<CalEvent> events, QList<CalReminder> reminders);
+    void apply(const Found &found, QList<CalEvent> events, QList<CalReminder> reminders);
 
     Files m_files;
     QStringList m_watched;
+    ServiceMaker m_makeService;
+    QStringList m_servedPaths;
+    std::unique_ptr<CalendarService> m_service;
+    // What the service said last about a window of events, and whether it is
+    // still busy with a read.
+    CalendarService::Reading m_served;
+    bool m_serviceBusy = false;
+    // The read waiting for the service's answer, 0 when none waits.
+    quint64 m_serviceAsk = 0;
+    quint64 m_serviceAsks = 0;
     const Clock &m_clock;
     QList<CalEvent> m_events;
     QList<CalReminder> m_reminders;
     CalendarAccess m_eventAccess = CalendarAccess::Denied;
     CalendarAccess m_reminderAccess = CalendarAccess::Denied;
+    int m_calendarCount = 0;
+    int m_taskListCount = 0;
     int m_followers = 0;
     int m_monthFollowers = 0;
     bool m_reading = false;

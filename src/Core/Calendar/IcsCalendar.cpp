@@ -503,6 +503,10 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
         contents.skippedFiles = 1;
     int budget = MaxFileSteps;
     for (icalcomponent *calendar : calendars) {
+        contents.holdsEvents |= icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT)
+                                != nullptr;
+        contents.holdsTasks |= icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT)
+                               != nullptr;
         dropRestlessZones(calendar);
         readEvents(calendar, from, to, budget, own, contents.events);
         readTasks(calendar, dueBefore, contents.reminders);
@@ -529,6 +533,14 @@ IcsCalendar::Contents IcsCalendar::read(const QStringList &files,
         all.events += one.events;
         all.reminders += one.reminders;
         all.skippedFiles += one.skippedFiles;
+        if (one.skippedFiles > 0)
+            continue;
+        if (one.holdsEvents || !one.holdsTasks)
+            all.calendarFiles.append(path);
+        if (one.holdsTasks)
+            all.taskListFiles.append(path);
+        all.holdsEvents |= one.holdsEvents;
+        all.holdsTasks |= one.holdsTasks;
     }
     return all;
 }

@@ -22,6 +22,13 @@ public:
         QList<CalEvent> events;
         QList<CalReminder> reminders;
         int skippedFiles = 0;
+        // Whether any calendar read held events, or tasks, in or out of the window.
+        bool holdsEvents = false;
+        bool holdsTasks = false;
+        // Of the files read, those that are calendars (events, or nothing yet)
+        // and those that are task lists.
+        QStringList calendarFiles;
+        QStringList taskListFiles;
     };
 
     // The standard places: every .ics file under

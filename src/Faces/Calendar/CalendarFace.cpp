@@ -132,7 +132,7 @@ void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Env
         paintMessage(parts,
                      bounds,
                      env,
-                     PlatformTexts::noCalendarFiles,
+                     PlatformTexts::noCalendars,
                      PlatformTexts::calendarsOff,
                      false);
         return;
@@ -154,6 +154,21 @@ void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Env
     paintAgenda(parts, bounds, env, shown);
 }
 
+QStringList CalendarFace::detailLines(const QString &detail, const QFont &font, qreal width)
+{
+    if (FitText::wholeWidth(font, detail) * 0.75 <= width)
+        return {detail};
+    const qsizetype middle = detail.size() / 2;
+    const qsizetype before = detail.lastIndexOf(u' ', middle);
+    const qsizetype after = detail.indexOf(u' ', middle);
+    const qsizetype cut = before < 0  ? after
+                          : after < 0 ? before
+                                      : (middle - before <= after - middle ? before : after);
+    if (cut < 0)
+        return {detail};
+    return {detail.left(cut), detail.mid(cut + 1)};
+}
+
 void CalendarFace::paintMessage(DrawnParts &parts,
                                 const QRectF &bounds,
                                 const Environment &env,
@@ -170,7 +185,9 @@ void CalendarFace::paintMessage(DrawnParts &parts,
     const qreal titleH = 0.08 * H * s * 1.2;
     const qreal detailH = 0.04 * H * s * 1.2;
     const qreal buttonH = std::max(0.075 * H, 56.0);
-    qreal total = symbol + spacing + titleH + spacing + detailH;
+    const QFont detailFont = rounded(0.04 * H * s, QFont::Medium);
+    const QStringList details = detailLines(detail, detailFont, area.width());
+    qreal total = symbol + spacing + titleH + spacing + detailH * details.size();
     if (button)
         total += spacing + 0.02 * H + buttonH;
     qreal y = bounds.center().y() - total / 2;
@@ -190,13 +207,16 @@ void CalendarFace::paintMessage(DrawnParts &parts,
                primary,
                0.5);
     y += titleH + spacing;
-    parts.text(QRectF(area.left(), y, area.width(), detailH),
-               Qt::AlignCenter,
-               detail,
-               rounded(0.04 * H * s, QFont::Medium),
-               env.theme.secondary.toColor(),
-               0.5);
-    y += detailH + spacing + 0.02 * H;
+    for (const QString &line : details) {
+        parts.text(QRectF(area.left(), y, area.width(), detailH),
+                   Qt::AlignCenter,
+                   line,
+                   detailFont,
+                   env.theme.secondary.toColor(),
+                   0.5);
+        y += detailH;
+    }
+    y += spacing + 0.02 * H;
     if (button) {
         const QFont font = rounded(0.035 * H * s, QFont::DemiBold);
         const QString label = u"Allow Calendar Access"_qs;

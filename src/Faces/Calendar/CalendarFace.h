@@ -4,7 +4,9 @@
 #include "Core/Calendar/CalendarTypes.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QFont>
 #include <QLocale>
+#include <QStringList>
 
 class CalendarModel;
 class DrawnParts;
@@ -42,6 +44,9 @@ public:
     static QString dueLabel(const CalReminder &reminder,
                             const QDateTime &now,
                             const QLocale &locale);
+    // A message's detail in lines: two, cut at the space nearest its middle,
+    // when one would shrink below three quarters of the font's size.
+    static QStringList detailLines(const QString &detail, const QFont &font, qreal width);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;

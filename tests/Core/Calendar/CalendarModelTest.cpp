@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -225,4 +226,144 @@ TEST(CalendarModel, FoldersAreListedOffTheMainThreadAndWhatIsShownStaysMeanwhile
     EXPECT_EQ(listedOn.size(), 4);
     for (QThread *thread : listedOn)
         EXPECT_NE(thread, QThread::currentThread());
+}
+
+namespace {
+
+// The desktop's calendar service as a test sets it, answering from threads of
+// its own as the real one does.
+class FakeCalendarService final : public CalendarService
+{
+public:
+    struct State
+    {
+        Reading reading;
+        std::function<void()> changed;
+        int reads = 0;
+    };
+
+    explicit FakeCalendarService(State &state)
+        : m_state(state)
+    {}
+    ~FakeCalendarService() override
+    {
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    void watch(std::function<void()> changed) override { m_state.changed = std::move(changed); }
+    void read(const QDateTime &, const QDateTime &, Done done) override
+    {
+        ++m_state.reads;
+        m_threads.emplace_back(
+            [reading = m_state.reading, done = std::move(done)] { done(reading); });
+    }
+
+private:
+    State &m_state;
+    std::vector<std::thread> m_threads;
+};
+
+QByteArray eventText(const QByteArray &title, const QByteArray &extra = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title
+           + "\r\nDTSTART:20240330T150000Z\r\nDTEND:20240330T160000Z\r\n" + extra
+           + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+QByteArray taskText(const QByteArray &title)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + title + "\r\nSUMMARY:" + title
+           + "\r\nDUE;VALUE=DATE:20240330\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+QStringList titles(const CalendarModel &model)
+{
+    QStringList out;
+    for (const CalEvent &event : model.events())
+        out.append(event.title);
+    for (const CalReminder &reminder : model.reminders())
+        out.append(u"task "_qs + reminder.title);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The service's calendars join the files: Evolution's own files are left to it
+// while it answers and read again when it is gone, the user's address it
+// knows drops the events they declined, its changes reload while a view
+// follows, and the counts are its calendars and task lists plus each file,
+// or folder of files, of them.
+TEST(CalendarModel, TheDesktopServiceJoinsTheFilesAndNothingIsReadTwice)
+{
+    QTemporaryDir home;
+    const QString calendars = home.filePath(u"calendars"_qs);
+    const QString evolution = home.filePath(u"evolution/calendar/system"_qs);
+    ASSERT_TRUE(QDir().mkpath(calendars + u"/work"_qs));
+    ASSERT_TRUE(QDir().mkpath(evolution));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(calendars + u"/home.ics"_qs, eventText("Home"));
+    write(calendars + u"/work/a.ics"_qs, eventText("Work A"));
+    write(calendars + u"/work/b.ics"_qs, eventText("Work B"));
+    write(calendars + u"/todo.ics"_qs, taskText("File task"));
+    write(evolution + u"/calendar.ics"_qs, eventText("Evolution"));
+
+    FakeCalendarService::State service;
+    service.reading.reachable = true;
+    service.reading.calendars = 2;
+    service.reading.taskLists = 1;
+    service.reading.addresses = {u"me@example.org"_qs};
+    service.reading.texts = {eventText("Online"),
+                             eventText("Declined",
+                                       "ATTENDEE;PARTSTAT=DECLINED:mailto:ME@example.org\r\n"),
+                             taskText("Online task")};
+    ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
+    CalendarModel model(
+        [&] { return IcsCalendar::filesUnder(calendars) + IcsCalendar::filesUnder(evolution); },
+        {calendars, evolution},
+        clock);
+    int made = 0;
+    model.useService(
+        [&] {
+            ++made;
+            return std::make_unique<FakeCalendarService>(service);
+        },
+        {home.filePath(u"evolution/"_qs)});
+    const auto settled = [&] { return QTest::qWaitFor([&] { return !model.isReading(); }, 10000); };
+
+    model.follow(false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(titles(model),
+              QStringList({u"Home"_qs,
+                           u"Online"_qs,
+                           u"Work A"_qs,
+                           u"Work B"_qs,
+                           u"task File task"_qs,
+                           u"task Online task"_qs}));
+    EXPECT_EQ(model.calendarCount(), 2 + 2) << "home.ics and the work folder";
+    EXPECT_EQ(model.taskListCount(), 1 + 1);
+    EXPECT_EQ(model.eventAccess(), CalendarAccess::Allowed);
+
+    // The service goes away and says so: Evolution's file is read instead.
+    service.reading = {};
+    service.changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(model).contains(u"Evolution"_qs); }, 10000))
+        << titles(model).join(u", "_qs).toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(titles(model).contains(u"Online"_qs));
+    EXPECT_EQ(model.calendarCount(), 3);
+    EXPECT_EQ(model.taskListCount(), 1);
+
+    // Without a view following, a change reads nothing.
+    model.unfollow(false);
+    const int reads = service.reads;
+    service.changed();
+    QTest::qWait(200);
+    EXPECT_EQ(service.reads, reads);
+    EXPECT_EQ(made, 1);
 }

@@ -3,6 +3,7 @@
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Look/Theme.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/FitText.h"
 #include "Support/DirtyRect.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
@@ -172,4 +173,24 @@ TEST(CalendarFace, AMinuteRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         const QDateTime next = env.now->addSecs(60 - c.shown.second());
         expectPartRepaintMatchesWhole(face, env, next, QSize(1600, 900), c.share);
     }
+}
+
+// Where calendars come from is too long for one line of a card: it takes two,
+// each whole at three quarters of the size, rather than being cut short.
+TEST(CalendarFace, ALongMessageDetailTakesTwoWholeLines)
+{
+    QFont font;
+    font.setPixelSize(20);
+    const QString longDetail = u"Add one in GNOME Calendar, To Do or Online Accounts, or put .ics "
+                               u"files in ~/.local/share/com.velmarch.Velmarch/calendars."_qs;
+    const qreal width = 0.6 * FitText::wholeWidth(font, longDetail);
+    const QStringList lines = CalendarFace::detailLines(longDetail, font, width);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.join(u' '), longDetail);
+    for (const QString &line : lines)
+        EXPECT_LE(0.75 * FitText::wholeWidth(font, line), width) << line.toStdString();
+
+    EXPECT_EQ(CalendarFace::detailLines(u"Nothing tomorrow either."_qs, font, width),
+              QStringList{u"Nothing tomorrow either."_qs});
+    EXPECT_EQ(CalendarFace::detailLines(u"Unbroken"_qs, font, 1), QStringList{u"Unbroken"_qs});
 }

@@ -227,15 +227,22 @@ TEST(CalendarSettingsPage, ShowsAccessAndBindsLookAndHiddenNames)
     EXPECT_TRUE(defaults.boolValue(u"calendarHidesNames"_qs));
     EXPECT_EQ(page.hideNamesSwitch()->accessibleName(), u"Hide names and places"_qs);
 
-    // Calendars added while the page was closed read as allowed once it shows and the
-    // folders are listed, off the main thread.
-    EXPECT_NE(page.calendarsLabel()->text(), u"Allowed"_qs);
-    files << folder.filePath(u"a.ics"_qs);
+    // Calendars added while the page was closed are counted once it shows and the
+    // folders are read, off the main thread.
+    EXPECT_EQ(page.calendarsLabel()->text(), u"None found"_qs);
+    for (const char *name : {"a.ics", "b.ics"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+        files << file.fileName();
+    }
     page.show();
     EXPECT_TRUE(model.isReading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReading(); }, 10000));
-    EXPECT_EQ(page.calendarsLabel()->text(), u"Allowed"_qs);
-    EXPECT_EQ(page.remindersLabel()->text(), u"Allowed"_qs);
+    EXPECT_EQ(page.calendarsLabel()->text(), u"1 calendar"_qs) << "one folder of files";
+    EXPECT_EQ(page.remindersLabel()->text(), u"None found"_qs);
+    EXPECT_EQ(CalendarSettingsPage::countText(3, u"task list"_qs, u"task lists"_qs),
+              u"3 task lists"_qs);
 }
 
 TEST(FacesPageForms, eachSectionLaysItsRowsOutAsTheOtherPagesDo)

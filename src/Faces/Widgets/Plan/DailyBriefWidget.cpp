@@ -54,7 +54,7 @@ DailyBriefWidget::EventLines DailyBriefWidget::eventLines(CalendarAccess access,
                 u"Allow access in Settings › Faces › Calendar."_qs,
                 false};
     case CalendarAccess::Denied:
-        return {u"Calendar"_qs, u"Calendar unavailable"_qs, PlatformTexts::calendarsOff, false};
+        return {u"Calendar"_qs, PlatformTexts::noCalendars, PlatformTexts::calendarsOff, false};
     case CalendarAccess::Allowed:
         break;
     }

@@ -15,6 +15,7 @@
 #include "Faces/Widgets/Time/MonthGrid.h"
 #include "Faces/Widgets/WidgetPaint.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +26,8 @@ using namespace PlanLayouts;
 using WidgetPaint::capsule;
 using WidgetPaint::faded;
 using WidgetText::rounded;
+
+Q_LOGGING_CATEGORY(lcPlanCards, "velmarch.calendar.cards", QtInfoMsg)
 
 namespace {
 
@@ -123,7 +126,7 @@ void PlanWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:
-        WidgetMessage{u"lock"_qs, PlatformTexts::noCalendarFiles, PlatformTexts::calendarsOff, {}}
+        WidgetMessage{u"calendar"_qs, PlatformTexts::noCalendars, PlatformTexts::calendarsOff, {}}
             .draw(painter, bounds, env);
         return;
     case CalendarAccess::Allowed:
@@ -131,6 +134,14 @@ void PlanWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
     }
     const WidgetFrame frame(bounds, env, true);
     const QList<CalEvent> shown = events();
+    // Counts and times only: event names stay out of the log.
+    const std::optional<CalEvent> next = Agenda::next(shown, env.moment());
+    const QString logged = storedName(m_kind) + u" card shows "_qs
+                           + QString::number(coming(shown, env.moment()).size())
+                           + u" coming, next "_qs
+                           + (next ? Agenda::when(*next, env.moment(), m_locale) : u"none"_qs);
+    if (std::exchange(m_logged, logged) != logged)
+        qCDebug(lcPlanCards).noquote() << logged;
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     switch (m_kind) {

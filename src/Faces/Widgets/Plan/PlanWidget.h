@@ -78,4 +78,5 @@ private:
     QLocale m_locale;
     mutable bool m_following = false;
     mutable QRectF m_action;
+    mutable QString m_logged;
 };

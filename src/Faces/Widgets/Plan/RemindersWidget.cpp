@@ -9,9 +9,12 @@
 #include "Faces/Calendar/CalendarFace.h"
 #include "Faces/Kit/Environment.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcReminderCard, "velmarch.calendar.cards", QtInfoMsg)
 
 namespace {
 
@@ -122,7 +125,7 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
                        .draw(painter, bounds, env);
         return;
     case CalendarAccess::Denied:
-        WidgetMessage{u"lock"_qs, PlatformTexts::noCalendarFiles, PlatformTexts::calendarsOff, {}}
+        WidgetMessage{u"calendar"_qs, PlatformTexts::noCalendars, PlatformTexts::calendarsOff, {}}
             .draw(painter, bounds, env);
         return;
     case CalendarAccess::Allowed:
@@ -131,6 +134,9 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
     const QDateTime now = env.moment();
     const QList<CalReminder> list = due(now);
     const int n = int(list.size());
+    // A count only: reminder names stay out of the log.
+    if (std::exchange(m_loggedDue, n) != n)
+        qCDebug(lcReminderCard) << "reminders card shows" << n << "due";
     const WidgetFrame frame(bounds, env, true);
     const WidgetLayout &l = frame.layout();
     const QRectF a = frame.content();

@@ -50,4 +50,5 @@ private:
     QLocale m_locale;
     mutable bool m_following = false;
     mutable QRectF m_action;
+    mutable int m_loggedDue = -1;
 };

@@ -26,8 +26,8 @@ WidgetMessage message(CalendarAccess access)
                 QStringLiteral("Calendar"),
                 QStringLiteral("Show what is next on this card."),
                 QStringLiteral("Allow Calendar")};
-    return {QStringLiteral("lock"),
-            PlatformTexts::noCalendarFiles,
+    return {QStringLiteral("calendar"),
+            PlatformTexts::noCalendars,
             PlatformTexts::calendarsOff,
             std::nullopt};
 }

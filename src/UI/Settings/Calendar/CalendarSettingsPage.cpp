@@ -7,6 +7,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Time/SystemClock.h"
+#include "Platform/LoadedCalendars.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Settings/FormSection.h"
 #include "UI/Settings/SettingsBinding.h"
@@ -19,7 +20,7 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, QWidget *parent)
     : CalendarSettingsPage(defaults, nullptr, parent)
 {
     static const SystemClock clock;
-    m_model = CalendarModel::standard(clock, this);
+    m_model = CalendarModel::standard(clock, this, &LoadedCalendars::service);
     connect(m_model, &CalendarModel::changed, this, &CalendarSettingsPage::refresh);
     refresh();
 }
@@ -66,17 +67,11 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
     refresh();
 }
 
-QString CalendarSettingsPage::accessText(CalendarAccess access)
+QString CalendarSettingsPage::countText(int count, const QString &one, const QString &many)
 {
-    switch (access) {
-    case CalendarAccess::NotAsked:
-        return u"Not asked yet"_qs;
-    case CalendarAccess::Denied:
-        return PlatformTexts::calendarAccessOff;
-    case CalendarAccess::Allowed:
-        return u"Allowed"_qs;
-    }
-    return {};
+    if (count <= 0)
+        return PlatformTexts::noneFound;
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
 
 void CalendarSettingsPage::showEvent(QShowEvent *event)
@@ -89,6 +84,8 @@ void CalendarSettingsPage::showEvent(QShowEvent *event)
 
 void CalendarSettingsPage::refresh()
 {
-    m_calendars->setText(accessText(m_model ? m_model->eventAccess() : CalendarAccess::Denied));
-    m_reminders->setText(accessText(m_model ? m_model->reminderAccess() : CalendarAccess::Denied));
+    m_calendars->setText(
+        countText(m_model ? m_model->calendarCount() : 0, u"calendar"_qs, u"calendars"_qs));
+    m_reminders->setText(
+        countText(m_model ? m_model->taskListCount() : 0, u"task list"_qs, u"task lists"_qs));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Core/Calendar/CalendarTypes.h"
-
 #include <QWidget>
 
 class BrandSwitch;
@@ -10,7 +8,7 @@ class Defaults;
 class QComboBox;
 class QLabel;
 
-// The Calendar face's settings: its look, whether calendars can be read,
+// The Calendar face's settings: its look, how many calendars were found,
 // and hiding names for a display that others can see.
 class CalendarSettingsPage final : public QWidget
 {
@@ -22,7 +20,8 @@ public:
     // The model is not owned; none reads as no calendars.
     CalendarSettingsPage(Defaults &defaults, CalendarModel *model, QWidget *parent = nullptr);
 
-    static QString accessText(CalendarAccess access);
+    // How many calendars or task lists were found, in words.
+    static QString countText(int count, const QString &one, const QString &many);
 
     QComboBox *lookPicker() const { return m_look; }
     QLabel *calendarsLabel() const { return m_calendars; }

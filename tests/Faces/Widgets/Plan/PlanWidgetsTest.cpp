@@ -72,7 +72,7 @@ TEST(DailyBrief, EventLinesByAccess)
         EXPECT_EQ(DailyBriefWidget::eventLines(c.access, c.events, now, uk), c.lines);
     }
     const Lines denied = DailyBriefWidget::eventLines(CalendarAccess::Denied, {soon}, now, uk);
-    EXPECT_EQ(denied.title, u"Calendar unavailable"_qs);
+    EXPECT_EQ(denied.title, u"No calendars found"_qs);
     EXPECT_FALSE(denied.allowed);
     EXPECT_TRUE(denied.detail);
 }

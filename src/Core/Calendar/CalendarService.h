@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The calendars and task lists the desktop's calendar service keeps (its
+// online accounts, CalDAV, the desktop's own calendar and to-do lists), read
+// on a thread of the service's own. Defined in this header alone: the module
+// that implements it links nothing of the application.
+class CalendarService
+{
+public:
+    struct Reading
+    {
+        // The service answered.
+        bool reachable = false;
+        // Enabled calendars and task lists.
+        int calendars = 0;
+        int taskLists = 0;
+        // iCalendar text, one VCALENDAR for each calendar and task list read,
+        // with the time zones its times name.
+        QList<QByteArray> texts;
+        // The user's own addresses, as the calendars know them.
+        QStringList addresses;
+    };
+    using Done = std::function<void(Reading)>;
+
+    // Stops the service's thread; no call comes after.
+    virtual ~CalendarService() = default;
+
+    // `changed` is called on the service's thread whenever an event, a task
+    // or the set of calendars changes, once a read has opened them.
+    virtual void watch(std::function<void()> changed) = 0;
+    // Reads the events overlapping [from, to) and the incomplete tasks, or
+    // only counts the calendars when `from` is invalid. `done` is called once,
+    // on the service's thread.
+    virtual void read(const QDateTime &from, const QDateTime &to, Done done) = 0;
+};
+
+// What lib/velmarch/calendars.so hands out.
+class CalendarPorts
+{
+public:
+    static inline const QString FileName = QStringLiteral("calendars.so");
+    // extern "C" CalendarPorts *velmarchCalendarPorts(): one object for the
+    // process, never deleted.
+    static constexpr const char *EntrySymbol = "velmarchCalendarPorts";
+
+    virtual ~CalendarPorts() = default;
+    virtual std::unique_ptr<CalendarService> service() = 0;
+};

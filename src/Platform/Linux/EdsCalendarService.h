@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Core/Calendar/CalendarService.h"
+
+#include <mutex>
+#include <thread>
+
+struct _GCancellable;
+struct _GMainContext;
+struct _GMainLoop;
+
+// The calendars and task lists of Evolution Data Server, through libecal, on
+// a thread that runs a GLib main context of its own: every call into the
+// library and every signal of it happens there, never on Qt's main thread.
+class EdsCalendarService final : public CalendarService
+{
+public:
+    EdsCalendarService();
+    ~EdsCalendarService() override;
+
+    void watch(std::function<void()> changed) override;
+    void read(const QDateTime &from, const QDateTime &to, Done done) override;
+
+    struct Books; // what is open, touched on the service's thread only
+
+private:
+    void post(std::function<void()> work);
+    void run();
+
+    _GMainContext *m_context = nullptr;
+    _GMainLoop *m_loop = nullptr;
+    _GCancellable *m_cancel = nullptr;
+    std::unique_ptr<Books> m_books;
+    std::thread m_thread;
+};
