@@ -1,5 +1,6 @@
 # The installed layout, mirrored under build/stage/: bin/velmarch-app,
 # libexec/velmarch/velmarch (the application finds the tool beside itself),
+# libexec/velmarch/velmarch-cities (reads the desktop's city database),
 # lib/velmarch/face-detector.so (loaded when the posture watch first runs),
 # media.so (sound output, the camera and the sound server, on first use),
 # positioning.so (the weather place's own location) and backdrop-video.so
@@ -26,7 +27,7 @@ configure_file(${PROJECT_SOURCE_DIR}/README.md
     ${VELMARCH_STAGE_DIR}/share/doc/velmarch/README.md COPYONLY)
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
-install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
+install(TARGETS velmarch velmarch-cities RUNTIME DESTINATION libexec/velmarch)
 install(TARGETS velmarch_face_detector velmarch_media velmarch_positioning velmarch_backdrop_video
     LIBRARY DESTINATION lib/velmarch)
 install(FILES ${VELMARCH_DESKTOP_DIR}/${VELMARCH_APP_ID}.svg

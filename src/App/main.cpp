@@ -2,6 +2,7 @@
 #include "App/QuitOnSignals.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/ItemHostAccessible.h"
+#include "Platform/HeapMemory.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -38,6 +39,7 @@ bool reachesXDisplay()
 
 int main(int argc, char *argv[])
 {
+    HeapMemory::keepPoolsFew();
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
