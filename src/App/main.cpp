@@ -3,6 +3,7 @@
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/ItemHostAccessible.h"
 #include "Platform/HeapMemory.h"
+#include "Platform/LoadedMedia.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -33,6 +35,37 @@ bool reachesXDisplay()
     const bool reached = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return reached;
+}
+
+// The application from its QApplication to the end of its event loop.
+int runApplication(int argc, char *argv[])
+{
+    // Read from the font configuration's own cache after the first launch,
+    // instead of parsed anew each time (a tenth of the launch).
+    Fonts::useFolder(Fonts::cacheFolder());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmarch"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    ItemHostAccessible::install();
+
+    QuitOnSignals quitOnSignals;
+    AppController controller;
+    const bool toggleDisplay = QApplication::arguments().contains(
+        QStringLiteral("--toggle-display"));
+    // The first argument Qt left that is not an option names a theme pack;
+    // the running instance may have another working folder.
+    QString packPath;
+    for (const QString &argument : QApplication::arguments().mid(1)) {
+        if (!argument.startsWith(u'-')) {
+            packPath = QFileInfo(argument).absoluteFilePath();
+            break;
+        }
+    }
+    if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
+        return 0;
+    return QApplication::exec();
 }
 
 } // namespace
@@ -68,30 +101,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Read from the font configuration's own cache after the first launch,
-    // instead of parsed anew each time (a tenth of the launch).
-    Fonts::useFolder(Fonts::cacheFolder());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmarch"));
-    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    ItemHostAccessible::install();
-
-    QuitOnSignals quitOnSignals;
-    AppController controller;
-    const bool toggleDisplay = QApplication::arguments().contains(
-        QStringLiteral("--toggle-display"));
-    // The first argument Qt left that is not an option names a theme pack;
-    // the running instance may have another working folder.
-    QString packPath;
-    for (const QString &argument : QApplication::arguments().mid(1)) {
-        if (!argument.startsWith(u'-')) {
-            packPath = QFileInfo(argument).absoluteFilePath();
-            break;
-        }
+    const int code = runApplication(argc, argv);
+    // A sound thread stuck in the sound server's library holds a lock that
+    // the multimedia library's exit handlers would wait on for half a minute.
+    if (LoadedAudioOutput::leftAThreadBehind()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
-    if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
-        return 0;
-    return QApplication::exec();
+    return code;
 }

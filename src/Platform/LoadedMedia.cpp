@@ -22,6 +22,7 @@ Q_LOGGING_CATEGORY(lcSound, "velmarch.sound")
 static constexpr double s_bufferSeconds = 0.1;
 // How long quitting waits for the sound thread to close its sink.
 static constexpr std::chrono::milliseconds s_threadExit{2000};
+static std::atomic<bool> s_leftBehind = false;
 
 MediaPorts *installedMedia()
 {
@@ -72,6 +73,12 @@ LoadedAudioOutput::~LoadedAudioOutput()
     // Stuck in the sound server's library: left to end with the process,
     // which must not wait for it either.
     qCWarning(lcSound) << "the sound server holds the sound thread; leaving it";
+    s_leftBehind = true;
+}
+
+bool LoadedAudioOutput::leftAThreadBehind()
+{
+    return s_leftBehind;
 }
 
 void LoadedAudioOutput::post(std::function<void(Line &)> job)
@@ -140,24 +147,22 @@ void LoadedAudioOutput::stop()
 {
     // Only ever called once the mixer has fed silence for the quiet period,
     // so no sound's tail is cut.
-    if (!m_thread)
-        return;
-    m_line->state = Line::State::Idle;
-    post([](Line &line) {
-        if (line.sink)
-            line.sink->stop();
-        line.settle();
-    });
+    halt(&AudioSinkPort::stop);
 }
 
 void LoadedAudioOutput::reset()
 {
+    halt(&AudioSinkPort::close);
+}
+
+void LoadedAudioOutput::halt(void (AudioSinkPort::*how)())
+{
     if (!m_thread)
         return;
     m_line->state = Line::State::Idle;
-    post([](Line &line) {
+    post([how](Line &line) {
         if (line.sink)
-            line.sink->close();
+            (line.sink.get()->*how)();
         line.settle();
     });
 }

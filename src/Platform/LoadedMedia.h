@@ -36,11 +36,17 @@ public:
     void reset() override;
     bool isRunning() const override;
 
+    // Whether an output was destroyed while its thread was stuck in the
+    // sound server's library; that thread holds locks until the process ends.
+    static bool leftAThreadBehind();
+
 private:
     struct Line;
 
     // Runs the job on the sound thread, in order.
     void post(std::function<void(Line &)> job);
+    // Stops or closes the sink; a start asked for later is not undone.
+    void halt(void (AudioSinkPort::*how)());
 
     std::shared_ptr<Line> m_line;
     QThread *m_thread = nullptr;

@@ -273,4 +273,8 @@ TEST_F(BreakEndToEnd, aHungSoundServerHoldsNeitherTheCurtainNorTheKeyboard)
     EXPECT_TRUE(released) << "the keyboard is still grabbed";
     xcb_ungrab_keyboard(m_x, XCB_CURRENT_TIME);
     xcb_flush(m_x);
+
+    // Nor does it hold quitting: the sound server's time-out is thirty seconds.
+    m_app.terminate();
+    EXPECT_TRUE(m_app.waitForFinished(15000)) << "quitting waited for the sound server";
 }
