@@ -1,5 +1,6 @@
 # The installed layout, mirrored under build/stage/: bin/velmarch-app,
 # libexec/velmarch/velmarch (the application finds the tool beside itself),
+# libexec/velmarch/velmarch-cities (reads the desktop's city database),
 # lib/velmarch/modules/face-detector.so (loaded when the posture watch first runs),
 # media.so (sound output, the camera and the sound server, on first use),
 # positioning.so (the weather place's own location) and backdrop-video.so
@@ -54,7 +55,7 @@ velmarch_compress(${VELMARCH_PACKAGE_DIR}/changelog
 add_custom_target(velmarch_compressed_docs ALL DEPENDS ${VELMARCH_COMPRESSED})
 
 install(TARGETS velmarch-app RUNTIME DESTINATION bin)
-install(TARGETS velmarch RUNTIME DESTINATION libexec/velmarch)
+install(TARGETS velmarch velmarch-cities RUNTIME DESTINATION libexec/velmarch)
 # Two levels below lib/: CPack's Debian package calls ldconfig for shared
 # objects one level below, which these private modules do not need.
 install(TARGETS velmarch_face_detector velmarch_media velmarch_positioning velmarch_backdrop_video

@@ -2,6 +2,8 @@
 #include "App/QuitOnSignals.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/ItemHostAccessible.h"
+#include "Platform/HeapMemory.h"
+#include "Platform/LoadedMedia.h"
 #include "UI/Kit/ControlAccessible.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -48,10 +51,43 @@ void catchFileSizeLimit()
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// The application from its QApplication to the end of its event loop.
+int runApplication(int argc, char *argv[])
+{
+    // Read from the font configuration's own cache after the first launch,
+    // instead of parsed anew each time (a tenth of the launch).
+    Fonts::useFolder(Fonts::cacheFolder());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmarch"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    ItemHostAccessible::install();
+    ControlAccessible::install();
+
+    QuitOnSignals quitOnSignals;
+    AppController controller;
+    const bool toggleDisplay = QApplication::arguments().contains(
+        QStringLiteral("--toggle-display"));
+    // The first argument Qt left that is not an option names a theme pack;
+    // the running instance may have another working folder.
+    QString packPath;
+    for (const QString &argument : QApplication::arguments().mid(1)) {
+        if (!argument.startsWith(u'-')) {
+            packPath = QFileInfo(argument).absoluteFilePath();
+            break;
+        }
+    }
+    if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
+        return 0;
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    HeapMemory::keepPoolsFew();
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -82,31 +118,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Read from the font configuration's own cache after the first launch,
-    // instead of parsed anew each time (a tenth of the launch).
-    Fonts::useFolder(Fonts::cacheFolder());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmarch"));
-    QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    ItemHostAccessible::install();
-    ControlAccessible::install();
-
-    QuitOnSignals quitOnSignals;
-    AppController controller;
-    const bool toggleDisplay = QApplication::arguments().contains(
-        QStringLiteral("--toggle-display"));
-    // The first argument Qt left that is not an option names a theme pack;
-    // the running instance may have another working folder.
-    QString packPath;
-    for (const QString &argument : QApplication::arguments().mid(1)) {
-        if (!argument.startsWith(u'-')) {
-            packPath = QFileInfo(argument).absoluteFilePath();
-            break;
-        }
+    const int code = runApplication(argc, argv);
+    // A sound thread stuck in the sound server's library holds a lock that
+    // the multimedia library's exit handlers would wait on for half a minute.
+    if (LoadedAudioOutput::leftAThreadBehind()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
-    if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
-        return 0;
-    return QApplication::exec();
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "Platform/AppModule.h"
 
+#include "Platform/ModuleFile.h"
+
 #include <QDir>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -13,6 +15,10 @@ QString AppModule::installedPath(const QString &applicationDir, const QString &f
 
 QFunctionPointer AppModule::resolve(const QString &path, const char *symbol)
 {
+    if (const QString damage = ModuleFile::check(path); !damage.isEmpty()) {
+        qCWarning(lcModules) << "module unusable:" << path << damage;
+        return nullptr;
+    }
     QLibrary module(path);
     // A missing symbol fails the load here, not a call later.
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);

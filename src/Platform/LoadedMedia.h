@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QThread;
+
 // Sound output, the camera and the sound server's recordings through
 // lib/velmarch/modules/media.so, loaded the first time one of them is used. Without
 // the module each acts as on a machine without the facility.
@@ -18,20 +20,37 @@ using MediaSource = std::function<MediaPorts *()>;
 // The module beside the application; null when it is missing or broken.
 MediaPorts *installedMedia();
 
+// The sink lives on a thread of its own: connecting to the sound server can
+// take seconds, or hang, and neither may hold the main thread. start()
+// answers at once; the sound plays when the sink is up.
 class LoadedAudioOutput final : public AudioOutput
 {
 public:
     explicit LoadedAudioOutput(MediaSource media = installedMedia, QObject *parent = nullptr);
     ~LoadedAudioOutput() override;
 
+    // True while the sink starts or runs; false once the module is known
+    // to be missing.
     bool start(FoleyMixer &mixer) override;
     void stop() override;
     void reset() override;
     bool isRunning() const override;
 
+    // Whether an output was destroyed while its thread was stuck in the
+    // sound server's library; that thread holds locks until the process ends.
+    static bool leftAThreadBehind();
+
 private:
-    MediaSource m_media;
-    std::unique_ptr<AudioSinkPort> m_sink;
+    struct Line;
+
+    // Runs the job on the sound thread, in order.
+    void post(std::function<void(Line &)> job);
+    // Stops or closes the sink; a start asked for later is not undone.
+    void halt(void (AudioSinkPort::*how)());
+
+    std::shared_ptr<Line> m_line;
+    QThread *m_thread = nullptr;
+    QObject *m_context = nullptr;
 };
 
 class LoadedCameraFeed final : public CameraFeed

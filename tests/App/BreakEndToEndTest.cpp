@@ -1,8 +1,10 @@
 #include "Support/DBusMock.h"
+#include "Support/SilentSocket.h"
 #include "Support/StagedApp.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -247,4 +250,58 @@ TEST_F(BreakEndToEnd, underWaylandAnotherProgramHoldingIdleHoldsTheBreak)
     launch();
     ASSERT_TRUE(appSays(QStringLiteral("break phase: held fullscreen"))) << m_output.toStdString();
     EXPECT_FALSE(appSays(QStringLiteral("break pill shown"), 12000)) << m_output.toStdString();
+}
+
+// A sound server that takes the connection and never answers: the end sound
+// is set up off the main thread and after the break, so the curtain goes on
+// time and the keyboard is free at once.
+TEST_F(BreakEndToEnd, aHungSoundServerHoldsNeitherTheCurtainNorTheKeyboard)
+{
+    const SilentSocket server;
+    ASSERT_FALSE(server.path().isEmpty());
+    // Sounds are silent at night, whatever the hour the test runs at.
+    QFile defaults(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    defaults.write(
+        R"({"idleMinutes": 60, "welcomeSeen": true, "breaksOn": true, "nightMode": "off"})");
+    defaults.close();
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + server.path());
+    StagedApp::launch(env, WaitMs);
+    ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
+        << m_output.toStdString();
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(appSays(QStringLiteral("break curtain closed"), 30000)) << m_output.toStdString();
+    // Eight seconds of rest; a sound server's time-out would add five or more.
+    EXPECT_LT(shown.elapsed(), 12000);
+
+    m_x = xcb_connect(m_display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(m_x));
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+    // Another client may take the keyboard once the application's ungrab
+    // has reached the server.
+    bool released = false;
+    for (const QDeadlineTimer deadline(2000); !released && !deadline.hasExpired();) {
+        xcb_grab_keyboard_reply_t *grab
+            = xcb_grab_keyboard_reply(m_x,
+                                      xcb_grab_keyboard(m_x,
+                                                        0,
+                                                        screen->root,
+                                                        XCB_CURRENT_TIME,
+                                                        XCB_GRAB_MODE_ASYNC,
+                                                        XCB_GRAB_MODE_ASYNC),
+                                      nullptr);
+        released = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(grab);
+        if (!released)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(released) << "the keyboard is still grabbed";
+    xcb_ungrab_keyboard(m_x, XCB_CURRENT_TIME);
+    xcb_flush(m_x);
+
+    // Nor does it hold quitting: the sound server's time-out is thirty seconds.
+    m_app.terminate();
+    EXPECT_TRUE(m_app.waitForFinished(15000)) << "quitting waited for the sound server";
 }

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -250,4 +251,47 @@ TEST_F(DeskDisplay, theIdleStartWaitsForTheWelcomeToClose)
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(appSays(QStringLiteral("display opened on digitalClock, by idle")))
         << m_output.toStdString();
+}
+
+// A video module cut short (a damaged install) maps its segments past the end
+// of its file: refused with one log line, the display goes on without the
+// video, as when the module is missing.
+TEST_F(DeskDisplay, aVideoModuleCutShortIsOneLogLineAndNoVideo)
+{
+    // A copy of the staged install whose video module lost its second half.
+    QTemporaryDir prefix;
+    const QDir stage(QStringLiteral(VELMARCH_STAGE_DIR));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("lib/velmarch/modules")));
+    const QString app = prefix.filePath(QStringLiteral("bin/velmarch-app"));
+    ASSERT_TRUE(QFile::copy(stage.filePath(QStringLiteral("bin/velmarch-app")), app));
+    const QDir modules(stage.filePath(QStringLiteral("lib/velmarch/modules")));
+    for (const QString &name : modules.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        const QString copy = prefix.filePath(QStringLiteral("lib/velmarch/modules/") + name);
+        ASSERT_TRUE(QFile::copy(modules.filePath(name), copy));
+        if (name == QStringLiteral("backdrop-video.so")) {
+            ASSERT_TRUE(QFile::resize(copy, QFileInfo(copy).size() / 2));
+        }
+    }
+    QFile defaults(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    defaults.write(QStringLiteral(R"({"idleMinutes": 1, "welcomeSeen": true,
+        "currentFace": "digitalClock", "backdrop": "video", "backdropFile": "%1"})")
+                       .arg(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"))
+                       .toUtf8());
+    defaults.close();
+
+    m_app.setProcessEnvironment(environment());
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    m_app.start(app, {});
+    ASSERT_TRUE(m_app.waitForStarted(WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on digitalClock, by idle")))
+        << m_output.toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("backdrop-video.so\" \"cut short")), 1)
+        << m_output.toStdString();
+
+    // Still there and answering.
+    send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build"));
+    EXPECT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
+    EXPECT_EQ(m_app.state(), QProcess::Running);
 }

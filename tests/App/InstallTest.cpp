@@ -30,15 +30,14 @@ void expectInstalledLayout(const QString &prefix, const QString &exec)
     const QDir root(prefix);
     const QFileInfo app(root.filePath(QStringLiteral("bin/velmarch-app")));
     EXPECT_TRUE(app.isFile() && app.isExecutable()) << app.filePath().toStdString();
-    const QFileInfo tool(root.filePath(QStringLiteral("libexec/velmarch/velmarch")));
-    EXPECT_TRUE(tool.isFile() && tool.isExecutable()) << tool.filePath().toStdString();
+    for (const char *helper : {"velmarch", "velmarch-cities"}) {
+        const QFileInfo tool(
+            root.filePath(QStringLiteral("libexec/velmarch/") + QLatin1String(helper)));
+        EXPECT_TRUE(tool.isFile() && tool.isExecutable()) << tool.filePath().toStdString();
+    }
     // Code loaded on first use, where the application looks for it.
     for (const char *module :
-         {"face-detector.so",
-          "media.so",
-          "positioning.so",
-          "backdrop-video.so",
-          "calendars.so"}) {
+         {"face-detector.so", "media.so", "positioning.so", "backdrop-video.so", "calendars.so"}) {
         EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("lib/velmarch/modules/")
                                             + QLatin1String(module)))
                         .isFile())

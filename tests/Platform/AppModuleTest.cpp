@@ -5,12 +5,17 @@
 #include "Platform/LoadedFaceDetector.h"
 #include "Platform/LoadedMedia.h"
 #include "Platform/LoadedPlaceLocator.h"
+#include "Platform/ModuleFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <elf.h>
+#include <link.h>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +161,8 @@ TEST(AppModule, aMissingOrBrokenModuleActsAsTheFacilityAbsent)
     const MediaSource none = [] { return nullptr; };
     FoleyMixer mixer;
     LoadedAudioOutput audio(none);
-    EXPECT_FALSE(audio.start(mixer));
+    // Found missing on the sound thread; from then on it says so at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !audio.start(mixer); }, 5000));
     EXPECT_FALSE(audio.isRunning());
     audio.stop();
     audio.reset();
@@ -178,6 +184,60 @@ TEST(AppModule, aMissingOrBrokenModuleActsAsTheFacilityAbsent)
         EXPECT_EQ(answer.failure, PlaceLocator::Failure::NoService);
     });
     EXPECT_TRUE(answered);
+}
+
+// A module cut short maps its segments past the end of the file, and the
+// loader's first touch of them is SIGBUS: the check refuses it first.
+TEST(AppModule, aModuleCutShortIsRefusedBeforeItIsMapped)
+{
+    QTemporaryDir dir;
+    for (const QString &name : {MediaPorts::FileName, VideoPorts::FileName}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile whole(staged(name));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        EXPECT_EQ(ModuleFile::damage(bytes, bytes.size()), QString());
+
+        QFile cut(dir.filePath(name));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(bytes.size() / 2));
+        cut.close();
+        EXPECT_EQ(AppModule::resolve(cut.fileName(), MediaPorts::EntrySymbol), nullptr);
+        EXPECT_TRUE(ModuleFile::check(cut.fileName()).startsWith(u"cut short"));
+    }
+}
+
+TEST(ModuleFile, namesTheDamageOfTheHeaders)
+{
+    QFile file(staged(MediaPorts::FileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    QByteArray otherClass = whole;
+    otherClass[4] = 1; // 32-bit
+    QByteArray noTable = whole;
+    std::memset(noTable.data() + offsetof(ElfW(Ehdr), e_phoff), 0xff, sizeof(ElfW(Off)));
+    struct Case
+    {
+        const char *name;
+        QByteArray start;
+        qint64 size;
+        QString damage;
+    };
+    const Case cases[] = {
+        {"whole", whole.left(ModuleFile::HeaderBytes), whole.size(), {}},
+        {"text", "not a library", 13, u"not an ELF file"_qs},
+        {"header only", whole.left(20), 20, u"not an ELF file"_qs},
+        {"another class", otherClass, whole.size(), u"not a module of this machine"_qs},
+        {"headers cut", whole.left(100), 100, u"program headers missing or past the end"_qs},
+        {"table far out", noTable, whole.size(), u"program headers missing or past the end"_qs},
+        {"only the first page", whole.left(4096), 4096, u"cut short"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damage = ModuleFile::damage(c.start, c.size);
+        EXPECT_TRUE(c.damage.isEmpty() ? damage.isEmpty() : damage.startsWith(c.damage))
+            << damage.toStdString();
+    }
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeCallDetector.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace std::chrono_literals;
 
@@ -230,6 +233,74 @@ TEST(Foley, noSoundServerIsSilenceNotAnError)
     Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
     foley.preview(FoleySound::tick);
     foley.play(FoleySound::done, false);
+    // The sink is set up on the sound thread, which finds no server.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return foley.isRunning(); }, 2000));
+}
+
+namespace {
+
+// A sound server that takes its time: opening the sink waits for the gate
+// (five seconds at most).
+class SlowSink final : public AudioSinkPort
+{
+public:
+    SlowSink(QSemaphore &gate, std::atomic<bool> &opened)
+        : m_gate(gate)
+        , m_opened(opened)
+    {}
+
+    void watchOutputs(std::function<void()>) override {}
+    std::optional<Samples> open(int, double) override
+    {
+        m_gate.tryAcquire(1, 5000);
+        m_open = m_opened = true;
+        return Samples::Float;
+    }
+    bool isOpen() const override { return m_open; }
+    void start(QIODevice *) override { m_running = true; }
+    void stop() override { m_running = false; }
+    void close() override { m_open = m_running = false; }
+    bool isRunning() const override { return m_running; }
+
+private:
+    QSemaphore &m_gate;
+    std::atomic<bool> &m_opened;
+    bool m_open = false;
+    bool m_running = false;
+};
+
+class SlowMedia final : public MediaPorts
+{
+public:
+    std::unique_ptr<AudioSinkPort> audioSink() override
+    {
+        return std::make_unique<SlowSink>(gate, opened);
+    }
+    std::unique_ptr<CameraPort> camera() override { return nullptr; }
+    std::optional<QList<SourceOutput>> recordings(std::chrono::milliseconds) override
+    {
+        return std::nullopt;
+    }
+
+    QSemaphore gate;
+    std::atomic<bool> opened = false;
+};
+
+} // namespace
+
+TEST(Foley, aSlowSoundServerNeverHoldsTheMainThread)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    FakeCallDetector calls;
+    SlowMedia media;
+    Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
+    foley.preview(FoleySound::tick);
+    EXPECT_FALSE(media.opened) << "the sound waited for the sound server";
     EXPECT_FALSE(foley.isRunning());
-    EXPECT_EQ(foley.stopDeadline(), std::nullopt);
+    media.gate.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return foley.isRunning(); }, 5000));
+    // Running now: the next sound goes straight to the mixer.
+    foley.preview(FoleySound::done);
+    EXPECT_TRUE(foley.isRunning());
 }

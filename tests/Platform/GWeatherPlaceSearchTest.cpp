@@ -2,12 +2,16 @@
 #include "Platform/Linux/GWeatherCities.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+using namespace std::chrono_literals;
 
 TEST(GWeatherPlaceSearch, readsAndSearchesOffTheMainThreadAndAnswersOnIt)
 {
@@ -23,8 +27,8 @@ TEST(GWeatherPlaceSearch, readsAndSearchesOffTheMainThreadAndAnswersOnIt)
     std::optional<CityTable::City> found, near;
     QThread *answeredOn = nullptr;
     bool answered = false;
-    search.find(u"Oslo, Norway"_qs, [&](std::optional<CityTable::City> city) {
-        found = city;
+    search.find(u"Oslo, Norway"_qs, [&](const PlaceSearch::Answer &city) {
+        found = city.value();
         answeredOn = QThread::currentThread();
         answered = true;
     });
@@ -35,8 +39,8 @@ TEST(GWeatherPlaceSearch, readsAndSearchesOffTheMainThreadAndAnswersOnIt)
     EXPECT_NE(readOn.load(), QCoreApplication::instance()->thread());
 
     answered = false;
-    search.nearest(59.91, 10.76, [&](std::optional<CityTable::City> city) {
-        near = city;
+    search.nearest(59.91, 10.76, [&](const PlaceSearch::Answer &city) {
+        near = city.value();
         answered = true;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
@@ -46,15 +50,36 @@ TEST(GWeatherPlaceSearch, readsAndSearchesOffTheMainThreadAndAnswersOnIt)
     bool late = false;
     {
         GWeatherPlaceSearch gone([] { return std::make_shared<const CityTable>(); });
-        gone.find(u"Oslo"_qs, [&](std::optional<CityTable::City>) { late = true; });
+        gone.find(u"Oslo"_qs, [&](const PlaceSearch::Answer &) { late = true; });
     }
     QTest::qWait(200);
     EXPECT_FALSE(late);
 }
 
+namespace {
+
+const QString StagedHelper = GWeatherCities::helperPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin"));
+const QString Database = QStringLiteral("/usr/lib/x86_64-linux-gnu/libgweather-4/Locations.bin");
+
+// The library reads its database from this variable's path; set for the
+// helper processes started while it lives.
+class DatabaseAt final
+{
+public:
+    explicit DatabaseAt(const QString &path) { qputenv(Variable, QFile::encodeName(path)); }
+    ~DatabaseAt() { qunsetenv(Variable); }
+
+private:
+    static constexpr const char *Variable = "LIBGWEATHER_LOCATIONS_PATH";
+};
+
+} // namespace
+
 TEST(GWeatherCities, readsTheDesktopsWorldDatabase)
 {
-    const std::optional<CityTable> cities = GWeatherCities::load();
+    const Result<std::optional<CityTable>> read = GWeatherCities::load(StagedHelper, 10s);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const std::optional<CityTable> &cities = *read;
     ASSERT_TRUE(cities) << "./setup installs libgweather-4-0";
     EXPECT_GT(cities->size(), 4000);
     // Countries and states come from the database's own tree.
@@ -63,4 +88,65 @@ TEST(GWeatherCities, readsTheDesktopsWorldDatabase)
     EXPECT_NEAR(austin->latitude, 30.27, 0.05);
     EXPECT_TRUE(austin->areas.contains(u"TX"_qs));
     EXPECT_FALSE(austin->principal) << "Chicago is its zone's city";
+}
+
+// The library asserts on a damaged database: in the helper, that costs the
+// search and never this process.
+TEST(GWeatherCities, aDamagedOrStuckDatabaseFailsTheReadOnly)
+{
+    QFile file(Database);
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no libgweather database";
+    const QByteArray whole = file.readAll();
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut to half", whole.left(whole.size() / 2)},
+        {"cut inside the header", whole.left(16)},
+        {"empty", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile copy(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(c.bytes);
+        copy.close();
+        const DatabaseAt damaged(copy.fileName());
+        const Result<std::optional<CityTable>> read = GWeatherCities::load(StagedHelper, 5s);
+        // Damage the library notices says there is no database, which
+        // falls back to tzdata's cities: also a search that finishes.
+        EXPECT_TRUE(!read || !read->has_value()) << "cities from a damaged database";
+    }
+
+    // A reader that never answers (the library blocked on its file) is
+    // given up on; one that is not there fails at once.
+    QFile stuck(dir.filePath(u"stuck"_qs));
+    ASSERT_TRUE(stuck.open(QIODevice::WriteOnly));
+    stuck.write("#!/bin/sh\nexec sleep 60\n");
+    stuck.close();
+    stuck.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(GWeatherCities::load(stuck.fileName(), 2s));
+    EXPECT_FALSE(GWeatherCities::load(u"/nonexistent/velmarch-cities"_qs, 2s));
+}
+
+TEST(GWeatherCities, theHelpersOutputReadsBackWholeOrNotAtAll)
+{
+    const QList<CityTable::City> cities
+        = {{u"Oslo"_qs, 59.9, 10.75, {u"Christiania"_qs}, {u"NO"_qs, u"Norway"_qs}, true},
+           {u"Austin"_qs, 30.27, -97.74, {}, {u"US"_qs, u"TX"_qs}, false}};
+    const QByteArray bytes = GWeatherCities::encode(cities);
+    EXPECT_EQ(GWeatherCities::decode(bytes), cities);
+    QByteArray lyingCount = bytes;
+    lyingCount[7] = char(0x7f);
+    const QByteArray broken[] = {bytes.left(bytes.size() - 1),
+                                 bytes + "x",
+                                 QByteArray(),
+                                 lyingCount,
+                                 QByteArray("not cities at all")};
+    for (const QByteArray &damaged : broken)
+        EXPECT_EQ(GWeatherCities::decode(damaged), std::nullopt);
 }

@@ -334,9 +334,11 @@ void BreakController::countdownElapsed()
     if (what == Countdown::Warning) {
         tick();
     } else if (what == Countdown::Rest) {
-        if (playEndSound)
-            playEndSound();
         finish(false, true);
+        // After the curtain has gone and the keyboard is free: a sound is
+        // never what keeps a break up.
+        if (playEndSound)
+            QMetaObject::invokeMethod(this, playEndSound, Qt::QueuedConnection);
     }
 }
 

@@ -42,7 +42,7 @@ public:
     virtual void read(const QDateTime &from, const QDateTime &to, Done done) = 0;
 };
 
-// What lib/velmarch/calendars.so hands out.
+// What lib/velmarch/modules/calendars.so hands out.
 class CalendarPorts
 {
 public:

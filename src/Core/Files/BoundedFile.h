@@ -27,5 +27,15 @@ public:
     };
     using Read = std::variant<QByteArray, Failure>;
 
+    // The first bytes of a file that may be larger, with the file's size.
+    struct Start
+    {
+        QByteArray bytes;
+        qint64 fileSize = 0;
+    };
+    using StartRead = std::variant<Start, Failure>;
+
     static Read read(const QString &path, qint64 maxBytes, Links links = Links::Follow);
+    // Up to maxBytes from the start of the file, whatever its size.
+    static StartRead readStart(const QString &path, qint64 maxBytes);
 };

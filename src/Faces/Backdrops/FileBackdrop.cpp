@@ -5,6 +5,7 @@
 #include "Faces/Backdrops/BackdropMotion.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/OpaqueBlur.h"
+#include "Platform/HeapMemory.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -19,7 +20,19 @@ FileBackdrop::FileBackdrop(const Request &request,
     , m_videoSource(std::move(video))
 {}
 
-FileBackdrop::~FileBackdrop() = default;
+FileBackdrop::~FileBackdrop()
+{
+    if (!m_video)
+        return;
+    // The pipeline and the frames leave tens of megabytes free in the heap,
+    // which keeps them for good unless asked: release them all, then hand
+    // the memory back.
+    m_video.reset();
+    m_cache = {};
+    m_preparation = {};
+    m_upscale = {};
+    HeapMemory::returnFreed();
+}
 
 void FileBackdrop::setVisible(bool visible)
 {

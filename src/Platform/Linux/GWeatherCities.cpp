@@ -1,6 +1,12 @@
 #include "Platform/Linux/GWeatherCities.h"
 
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLoggingCategory>
+#include <QProcess>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -129,7 +135,7 @@ struct Walk
 
 } // namespace
 
-std::optional<CityTable> GWeatherCities::load()
+std::optional<QList<CityTable::City>> GWeatherCities::read()
 {
     static const std::optional<Api> api = open();
     if (!api)
@@ -144,5 +150,88 @@ std::optional<CityTable> GWeatherCities::load()
     api->unref(world);
     if (walk.cities.isEmpty())
         return std::nullopt;
-    return CityTable(std::move(walk.cities));
+    return walk.cities;
+}
+
+// A version, the count, then each city's fields in order.
+static constexpr quint32 s_wireVersion = 1;
+
+QByteArray GWeatherCities::encode(const QList<CityTable::City> &cities)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << s_wireVersion << quint32(cities.size());
+    for (const CityTable::City &city : cities)
+        out << city.name << city.latitude << city.longitude << city.otherNames << city.areas
+            << city.principal;
+    return bytes;
+}
+
+std::optional<QList<CityTable::City>> GWeatherCities::decode(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 version = 0, count = 0;
+    in >> version >> count;
+    // Every city takes at least 29 bytes, so a count beyond that is a lie.
+    if (in.status() != QDataStream::Ok || version != s_wireVersion
+        || count > quint32(bytes.size() / 29))
+        return std::nullopt;
+    QList<CityTable::City> cities;
+    cities.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        CityTable::City city;
+        in >> city.name >> city.latitude >> city.longitude >> city.otherNames >> city.areas
+            >> city.principal;
+        if (in.status() != QDataStream::Ok)
+            return std::nullopt;
+        cities.append(std::move(city));
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return cities;
+}
+
+QString GWeatherCities::helperPath(const QString &applicationDir)
+{
+    return QDir::cleanPath(applicationDir + QStringLiteral("/../libexec/velmarch/velmarch-cities"));
+}
+
+Result<std::optional<CityTable>> GWeatherCities::load(const QString &helper,
+                                                      std::chrono::milliseconds timeout)
+{
+    using Answer = Result<std::optional<CityTable>>;
+    QProcess process;
+    // The library's own complaint goes to our log.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(helper, {}, QIODevice::ReadOnly);
+    if (!process.waitForStarted(int(timeout.count())))
+        return Answer::failure(QStringLiteral("the city reader could not start: ")
+                               + process.errorString());
+    QByteArray bytes;
+    const QDeadlineTimer deadline(timeout);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()
+           && bytes.size() <= MaxBytes) {
+        process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        bytes += process.readAllStandardOutput();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        return Answer::failure(bytes.size() > MaxBytes
+                                   ? QStringLiteral("the city reader said too much")
+                                   : QStringLiteral("the city reader did not finish in time"));
+    }
+    bytes += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return Answer::failure(QStringLiteral("the city reader crashed on the city database"));
+    if (process.exitCode() == NoDatabase)
+        return std::optional<CityTable>();
+    std::optional<QList<CityTable::City>> cities = process.exitCode() == Written ? decode(bytes)
+                                                                                 : std::nullopt;
+    if (!cities)
+        return Answer::failure(
+            QStringLiteral("the city reader failed (status %1)").arg(process.exitCode()));
+    return std::optional<CityTable>(CityTable(std::move(*cities)));
 }

@@ -13,8 +13,14 @@
 
 Q_LOGGING_CATEGORY(lcPlaceSearch, "velmarch.placesearch")
 
+static QString couldNotFinish()
+{
+    return QStringLiteral("The city search could not finish: the desktop's city database could "
+                          "not be read. Try again, or use your location.");
+}
+
 GWeatherPlaceSearch::GWeatherPlaceSearch(QObject *parent)
-    : GWeatherPlaceSearch(&GWeatherPlaceSearch::shared, parent)
+    : GWeatherPlaceSearch(qOverload<>(&GWeatherPlaceSearch::shared), parent)
 {}
 
 GWeatherPlaceSearch::GWeatherPlaceSearch(Loader loader, QObject *parent)
@@ -24,19 +30,25 @@ GWeatherPlaceSearch::GWeatherPlaceSearch(Loader loader, QObject *parent)
 
 std::shared_ptr<const CityTable> GWeatherPlaceSearch::shared()
 {
-    // The lock also keeps libgweather, which is not thread-safe, to one
-    // thread at a time.
+    return shared(GWeatherCities::helperPath(QCoreApplication::applicationDirPath()));
+}
+
+std::shared_ptr<const CityTable> GWeatherPlaceSearch::shared(const QString &helper)
+{
     static std::mutex mutex;
     static std::shared_ptr<const CityTable> table;
     const std::lock_guard lock(mutex);
     if (!table) {
         QElapsedTimer timer;
         timer.start();
-        std::optional<CityTable> cities = GWeatherCities::load();
-        const bool desktop = cities.has_value();
-        if (!cities)
-            cities = CityTable::load(CityTable::standardFile());
-        table = std::make_shared<const CityTable>(std::move(*cities));
+        Result<std::optional<CityTable>> cities = GWeatherCities::load(helper, ReadTimeout);
+        if (!cities) {
+            qCWarning(lcPlaceSearch) << "the city search could not finish:" << cities.error();
+            return nullptr;
+        }
+        const bool desktop = cities->has_value();
+        table = std::make_shared<const CityTable>(
+            desktop ? std::move(*cities.value()) : CityTable::load(CityTable::standardFile()));
         qCInfo(lcPlaceSearch).nospace()
             << "searching " << table->size() << " cities of "
             << (desktop ? "libgweather" : "tzdata") << ", read in " << timer.elapsed() << " ms";
@@ -61,12 +73,12 @@ void GWeatherPlaceSearch::run(std::function<std::optional<CityTable::City>(const
     WorkPool::shared().start(
         [self, loader = m_loader, work = std::move(work), done = std::move(done)]() mutable {
             const std::shared_ptr<const CityTable> table = loader();
-            std::optional<CityTable::City> city = table ? work(*table) : std::nullopt;
+            Answer answer = table ? Answer(work(*table)) : Answer::failure(couldNotFinish());
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, done = std::move(done), city = std::move(city)] {
+                [self, done = std::move(done), answer = std::move(answer)] {
                     if (self)
-                        done(city);
+                        done(answer);
                 },
                 Qt::QueuedConnection);
         });

@@ -8,6 +8,7 @@
 #include "Support/Fakes/FakePostureCamera.h"
 #include "Support/ManualClock.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ protected:
     {
         breaks = std::make_unique<BreakController>(
             BreakController::Services{defaults, clock, &sensors, &screens, [this] { return boot; }});
-        breaks->playEndSound = [this] { ++endSounds; };
+        breaks->playEndSound = [this] {
+            ++endSounds;
+            soundWithCurtain = soundWithCurtain || screens.curtain;
+        };
     }
 
     // Time passes without a tick of the 5-second timer.
@@ -67,6 +71,7 @@ protected:
     nanoseconds boot{seconds(1000)};
     std::unique_ptr<BreakController> breaks;
     int endSounds = 0;
+    bool soundWithCurtain = false;
 };
 
 TEST_F(BreakTimeline, countsWarnsRestsAndRecords)
@@ -91,7 +96,9 @@ TEST_F(BreakTimeline, countsWarnsRestsAndRecords)
     pass(15);
     EXPECT_TRUE(breaks->phase().is(State::Counting));
     EXPECT_FALSE(screens.curtain);
+    QCoreApplication::processEvents();
     EXPECT_EQ(endSounds, 1);
+    EXPECT_FALSE(soundWithCurtain);
     EXPECT_EQ(today().taken, 1);
     EXPECT_EQ(breaks->clock().sinceEye, 0);
     EXPECT_EQ(breaks->clock().session, 0);
@@ -257,6 +264,7 @@ TEST_F(BreakTimeline, previewRunsWithBreaksOffAndIsNeverRecorded)
     EXPECT_TRUE(breaks->phase().isPreview());
     pass(20);
     EXPECT_TRUE(breaks->phase().is(State::Counting));
+    QCoreApplication::processEvents();
     EXPECT_EQ(endSounds, 1);
     EXPECT_EQ(today().taken, 0);
 

@@ -84,3 +84,33 @@ TEST(BoundedFile, refusesEveryFileThatIsNotARegularOneOrTooLarge)
         }
     }
 }
+
+// The start of a file of any size, read with the same refusals: a FIFO or a
+// device is never opened for reading.
+TEST(BoundedFile, readStartTakesTheFirstBytesAndTellsTheWholeSize)
+{
+    const HangGuard guard;
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    write(plain, "twelve bytes");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const BoundedFile::StartRead head = BoundedFile::readStart(plain, 6);
+    ASSERT_TRUE(std::holds_alternative<BoundedFile::Start>(head));
+    EXPECT_EQ(std::get<BoundedFile::Start>(head).bytes, "twelve");
+    EXPECT_EQ(std::get<BoundedFile::Start>(head).fileSize, 12);
+    const BoundedFile::StartRead whole = BoundedFile::readStart(plain, 100);
+    ASSERT_TRUE(std::holds_alternative<BoundedFile::Start>(whole));
+    EXPECT_EQ(std::get<BoundedFile::Start>(whole).bytes, "twelve bytes");
+
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const BoundedFile::StartRead read = BoundedFile::readStart(path, 6);
+        ASSERT_TRUE(std::holds_alternative<BoundedFile::Failure>(read));
+        EXPECT_EQ(std::get<BoundedFile::Failure>(read).problem, Problem::NotARegularFile);
+    }
+    const BoundedFile::StartRead missing = BoundedFile::readStart(dir.filePath("none"), 6);
+    ASSERT_TRUE(std::holds_alternative<BoundedFile::Failure>(missing));
+    EXPECT_EQ(std::get<BoundedFile::Failure>(missing).problem, Problem::Missing);
+}

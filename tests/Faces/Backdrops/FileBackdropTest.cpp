@@ -4,6 +4,7 @@
 #include "Core/WorkPool.h"
 #include "Faces/Backdrops/BackdropPower.h"
 #include "Faces/Kit/Environment.h"
+#include "Platform/HeapMemory.h"
 #include "Support/Fakes/FakeBatterySource.h"
 #include "Support/Fakes/FakePowerState.h"
 #include "Support/LinkedVideo.h"
@@ -246,6 +247,58 @@ TEST(FileBackdrop, videoPlaysUnderTheMotionRuleAndFreezesWithoutGoingAway)
         EXPECT_EQ(backdrop.isVideoPlaying(), s.playing);
         EXPECT_TRUE(backdrop.media().has_value()) << "paused, never removed";
     }
+}
+
+namespace {
+
+qint64 residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A full-HD video turned off hands its pipeline's and its frames' memory
+// back; what may stay is the libraries it loaded. Kept, it grew by tens of
+// megabytes with every showing.
+TEST(FileBackdrop, aVideoTurnedOffGivesItsMemoryBack)
+{
+    // As the application's main does.
+    HeapMemory::keepPoolsFew();
+    Power power;
+    power.battery.set(BatterySource::Reading{60, true, true});
+    const QUrl url = QUrl::fromLocalFile(
+        QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip-1080p.webm"));
+    const Environment env;
+    auto playAndTurnOff = [&] {
+        auto backdrop
+            = std::make_unique<FileBackdrop>(FileBackdrop::Request{Backdrop::Video, url, 0, 0},
+                                             power.power,
+                                             nullptr,
+                                             linkedVideo);
+        QSignalSpy changed(backdrop.get(), &FileBackdrop::changed);
+        backdrop->setVisible(true);
+        // A second of frames, each drawn.
+        for (int frame = 0; frame < 30; ++frame) {
+            if (!changed.wait(10000))
+                break;
+            render({960, 540}, *backdrop, env);
+        }
+        ASSERT_TRUE(backdrop->isVideoPlaying());
+    };
+    // The first showing loads the libraries and plugins for good.
+    playAndTurnOff();
+    const qint64 before = residentMegabytes();
+    for (int showing = 0; showing < 3; ++showing)
+        playAndTurnOff();
+    EXPECT_LT(residentMegabytes() - before, 20) << "from " << before << " MB";
 }
 
 TEST(FileBackdrop, preparingFrameAfterFrameInKeptMemoryMatchesAFreshStart)

@@ -1,6 +1,7 @@
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Platform/Linux/GWeatherCities.h"
 #include "Platform/Linux/GWeatherPlaceSearch.h"
 #include "Platform/PlaceLocator.h"
 #include "Support/ManualClock.h"
@@ -108,6 +109,28 @@ TEST(WeatherSettingsPage, FindStoresTheCityOrSaysItWasNotFound)
     EXPECT_EQ(f.page->cityField()->text(), u"Atlantis "_qs);
 }
 
+// A city table that could not be read (the database's reader crashed or hung)
+// ends the search with a sentence, never a spinner, and changes nothing.
+TEST(WeatherSettingsPage, aSearchThatCannotFinishSaysSo)
+{
+    Fixture f([] { return nullptr; });
+    f.defaults.setString(u"weatherPlace"_qs, u"Before"_qs);
+    f.page->cityField()->setText(u"Paris"_qs);
+    f.page->find();
+    ASSERT_TRUE(f.settled());
+    EXPECT_TRUE(f.page->messageLabel()->text().startsWith(u"The city search could not finish"_qs))
+        << f.page->messageLabel()->text().toStdString();
+    EXPECT_TRUE(f.page->findButton()->isEnabled());
+    EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"Before"_qs);
+
+    // A location fix is still stored, under a plain name.
+    f.page->locate();
+    f.locator.answer(PlaceLocator::Fix{48.85, 2.35});
+    ASSERT_TRUE(f.settled());
+    EXPECT_EQ(f.defaults.string(u"weatherPlace"_qs), u"My location"_qs);
+    EXPECT_EQ(f.defaults.doubleValue(u"weatherLatitude"_qs), 48.85);
+}
+
 TEST(WeatherSettingsPage, LocationFixesAndFailures)
 {
     Fixture f;
@@ -162,7 +185,10 @@ TEST(WeatherSettingsPage, LocationFixesAndFailures)
 
 TEST(WeatherSettingsPage, findsCitiesOfTheDesktopsWorldDatabase)
 {
-    Fixture f(&GWeatherPlaceSearch::shared);
+    Fixture f([] {
+        return GWeatherPlaceSearch::shared(
+            GWeatherCities::helperPath(QStringLiteral(VELMARCH_STAGE_DIR "/bin")));
+    });
     struct Case
     {
         const char *query;

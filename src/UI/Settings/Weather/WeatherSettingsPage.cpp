@@ -134,10 +134,12 @@ void WeatherSettingsPage::find()
     setBusy(true);
     showMessage({});
     QPointer<WeatherSettingsPage> self(this);
-    m_search->find(query, [self, request, query](std::optional<CityTable::City> city) {
+    m_search->find(query, [self, request, query](const PlaceSearch::Answer &answer) {
         if (!self || request != self->m_request)
             return;
-        if (!city) {
+        if (!answer) {
+            self->showMessage(answer.error());
+        } else if (const std::optional<CityTable::City> &city = *answer; !city) {
             self->showMessage(notFound(query));
         } else {
             self->store(city->latitude, city->longitude, city->name);
@@ -166,12 +168,13 @@ void WeatherSettingsPage::locate()
         self->showMessage({});
         self->m_search->nearest(fix->latitude,
                                 fix->longitude,
-                                [self, request, fix](std::optional<CityTable::City> near) {
+                                [self, request, fix](const PlaceSearch::Answer &near) {
                                     if (!self || request != self->m_request)
                                         return;
+                                    // Without a table the place keeps a plain name.
                                     self->store(fix->latitude,
                                                 fix->longitude,
-                                                near ? near->name : u"My location"_qs);
+                                                near && *near ? (*near)->name : u"My location"_qs);
                                     self->setBusy(false);
                                 });
     });
