@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Faces/Kit/UnseenDeviceMetrics.h"
+
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -32,23 +34,7 @@ public:
 protected:
     int metric(PaintDeviceMetric metric) const override
     {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        default:
-            return QPaintDevice::metric(metric);
-        }
+        return unseenDeviceMetric(metric, m_size);
     }
 
 private:

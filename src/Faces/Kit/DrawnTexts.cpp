@@ -2,6 +2,7 @@
 
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Kit/UnseenDeviceMetrics.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -110,30 +111,7 @@ public:
 protected:
     int metric(PaintDeviceMetric metric) const override
     {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmWidthMM:
-            return qRound(m_size.width() * 25.4 / 96);
-        case PdmHeightMM:
-            return qRound(m_size.height() * 25.4 / 96);
-        case PdmNumColors:
-            return 0;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        }
-        return 0;
+        return unseenDeviceMetric(metric, m_size);
     }
 
 private:
