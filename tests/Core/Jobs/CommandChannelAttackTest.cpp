@@ -283,3 +283,62 @@ TEST_F(CommandChannelAttack, anotherUsersCallIsRefusedEvenWhenItLeavesAtOnce)
         EXPECT_FALSE(hasJob(id));
     }
 }
+
+TEST_F(CommandChannelAttack, aCallerIsNamedAndAnsweredWhileTheMainThreadIsBusy)
+{
+    // The tool's way: wait a second for the answer to the first message, then
+    // send the last one and leave at once, while the main thread is held.
+    const std::string address = m_bus.address().toStdString();
+    const std::string destination = m_app.baseService().toStdString();
+    std::atomic<bool> answered = false;
+    std::atomic<bool> sent = false;
+    std::thread tool([&] {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
+        if (!connection || !dbus_bus_register(connection, &error)) {
+            dbus_error_free(&error);
+            sent = true;
+            return;
+        }
+        DBusMessage *running
+            = commandCall(destination, {{"id", "cmd:busy"}, {"title", "T"}, {"state", "running"}});
+        DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
+                                                                       running,
+                                                                       1000,
+                                                                       &error);
+        dbus_message_unref(running);
+        if (reply) {
+            answered = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+            dbus_message_unref(reply);
+        }
+        dbus_error_free(&error);
+        DBusMessage *done = commandCall(destination,
+                                        {{"id", "cmd:busy"}, {"title", "T"}, {"state", "done"}});
+        dbus_message_set_no_reply(done, TRUE);
+        dbus_connection_send(connection, done, nullptr);
+        dbus_message_unref(done);
+        dbus_connection_flush(connection);
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        sent = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    tool.join();
+
+    QElapsedTimer waited;
+    waited.start();
+    const auto isDone = [&] {
+        for (const Job &job : m_store.jobs()) {
+            if (job.id == QStringLiteral("cmd:busy"))
+                return job.state == JobState::Done;
+        }
+        return false;
+    };
+    while (!isDone() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_TRUE(answered) << "answered within the second the tool waits";
+    EXPECT_TRUE(hasJob(QStringLiteral("cmd:busy")));
+    EXPECT_TRUE(isDone()) << "the last message of a caller named before it left is taken";
+}

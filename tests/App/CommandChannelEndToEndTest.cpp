@@ -1,0 +1,133 @@
+#include "Support/StagedApp.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+// Longer than the tool or a second launch waits for an answer.
+constexpr int HoldMs = 20000;
+
+struct Ran
+{
+    int code = -1;
+    QString err;
+};
+
+// The staged application whose main thread is held, as a long piece of work
+// on a loaded machine holds it, while the tool and second launches call it.
+class BusyApplication : public StagedApp
+{
+protected:
+    void SetUp() override
+    {
+        stage(R"({"welcomeSeen": true, "currentFace": "digitalClock"})", {"dbus-daemon"});
+        if (!staged())
+            return;
+        ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+        // Listening once a status gets through.
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                run(QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch"),
+                    {QStringLiteral("status"), QStringLiteral("up")});
+                return appSays(QStringLiteral("update \"cmd:"), 500);
+            },
+            WaitMs);
+        ASSERT_TRUE(listening) << m_output.toStdString();
+    }
+
+    void TearDown() override
+    {
+        release();
+        StagedApp::TearDown();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
+        return env;
+    }
+
+    Ran run(const QString &program, const QStringList &arguments, qint64 *pid = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        if (!process.waitForStarted(WaitMs))
+            return {};
+        if (pid)
+            *pid = process.processId();
+        process.waitForFinished(WaitMs);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Stops the application's main thread; its other threads run on.
+    void hold()
+    {
+        m_hold.start(QStringLiteral(VELMARCH_HOLD_THREAD),
+                     {QString::number(m_app.processId()), QString::number(HoldMs)});
+        ASSERT_TRUE(m_hold.waitForStarted(WaitMs));
+        m_hold.waitForReadyRead(WaitMs);
+        if (!m_hold.readAllStandardOutput().startsWith("held"))
+            GTEST_SKIP() << "cannot hold a thread here: "
+                         << m_hold.readAllStandardError().toStdString();
+    }
+
+    void release()
+    {
+        if (m_hold.state() == QProcess::NotRunning)
+            return;
+        m_hold.terminate();
+        m_hold.waitForFinished(WaitMs);
+    }
+
+    bool appSaysMatch(const QRegularExpression &pattern)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_app.readAll());
+                return pattern.match(m_output).hasMatch();
+            },
+            WaitMs);
+    }
+
+    QProcess m_hold;
+};
+
+} // namespace
+
+TEST_F(BusyApplication, aCommandsEndArrivesWhileTheMainThreadIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(hold());
+    qint64 pid = 0;
+    const Ran tool = run(QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch"),
+                         {QStringLiteral("run"), QStringLiteral("--"), QStringLiteral("true")},
+                         &pid);
+    const bool heldThroughout = m_hold.state() == QProcess::Running;
+    release();
+
+    EXPECT_EQ(tool.code, 0);
+    EXPECT_EQ(tool.err, QString()) << "both messages were answered";
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_TRUE(
+        appSaysMatch(QRegularExpression(QStringLiteral("update \"cmd:%1:\\d+\" done").arg(pid))))
+        << m_output.toStdString();
+}
+
+TEST_F(BusyApplication, aToggleFromASecondLaunchIsHonouredWhileTheMainThreadIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(hold());
+    const Ran second = run(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"),
+                           {QStringLiteral("--toggle-display")});
+    const bool heldThroughout = m_hold.state() == QProcess::Running;
+    release();
+
+    EXPECT_EQ(second.code, 0);
+    EXPECT_FALSE(second.err.contains(QStringLiteral("did not answer"))) << second.err.toStdString();
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_TRUE(appSays(QStringLiteral("display opened on"))) << m_output.toStdString();
+}
