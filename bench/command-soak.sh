@@ -48,7 +48,7 @@ pids+=($!)
 for _ in $(seq 50); do [[ -s $work/bus ]] && break; sleep 0.1; done
 
 mkdir -p "$work/config"
-echo '{"welcomeSeen": true, "currentFace": "digitalClock"}' >"$work/config/defaults.json"
+echo '{"welcomeSeen": true, "autoStart": false, "currentFace": "digitalClock"}' >"$work/config/defaults.json"
 export DISPLAY=:$n QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$work/config QT_FORCE_STDERR_LOGGING=1
 export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
 QT_LOGGING_RULES='velmarch.command.debug=true' "$app" >"$work/app.log" 2>&1 &

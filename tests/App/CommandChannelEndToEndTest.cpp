@@ -24,7 +24,9 @@ class BusyApplication : public StagedApp
 protected:
     void SetUp() override
     {
-        stage(R"({"welcomeSeen": true, "currentFace": "digitalClock"})", {"dbus-daemon"});
+        // No idle start: the display opens only when asked.
+        stage(R"({"welcomeSeen": true, "autoStart": false, "currentFace": "digitalClock"})",
+              {"dbus-daemon"});
         if (!staged())
             return;
         ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
