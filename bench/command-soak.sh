@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What reaches the application while its main thread is busy. The main
-# thread is stopped for 2 s at a time, with half a second between (a ptrace
+# thread is stopped for 2 s at a time (VELMARCH_HOLD_MS), with half a second between (a ptrace
 # stop of that thread alone: the application's other threads run on, as
 # they do while a face change holds the main thread on a loaded machine).
 # Meanwhile:
@@ -18,6 +18,7 @@ build=${VELMARCH_BUILD:-$here/build}
 app=${VELMARCH_APP:-$build/stage/bin/velmarch-app}
 tool=${VELMARCH_TOOL:-$build/stage/libexec/velmarch/velmarch}
 holder=${VELMARCH_HOLDER:-$here/build/tests/Support/velmarch_hold_thread}
+hold_ms=${VELMARCH_HOLD_MS:-2000}
 span=${1:-60}
 callers=${2:-200}
 workers=${3:-4}
@@ -60,11 +61,11 @@ for _ in $(seq 300); do
 done
 grep -qs 'update "cmd:' "$work/app.log" || { echo "the application did not listen" >&2; exit 1; }
 
-# Holds the main thread 2 s at a time until the file "stop" appears.
+# Holds the main thread again and again until the file "stop" appears.
 hold_loop() {
     local held=0
     while [[ ! -e $work/stop ]]; do
-        "$holder" "$app_pid" 2000 >/dev/null || { echo "cannot hold the main thread" >&2; exit 1; }
+        "$holder" "$app_pid" "$hold_ms" >/dev/null || { echo "cannot hold the main thread" >&2; exit 1; }
         held=$((held + 1))
         sleep 0.5
     done
@@ -97,6 +98,7 @@ runs=$(cat "$work"/runs-* | awk '{s += $1} END {print s}')
 ends=$(grep -c 'update "cmd:[0-9]*:[0-9]*" done' "$work/app.log" || true)
 unanswered=$(cat "$work"/tool-*.err | grep -c "did not answer" || true)
 dropped=$(grep -c "dropped a call" "$work/app.log" || true)
+dropped_before=$dropped
 echo "soak: ${span}s, $workers workers: $runs runs, $ends ends taken, $((runs - ends)) lost;" \
     "$unanswered ends the tool saw unanswered; $dropped calls dropped by the application"
 echo "load after the soak: $(load)"
@@ -119,9 +121,10 @@ touch "$work/stop"
 wait "$holding" 2>/dev/null || true
 toggles=$(($(grep -c "toggle display" "$work/app.log" || true) - toggles_before))
 unanswered=$(cat "$work"/caller-*.log | grep -c "did not answer" || true)
+dropped=$(($(grep -c "dropped a call" "$work/app.log" || true) - dropped_before))
 read -r fastest median slowest < <(cat "$work"/caller-*.ms | sort -n |
     awk '{v[NR] = $1} END {print v[1], v[int((NR + 1) / 2)], v[NR]}')
 echo "toggles: $callers callers, $toggles honoured, $((callers - toggles)) lost;" \
-    "$unanswered callers unanswered; each took ${fastest}/${median}/${slowest} ms" \
+    "$unanswered callers unanswered, $dropped calls dropped by the application; each took ${fastest}/${median}/${slowest} ms" \
     "(fastest/median/slowest), all ended after ${all_ms} ms"
-echo "main thread held $(cat "$work/holds" 2>/dev/null || echo '?') times for 2 s; load after: $(load)"
+echo "main thread held $(cat "$work/holds" 2>/dev/null || echo '?') times for $hold_ms ms; load after: $(load)"
