@@ -93,13 +93,16 @@ for ((w = 0; w < workers; w++)); do
     busy+=($!)
 done
 wait "${busy[@]}"
-sleep 3 # the last held stretch ends
+sleep $((hold_ms / 1000 + 2)) # the last held stretch ends
 runs=$(cat "$work"/runs-* | awk '{s += $1} END {print s}')
 ends=$(grep -c 'update "cmd:[0-9]*:[0-9]*" done' "$work/app.log" || true)
+# Not the status that told the application was listening.
+starts=$(grep 'update "cmd:[0-9]*:[0-9]*" running' "$work/app.log" | grep -vc "cmd:$$:" || true)
 unanswered=$(cat "$work"/tool-*.err | grep -c "did not answer" || true)
 dropped=$(grep -c "dropped a call" "$work/app.log" || true)
 dropped_before=$dropped
-echo "soak: ${span}s, $workers workers: $runs runs, $ends ends taken, $((runs - ends)) lost;" \
+echo "soak: ${span}s, $workers workers: $runs runs, $starts starts and $ends ends taken," \
+    "$((2 * runs - starts - ends)) of $((2 * runs)) updates lost;" \
     "$unanswered ends the tool saw unanswered; $dropped calls dropped by the application"
 echo "load after the soak: $(load)"
 
@@ -116,7 +119,7 @@ for ((c = 0; c < callers; c++)); do
 done
 wait "${busy[@]}"
 all_ms=$((($(date +%s%N) - start_ns) / 1000000))
-sleep 3
+sleep $((hold_ms / 1000 + 2))
 touch "$work/stop"
 wait "$holding" 2>/dev/null || true
 toggles=$(($(grep -c "toggle display" "$work/app.log" || true) - toggles_before))
