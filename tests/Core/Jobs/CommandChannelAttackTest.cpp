@@ -152,6 +152,44 @@ DBusMessage *commandCall(const std::string &destination, const Message &message)
     return call;
 }
 
+// A connection of its own to the bus, greeted; null when the bus refused it.
+DBusConnection *connectPrivately(const std::string &address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
+    if (connection && !dbus_bus_register(connection, &error)) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        connection = nullptr;
+    }
+    dbus_error_free(&error);
+    return connection;
+}
+
+void closePrivately(DBusConnection *connection)
+{
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+}
+
+// Sends the call, which it takes, and waits; true when it was answered.
+bool callAndWait(DBusConnection *connection, DBusMessage *call, int timeoutMs)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
+                                                                   call,
+                                                                   timeoutMs,
+                                                                   &error);
+    dbus_message_unref(call);
+    dbus_error_free(&error);
+    const bool answered = reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+    if (reply)
+        dbus_message_unref(reply);
+    return answered;
+}
+
 } // namespace
 
 TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
@@ -163,12 +201,9 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
     std::atomic<bool> answered = false;
     std::atomic<bool> failed = false;
     std::thread flood([&] {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
-        if (!connection || !dbus_bus_register(connection, &error)) {
+        DBusConnection *connection = connectPrivately(address);
+        if (!connection) {
             failed = true;
-            dbus_error_free(&error);
             return;
         }
         const QString huge(10 * 1024 * 1024, u'x');
@@ -181,21 +216,11 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
             dbus_message_unref(call);
         }
         dbus_connection_flush(connection);
-        DBusMessage *valid = commandCall(destination, {{"id", "cmd:valid"}, {"title", "T"}});
-        DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
-                                                                       valid,
-                                                                       60000,
-                                                                       &error);
-        dbus_message_unref(valid);
-        if (reply) {
-            answered = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            dbus_message_unref(reply);
-        } else {
-            failed = true;
-        }
-        dbus_error_free(&error);
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
+        answered = callAndWait(connection,
+                               commandCall(destination, {{"id", "cmd:valid"}, {"title", "T"}}),
+                               60000);
+        failed = !answered;
+        closePrivately(connection);
     });
 
     // The display keeps painting: the main thread's longest pause is measured.
@@ -291,37 +316,23 @@ TEST_F(CommandChannelAttack, aCallerIsNamedAndAnsweredWhileTheMainThreadIsBusy)
     const std::string address = m_bus.address().toStdString();
     const std::string destination = m_app.baseService().toStdString();
     std::atomic<bool> answered = false;
-    std::atomic<bool> sent = false;
     std::thread tool([&] {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
-        if (!connection || !dbus_bus_register(connection, &error)) {
-            dbus_error_free(&error);
-            sent = true;
+        DBusConnection *connection = connectPrivately(address);
+        if (!connection)
             return;
-        }
-        DBusMessage *running
-            = commandCall(destination, {{"id", "cmd:busy"}, {"title", "T"}, {"state", "running"}});
-        DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
-                                                                       running,
-                                                                       1000,
-                                                                       &error);
-        dbus_message_unref(running);
-        if (reply) {
-            answered = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            dbus_message_unref(reply);
-        }
-        dbus_error_free(&error);
+        answered = callAndWait(connection,
+                               commandCall(destination,
+                                           {{"id", "cmd:busy"},
+                                            {"title", "T"},
+                                            {"state", "running"}}),
+                               1000);
         DBusMessage *done = commandCall(destination,
                                         {{"id", "cmd:busy"}, {"title", "T"}, {"state", "done"}});
         dbus_message_set_no_reply(done, TRUE);
         dbus_connection_send(connection, done, nullptr);
         dbus_message_unref(done);
         dbus_connection_flush(connection);
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
-        sent = true;
+        closePrivately(connection);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     tool.join();
