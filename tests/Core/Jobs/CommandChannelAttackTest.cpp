@@ -121,6 +121,17 @@ protected:
         return false;
     }
 
+    // The answer goes out as soon as the call is accepted; the store takes it
+    // at the next turn of its own thread's loop.
+    bool waitForJob(const QString &id) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!hasJob(id) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return hasJob(id);
+    }
+
     OpenBus m_bus;
     JobStore m_store;
     QDBusConnection m_app{QString()};
@@ -242,7 +253,7 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
 
     EXPECT_TRUE(answered) << "the valid message was answered";
     EXPECT_LT(waited.elapsed(), 20000) << "within seconds, not after bus timeouts";
-    EXPECT_TRUE(hasJob(QStringLiteral("cmd:valid")));
+    EXPECT_TRUE(waitForJob(QStringLiteral("cmd:valid")));
     EXPECT_FALSE(hasJob(QStringLiteral("cmd:flood0"))) << "oversized messages are refused";
     EXPECT_LT(longestPause, 2000) << "the main thread never waited on the bus";
 }
@@ -304,7 +315,7 @@ TEST_F(CommandChannelAttack, anotherUsersCallIsRefusedEvenWhenItLeavesAtOnce)
         EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
         QDBusConnection::disconnectFromBus(QStringLiteral("own"));
 
-        EXPECT_TRUE(hasJob(QStringLiteral("cmd:own")));
+        EXPECT_TRUE(waitForJob(QStringLiteral("cmd:own")));
         EXPECT_FALSE(hasJob(id));
     }
 }
