@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 namespace {
 
 constexpr int WaitMs = 30000;
@@ -43,6 +45,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_app.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_app.processId()), SIGCONT);
         release();
         StagedApp::TearDown();
     }
@@ -132,4 +136,47 @@ TEST_F(BusyApplication, aToggleFromASecondLaunchIsHonouredWhileTheMainThreadIsHe
     EXPECT_FALSE(second.err.contains(QStringLiteral("did not answer"))) << second.err.toStdString();
     EXPECT_TRUE(heldThroughout);
     EXPECT_TRUE(appSays(QStringLiteral("display opened on"))) << m_output.toStdString();
+}
+
+TEST_F(BusyApplication, aCommandsEndWaitsOutAStoppedApplication)
+{
+    // Every thread stands still, as on a machine that swaps.
+    const auto pid = pid_t(m_app.processId());
+    ::kill(pid, SIGSTOP);
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch"),
+               {QStringLiteral("run"), QStringLiteral("--"), QStringLiteral("true")});
+    ASSERT_TRUE(tool.waitForStarted(WaitMs));
+    const qint64 toolPid = tool.processId();
+    // Past the wait for the start, within the wait for the end.
+    QTest::qSleep(3000);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(tool.waitForFinished(WaitMs));
+
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(tool.readAllStandardError(), QByteArray()) << "the end was answered";
+    EXPECT_TRUE(appSaysMatch(
+        QRegularExpression(QStringLiteral("update \"cmd:%1:\\d+\" done").arg(toolPid))))
+        << m_output.toStdString();
+}
+
+TEST_F(BusyApplication, aCallerThatLeftBeforeItWasNamedIsNotCalledAnotherUser)
+{
+    const auto pid = pid_t(m_app.processId());
+    ::kill(pid, SIGSTOP);
+    // Sent with no answer wanted; the sender is gone when the application wakes.
+    run(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"),
+         QStringLiteral("--type=method_call"),
+         QStringLiteral("--dest=com.velmarch.Velmarch"),
+         QStringLiteral("/com/velmarch/Velmarch"),
+         QStringLiteral("com.velmarch.command"),
+         QStringLiteral("dict:string:string:id,cmd:gone,title,T")});
+    ::kill(pid, SIGCONT);
+
+    ASSERT_TRUE(appSays(QStringLiteral("dropped a call from"))) << m_output.toStdString();
+    EXPECT_TRUE(appSays(QStringLiteral("the bus could not name its user")))
+        << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("not our user")));
 }
