@@ -179,7 +179,7 @@ struct Call
 class Receiver
 {
 public:
-    enum class Answers { Yes, No };
+    enum class Answers { Yes, Late, No };
 
     explicit Receiver(const std::string &address, Answers answers = Answers::Yes)
         : m_answers(answers)
@@ -255,7 +255,9 @@ private:
         while (!m_stop && dbus_connection_read_write(m_connection, 20)) {
             while (DBusMessage *message = dbus_connection_pop_message(m_connection)) {
                 if (dbus_message_is_method_call(message, "com.velmarch", "command")) {
-                    if (m_answers == Answers::Yes && !dbus_message_get_no_reply(message)) {
+                    if (m_answers == Answers::Late)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                    if (m_answers != Answers::No && !dbus_message_get_no_reply(message)) {
                         DBusMessage *reply = dbus_message_new_method_return(message);
                         dbus_connection_send(m_connection, reply, nullptr);
                         dbus_message_unref(reply);
@@ -484,6 +486,14 @@ TEST(BusSink, whatBecameOfAMessage)
         Receiver receiver(bus.address());
         ASSERT_TRUE(receiver.ownsName());
         EXPECT_EQ(BusSink(bus.address()).send(message), Delivery::Answered);
+    }
+    {
+        Receiver late(bus.address(), Receiver::Answers::Late);
+        ASSERT_TRUE(late.ownsName());
+        BusSink sink(bus.address(), std::chrono::milliseconds(200), std::chrono::seconds(5));
+        EXPECT_EQ(sink.send(message), Delivery::Unanswered);
+        EXPECT_EQ(sink.send(message, Wait::ForTheEnd), Delivery::Answered)
+            << "a job's last state waits for a late answer";
     }
     Receiver silent(bus.address(), Receiver::Answers::No);
     ASSERT_TRUE(silent.ownsName());

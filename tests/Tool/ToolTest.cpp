@@ -19,6 +19,7 @@ public:
     Host where{"/usr/bin/xterm", "pts/4", 99};
 
     std::vector<Message> sent;
+    std::vector<Wait> waits;
     std::vector<std::vector<std::string>> spawned;
     int inputReads = 0;
 
@@ -27,8 +28,9 @@ public:
         ++inputReads;
         return input;
     }
-    Delivery send(const Message &message) override
+    Delivery send(const Message &message, Wait wait) override
     {
+        waits.push_back(wait);
         if (delivery == Delivery::Answered || delivery == Delivery::Unanswered)
             sent.push_back(message);
         return delivery;
@@ -227,6 +229,7 @@ TEST(Tool, hooksAreQuietAndNeverFail)
         std::string input;
         Delivery delivery;
         std::vector<Message> sent;
+        std::string_view said = {};
     };
     const Message done{{"id", "claude:s1"},
                        {"state", "done"},
@@ -236,7 +239,12 @@ TEST(Tool, hooksAreQuietAndNeverFail)
                        {"ttyInode", "99"}};
     const Case cases[] = {
         {"a stop", {"claude-hook"}, stop, Delivery::Answered, {done}},
-        {"an unanswered stop", {"claude-hook"}, stop, Delivery::Unanswered, {done}},
+        {"an unanswered stop",
+         {"claude-hook"},
+         stop,
+         Delivery::Unanswered,
+         {done},
+         "velmarch: Velmarch did not answer in time, so the agent's last state may not be shown\n"},
         {"another agent's event name", {"agent-hook", "cursor"}, stop, Delivery::Answered, {}},
         {"no bus", {"claude-hook"}, stop, Delivery::NoBus, {}},
         {"no application", {"claude-hook"}, stop, Delivery::NoApplication, {}},
@@ -257,8 +265,54 @@ TEST(Tool, hooksAreQuietAndNeverFail)
         const Outcome result = runTool(c.args, system);
         EXPECT_EQ(result.code, 0);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.said);
         EXPECT_EQ(system.inputReads, 1) << "standard input is always drained";
         EXPECT_EQ(system.sent, c.sent);
+    }
+}
+
+TEST(Tool, aJobsLastStateWaitsForItsAnswerAndSaysWhenThereIsNone)
+{
+    const std::string prompt = R"({"hook_event_name":"UserPromptSubmit","session_id":"s1"})";
+    const std::string stop = R"({"hook_event_name":"Stop","session_id":"s1"})";
+    const std::string end = R"({"hook_event_name":"SessionEnd","session_id":"s1"})";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::vector<Wait> waits;
+        int code;
+        const char *said; // on standard error when nothing answers
+    };
+    const Case cases[] = {
+        {"a command's start, then its end",
+         {"run", "--", "make"},
+         "",
+         {Wait::Briefly, Wait::ForTheEnd},
+         0,
+         "so the command's end may not be shown"},
+        {"a status", {"status", "deploying"}, "", {Wait::ForTheEnd}, 0, "so the status may not"},
+        {"an agent at work", {"claude-hook"}, prompt, {Wait::Briefly}, 0, nullptr},
+        {"an agent that stopped", {"claude-hook"}, stop, {Wait::ForTheEnd}, 0, "last state"},
+        {"an agent's session that ended", {"claude-hook"}, end, {Wait::ForTheEnd}, 0, "last state"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Delivery delivery : {Delivery::Answered, Delivery::Unanswered}) {
+            FakeSystem system;
+            system.input = c.input;
+            system.delivery = delivery;
+            const Outcome result = runTool(c.args, system);
+            EXPECT_EQ(result.code, c.code) << "an answer that is late fails nothing";
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(system.waits, c.waits);
+            if (delivery == Delivery::Unanswered && c.said) {
+                EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+                EXPECT_EQ(result.err.find("velmarch:"), result.err.rfind("velmarch:")) << "once";
+            } else {
+                EXPECT_EQ(result.err, "");
+            }
+        }
     }
 }

@@ -60,9 +60,12 @@ static std::string validText(std::string_view text)
     return result;
 }
 
-BusSink::BusSink(std::string address, std::chrono::milliseconds limit)
+BusSink::BusSink(std::string address,
+                 std::chrono::milliseconds limit,
+                 std::chrono::milliseconds endLimit)
     : m_address(std::move(address))
     , m_limit(limit)
+    , m_endLimit(endLimit)
 {}
 
 BusSink::~BusSink()
@@ -197,10 +200,10 @@ static bool isError(DBusMessage *reply, const char *name)
            && dbus_message_is_error(reply, name);
 }
 
-Delivery BusSink::send(const Message &message)
+Delivery BusSink::send(const Message &message, Wait wait)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + m_limit;
+    const Clock::time_point end = Clock::now() + (wait == Wait::ForTheEnd ? m_endLimit : m_limit);
     if (!connect())
         return Delivery::NoBus;
     DBusMessage *call = commandCall(message);

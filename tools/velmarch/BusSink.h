@@ -10,8 +10,8 @@
 struct DBusConnection;
 struct DBusMessage;
 
-// Sends messages to the application on the session bus and waits briefly for
-// its empty answer, so the application can still tell who sent them. Never
+// Sends messages to the application on the session bus and waits for its
+// empty answer, so the application can still tell who sent them. Never
 // starts the application.
 class BusSink final
 {
@@ -21,14 +21,17 @@ public:
     static constexpr std::size_t MaxTextBytes = 4096;
 
     // Waiting ends at the limit, so a hook never holds up its agent; a bus
-    // that does not answer within it counts as missing.
+    // that does not answer within it counts as missing. A job's last state
+    // waits longer: an application that is slow to answer still hears it
+    // from a caller it can name.
     explicit BusSink(std::string address = sessionAddress(),
-                     std::chrono::milliseconds limit = std::chrono::seconds(1));
+                     std::chrono::milliseconds limit = std::chrono::seconds(1),
+                     std::chrono::milliseconds endLimit = std::chrono::seconds(10));
     BusSink(const BusSink &) = delete;
     BusSink &operator=(const BusSink &) = delete;
     ~BusSink();
 
-    Delivery send(const Message &message);
+    Delivery send(const Message &message, Wait wait = Wait::Briefly);
     // Starts the handshake with the bus early, so it overlaps other work.
     void prepare();
 
@@ -43,6 +46,7 @@ private:
 
     std::string m_address;
     std::chrono::milliseconds m_limit;
+    std::chrono::milliseconds m_endLimit;
     DBusConnection *m_connection = nullptr;
     std::uint32_t m_helloSerial = 0;
     bool m_helloAnswered = false;

@@ -122,9 +122,9 @@ void LinuxSystem::prepare()
     m_bus.prepare();
 }
 
-Delivery LinuxSystem::send(const Message &message)
+Delivery LinuxSystem::send(const Message &message, Wait wait)
 {
-    return m_bus.send(message);
+    return m_bus.send(message, wait);
 }
 
 Spawned LinuxSystem::spawn(std::span<const std::string> words)

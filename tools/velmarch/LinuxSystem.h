@@ -16,7 +16,7 @@ public:
 
     std::string readInput() override;
     void prepare() override;
-    Delivery send(const Message &message) override;
+    Delivery send(const Message &message, Wait wait) override;
     Spawned spawn(std::span<const std::string> words) override;
     Host host() override;
     std::string ownJobKey() override;

@@ -13,3 +13,9 @@ enum class Delivery {
     NoBus,
     Unanswered, // the application did not answer in time
 };
+
+// How long a sender waits for the application's answer.
+enum class Wait {
+    Briefly,   // a state that a later one replaces: an agent is not held up for it
+    ForTheEnd, // a job's last state, which nothing after it would mend
+};

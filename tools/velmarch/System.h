@@ -25,7 +25,7 @@ public:
     virtual std::string readInput() = 0;
     // Starts talking to the bus early, so that overlaps the work before a send.
     virtual void prepare() {}
-    virtual Delivery send(const Message &message) = 0;
+    virtual Delivery send(const Message &message, Wait wait) = 0;
     // Runs the command on the tool's own standard streams and waits for it.
     virtual Spawned spawn(std::span<const std::string> words) = 0;
     // The terminal and terminal application the tool runs in.

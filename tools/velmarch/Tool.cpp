@@ -26,9 +26,24 @@ static int usage(std::ostream &err, std::string_view problem)
     return s_usageError;
 }
 
+// A job's last state: nothing sent after it would mend its loss.
+static bool isLast(const Message &message)
+{
+    if (message.contains("remove"))
+        return true;
+    const auto state = message.find("state");
+    return state != message.end()
+           && (state->second == "done" || state->second == "failed" || state->second == "finished");
+}
+
+static void sayUnanswered(std::ostream &err, std::string_view what)
+{
+    err << "velmarch: Velmarch did not answer in time, so " << what << " may not be shown\n";
+}
+
 // Hooks run on every agent event: they never fail and never print to
 // standard output, which some agents read.
-static int hook(std::optional<Agent> agent, System &system)
+static int hook(std::optional<Agent> agent, std::ostream &err, System &system)
 {
     if (agent)
         system.prepare();
@@ -42,9 +57,12 @@ static int hook(std::optional<Agent> agent, System &system)
     for (Message &message : messages) {
         if (!message.contains("remove"))
             host.addTo(message);
-        const Delivery delivery = system.send(message);
+        const Wait wait = isLast(message) ? Wait::ForTheEnd : Wait::Briefly;
+        const Delivery delivery = system.send(message, wait);
         if (delivery == Delivery::NoBus || delivery == Delivery::NoApplication)
             break;
+        if (delivery == Delivery::Unanswered && wait == Wait::ForTheEnd)
+            sayUnanswered(err, "the agent's last state");
     }
     return 0;
 }
@@ -66,7 +84,7 @@ static int runCommand(std::span<const std::string_view> args, std::ostream &err,
     if (!folder.empty())
         message["detail"] = folder;
     system.host().addTo(message);
-    const Delivery delivery = key.empty() ? Delivery::NoBus : system.send(message);
+    const Delivery delivery = key.empty() ? Delivery::NoBus : system.send(message, Wait::Briefly);
     if (delivery == Delivery::NoBus)
         err << "velmarch: the session bus isn't reachable, so this command won't be shown\n";
     else if (delivery == Delivery::NoApplication)
@@ -81,7 +99,8 @@ static int runCommand(std::span<const std::string_view> args, std::ostream &err,
     }
     if (reported) {
         message["state"] = status == 0 ? "done" : "failed";
-        system.send(message);
+        if (system.send(message, Wait::ForTheEnd) == Delivery::Unanswered)
+            sayUnanswered(err, "the command's end");
     }
     return status;
 }
@@ -109,15 +128,18 @@ static int status(std::span<const std::string_view> args, std::ostream &err, Sys
         message["title"] = text;
         system.host().addTo(message);
     }
-    switch (system.send(message)) {
+    // Nothing follows a status but the next one the user sets.
+    switch (system.send(message, Wait::ForTheEnd)) {
     case Delivery::NoBus:
         err << "velmarch: the session bus isn't reachable, so the status isn't shown\n";
         return 1;
     case Delivery::NoApplication:
         err << "velmarch: Velmarch isn't running, so the status isn't shown\n";
         return 1;
-    case Delivery::Answered:
     case Delivery::Unanswered:
+        sayUnanswered(err, "the status");
+        break;
+    case Delivery::Answered:
         break;
     }
     return 0;
@@ -138,9 +160,9 @@ int run(std::span<const std::string_view> args, std::ostream &out, std::ostream 
         return 0;
     }
     if (verb == "claude-hook")
-        return hook(Agent::Claude, system);
+        return hook(Agent::Claude, err, system);
     if (verb == "agent-hook")
-        return hook(rest.empty() ? std::nullopt : agentNamed(rest.front()), system);
+        return hook(rest.empty() ? std::nullopt : agentNamed(rest.front()), err, system);
     if (verb == "run")
         return runCommand(rest, err, system);
     if (verb == "status")

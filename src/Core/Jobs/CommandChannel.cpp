@@ -1,15 +1,14 @@
 #include "Core/Jobs/CommandChannel.h"
 
+#include "Core/Jobs/CommandGate.h"
+#include "Core/Jobs/CommandLog.h"
 #include "Core/Jobs/JobChange.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/LogText.h"
 #include "Shared/Wire.h"
 
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDateTime>
-#include <QLoggingCategory>
 
 #include <unistd.h>
 
@@ -32,19 +31,52 @@ CommandChannel::CommandChannel(JobStore &jobs, QDBusConnection bus, uid_t ownUid
     : QObject(parent)
     , m_jobs(jobs)
     , m_bus(std::move(bus))
-    , m_ownUid(ownUid)
+    , m_gate(new CommandGate(m_bus, ownUid))
 {
     qDBusRegisterMetaType<QMap<QString, QString>>();
+    m_gateThread.setObjectName(QStringLiteral("command gate"));
+    m_gate->moveToThread(&m_gateThread);
+    connect(&m_gateThread, &QThread::finished, m_gate, &QObject::deleteLater);
+    // Queued: the gate emits on its own thread.
+    connect(m_gate,
+            &CommandGate::commandAccepted,
+            this,
+            [this](const QMap<QString, QString> &message) {
+                receive(message, m_jobs, QDateTime::currentDateTimeUtc());
+            });
+    connect(m_gate,
+            &CommandGate::openSettingsAccepted,
+            this,
+            &CommandChannel::openSettingsRequested);
+    connect(m_gate, &CommandGate::importPackAccepted, this, &CommandChannel::importPackRequested);
+    connect(m_gate, &CommandGate::toggleDisplayAccepted, this, [this] {
+        qCDebug(lcCommand).noquote() << "toggle display";
+        emit toggleDisplayRequested();
+    });
+}
+
+CommandChannel::~CommandChannel()
+{
+    if (m_registered)
+        m_bus.unregisterObject(wireText(Wire::objectPath));
+    if (!m_gateThread.isRunning()) {
+        delete m_gate;
+        return;
+    }
+    m_gateThread.quit();
+    m_gateThread.wait();
 }
 
 bool CommandChannel::start()
 {
     if (!m_bus.isConnected())
         return false;
-    return m_bus.registerObject(wireText(Wire::objectPath),
-                                wireText(Wire::interface),
-                                this,
-                                QDBusConnection::ExportAllSlots);
+    m_gateThread.start();
+    m_registered = m_bus.registerObject(wireText(Wire::objectPath),
+                                        wireText(Wire::interface),
+                                        m_gate,
+                                        QDBusConnection::ExportAllSlots);
+    return m_registered;
 }
 
 void CommandChannel::receive(const QMap<QString, QString> &message,
@@ -96,99 +128,8 @@ bool CommandChannel::isOversized(const QMap<QString, QString> &message)
     return length > MaxMessageLength;
 }
 
-void CommandChannel::checkCaller(std::function<void()> onAccepted)
-{
-    if (!calledFromDBus())
-        return;
-    if (m_waiting.size() >= qsizetype(MaxWaitingCalls)) {
-        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many calls at once"));
-        return;
-    }
-    setDelayedReply(true);
-    const quint64 ticket = m_nextTicket++;
-    m_waiting.push_back({ticket, connection(), message(), std::move(onAccepted), std::nullopt});
-
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("GetConnectionUnixUser"));
-    ask << message().service();
-    auto *watcher = new QDBusPendingCallWatcher(connection().asyncCall(ask, CallerCheckTimeoutMs),
-                                                this);
-    connect(watcher,
-            &QDBusPendingCallWatcher::finished,
-            this,
-            [this, ticket](QDBusPendingCallWatcher *answer) {
-                const QDBusPendingReply<uint> reply = *answer;
-                answer->deleteLater();
-                decide(ticket, reply.isValid() ? std::optional<uid_t>(reply.value()) : std::nullopt);
-            });
-}
-
-void CommandChannel::decide(quint64 ticket, std::optional<uid_t> callerUid)
-{
-    for (Waiting &waiting : m_waiting) {
-        if (waiting.ticket == ticket) {
-            waiting.accepted = accepts(callerUid, m_ownUid);
-            break;
-        }
-    }
-    finishDecided();
-}
-
-void CommandChannel::finishDecided()
-{
-    while (!m_waiting.empty() && m_waiting.front().accepted) {
-        Waiting waiting = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (!*waiting.accepted) {
-            qCDebug(lcCommand).noquote() << QStringLiteral("dropped a call from ")
-                                                + logQuoted(waiting.call.service())
-                                                + QStringLiteral(": not our user");
-            if (waiting.call.isReplyRequired())
-                waiting.bus.send(waiting.call.createErrorReply(QDBusError::AccessDenied,
-                                                               QStringLiteral("not our user")));
-            continue;
-        }
-        if (waiting.call.isReplyRequired())
-            waiting.bus.send(waiting.call.createReply());
-        waiting.onAccepted();
-    }
-}
-
-void CommandChannel::command(const QMap<QString, QString> &message)
-{
-    if (isOversized(message)) {
-        qCDebug(lcCommand).noquote() << "refused an oversized message";
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("message too large"));
-        return;
-    }
-    checkCaller([this, message] { receive(message, m_jobs, QDateTime::currentDateTimeUtc()); });
-}
-
-void CommandChannel::openSettings()
-{
-    checkCaller([this] { emit openSettingsRequested(); });
-}
-
-void CommandChannel::toggleDisplay()
-{
-    checkCaller([this] { emit toggleDisplayRequested(); });
-}
-
 bool CommandChannel::isPackPath(const QString &path)
 {
     return !path.isEmpty() && path.size() <= MaxPathLength && path.startsWith(u'/')
            && !path.contains(QChar(0));
-}
-
-void CommandChannel::importPack(const QString &path)
-{
-    if (!isPackPath(path)) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("not an absolute path"));
-        return;
-    }
-    checkCaller([this, path] { emit importPackRequested(path); });
 }

@@ -121,6 +121,17 @@ protected:
         return false;
     }
 
+    // The answer goes out as soon as the call is accepted; the store takes it
+    // at the next turn of its own thread's loop.
+    bool waitForJob(const QString &id) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!hasJob(id) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return hasJob(id);
+    }
+
     OpenBus m_bus;
     JobStore m_store;
     QDBusConnection m_app{QString()};
@@ -152,6 +163,44 @@ DBusMessage *commandCall(const std::string &destination, const Message &message)
     return call;
 }
 
+// A connection of its own to the bus, greeted; null when the bus refused it.
+DBusConnection *connectPrivately(const std::string &address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
+    if (connection && !dbus_bus_register(connection, &error)) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        connection = nullptr;
+    }
+    dbus_error_free(&error);
+    return connection;
+}
+
+void closePrivately(DBusConnection *connection)
+{
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+}
+
+// Sends the call, which it takes, and waits; true when it was answered.
+bool callAndWait(DBusConnection *connection, DBusMessage *call, int timeoutMs)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
+                                                                   call,
+                                                                   timeoutMs,
+                                                                   &error);
+    dbus_message_unref(call);
+    dbus_error_free(&error);
+    const bool answered = reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+    if (reply)
+        dbus_message_unref(reply);
+    return answered;
+}
+
 } // namespace
 
 TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
@@ -163,12 +212,9 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
     std::atomic<bool> answered = false;
     std::atomic<bool> failed = false;
     std::thread flood([&] {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection *connection = dbus_connection_open_private(address.c_str(), &error);
-        if (!connection || !dbus_bus_register(connection, &error)) {
+        DBusConnection *connection = connectPrivately(address);
+        if (!connection) {
             failed = true;
-            dbus_error_free(&error);
             return;
         }
         const QString huge(10 * 1024 * 1024, u'x');
@@ -181,21 +227,11 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
             dbus_message_unref(call);
         }
         dbus_connection_flush(connection);
-        DBusMessage *valid = commandCall(destination, {{"id", "cmd:valid"}, {"title", "T"}});
-        DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection,
-                                                                       valid,
-                                                                       60000,
-                                                                       &error);
-        dbus_message_unref(valid);
-        if (reply) {
-            answered = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            dbus_message_unref(reply);
-        } else {
-            failed = true;
-        }
-        dbus_error_free(&error);
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
+        answered = callAndWait(connection,
+                               commandCall(destination, {{"id", "cmd:valid"}, {"title", "T"}}),
+                               60000);
+        failed = !answered;
+        closePrivately(connection);
     });
 
     // The display keeps painting: the main thread's longest pause is measured.
@@ -217,7 +253,7 @@ TEST_F(CommandChannelAttack, aBacklogOfHugeMessagesDoesNotWedgeTheChannel)
 
     EXPECT_TRUE(answered) << "the valid message was answered";
     EXPECT_LT(waited.elapsed(), 20000) << "within seconds, not after bus timeouts";
-    EXPECT_TRUE(hasJob(QStringLiteral("cmd:valid")));
+    EXPECT_TRUE(waitForJob(QStringLiteral("cmd:valid")));
     EXPECT_FALSE(hasJob(QStringLiteral("cmd:flood0"))) << "oversized messages are refused";
     EXPECT_LT(longestPause, 2000) << "the main thread never waited on the bus";
 }
@@ -279,7 +315,52 @@ TEST_F(CommandChannelAttack, anotherUsersCallIsRefusedEvenWhenItLeavesAtOnce)
         EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
         QDBusConnection::disconnectFromBus(QStringLiteral("own"));
 
-        EXPECT_TRUE(hasJob(QStringLiteral("cmd:own")));
+        EXPECT_TRUE(waitForJob(QStringLiteral("cmd:own")));
         EXPECT_FALSE(hasJob(id));
     }
+}
+
+TEST_F(CommandChannelAttack, aCallerIsNamedAndAnsweredWhileTheMainThreadIsBusy)
+{
+    // The tool's way: wait a second for the answer to the first message, then
+    // send the last one and leave at once, while the main thread is held.
+    const std::string address = m_bus.address().toStdString();
+    const std::string destination = m_app.baseService().toStdString();
+    std::atomic<bool> answered = false;
+    std::thread tool([&] {
+        DBusConnection *connection = connectPrivately(address);
+        if (!connection)
+            return;
+        answered = callAndWait(connection,
+                               commandCall(destination,
+                                           {{"id", "cmd:busy"},
+                                            {"title", "T"},
+                                            {"state", "running"}}),
+                               1000);
+        DBusMessage *done = commandCall(destination,
+                                        {{"id", "cmd:busy"}, {"title", "T"}, {"state", "done"}});
+        dbus_message_set_no_reply(done, TRUE);
+        dbus_connection_send(connection, done, nullptr);
+        dbus_message_unref(done);
+        dbus_connection_flush(connection);
+        closePrivately(connection);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    tool.join();
+
+    QElapsedTimer waited;
+    waited.start();
+    const auto isDone = [&] {
+        for (const Job &job : m_store.jobs()) {
+            if (job.id == QStringLiteral("cmd:busy"))
+                return job.state == JobState::Done;
+        }
+        return false;
+    };
+    while (!isDone() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_TRUE(answered) << "answered within the second the tool waits";
+    EXPECT_TRUE(hasJob(QStringLiteral("cmd:busy")));
+    EXPECT_TRUE(isDone()) << "the last message of a caller named before it left is taken";
 }
