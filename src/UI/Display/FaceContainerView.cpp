@@ -703,9 +703,10 @@ std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     std::optional<QRegion> region = turnRegion(shown, now);
-    if (region)
-        addCorner(*region, now);
-    return region;
+    if (!region)
+        return std::nullopt;
+    addCorner(*region, now);
+    return RepaintPlan::merged(*region, rect());
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
@@ -877,8 +878,7 @@ void FaceContainerView::ownFrame()
     // The owl's frames stand in for the boundary timer: the clock still
     // turns while the owl moves.
     if (m_plan.turned(m_clock.now())) {
-        repaintTurn();
-        update(owl);
+        repaintTurn(owl);
     } else if (owl != QRegion(corner) || !putCornerFrame(corner)) {
         // A frame of the owl alone is painted now rather than posted, which
         // saves the event loop a turn per frame.
@@ -886,7 +886,7 @@ void FaceContainerView::ownFrame()
     }
 }
 
-void FaceContainerView::repaintTurn()
+void FaceContainerView::repaintTurn(const QRegion &owl)
 {
     const QDateTime now = m_clock.now();
     const std::optional<QDateTime> shown = m_plan.shownAt();
@@ -902,10 +902,13 @@ void FaceContainerView::repaintTurn()
     // The cached square under the owl is stale where the turn reaches it.
     m_owlPut.forgetUnder(*region);
     addCorner(*region, now);
+    *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
     m_frameMoment.reset();
     ++m_partsRevision;
-    update(*region);
+    // One rectangle: each is a request of its own, and the pixels between
+    // cost less.
+    update(RepaintPlan::merged(*region, rect()));
 }
 
 void FaceContainerView::repaintFrame()

@@ -109,8 +109,9 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds) const;
     // What a tick at `now` repaints when the picture shows `shown`: the
-    // parts of the face that turn and the owl's corner, or none for the
-    // whole widget when more than one second passed or anything else moves.
+    // parts of the face that turn and the owl's corner in one rectangle, or
+    // none for the whole widget when more than one second passed or anything
+    // else moves.
     std::optional<QRegion> tickRegion(const QDateTime &shown, const QDateTime &now) const;
     // What a frame at `now` repaints when the picture shows `shown`: the
     // part of the face that its frame changes, or none for the whole widget.
@@ -170,7 +171,8 @@ private:
     void pageChanged(Face face);
     void tick();
     void ownFrame();
-    void repaintTurn();
+    // The turn, with the owl's frame in `owl` when it comes with it.
+    void repaintTurn(const QRegion &owl = {});
     // Everything, for the present moment.
     void repaintWhole();
     // A frame: the part the faces' frame changes, else the whole.

@@ -37,6 +37,16 @@ std::optional<QRegion> RepaintPlan::turnDamage(const QRegion &dirty,
     return Regions::grown(onPage, 1) & widget;
 }
 
+QRegion RepaintPlan::merged(const QRegion &region, const QRect &widget)
+{
+    if (region.rectCount() <= 1)
+        return region;
+    const QRect bounds = region.boundingRect();
+    if (2 * qint64(bounds.width()) * bounds.height() <= qint64(widget.width()) * widget.height())
+        return bounds;
+    return Regions::fewer(region, DamageRects, TickRectCost);
+}
+
 std::optional<QRegion> RepaintPlan::frameDamage(const QRegion &given,
                                                 const QRect &page,
                                                 const QRect &widget)

@@ -56,6 +56,13 @@ public:
     static std::optional<QRegion> turnDamage(const QRegion &dirty,
                                              const QRect &page,
                                              const QRect &widget);
+    // A tick's repaint in one rectangle: each is a request and a flush of
+    // its own, which costs more than the pixels between parts that lie
+    // close, as a clock's digits and the owl do. Parts spread over more than
+    // half of `widget`, as a board's cards, are joined only across gaps that
+    // cost less than this many pixels.
+    static constexpr qint64 TickRectCost = 65536;
+    static QRegion merged(const QRegion &region, const QRect &widget);
     // A frame that the page says changes `given`: rounded out into a few
     // rectangles, or none when it changes the whole page. A turning face
     // gives the same region frame after frame, so its shape is kept.

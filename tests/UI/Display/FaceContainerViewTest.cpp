@@ -460,10 +460,11 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         qint64 laterMs; // when the tick comes
         bool partial;
         double share = 0.5; // of the window, at most
+        int rects = 0;      // at most, when set
     };
     const Case cases[] = {
-        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true},
-        {"the dial's hands", "analogClock", QTime(10, 15, 7, 900), 150, true, 0.1},
+        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true, 0.5, 1},
+        {"the dial's hands", "analogClock", QTime(10, 15, 7, 900), 150, true, 0.1, 1},
         {"the minute turns", "digitalClock", QTime(10, 15, 59, 200), 900, false},
         {"two seconds passed", "digitalClock", QTime(10, 15, 7, 200), 1900, false},
         {"the world clocks' minute", "worldClocks", QTime(10, 15, 59, 400), 700, true},
@@ -495,6 +496,10 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         ASSERT_EQ(region.has_value(), c.partial);
         if (!region)
             continue;
+        // The turning parts that lie close, the owl with them, go as one.
+        if (c.rects > 0) {
+            EXPECT_LE(region->rectCount(), c.rects);
+        }
         qint64 area = 0;
         for (const QRect &part : *region)
             area += qint64(part.width()) * part.height();

@@ -133,3 +133,27 @@ TEST(RepaintPlan, theOwlIsDrawnOverWhatChangesUnderItOrWhenItsPictureIsDue)
     plan.moveOwl({3, -2});
     EXPECT_EQ(plan.owl()->rect, corner.translated(3, -2));
 }
+
+TEST(RepaintPlan, aTicksPartsThatLieCloseGoAsOneRectangle)
+{
+    struct Case
+    {
+        const char *name;
+        QRegion region;
+        int rects;
+    };
+    const QRegion seconds(600, 300, 120, 100);
+    const QRegion owl(840, 440, 150, 150);
+    const Case cases[] = {
+        {"one part", seconds, 1},
+        {"the seconds and the owl below them", seconds + owl, 1},
+        {"the digits of a clock", QRegion(300, 300, 120, 100) + QRegion(440, 300, 120, 100), 1},
+        {"cards at opposite corners", QRegion(0, 0, 100, 80) + owl, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRegion merged = RepaintPlan::merged(c.region, Widget);
+        EXPECT_EQ(merged.rectCount(), c.rects);
+        EXPECT_TRUE((c.region - merged).isEmpty());
+    }
+}
