@@ -5,9 +5,12 @@
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -459,4 +462,34 @@ TEST(SystemSources, backgroundReadingsArriveOnTheMainThread)
     ASSERT_EQ(store.jobs().size(), 1);
     EXPECT_EQ(store.jobs().first().id, "battery");
     sources.stop();
+}
+
+TEST(SystemSources, readersShareAFewPooledThreads)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.path());
+    JobStore store;
+    SystemSources::Readers readers;
+    QMutex mutex;
+    QSet<Qt::HANDLE> threads;
+    // Slow enough that the sources of one tick overlap.
+    const auto note = [&] {
+        QThread::msleep(30);
+        const QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThreadId());
+    };
+    readers.battery = [&] { return note(), std::optional<Reading>(); };
+    readers.timeMachine = [&] { return note(), std::optional<QList<Job>>(); };
+    readers.terminal = [&](const QDateTime &, double) { return note(), TerminalSource::Reading{}; };
+    readers.downloads = [&](const QDateTime &) { return note(), DownloadsSource::Reading{}; };
+    readers.xcode = [&] { return note(), XcodeBuildSource::Reading{}; };
+    readers.render = [&] { return note(), RenderSource::Sample{}; };
+    const ManualClock clock(QDateTime::currentDateTimeUtc());
+    SystemSources sources(store, defaults, readers, clock);
+    sources.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.inFlight().isEmpty(); }, 5000));
+    sources.stop();
+    const QMutexLocker lock(&mutex);
+    EXPECT_GE(threads.size(), 1);
+    EXPECT_LE(threads.size(), SystemSources::PoolThreads);
 }
