@@ -1064,6 +1064,49 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     host.hide();
 }
 
+TEST(FaceContainerView, aStillCoversFramesLeaveTheCoverOutAndMatchAWholeRepaint)
+{
+    DisplayRig rig({"nowPlaying"}, "nowPlaying");
+    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "cover");
+    PlayingHost playing(rig);
+    FaceContainerView &host = *playing.display;
+    const QDateTime start = showPlaying(rig, host);
+    ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame)
+        << "the backdrop moves";
+
+    // Past the cover's blend, from one backdrop frame to the next.
+    const QDateTime shown = start.addMSecs(3'005),
+                    next = shown.addMSecs(1000 / ArtBackdrop::FramesPerSecond);
+    rig.clock.set(shown);
+    QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
+    partial.fill(Qt::black);
+    host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    rig.clock.set(next);
+    const std::optional<QRegion> region = host.frameRegion(shown, next);
+    ASSERT_TRUE(region.has_value());
+    qint64 still = 0;
+    for (const QRect &part : QRegion(host.rect()) - *region)
+        still += qint64(part.width()) * part.height();
+    EXPECT_GT(still, HostSize.width() * HostSize.height() / 10) << "the cover is left as it is";
+    host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::black);
+    host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(differingPixels(partial, whole), 0) << "the frame holds every change";
+    EXPECT_GT(differingPixels(partial,
+                              [&] {
+                                  QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
+                                  rig.clock.set(shown);
+                                  before.fill(Qt::black);
+                                  host.render(&before, QPoint(), QRegion(), QWidget::DrawChildren);
+                                  return before;
+                              }()),
+              0)
+        << "the backdrop moved";
+    host.hide();
+}
+
 TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
 {
     enum class Next { Soon, OwlsFrame, NewMood, OtherCorner };
