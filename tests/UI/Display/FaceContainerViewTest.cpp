@@ -1026,6 +1026,41 @@ QDateTime showPlaying(DisplayRig &rig, FaceContainerView &host)
     return start;
 }
 
+// `host` painted whole at `moment`.
+QImage paintedAt(DisplayRig &rig, FaceContainerView &host, const QDateTime &moment)
+{
+    rig.clock.set(moment);
+    QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Painted whole at `shown`, then a frame at `next` over it: the frame's
+// region and the picture it leaves.
+struct Frame
+{
+    std::optional<QRegion> region;
+    QImage picture;
+};
+
+Frame frameAfter(DisplayRig &rig,
+                 FaceContainerView &host,
+                 const QDateTime &shown,
+                 const QDateTime &next)
+{
+    Frame frame{std::nullopt, paintedAt(rig, host, shown)};
+    rig.clock.set(next);
+    frame.region = host.frameRegion(shown, next);
+    if (frame.region) {
+        host.render(&frame.picture,
+                    frame.region->boundingRect().topLeft(),
+                    *frame.region,
+                    QWidget::DrawChildren);
+    }
+    return frame;
+}
+
 } // namespace
 
 TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepaint)
@@ -1041,23 +1076,14 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     // then in the next.
     const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
                     later = start.addMSecs(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
-    rig.clock.set(shown);
-    QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
-    partial.fill(Qt::black);
-    host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    rig.clock.set(next);
-    const std::optional<QRegion> region = host.frameRegion(shown, next);
-    ASSERT_TRUE(region.has_value());
+    const Frame frame = frameAfter(rig, host, shown, next);
+    ASSERT_TRUE(frame.region.has_value());
     qint64 area = 0;
-    for (const QRect &part : *region)
+    for (const QRect &part : *frame.region)
         area += qint64(part.width()) * part.height();
     EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
-    host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
-    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::black);
-    host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted ring holds every change";
+    EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
+        << "the repainted ring holds every change";
 
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
@@ -1077,32 +1103,15 @@ TEST(FaceContainerView, aStillCoversFramesLeaveTheCoverOutAndMatchAWholeRepaint)
     // Past the cover's blend, from one backdrop frame to the next.
     const QDateTime shown = start.addMSecs(3'005),
                     next = shown.addMSecs(1000 / ArtBackdrop::FramesPerSecond);
-    rig.clock.set(shown);
-    QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
-    partial.fill(Qt::black);
-    host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    rig.clock.set(next);
-    const std::optional<QRegion> region = host.frameRegion(shown, next);
-    ASSERT_TRUE(region.has_value());
+    const Frame frame = frameAfter(rig, host, shown, next);
+    ASSERT_TRUE(frame.region.has_value());
     qint64 still = 0;
-    for (const QRect &part : QRegion(host.rect()) - *region)
+    for (const QRect &part : QRegion(host.rect()) - *frame.region)
         still += qint64(part.width()) * part.height();
     EXPECT_GT(still, HostSize.width() * HostSize.height() / 10) << "the cover is left as it is";
-    host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
-    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::black);
-    host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(differingPixels(partial, whole), 0) << "the frame holds every change";
-    EXPECT_GT(differingPixels(partial,
-                              [&] {
-                                  QImage before(HostSize, QImage::Format_ARGB32_Premultiplied);
-                                  rig.clock.set(shown);
-                                  before.fill(Qt::black);
-                                  host.render(&before, QPoint(), QRegion(), QWidget::DrawChildren);
-                                  return before;
-                              }()),
-              0)
+    EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
+        << "the frame holds every change";
+    EXPECT_GT(differingPixels(frame.picture, paintedAt(rig, host, shown)), 0)
         << "the backdrop moved";
     host.hide();
 }
