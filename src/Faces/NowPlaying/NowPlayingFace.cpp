@@ -997,56 +997,9 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
         return lyrics->frameDirtyRegion(bounds, env);
     }
     const std::optional<Turning> turning = turningPart(bounds, env);
-    if (turning)
-        return regionOf(*turning, bounds);
-    // The backdrop moves all around a still cover.
-    if (const std::optional<QRegion> still = stillCover(bounds, env))
-        return QRegion(bounds.toAlignedRect()) - *still;
-    return QRegion(bounds.toAlignedRect());
-}
-
-std::optional<QRegion> NowPlayingFace::stillCover(const QRectF &bounds, const Environment &env) const
-{
-    const NowPlayingState now = state();
-    const QDateTime moment = env.moment().toUTC();
-    if (picture(now, m_look) != Picture::Cover || !now.info.playing || !env.isCurrentFace
-        || !moment.isValid() || !m_whole || isMoving(moment))
-        return std::nullopt;
-    Environment plain = env;
-    plain.now.reset();
-    if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info
-        || !artIsOpaque(now.info.artwork))
-        return std::nullopt;
-    const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
-    const qreal scale = artScale(moment);
-    const QPointF centre = l.art.center();
-    const QRectF art(centre + (l.art.topLeft() - centre) * scale, l.art.size() * scale);
-    // Whole pixels inside the square, clear of its rounded corners and of
-    // the antialiased edge.
-    constexpr qreal Margin = 2;
-    const qreal corner = 0.06 * art.width() + Margin;
-    const auto inside = [](const QRectF &rect) {
-        return QRect(QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
-                     QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1));
-    };
-    const QRegion still = QRegion(inside(art.adjusted(corner, Margin, -corner, -Margin)))
-                          + QRegion(inside(art.adjusted(Margin, corner, -Margin, -corner)));
-    if (still.isEmpty())
-        return std::nullopt;
-    return still;
-}
-
-bool NowPlayingFace::artIsOpaque(const std::optional<QByteArray> &art) const
-{
-    if (!art)
-        return false;
-    if (!m_artOpaque || !sameArtwork(m_artOpaque->first, art)) {
-        // Small is enough to tell: the scale keeps any see-through pixel's trace.
-        constexpr int Side = 64;
-        const std::optional<QImage> image = ArtImage::decode(*art, Side);
-        m_artOpaque = {*art, image && !image->hasAlphaChannel()};
-    }
-    return m_artOpaque->second;
+    if (!turning)
+        return QRegion(bounds.toAlignedRect());
+    return regionOf(*turning, bounds);
 }
 
 const QRegion &NowPlayingFace::regionOf(const Turning &turning, const QRectF &bounds) const

@@ -141,11 +141,6 @@ private:
     std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
     // What a frame between backdrop steps repaints of `turning`.
     const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
-    // The part of a still, opaque cover that no frame changes: its square
-    // but for the rounded corners. None when the frame is whole.
-    std::optional<QRegion> stillCover(const QRectF &bounds, const Environment &env) const;
-    // Whether the artwork decodes without any see-through pixel.
-    bool artIsOpaque(const std::optional<QByteArray> &art) const;
     // layout(), kept while what it reads stays the same.
     const Layout &layoutFor(const QRectF &bounds, qreal typeScale, const NowPlayingInfo &info) const;
     // The lyric stage, brought up to date, when it takes the screen.
@@ -218,5 +213,4 @@ private:
         QRegion region;
     };
     mutable std::optional<TurningRegion> m_turningRegion;
-    mutable std::optional<std::pair<QByteArray, bool>> m_artOpaque;
 };

@@ -1090,32 +1090,6 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     host.hide();
 }
 
-TEST(FaceContainerView, aStillCoversFramesLeaveTheCoverOutAndMatchAWholeRepaint)
-{
-    DisplayRig rig({"nowPlaying"}, "nowPlaying");
-    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "cover");
-    PlayingHost playing(rig);
-    FaceContainerView &host = *playing.display;
-    const QDateTime start = showPlaying(rig, host);
-    ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame)
-        << "the backdrop moves";
-
-    // Past the cover's blend, from one backdrop frame to the next.
-    const QDateTime shown = start.addMSecs(3'005),
-                    next = shown.addMSecs(1000 / ArtBackdrop::FramesPerSecond);
-    const Frame frame = frameAfter(rig, host, shown, next);
-    ASSERT_TRUE(frame.region.has_value());
-    qint64 still = 0;
-    for (const QRect &part : QRegion(host.rect()) - *frame.region)
-        still += qint64(part.width()) * part.height();
-    EXPECT_GT(still, HostSize.width() * HostSize.height() / 10) << "the cover is left as it is";
-    EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
-        << "the frame holds every change";
-    EXPECT_GT(differingPixels(frame.picture, paintedAt(rig, host, shown)), 0)
-        << "the backdrop moved";
-    host.hide();
-}
-
 TEST(FaceContainerView, aTurningDiscsFramesLeaveTheOwlAloneUntilItsPictureChanges)
 {
     enum class Next { Soon, OwlsFrame, NewMood, OtherCorner };
