@@ -2,7 +2,9 @@
 // song playing on the session bus over MPRIS as "benchplayer", with a cover
 // picture, its position moving on with the clock as a real player's does,
 // and a lyrics service on this machine that has the song's synced lines.
-//   velmarch_bench_player <cover.png> <file to write the lyrics port to>
+//   velmarch_bench_player <cover.png> <file to write the lyrics port to> [cover side]
+// The cover is 600 px square unless a side is given: streaming players send
+// 640 to 1280, local files often more.
 #include "Support/Fakes/FakeMprisPlayer.h"
 
 #include <QCoreApplication>
@@ -16,21 +18,23 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: velmarch_bench_player <cover.png> <port file>\n");
+    const int side = argc == 4 ? std::atoi(argv[3]) : 600;
+    if ((argc != 3 && argc != 4) || side < 16 || side > 8000) {
+        std::fprintf(stderr, "usage: velmarch_bench_player <cover.png> <port file> [side]\n");
         return 2;
     }
     const QString cover = QString::fromLocal8Bit(argv[1]);
     // A cover with detail everywhere, as album art has.
-    QImage art(600, 600, QImage::Format_RGB32);
+    QImage art(side, side, QImage::Format_RGB32);
     for (int y = 0; y < art.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(art.scanLine(y));
         for (int x = 0; x < art.width(); ++x)
-            row[x] = qRgb((x * 255) / 600, (y * 255) / 600, ((x ^ y) & 0xff));
+            row[x] = qRgb((x * 255) / side, (y * 255) / side, ((x ^ y) & 0xff));
     }
     if (!art.save(cover, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -3,15 +3,22 @@
 # burn-in shift on), each program on its own Xvfb at 1920x1080, whole
 # minutes, the whole process. The faces run in groups; each group measures
 # its members side by side over the same span together with a minimal Qt
-# widget that redraws the time once a second and xclock, so every ratio
-# compares programs of one span. For each it prints the process's CPU
+# widget that redraws the time once a second, the same widget with a 140-px
+# picture in a corner that changes 6 times a second (the fair floor of a
+# face with the owl) and xclock, so every ratio compares programs of one
+# span. For each it prints the process's CPU
 # seconds per minute and share of a core, its ratio to the widget, its X
 # server's CPU, the drawing thread's share and the peak resident memory,
 # with the load average around each span. Then the time from exec to the
 # first frame on screen (an X damage watcher) against the widget's, as
 # medians of several rounds. On a busy machine the figures move from run to
 # run; compare ratios within one group.
-#   bench/display-cpu.sh [seconds] [rounds]   (defaults 60 and 5; build first)
+#   bench/display-cpu.sh [--busy] [--only GROUPS] [seconds] [rounds]
+#     (defaults: quiet, every group, 60 s spans and 5 launch rounds; build first)
+# --busy keeps about 600 sleeping processes for the whole run, as a
+# developer's desktop has; quiet adds none. --only takes a comma list of
+# clocks, boards, lyrics, backdrops, covers and launch. A default run takes
+# about 9 minutes: six groups of about 75 s each and 5 launch rounds.
 # Spans are whole minutes, so each holds the minute's drift and palette
 # turn. Needs Xvfb and dbus-daemon; xclock (x11-apps) is measured when
 # installed. The Now Playing faces play a song of velmarch_bench_player.
@@ -22,8 +29,26 @@ app=${VELMARCH_APP:-$build/stage/bin/velmarch-app}
 minimal=$build/bench/velmarch_bench_minimal_clock
 watcher=$build/bench/velmarch_bench_first_frame
 player=$build/bench/velmarch_bench_player
+busy=0
+only=clocks,boards,lyrics,backdrops,covers,launch
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+    --busy) busy=1 ;;
+    --quiet) busy=0 ;;
+    --only)
+        only=${2:?--only takes a comma list of groups}
+        shift
+        ;;
+    *)
+        echo "unknown option $1" >&2
+        exit 1
+        ;;
+    esac
+    shift
+done
 span=${1:-60}
 rounds=${2:-5}
+wanted() { [[ ,$only, == *,$1,* ]]; }
 if ! [[ $span =~ ^[0-9]+$ ]] || ((span < 60 || span % 60 != 0)); then
     echo "the span is whole minutes: 60, 120, ... seconds (not $span)" >&2
     exit 1
@@ -40,12 +65,27 @@ command -v xclock >/dev/null || has_xclock=0
 
 work=$(mktemp -d)
 pids=()
+sleepers=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}" "${sleepers[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+process_count() {
+    local all=(/proc/[0-9]*)
+    echo "${#all[@]}"
+}
+# A busy desktop: about 600 processes that sleep through the run.
+if [[ $busy == 1 ]]; then
+    for ((i = $(process_count); i < 600; i++)); do
+        sleep 100000 &
+        sleepers+=("$!")
+    done
+fi
+echo "mode: $([[ $busy == 1 ]] && echo busy || echo quiet), $(process_count) processes," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
 # Starts an Xvfb on a free display number and prints the number.
 next_display=140
@@ -117,7 +157,7 @@ start_app() {
         printf '[Desktop Entry]\nType=Application\nName=Bench Player\nCategories=AudioVideo;Audio;Player;\n' \
             >"$dir/data/applications/benchplayer.desktop"
         DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/bus") "$player" "$dir/cover.png" "$dir/lyrics-port" \
-            >"$dir/player.log" 2>&1 &
+            "${cover_side:-600}" >"$dir/player.log" 2>&1 &
         pids+=($!)
         for _ in $(seq 50); do [[ -s $dir/lyrics-port ]] && break; sleep 0.1; done
         lyrics=http://127.0.0.1:$(<"$dir/lyrics-port")
@@ -162,8 +202,9 @@ add() {
     names+=("$1") labels+=("$2") procs+=("$3") xservers+=("$server_pid") goals+=("$4")
 }
 # The application on face $3 with settings $4 (and "player" as $6), held to
-# goal $5: "x LIMIT" (× the widget), "core LIMIT" (% of a core) or
-# "core+x LIMIT" (% of a core with its X server).
+# goal $5: "x LIMIT" (× the widget), "xp LIMIT" (× the widget with the
+# picture), "core LIMIT" (% of a core), "core+x LIMIT" (% of a core with its
+# X server) or "mib" (peak memory alone).
 face() {
     local settings=$4
     # Faces that are off by default are switched on beside those that are on.
@@ -181,6 +222,10 @@ measure() { # title
     DISPLAY=:$server "$minimal" -platform xcb >/dev/null 2>&1 &
     pids+=($!)
     add minimal "minimal Qt widget (anchor)" "$!" ""
+    start_server
+    DISPLAY=:$server "$minimal" --picture -platform xcb >/dev/null 2>&1 &
+    pids+=($!)
+    add picture "minimal widget + 6 fps corner picture" "$!" ""
     if [[ $has_xclock == 1 ]]; then
         start_server
         DISPLAY=:$server xclock -digital -update 1 -geometry 1920x1080+0+0 >/dev/null 2>&1 &
@@ -219,9 +264,11 @@ measure() { # title
     group_start=${#pids[@]}
 
     local anchor=${per_minute[minimal]} x_anchor=${x_per_minute[minimal]}
+    local picture_anchor=${per_minute[picture]}
     echo
     echo "$1: CPU over ${span} s, each at 1920x1080 on its own Xvfb, same span"
-    echo "  load average: $load_before before, $load_after after"
+    echo "  load average: $load_before before, $load_after after;" \
+        "$(process_count) processes"
     printf "  %-46s %9s %7s %8s %9s %8s %9s %9s\n" "" "CPU s/min" "% core" "× widget" \
         "X s/min" "X × wdg" "main s/min" "peak MiB"
     for i in "${!names[@]}"; do
@@ -241,6 +288,10 @@ measure() { # title
         read -r kind limit <<<"${goals[$i]}"
         case $kind in
         x) goal "${labels[$i]}, × widget" "$(ratio "${per_minute[$n]}" "$anchor")" "<=" "$limit" ;;
+        xp)
+            goal "${labels[$i]}, × widget with picture" \
+                "$(ratio "${per_minute[$n]}" "$picture_anchor")" "<=" "$limit"
+            ;;
         core) goal "${labels[$i]}, % of a core" "$(percent "${per_minute[$n]}")" "<" "$limit" ;;
         core+x)
             goal "${labels[$i]}, % of a core with its X server" \
@@ -261,35 +312,56 @@ timer=$(printf '{"mode":"timer","minutes":25,"banked":0,"since":%s}' "$since" | 
 # The faces as the issue's table has them: the owl in its corner (the
 # default) unless said.
 clock='"clockSeconds": true, "currentFace": "digitalClock"'
-face owl "Clock face, seconds, owl (the default)" digitalClock "$clock" "x 1.0"
-face noowl "Clock face, seconds, owl off" digitalClock "$clock, \"mascot\": \"off\"" "x 0.8"
-face analog "Analog Clock" analogClock '"clockSeconds": true, "currentFace": "analogClock"' "x 1.0"
-face world "World Clocks" worldClocks '"currentFace": "worldClocks"' "x 1.0"
-face calendar "Calendar" calendar '"currentFace": "calendar"' "x 1.0"
-face weather "Weather" weather '"currentFace": "weather"' "x 1.0"
-measure "Clock faces"
+if wanted clocks; then
+    face owl "Clock face, seconds, owl (the default)" digitalClock "$clock" "xp 1.0"
+    face noowl "Clock face, seconds, owl off" digitalClock "$clock, \"mascot\": \"off\"" "x 0.8"
+    face analog "Analog Clock" analogClock '"clockSeconds": true, "currentFace": "analogClock"' "xp 1.0"
+    face world "World Clocks" worldClocks '"currentFace": "worldClocks"' "xp 1.0"
+    face calendar "Calendar" calendar '"currentFace": "calendar"' "xp 1.0"
+    face weather "Weather" weather '"currentFace": "weather"' "xp 1.0"
+    measure "Clock faces"
+fi
 
-face board "Widgets (board 1, standard)" deck1 '"currentFace": "deck1"' "x 2.0"
-face timers "Timers, a countdown running" timers \
-    '"currentFace": "timers", "timer": {"$data": "'"$timer"'"}' "x 1.0"
-face cover "Now Playing, Album Cover" nowPlaying \
-    '"currentFace": "nowPlaying", "style.nowPlaying": "cover"' "core 5" player
-face disc "Now Playing, Compact Disc" nowPlaying \
-    '"currentFace": "nowPlaying", "style.nowPlaying": "disc"' "core 10" player
-measure "Boards, timers and Now Playing"
+if wanted boards; then
+    face board "Widgets (board 1, standard)" deck1 '"currentFace": "deck1"' "x 2.0"
+    face timers "Timers, a countdown running" timers \
+        '"currentFace": "timers", "timer": {"$data": "'"$timer"'"}' "xp 1.0"
+    face cover "Now Playing, Album Cover" nowPlaying \
+        '"currentFace": "nowPlaying", "style.nowPlaying": "cover"' "core 5" player
+    face disc "Now Playing, Compact Disc" nowPlaying \
+        '"currentFace": "nowPlaying", "style.nowPlaying": "disc"' "core 10" player
+    measure "Boards, timers and Now Playing"
+fi
 
-for look in captions spotlight stardust; do
-    face "$look" "Now Playing, lyrics: $look" nowPlaying \
-        '"currentFace": "nowPlaying", "style.nowPlaying": "'"$look"'"' "core+x 25" player
-done
-measure "Lyric looks"
+if wanted lyrics; then
+    for look in captions spotlight stardust; do
+        face "$look" "Now Playing, lyrics: $look" nowPlaying \
+            '"currentFace": "nowPlaying", "style.nowPlaying": "'"$look"'"' "core+x 25" player
+    done
+    measure "Lyric looks"
+fi
 
-for kind in aurora mesh bokeh grain rain; do
-    face "$kind" "Clock face over $kind" digitalClock "$clock, \"backdrop\": \"$kind\"" "core 5"
-done
-measure "Backdrops"
+if wanted backdrops; then
+    for kind in aurora mesh bokeh grain rain; do
+        face "$kind" "Clock face over $kind" digitalClock "$clock, \"backdrop\": \"$kind\"" "core 5"
+    done
+    measure "Backdrops"
+fi
+
+# A real player's cover: the memory of every Now Playing look.
+if wanted covers; then
+    for cover_side in 1200 3000; do
+        for look in cover disc vinyl captions spotlight stardust; do
+            face "$look$cover_side" "Now Playing $look, ${cover_side}-px cover" nowPlaying \
+                '"currentFace": "nowPlaying", "style.nowPlaying": "'"$look"'"' "mib" player
+        done
+        measure "Now Playing with a ${cover_side}-px cover"
+    done
+    unset cover_side
+fi
 
 # --- Launch to the first frame ---------------------------------------------
+wanted launch || exit 0
 if [[ ! -x $watcher ]]; then
     echo "launch: $watcher is missing (libxcb-damage0-dev): skipped"
     exit 0

@@ -10,6 +10,8 @@ QThreadPool &shared()
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool;
         made->setMaxThreadCount(4);
+        // Threads stay once started: starting one costs more than most work.
+        made->setExpiryTimeout(-1);
         return made;
     }();
     return *pool;

@@ -32,6 +32,12 @@ bool ProcessTable::changesLittle(
     return words && !TerminalSource::title(*words, true);
 }
 
+void ProcessTable::refresh(ProcReader::KeptProcs &kept)
+{
+    kept.removeIf(
+        [](const auto &entry) { return TerminalSource::watchedName(entry.value().proc.name); });
+}
+
 QList<TerminalSource::Proc> ProcessTable::read()
 {
     const QMutexLocker lock(&m_mutex);
@@ -43,11 +49,15 @@ QList<TerminalSource::Proc> ProcessTable::read()
         m_clock = ProcReader::bootClock(m_root);
     // Reading every stat file is most of the poll's cost, while most
     // processes are daemons and helpers no source looks at. Those are taken
-    // from earlier readings, and all are read afresh now and then, in case
-    // one exec'd into something else or took a terminal.
+    // from earlier readings; shells and tools that could exec into a job are
+    // read afresh now and then.
     if (!m_keptSince || now - *m_keptSince >= KeptFor) {
-        m_kept.clear();
-        m_arguments.clear();
+        const ProcReader::KeptProcs before = m_kept;
+        refresh(m_kept);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!m_kept.contains(it.key()))
+                m_arguments.remove(it.key());
+        }
         m_keptSince = now;
     }
     m_ports.clear();

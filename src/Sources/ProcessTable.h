@@ -23,7 +23,8 @@ class ProcessTable final
 {
 public:
     static constexpr std::chrono::milliseconds SharedFor{1000};
-    // How long a process that changes little is taken from an earlier reading.
+    // How long a kept process that may exec into a job is taken from an
+    // earlier reading.
     static constexpr std::chrono::milliseconds KeptFor{60000};
     // A process this young may still exec or take a terminal.
     static constexpr qint64 SettledMs = 10000;
@@ -50,6 +51,11 @@ public:
         const TerminalSource::Proc &process,
         qint64 nowMs,
         const std::function<std::optional<QStringList>(std::int32_t pid)> &arguments);
+
+    // Drops the kept processes that may have exec'd into something a source
+    // watches, so they are read again: those under a watched name, such as
+    // a shell running a script. Any other is read once, when it is new.
+    static void refresh(ProcReader::KeptProcs &kept);
 
 private:
     std::optional<QStringList> argumentsLocked(std::int32_t pid);

@@ -123,8 +123,11 @@ SystemSources::SystemSources(JobStore &jobs,
     m_timer->setTimerType(Qt::CoarseTimer);
     connect(m_timer, &QTimer::timeout, this, &SystemSources::tick);
     if (!m_dispatch) {
+        // A few threads that stay: each one started costs more than a reading.
         m_pool = new QThreadPool(this);
         m_pool->setThreadPriority(QThread::LowPriority);
+        m_pool->setMaxThreadCount(PoolThreads);
+        m_pool->setExpiryTimeout(-1);
         m_dispatch = [this](std::function<void()> work, std::function<void()> done) {
             dispatchInBackground(std::move(work), std::move(done));
         };

@@ -32,6 +32,8 @@ class SystemSources final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds Interval{3000};
+    // The readers share this many pooled threads.
+    static constexpr int PoolThreads = 2;
     static constexpr int TimeMachineEvery = 5; // ticks: it launches a tool
 
     // What one source last put into the store.

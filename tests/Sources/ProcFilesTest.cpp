@@ -252,6 +252,25 @@ TEST(ProcessTable, keepsOnlyProcessesNoSourceWatches)
     }
 }
 
+TEST(ProcessTable, aRefreshReadsAgainOnlyKeptProcessesThatCouldExecIntoAJob)
+{
+    ProcReader::KeptProcs kept;
+    const QStringList names{"dbus-daemon", "sleep", "bash", "sh", "Xvfb", "docker"};
+    for (int i = 0; i < names.size(); ++i) {
+        TerminalSource::Proc process;
+        process.pid = 500 + i;
+        process.name = names.at(i);
+        kept.insert(process.pid, {std::uint64_t(9000 + i), process});
+    }
+    ProcessTable::refresh(kept);
+    QStringList left;
+    for (const ProcReader::Kept &entry : std::as_const(kept))
+        left.append(entry.proc.name);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Xvfb", "dbus-daemon", "sleep"}))
+        << "a daemon is read once; a shell or a tool may exec into a job";
+}
+
 // A live child: its arguments are taken from the table's reading while it
 // stays the same process, and read afresh once it execs.
 TEST(ProcessTable, argumentsFollowAProcessThroughAnExec)

@@ -5,9 +5,12 @@
 #include "Support/ManualClock.h"
 #include "Support/QtPrinters.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -433,24 +436,38 @@ TEST(SystemSources, evictedFinishedRowsAreForgottenAtTheNextFinishedRow)
     EXPECT_TRUE(tracked.finished.isEmpty());
 }
 
+namespace {
+
+// Readers that each call `each` and find nothing.
+SystemSources::Readers readersCalling(const std::function<void()> &each)
+{
+    SystemSources::Readers readers;
+    readers.battery = [each] { return each(), std::optional<Reading>(); };
+    readers.timeMachine = [each] { return each(), std::optional<QList<Job>>(); };
+    readers.terminal = [each](const QDateTime &, double) {
+        return each(), TerminalSource::Reading{};
+    };
+    readers.downloads = [each](const QDateTime &) { return each(), DownloadsSource::Reading{}; };
+    readers.xcode = [each] { return each(), XcodeBuildSource::Reading{}; };
+    readers.render = [each] { return each(), RenderSource::Sample{}; };
+    return readers;
+}
+
+} // namespace
+
 TEST(SystemSources, backgroundReadingsArriveOnTheMainThread)
 {
     QTemporaryDir folder;
     Defaults defaults(folder.path());
     JobStore store;
-    SystemSources::Readers readers;
     Qt::HANDLE mainThread = QThread::currentThreadId();
     std::atomic<bool> offMain = true;
     const auto check = [&] {
         if (QThread::currentThreadId() == mainThread)
             offMain = false;
     };
+    SystemSources::Readers readers = readersCalling(check);
     readers.battery = [&] { return check(), std::optional<Reading>(Reading{40, true, true, -1}); };
-    readers.timeMachine = [&] { return check(), std::optional<QList<Job>>(); };
-    readers.terminal = [&](const QDateTime &, double) { return check(), TerminalSource::Reading{}; };
-    readers.downloads = [&](const QDateTime &) { return check(), DownloadsSource::Reading{}; };
-    readers.xcode = [&] { return check(), XcodeBuildSource::Reading{}; };
-    readers.render = [&] { return check(), RenderSource::Sample{}; };
     const ManualClock clock(QDateTime::currentDateTimeUtc());
     SystemSources sources(store, defaults, readers, clock);
     sources.start();
@@ -459,4 +476,27 @@ TEST(SystemSources, backgroundReadingsArriveOnTheMainThread)
     ASSERT_EQ(store.jobs().size(), 1);
     EXPECT_EQ(store.jobs().first().id, "battery");
     sources.stop();
+}
+
+TEST(SystemSources, readersShareAFewPooledThreads)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.path());
+    JobStore store;
+    QMutex mutex;
+    QSet<Qt::HANDLE> threads;
+    // Slow enough that the sources of one tick overlap.
+    const SystemSources::Readers readers = readersCalling([&] {
+        QThread::msleep(30);
+        const QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThreadId());
+    });
+    const ManualClock clock(QDateTime::currentDateTimeUtc());
+    SystemSources sources(store, defaults, readers, clock);
+    sources.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.inFlight().isEmpty(); }, 5000));
+    sources.stop();
+    const QMutexLocker lock(&mutex);
+    EXPECT_GE(threads.size(), 1);
+    EXPECT_LE(threads.size(), SystemSources::PoolThreads);
 }

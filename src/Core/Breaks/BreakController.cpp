@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBreaks, "velmarch.breaks", QtInfoMsg)
 
@@ -108,14 +109,20 @@ bool BreakController::isStarted() const
 void BreakController::tick()
 {
     const QDateTime moment = now();
-    if (!m_sensors) {
-        tick(moment, 0, 0, false, [](double kps) {
+    // With breaks and posture off nothing the sensors tell is used: they
+    // are left alone, which spares the X server a round trip every tick.
+    if (!m_sensors || !(breaksOn() || m_defaults.boolValue(BreakSettings::PostureOn))) {
+        m_sensorsResting = m_sensors != nullptr;
+        tick(moment, 0, m_keyCount, false, [](double kps) {
             SmartPauseSignals s;
             s.keysPerSecond = kps;
             return s;
         });
         return;
     }
+    // Keys typed while the sensors rested count toward no tick.
+    if (std::exchange(m_sensorsResting, false))
+        m_keyCount = m_sensors->keyCount();
     tick(moment,
          m_sensors->idleSeconds(),
          m_sensors->keyCount(),

@@ -150,6 +150,7 @@ private:
     Countdown m_countdownKind = Countdown::None;
     QDateTime m_lastTick;
     quint32 m_keyCount = 0;
+    bool m_sensorsResting = false;
     std::optional<Interruption> m_interruption;
     std::optional<QDateTime> m_awaySince;
     std::optional<QDateTime> m_sleptAt;

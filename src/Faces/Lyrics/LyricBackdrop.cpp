@@ -157,7 +157,8 @@ QImage LyricBackdrop::paint(const Recipe &recipe)
     painter.scale(0.5, 0.5);
     const QRectF whole(0, 0, W, H);
 
-    const std::optional<QImage> art = recipe.art ? ArtImage::decode(*recipe.art) : std::nullopt;
+    const std::optional<QImage> art = recipe.art ? ArtImage::decode(*recipe.art, ArtSide)
+                                                 : std::nullopt;
     if (art && !art->isNull()) {
         QImage small = art->scaled(ArtSide, ArtSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_ARGB32);

@@ -50,7 +50,7 @@ QImage coverCopy(const std::optional<QByteArray> &art, double pixels)
     CoverCopy &kept = keptCover();
     if (kept.pixels == side && (kept.art.constData() == art->constData() || kept.art == *art))
         return kept.picture;
-    std::optional<QImage> decoded = ArtImage::decode(*art);
+    std::optional<QImage> decoded = ArtImage::decode(*art, side);
     if (!decoded || decoded->width() <= 0 || decoded->height() <= 0)
         decoded = QImage();
     else if (std::min(decoded->width(), decoded->height()) > side)

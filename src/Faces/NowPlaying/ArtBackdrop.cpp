@@ -178,9 +178,13 @@ void ArtBackdrop::compose(const QSize &small,
     if (!same) {
         m_palette = ArtPalette::colors(art);
         m_soft = QImage();
-        if (const std::optional<QImage> image = ArtImage::decoded(art)) {
+        constexpr int TinySide = 24;
+        if (const std::optional<QImage> image = ArtImage::decoded(art, TinySide)) {
             const QImage tiny = image->convertToFormat(QImage::Format_RGB32)
-                                    .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                    .scaled(TinySide,
+                                            TinySide,
+                                            Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation);
             m_soft = OpaqueBlur::apply(tiny, 5);
         }
     }

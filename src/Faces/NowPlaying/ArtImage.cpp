@@ -6,9 +6,12 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ArtImage {
 
-std::optional<QImage> decode(const QByteArray &data)
+std::optional<QImage> decode(const QByteArray &data, int side)
 {
     if (data.isEmpty())
         return std::nullopt;
@@ -20,25 +23,47 @@ std::optional<QImage> decode(const QByteArray &data)
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide))
         return std::nullopt;
+    if (side > 0 && size.isValid() && std::min(size.width(), size.height()) > side)
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatioByExpanding));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     return image;
 }
 
-std::optional<QImage> decoded(const std::optional<QByteArray> &data)
+std::optional<QImage> decoded(const std::optional<QByteArray> &data, int side)
 {
-    static std::optional<std::pair<QByteArray, QImage>> last;
+    struct Kept
+    {
+        QByteArray data;
+        int side = 0;
+        QImage image;
+    };
+    static std::optional<Kept> last;
     if (!data)
         return std::nullopt;
-    if (last && sameArtwork(last->first, data)) {
-        last->first = *data;
-        return last->second;
+    // A picture already smaller than asked for is as large as it gets.
+    if (last && sameArtwork(last->data, data)
+        && (side <= last->side
+            || std::min(last->image.width(), last->image.height()) < last->side)) {
+        last->data = *data;
+        return last->image;
     }
-    std::optional<QImage> image = decode(*data);
+    // Asked a little larger, as a page grows: decoded again only by steps.
+    constexpr int Step = 64;
+    const int stepped = (std::max(side, 1) + Step - 1) / Step * Step;
+    std::optional<QImage> image = decode(*data, stepped);
     if (image)
-        last = std::pair{*data, *image};
+        last = Kept{*data, stepped, *image};
     return image;
+}
+
+int sideOn(const QPainter &painter, qreal points)
+{
+    const QTransform &transform = painter.deviceTransform();
+    const qreal scale = std::max(std::hypot(transform.m11(), transform.m12()),
+                                 std::hypot(transform.m21(), transform.m22()));
+    return std::max(1, int(std::ceil(points * scale)));
 }
 
 } // namespace ArtImage
@@ -77,7 +102,9 @@ std::optional<std::array<RGB, 4>> colors(const std::optional<QByteArray> &data)
 {
     if (!data)
         return std::nullopt;
-    const std::optional<QImage> image = ArtImage::decode(*data);
+    // Four colours need only a small picture.
+    constexpr int PaletteSide = 64;
+    const std::optional<QImage> image = ArtImage::decode(*data, PaletteSide);
     if (!image)
         return std::nullopt;
     return fromImage(*image);

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QPainter;
+
 #include <array>
 #include <optional>
 
@@ -15,11 +17,15 @@ namespace ArtImage {
 
 inline constexpr int MaxSide = 8192;
 
-// The decoded picture, kept for the last good bytes so that every frame of
-// the same item reuses it. Main thread only.
-std::optional<QImage> decoded(const std::optional<QByteArray> &data);
-// The same without the cache, safe on any thread.
-std::optional<QImage> decode(const QByteArray &data);
+// The picture no larger than it takes to fill a square of `side` pixels:
+// a larger one is scaled down as it is read, so it never stands whole in
+// memory. A side of 0 keeps the picture's own size. Safe on any thread.
+std::optional<QImage> decode(const QByteArray &data, int side = 0);
+// The same, kept for the last good bytes at the largest side asked for, so
+// that every frame of the same item reuses one picture. Main thread only.
+std::optional<QImage> decoded(const std::optional<QByteArray> &data, int side);
+// The side in pixels of a square of `points` as the painter draws it.
+int sideOn(const QPainter &painter, qreal points);
 
 } // namespace ArtImage
 

@@ -531,7 +531,8 @@ void NowPlayingFace::drawArtworkFill(QPainter &painter,
     const qreal side = rect.width();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const std::optional<QImage> image = ArtImage::decoded(art)) {
+    if (const std::optional<QImage> image = ArtImage::decoded(art,
+                                                              ArtImage::sideOn(painter, side))) {
         // Cropped to fill the square.
         const QSizeF size = image->size();
         const qreal crop = std::min(size.width(), size.height());

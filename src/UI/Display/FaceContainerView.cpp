@@ -6,12 +6,12 @@
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
-#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/NameNotice.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
+#include "UI/Display/DriftGlide.h"
 #include "UI/Display/FaceContainerAccessible.h"
 #include "UI/Display/FacePull.h"
 #include "UI/Display/ScrollSwipeMonitor.h"
@@ -25,21 +25,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 // Neighbours of the face on screen are built too, so a step shows them at once.
 constexpr int BuiltNeighbours = 1;
-// Each rectangle of damage is a request the X server handles apart: a frame
-// of scattered small changes is sent as a few larger rectangles instead,
-// joined where the pixels between cost less than another request.
-constexpr int DamageRects = 96;
-constexpr qint64 DamageRectCost = 4096;
-// A moving backdrop's frame changes up to this many strips (the backdrop
-// paints the whole past that); joined into fewer, most of the screen would
-// be written again.
-constexpr int BackdropDamageRects = 160;
 
 } // namespace
 
@@ -55,42 +45,27 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     , m_foley(foley)
     , m_clock(clock)
     , m_motion(motion ? std::move(motion) : steadyMotionClock())
+    , m_drift(new DriftGlide(m_motion, this))
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
     , m_timer(new RedrawTimer(clock, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_driftStep = new QTimer(this);
-    m_driftStep->setSingleShot(true);
-    connect(m_driftStep, &QTimer::timeout, this, &FaceContainerView::stepDrift);
+    connect(m_drift, &DriftGlide::stepDue, this, &FaceContainerView::stepDrift);
     connect(m_timer, &RedrawTimer::boundaryDue, this, &FaceContainerView::tick);
     connect(m_timer, &RedrawTimer::frameDue, this, [this] {
-        if (m_onlyCornerMoves) {
-            m_frameMoment.reset();
-            const QRect corner = cornerRect();
-            QRegion owl(corner);
-            // Moved to the other corner: the old one shows what lies under it.
-            if (m_owlShown && m_owlShown->rect != corner)
-                owl += m_owlShown->rect;
-            ++m_partsRevision;
-            // The owl's frames stand in for the boundary timer: the clock
-            // still turns while the owl moves.
-            if (turned(m_clock.now())) {
-                repaintTurn();
-                update(owl);
-            } else if (owl != QRegion(corner) || !putCornerFrame(corner)) {
-                // A frame of the owl alone is painted now rather than posted,
-                // which saves the event loop a turn per frame.
-                repaint(owl);
-            }
-        } else {
+        if (m_onlyCornerMoves)
+            ownFrame();
+        else
             repaintFrame();
-        }
         schedule();
     });
     connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
-    m_row = rowState();
+    m_row.retarget({m_store.index(), int(m_store.faces().size()), offersLooks()},
+                   pageSize(),
+                   m_motion(),
+                   std::nullopt);
     syncPages();
     FaceContainerAccessible::install();
     // The face on screen is the first piece; its name is what a reader hears.
@@ -138,46 +113,20 @@ void FaceContainerView::setControlsVisible(bool visible)
 
 void FaceContainerView::setDrift(const QPointF &drift)
 {
-    if (m_drift.target() == drift)
-        return;
-    m_drift.set(drift, m_motion(), DriftCurve);
     // Nothing moves until the glide has come a whole point.
-    scheduleDriftStep();
+    if (m_drift->setTarget(drift))
+        m_drift->schedule(isVisible());
 }
 
-QPoint FaceContainerView::driftAt(MotionTime at) const
+QPointF FaceContainerView::drift() const
 {
-    const QPointF glide = m_drift.value(at);
-    return {int(std::lround(glide.x())), int(std::lround(glide.y()))};
+    return m_drift->target();
 }
 
 QPointF FaceContainerView::shownDrift() const
 {
     // Off screen nothing stands anywhere yet: the next picture is drawn whole.
-    return isVisible() ? QPointF(m_driftShown) : QPointF(driftAt(m_motion()));
-}
-
-void FaceContainerView::scheduleDriftStep()
-{
-    const MotionTime now = m_motion();
-    m_drift.settle(now);
-    if (!isVisible()) {
-        m_driftStep->stop();
-        return;
-    }
-    // The glide is short and smooth: look ahead in small strides for the
-    // first moment it rounds to another point.
-    constexpr std::chrono::milliseconds Stride{10};
-    for (std::chrono::milliseconds wait{0};; wait += Stride) {
-        const MotionTime at = now + wait;
-        if (driftAt(at) != m_driftShown) {
-            m_driftStep->start(wait);
-            return;
-        }
-        if (!m_drift.isMoving(at))
-            break;
-    }
-    m_driftStep->stop();
+    return isVisible() ? QPointF(m_drift->shown()) : QPointF(m_drift->at(m_motion()));
 }
 
 void FaceContainerView::stepDrift()
@@ -185,37 +134,33 @@ void FaceContainerView::stepDrift()
     if (!isVisible())
         return;
     const MotionTime now = m_motion();
-    const QPoint to = driftAt(now);
-    const QPoint by = to - m_driftShown;
+    const QPoint to = m_drift->at(now);
+    const QPoint by = to - m_drift->shown();
     if (!by.isNull()) {
         // Only the picture moves: the controls stay, and a moving row or a
         // backdrop that paints every frame is drawn whole anyway. A point
         // that is no whole number of pixels cannot be scrolled cleanly.
         const qreal ratio = devicePixelRatioF();
         const bool scrolls = ratio == std::round(ratio) && m_controlsOpacity.value(now) <= 0
-                             && !isAnimating() && m_drag.isNull() && m_lean.isNull()
-                             && !(m_backdrop
-                                  && m_backdrop->nextRedraw(backdropEnvironment())
-                                         == Redraw::NextFrame);
+                             && !isAnimating() && !m_row.isPulled() && !backdropMovesByFrame();
         if (scrolls) {
-            m_driftShown = to;
+            m_drift->setShown(to);
             ++m_partsRevision;
             // What is drawn moves along; the strip it uncovers is painted.
-            m_framePart.reset();
-            m_under.reset();
-            if (m_owlShown)
-                m_owlShown->rect.translate(by);
+            m_plan.forgetFrame();
+            m_owlPut.forgetUnder();
+            m_plan.moveOwl(by);
             scroll(by.x(), by.y(), rect());
             // The scroll moves the backing store's owl, which may be older
             // than the one put on the window.
-            if (m_ownFramePut && m_owlShown)
-                update(m_owlShown->rect);
-            m_putShown = false;
+            if (m_owlPut.isAhead() && m_plan.owl())
+                update(m_plan.owl()->rect);
+            m_owlPut.hide();
         } else {
             repaintWhole();
         }
     }
-    scheduleDriftStep();
+    m_drift->schedule(isVisible());
 }
 
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
@@ -239,7 +184,7 @@ void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 
 void FaceContainerView::setFramePut(FramePut put)
 {
-    m_framePut = std::move(put);
+    m_owlPut.setPut(std::move(put));
 }
 
 void FaceContainerView::setReduceMotion(bool reduce)
@@ -328,7 +273,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
 bool FaceContainerView::backdropCovered() const
 {
     // While the user pulls, the backdrop moves again between the faces.
-    if (!m_drag.isNull() || !m_lean.isNull())
+    if (m_row.isPulled())
         return false;
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
@@ -353,6 +298,17 @@ QSizeF FaceContainerView::pageSize() const
     return QSizeF(size()) + QSizeF(2 * Overscan, 2 * Overscan);
 }
 
+QRectF FaceContainerView::pageRectIn(const QRectF &picture, qsizetype position) const
+{
+    return QRectF(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
+                  picture.size());
+}
+
+bool FaceContainerView::backdropMovesByFrame() const
+{
+    return m_backdrop && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame;
+}
+
 bool FaceContainerView::offersLooks() const
 {
     return !styles(m_store.currentFace()).isEmpty();
@@ -360,42 +316,27 @@ bool FaceContainerView::offersLooks() const
 
 QPointF FaceContainerView::pull() const
 {
-    return m_drag.isNull() ? m_lean : m_drag;
-}
-
-FaceContainerView::RowState FaceContainerView::rowState() const
-{
-    return {m_drag, m_lean, m_store.index(), int(m_store.faces().size()), offersLooks()};
-}
-
-QPointF FaceContainerView::offsetOf(const RowState &state) const
-{
-    return FacePull::offset(state.drag,
-                            state.lean,
-                            pageSize(),
-                            state.index,
-                            state.count,
-                            state.offersLooks);
+    return m_row.pull();
 }
 
 QPointF FaceContainerView::rowOffset() const
 {
-    return offsetOf(m_row) + m_rowResidual.value(m_motion());
+    return m_row.offset(pageSize(), m_motion());
 }
 
 void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
 {
-    const RowState next = rowState();
-    if (curve && next != m_row)
-        m_rowResidual.nudge(offsetOf(m_row) - offsetOf(next), m_motion(), *curve);
-    m_row = next;
+    m_row.retarget({m_store.index(), int(m_store.faces().size()), offersLooks()},
+                   pageSize(),
+                   m_motion(),
+                   curve);
     changed();
 }
 
 bool FaceContainerView::isAnimating() const
 {
     const MotionTime now = m_motion();
-    return m_rowResidual.isMoving(now) || m_controlsOpacity.isMoving(now);
+    return m_row.isMoving(now) || m_controlsOpacity.isMoving(now);
 }
 
 FaceControls::State FaceContainerView::controlsState() const
@@ -453,8 +394,8 @@ void FaceContainerView::onStoreChanged()
     syncPages();
     if (m_corner)
         m_corner->setFace(m_store.currentFace());
-    const bool moved = m_store.index() != m_row.index;
-    retarget(moved ? std::optional(RowSpring) : std::nullopt);
+    const bool moved = m_store.index() != m_row.place().index;
+    retarget(moved ? std::optional(FaceRow::Spring) : std::nullopt);
 }
 
 bool FaceContainerView::apply(const SwipeDetector::Step &step)
@@ -493,29 +434,11 @@ void FaceContainerView::perform(FaceControls::Action action)
 
 void FaceContainerView::swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean)
 {
-    if (m_lean != lean) {
-        m_lean = lean;
-        // The row tracks the fingers, and settles back with the spring.
-        retarget(lean.isNull() ? std::optional(RowSpring) : std::nullopt);
-    }
+    // The row tracks the fingers, and settles back with the spring.
+    if (m_row.setLean(lean))
+        retarget(lean.isNull() ? std::optional(FaceRow::Spring) : std::nullopt);
     if (step && apply(*step))
         feedback();
-}
-
-QPointF FaceContainerView::dragVelocity() const
-{
-    if (!m_press || m_press->samples.size() < 2)
-        return {};
-    const auto &last = m_press->samples.last();
-    auto first = last;
-    for (const auto &sample : m_press->samples) {
-        if (secondsBetween(sample.first, last.first) <= VelocityWindowSeconds) {
-            first = sample;
-            break;
-        }
-    }
-    const double seconds = secondsBetween(first.first, last.first);
-    return seconds > 0 ? (last.second - first.second) / seconds : QPointF();
 }
 
 void FaceContainerView::mousePressEvent(QMouseEvent *event)
@@ -526,31 +449,20 @@ void FaceContainerView::mousePressEvent(QMouseEvent *event)
     }
     const QPointF at = event->position();
     m_pressedControl.reset();
-    m_press.reset();
+    m_row.cancelPress();
     if (m_controlsVisible) {
         if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
             m_pressedControl = control;
             return;
         }
     }
-    m_press = Press{at, false, {{m_motion(), at}}};
+    m_row.press(at, m_motion());
 }
 
 void FaceContainerView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_press)
-        return;
-    const QPointF at = event->position();
-    m_press->samples.append({m_motion(), at});
-    if (m_press->samples.size() > 64)
-        m_press->samples.removeFirst();
-    const QPointF translation = at - m_press->start;
-    if (!m_press->dragging && std::hypot(translation.x(), translation.y()) >= FacePull::dragStart)
-        m_press->dragging = true;
-    if (m_press->dragging) {
-        m_drag = translation;
+    if (m_row.move(event->position(), m_motion()))
         retarget(std::nullopt);
-    }
 }
 
 void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
@@ -564,12 +476,10 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
             perform(*control);
         return;
     }
-    if (!m_press)
+    const std::optional<FaceRow::Release> release = m_row.release(at, m_motion(), pageSize());
+    if (!release)
         return;
-    m_press->samples.append({m_motion(), at});
-    const Press press = *m_press;
-    if (!press.dragging) {
-        m_press.reset();
+    if (release->tap) {
         // The face's own buttons come before the tap of the display.
         if (tapCurrentFace(at))
             changed();
@@ -577,14 +487,9 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
             emit tapped();
         return;
     }
-    const QPointF translation = at - press.start;
-    const QPointF predicted = FacePull::predictedEnd(translation, dragVelocity());
-    m_press.reset();
-    m_drag = QPointF();
     // The drag springs back whatever happens; a step springs to the new page.
-    const std::optional<SwipeDetector::Step> step = FacePull::thrown(predicted, pageSize());
-    const bool done = step && apply(*step);
-    retarget(RowSpring);
+    const bool done = release->step && apply(*release->step);
+    retarget(FaceRow::Spring);
     if (done)
         feedback();
 }
@@ -594,13 +499,14 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     ++m_partsRevision;
     QPainter painter(this);
     const QRegion painted = event->region();
+    const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
     // The window's square no longer shows the last frame put there.
-    if (m_putShown && m_owlShown && painted.intersects(m_owlShown->rect))
-        m_putShown = false;
+    if (m_owlPut.isShown() && owl && painted.intersects(owl->rect))
+        m_owlPut.hide();
     // Where the owl sits reads the settings: asked only while the owl moves
     // alone or beside a face that moves by the frame. Whatever changed under
     // the owl dropped the copy of what lies there.
-    const bool ownFrames = m_onlyCornerMoves || (m_corner && m_steady == Redraw::NextFrame);
+    const bool ownFrames = m_onlyCornerMoves || (m_corner && m_plan.steady() == Redraw::NextFrame);
     const QRect corner = ownFrames ? cornerRect() : QRect();
     // A frame of the owl alone, or a tick or frame with the owl's frame in it.
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
@@ -609,7 +515,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
-        m_ownFramePut = false;
+        m_owlPut.caughtUp();
         m_frameMoment.reset();
         return;
     }
@@ -622,8 +528,8 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     if (!whole)
         painter.setClipRegion(painted);
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
-    if (m_ownFramePut && m_owlShown && (QRegion(m_owlShown->rect) - painted).isEmpty())
-        m_ownFramePut = false;
+    if (m_owlPut.isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
+        m_owlPut.caughtUp();
     m_frameMoment.reset();
 }
 
@@ -631,8 +537,7 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
 {
     if (region.isEmpty())
         return;
-    const bool apart = region.rectCount() > 1 && m_backdropView
-                       && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame;
+    const bool apart = region.rectCount() > 1 && m_backdropView && backdropMovesByFrame();
     if (!apart) {
         painter.save();
         painter.setClipRegion(region);
@@ -643,19 +548,11 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
     // Qt blends what is drawn through a clip of many rectangles on helper
     // threads, whose wakes cost more than the drawing: the backdrop writes
     // its rectangles itself, and the faces are laid over each one.
-    if (const QImage *layer = faceLayer()) {
-        painter.save();
-        painter.setClipRegion(region);
-        const std::optional<DirectPixels::Target> target
-            = DirectPixels::target(painter, DirectPixels::Use::Blend);
-        if (target) {
-            drawBackdrop(painter, pictureRect(QRectF(rect())), backdropEnvironment());
-            DirectPixels::Target faces = *target;
-            faces.allowed &= m_faceLayer.ink;
-            DirectPixels::layOver(faces, *layer, target->transform.map(QPoint(0, 0)));
-        }
-        painter.restore();
-        if (target)
+    if (const FaceLayer *layer = faceLayer()) {
+        const auto backdrop = [this](QPainter &onto) {
+            drawBackdrop(onto, pictureRect(QRectF(rect())), backdropEnvironment());
+        };
+        if (layer->composite(painter, region, backdrop))
             return;
     }
     for (const QRect &part : region) {
@@ -666,145 +563,45 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
     }
 }
 
-// The tiles of `pixels` in which `image` has a pixel that is not clear, in
-// the view's points.
-static QRegion inkTiles(const QImage &image, const QRect &pixels, qreal ratio)
-{
-    constexpr int Side = 32;
-    const QRect tiles(QPoint(pixels.left() / Side, pixels.top() / Side),
-                      QPoint(pixels.right() / Side, pixels.bottom() / Side));
-    Regions::Tiles marks(QRect(QPoint(), QSizeF(QSizeF(image.size()) / ratio).toSize()),
-                         qCeil(Side / ratio));
-    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
-        const int y0 = ty * Side;
-        const int y1 = std::min(image.height(), y0 + Side);
-        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
-            const int x0 = tx * Side;
-            const int x1 = std::min(image.width(), x0 + Side);
-            bool inked = false;
-            for (int y = y0; y < y1 && !inked; ++y) {
-                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-                quint32 any = 0;
-                for (int x = x0; x < x1; ++x)
-                    any |= row[x];
-                inked = any != 0;
-            }
-            if (inked) {
-                marks.mark(QRectF(QPointF(x0, y0) / ratio, QSizeF(x1 - x0, y1 - y0) / ratio)
-                               .toAlignedRect());
-            }
-        }
-    }
-    return marks.region();
-}
-
-const QImage *FaceContainerView::faceLayer() const
+const FaceLayer *FaceContainerView::faceLayer() const
 {
     const QRectF bounds(rect());
     const QRectF picture = pictureRect(bounds);
-    const Environment backdropEnv = backdropEnvironment();
     // Controls and neighbours in view are drawn with the faces.
-    if (m_controlsOpacity.value(m_motion()) > 0 || !m_drag.isNull() || !m_lean.isNull()
-        || isAnimating() || !m_backdropView || !m_backdropView->isOpaque(backdropEnv)
+    if (m_controlsOpacity.value(m_motion()) > 0 || m_row.isPulled() || isAnimating()
+        || !m_backdropView || !m_backdropView->isOpaque(backdropEnvironment())
         || currentPageFills(picture, bounds))
         return nullptr;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    FaceLayer &layer = m_faceLayer;
-    if (layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio) {
-        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.image.setDevicePixelRatio(ratio);
-        layer.drawn = false;
-    }
-    if (layer.drawn && layer.stale.isEmpty())
-        return &layer.image;
-    const QRect changed = layer.drawn ? layer.stale.boundingRect() : rect();
-    QPainter painter(&layer.image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (layer.drawn)
-        painter.setClipRegion(layer.stale);
-    else
-        painter.setClipRect(bounds);
-    painter.fillRect(changed, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    drawPages(painter, picture, bounds);
-    painter.end();
-    // Most of the layer is clear: only its inked tiles are laid.
-    const QRect redrawn = QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio)
-                              .toAlignedRect()
-                          & layer.image.rect();
-    QRegion ink = layer.drawn ? layer.ink - changed : QRegion();
-    ink += inkTiles(layer.image, redrawn, ratio);
-    layer.ink = ink;
-    layer.drawn = true;
-    layer.stale = QRegion();
-    return &layer.image;
+    m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
+        drawPages(painter, picture, bounds);
+    });
+    return &m_faceLayer;
 }
 
-void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner) const
+void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (!m_under || m_under->rect != corner || m_under->image.devicePixelRatio() != ratio) {
-        // Opaque, as the display is, so its copy is a plain blit.
-        QImage image(corner.size() * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        QPainter under(&image);
-        under.translate(-corner.topLeft());
+    m_owlPut.paintUnder(painter, corner, devicePixelRatioF(), [this](QPainter &under) {
         paintLayers(under, QRectF(rect()));
-        under.end();
-        m_under = Under{corner, std::move(image)};
-    }
-    // Within a clip of more than one rectangle Qt blends rows this many on
-    // helper threads, whose wakes cost more than the copy: clipped to the
-    // square, the copy stays a blit on this thread.
-    painter.save();
-    painter.setClipRect(corner, Qt::IntersectClip);
-    painter.drawImage(corner.topLeft(), m_under->image);
-    painter.restore();
+    });
 }
 
 bool FaceContainerView::putCornerFrame(const QRect &corner)
 {
     QWindow *window = this->window()->windowHandle();
-    if (!m_framePut || !window || !m_owlShown || m_owlShown->rect != corner
+    if (!m_owlPut.canPut() || !window || !m_plan.owl() || m_plan.owl()->rect != corner
         || !rect().contains(corner))
         return false;
     const qreal ratio = devicePixelRatioF();
-    const QSize size = corner.size() * ratio;
-    if (m_putFrame.size() != size || m_putFrame.devicePixelRatio() != ratio) {
-        // The painter stays open on the frame: beginning one costs more than
-        // drawing the owl.
-        m_putPainter.reset();
-        m_putFrame = QImage(size, QImage::Format_RGB32);
-        m_putFrame.setDevicePixelRatio(ratio);
-        m_putPainter = std::make_unique<QPainter>(&m_putFrame);
-        m_putShown = false;
-    }
-    m_putPainter->save();
-    m_putPainter->translate(-corner.topLeft());
-    paintUnderCorner(*m_putPainter, corner);
-    drawCorner(*m_putPainter, QRectF(rect()), nullptr, true);
-    m_putPainter->restore();
-    // Only what differs from the frame the window shows is sent: between
-    // two frames the owl mostly blinks or breathes.
-    const bool onShown = m_putShown && m_lastPutRect == corner && m_lastPut.size() == size;
-    const QRect part = onShown ? Regions::differing(m_putFrame, m_lastPut) : QRect(QPoint(), size);
-    const QPoint at = mapTo(this->window(), corner.topLeft()) * ratio + part.topLeft();
-    if (!part.isEmpty()
-        && !m_framePut(*window, part.size() == size ? m_putFrame : m_putFrame.copy(part), at)) {
-        m_putShown = false;
-        return false;
-    }
-    if (!part.isEmpty()) {
-        if (m_lastPut.size() != size)
-            m_lastPut = QImage(size, QImage::Format_RGB32);
-        std::memcpy(m_lastPut.bits(), m_putFrame.constBits(), std::size_t(m_putFrame.sizeInBytes()));
-    }
-    m_lastPutRect = corner;
-    m_putShown = true;
-    m_ownFramePut = true;
-    m_frameMoment.reset();
-    return true;
+    const bool put = m_owlPut.put(
+        *window,
+        corner,
+        ratio,
+        mapTo(this->window(), corner.topLeft()) * ratio,
+        [this](QPainter &under) { paintLayers(under, QRectF(rect())); },
+        [this](QPainter &owl) { drawCorner(owl, QRectF(rect()), nullptr, true); });
+    if (put)
+        m_frameMoment.reset();
+    return put;
 }
 
 std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
@@ -812,9 +609,7 @@ std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
 {
     // The turn right after the shown one: a face that changes by the minute
     // says what its next minute changes.
-    const qint64 period = m_steady == Redraw::NextMinute ? 60 : 1;
-    if (!shown.isValid() || !now.isValid()
-        || now.toSecsSinceEpoch() / period != shown.toSecsSinceEpoch() / period + 1)
+    if (!m_plan.isNextTurn(shown, now))
         return std::nullopt;
     return pageRegion(shown, now, shown, false);
 }
@@ -835,7 +630,7 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
                                                      const QDateTime &asked,
                                                      bool frame) const
 {
-    if (isAnimating() || !m_drag.isNull() || !m_lean.isNull())
+    if (isAnimating() || m_row.isPulled())
         return std::nullopt;
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
@@ -852,32 +647,12 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
             || (backdrop == Redraw::NextMinute && !sameMinute))
             return std::nullopt;
     }
-    const qsizetype position = m_store.faces().indexOf(current);
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
+    const QRectF pageRect = pageRectIn(picture, m_store.faces().indexOf(current));
     const Environment env = pageEnvironmentAt(current, asked);
     const QRect page = pageRect.toAlignedRect();
-    QRegion dirty;
-    if (frame) {
-        const QRegion given = view->frameDirtyRegion(pageRect, env);
-        if (m_framePart && m_framePart->page == page && m_framePart->widget == rect()
-            && m_framePart->given == given)
-            return m_framePart->region;
-        m_framePart = FramePart{given, page, rect(), std::nullopt};
-        dirty = given & page;
-        if ((QRegion(page) - dirty).isEmpty())
-            return std::nullopt;
-        m_framePart->region = Regions::fewer(Regions::grown(dirty, 1) & rect(),
-                                             DamageRects,
-                                             DamageRectCost);
-        return m_framePart->region;
-    } else {
-        dirty = view->dirtyRegion(pageRect, env) & page;
-        if ((QRegion(page) - dirty).isEmpty())
-            return std::nullopt;
-    }
-    // Rounded out, with a pixel for the drift's fractions.
-    return Regions::grown(dirty, 1) & rect();
+    if (frame)
+        return m_plan.frameDamage(view->frameDirtyRegion(pageRect, env), page, rect());
+    return RepaintPlan::turnDamage(view->dirtyRegion(pageRect, env), page, rect());
 }
 
 std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &shown,
@@ -913,27 +688,25 @@ std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &s
     }
     // Rounded out, with a pixel for the drift's fractions.
     const QRegion changed = Regions::grown(face & page, 1) & rect();
-    m_faceLayer.stale += changed;
+    m_faceLayer.markStale(changed);
     // A backdrop frame that changes too much is painted whole; the faces
     // stay as they were, and so does their layer.
-    const std::optional<QRegion> backdrop = m_backdropView->frameRegion(picture,
+    return RepaintPlan::backdropFrameDamage(changed,
+                                            m_backdropView->frameRegion(picture,
                                                                         devicePixelRatioF(),
-                                                                        backdropEnv);
-    if (!backdrop)
-        return QRegion(rect());
-    const QRegion dirty = changed + (*backdrop & rect());
-    if ((QRegion(page) - dirty).isEmpty())
-        return QRegion(rect());
-    return Regions::fewer(dirty, BackdropDamageRects, DamageRectCost);
+                                                                        backdropEnv),
+                                            page,
+                                            rect());
 }
 
 std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
                                                      const QDateTime &now) const
 {
     std::optional<QRegion> region = turnRegion(shown, now);
-    if (region)
-        addCorner(*region, now);
-    return region;
+    if (!region)
+        return std::nullopt;
+    addCorner(*region, now);
+    return RepaintPlan::merged(*region, rect());
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
@@ -979,44 +752,35 @@ void FaceContainerView::drawCorner(QPainter &painter,
     if (painted && !painted->intersects(corner))
         return;
     if (!m_corner->isShown()) {
-        m_owlShown.reset();
+        m_plan.forgetOwl();
         return;
     }
     const QDateTime now = m_frameMoment.value_or(m_clock.now());
     // Part of the corner shows the owl as the rest of it still does.
     const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
-    const bool advance = !m_owlShown || (wholeCorner && (due || cornerDue(corner, now)));
+    const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
+    const bool advance = !owl || (wholeCorner && (due || cornerDue(corner, now)));
     const QRectF space = bounds.translated(shownDrift());
-    const Environment env = m_env.at(advance ? now : m_owlShown->moment);
+    const Environment env = m_env.at(advance ? now : owl->moment);
     painter.save();
     m_corner->paint(painter, space, env);
     painter.restore();
     if (advance)
-        m_owlShown = OwlShown{now, m_corner->nextChange(space, devicePixelRatioF(), env), corner};
+        m_plan.setOwl({now, m_corner->nextChange(space, devicePixelRatioF(), env), corner});
 }
 
 bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
 {
-    return !m_owlShown || m_owlShown->rect != corner || now >= m_owlShown->due
-           || m_corner->changesMood(m_env.at(now));
+    return m_plan.owlDue(corner, now, [&] { return m_corner->changesMood(m_env.at(now)); });
 }
 
 void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
 {
     if (!m_corner)
         return;
-    if (!m_corner->isShown()) {
-        // The owl leaves: what lay under it shows again.
-        if (m_owlShown)
-            region += m_owlShown->rect;
-        return;
-    }
-    const QRect corner = cornerRect();
-    if (!region.intersects(corner) && !cornerDue(corner, now))
-        return;
-    region += corner;
-    if (m_owlShown && m_owlShown->rect != corner)
-        region += m_owlShown->rect;
+    const bool shows = m_corner->isShown();
+    const QRect corner = shows ? cornerRect() : QRect();
+    m_plan.addOwl(region, corner, shows, [&] { return cornerDue(corner, now); });
 }
 
 void FaceContainerView::drawBackdrop(QPainter &painter,
@@ -1034,16 +798,13 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
 {
     // While the user pulls, or the page does not reach every edge, the
     // neighbours or the backdrop show beside it.
-    if (!m_drag.isNull() || !m_lean.isNull())
+    if (m_row.isPulled())
         return false;
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
     if (!view || !view->isOpaque(pageEnvironmentAt(current, m_frameMoment.value_or(m_clock.now()))))
         return false;
-    const qsizetype position = m_store.faces().indexOf(current);
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
-    return pageRect.contains(bounds);
+    return pageRectIn(picture, m_store.faces().indexOf(current)).contains(bounds);
 }
 
 void FaceContainerView::drawPages(QPainter &painter,
@@ -1092,28 +853,11 @@ void FaceContainerView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_swipes->stop();
     ++m_partsRevision;
-    m_lean = QPointF();
+    m_row.setLean(QPointF());
     m_timer->stop();
-    m_shownAt.reset();
-    m_faceLayer = FaceLayer{};
+    m_plan.forgetShown();
+    m_faceLayer.clear();
     syncBackdrop();
-}
-
-bool FaceContainerView::turned(const QDateTime &now) const
-{
-    if (!m_shownAt)
-        return true;
-    const qint64 shown = m_shownAt->toSecsSinceEpoch();
-    switch (m_steady) {
-    case Redraw::NextSecond:
-        return now.toSecsSinceEpoch() != shown;
-    case Redraw::NextMinute:
-        return now.toSecsSinceEpoch() / 60 != shown / 60;
-    case Redraw::NextFrame:
-    case Redraw::Never:
-        break;
-    }
-    return false;
 }
 
 void FaceContainerView::tick()
@@ -1122,10 +866,31 @@ void FaceContainerView::tick()
     schedule();
 }
 
-void FaceContainerView::repaintTurn()
+void FaceContainerView::ownFrame()
+{
+    m_frameMoment.reset();
+    const QRect corner = cornerRect();
+    QRegion owl(corner);
+    // Moved to the other corner: the old one shows what lies under it.
+    if (m_plan.owl() && m_plan.owl()->rect != corner)
+        owl += m_plan.owl()->rect;
+    ++m_partsRevision;
+    // The owl's frames stand in for the boundary timer: the clock still
+    // turns while the owl moves.
+    if (m_plan.turned(m_clock.now())) {
+        repaintTurn(owl);
+    } else if (owl != QRegion(corner) || !putCornerFrame(corner)) {
+        // A frame of the owl alone is painted now rather than posted, which
+        // saves the event loop a turn per frame.
+        repaint(owl);
+    }
+}
+
+void FaceContainerView::repaintTurn(const QRegion &owl)
 {
     const QDateTime now = m_clock.now();
-    std::optional<QRegion> region = m_shownAt ? turnRegion(*m_shownAt, now) : std::nullopt;
+    const std::optional<QDateTime> shown = m_plan.shownAt();
+    std::optional<QRegion> region = shown ? turnRegion(*shown, now) : std::nullopt;
     if (!region) {
         repaintWhole();
         return;
@@ -1133,32 +898,34 @@ void FaceContainerView::repaintTurn()
     // The picture is painted no earlier than asked: at worst a stalled
     // event loop paints the region a second late, and the next tick, no
     // longer one second on, repaints the whole.
-    m_shownAt = now;
+    m_plan.setShownAt(now);
     // The cached square under the owl is stale where the turn reaches it.
-    if (m_under && region->intersects(m_under->rect))
-        m_under.reset();
+    m_owlPut.forgetUnder(*region);
     addCorner(*region, now);
+    *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
     m_frameMoment.reset();
     ++m_partsRevision;
-    update(*region);
+    // One rectangle: each is a request of its own, and the pixels between
+    // cost less.
+    update(RepaintPlan::merged(*region, rect()));
 }
 
 void FaceContainerView::repaintFrame()
 {
     const QDateTime now = m_clock.now();
+    const std::optional<QDateTime> shown = m_plan.shownAt();
     std::optional<QRegion> region;
-    if (m_shownAt && m_shownAt->isValid() && now.isValid())
-        region = pageRegion(*m_shownAt, now, now, true);
+    if (shown && shown->isValid() && now.isValid())
+        region = pageRegion(*shown, now, now, true);
     if (!region) {
         repaintWhole();
         return;
     }
-    m_shownAt = now;
+    m_plan.setShownAt(now);
     // The cached square under the owl is stale only where the face itself
     // changed, not where the owl's own frame is due.
-    if (m_under && region->intersects(m_under->rect))
-        m_under.reset();
+    m_owlPut.forgetUnder(*region);
     const bool faceStill = region->isEmpty();
     addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
@@ -1174,13 +941,13 @@ void FaceContainerView::repaintFrame()
 
 void FaceContainerView::repaintWhole()
 {
-    m_shownAt = m_clock.now();
-    m_driftShown = driftAt(m_motion());
+    m_plan.setShownAt(m_clock.now());
+    m_drift->setShown(m_drift->at(m_motion()));
     m_frameMoment.reset();
-    m_under.reset();
-    m_faceLayer.drawn = false;
+    m_owlPut.forgetUnder();
+    m_faceLayer.invalidate();
     // Whatever changed may change the owl too: it is drawn for the present.
-    m_owlShown.reset();
+    m_plan.forgetOwl();
     ++m_partsRevision;
     update();
 }
@@ -1188,18 +955,17 @@ void FaceContainerView::repaintWhole()
 std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
 {
     const FaceView *view = page(face);
-    if (!view || isAnimating() || !m_drag.isNull() || !m_lean.isNull() || !m_shownAt
-        || turned(m_clock.now()))
+    if (!view || isAnimating() || m_row.isPulled() || !m_plan.shownAt()
+        || m_plan.turned(m_clock.now()))
         return std::nullopt;
     // A backdrop moving by the frame would show a seam at the region's edge.
-    if (m_backdrop && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame)
+    if (backdropMovesByFrame())
         return std::nullopt;
     const QRectF picture = pictureRect(QRectF(rect()));
     const qsizetype position = m_store.faces().indexOf(face);
     if (position < 0)
         return std::nullopt;
-    const QRectF pageRect(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                          picture.size());
+    const QRectF pageRect = pageRectIn(picture, position);
     const std::optional<QRegion> cards = view->changedRegion(pageRect);
     if (!cards)
         return std::nullopt;
@@ -1222,8 +988,7 @@ void FaceContainerView::pageChanged(Face face)
         return;
     }
     // The cached square under the owl is stale where the change reaches it.
-    if (m_under && region->intersects(m_under->rect))
-        m_under.reset();
+    m_owlPut.forgetUnder(*region);
     // A card may say something new without a pixel to show for it.
     ++m_partsRevision;
     if (!region->isEmpty()) {
@@ -1244,14 +1009,14 @@ void FaceContainerView::schedule()
     syncBackdrop();
     if (!isVisible()) {
         m_timer->stop();
-        m_driftStep->stop();
+        m_drift->stop();
         return;
     }
     const MotionTime now = m_motion();
-    m_rowResidual.settle(now);
+    m_row.settle(now);
     m_controlsOpacity.settle(now);
-    if (!m_driftStep->isActive())
-        scheduleDriftStep();
+    if (!m_drift->isScheduled())
+        m_drift->schedule(true);
 
     const bool rowMoves = isAnimating();
     Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;
@@ -1278,11 +1043,9 @@ void FaceContainerView::schedule()
         }
     }
     // The faces' layer serves only frames over a backdrop that moves.
-    if (!m_faceLayer.image.isNull()
-        && (rowMoves || !m_backdrop
-            || m_backdrop->nextRedraw(backdropEnvironment()) != Redraw::NextFrame))
-        m_faceLayer = FaceLayer{};
-    m_steady = next;
+    if (!m_faceLayer.isNull() && (rowMoves || !backdropMovesByFrame()))
+        m_faceLayer.clear();
+    m_plan.setSteady(next);
     m_onlyCornerMoves = false;
     if (m_corner) {
         const Environment env = m_env.at(m_clock.now());
@@ -1300,10 +1063,10 @@ void FaceContainerView::schedule()
     // second or minute waits for no frame: the frame comes at the turn (the
     // owl's picture moves on with it), no sooner than an owl frame.
     if (m_onlyCornerMoves && hold
-        && (m_steady == Redraw::NextSecond || m_steady == Redraw::NextMinute)) {
+        && (m_plan.steady() == Redraw::NextSecond || m_plan.steady() == Redraw::NextMinute)) {
         const QDateTime now = m_clock.now();
-        const auto unit = m_steady == Redraw::NextSecond ? BoundaryTimer::Unit::Second
-                                                         : BoundaryTimer::Unit::Minute;
+        const auto unit = m_plan.steady() == Redraw::NextSecond ? BoundaryTimer::Unit::Second
+                                                                : BoundaryTimer::Unit::Minute;
         const std::chrono::milliseconds toTurn(now.msecsTo(BoundaryTimer::nextBoundary(now, unit))
                                                + 1);
         hold = std::min(*hold, std::max(toTurn, OwlFrame));
@@ -1317,10 +1080,7 @@ void FaceContainerView::schedule()
 
 QRectF FaceContainerView::currentPageRect() const
 {
-    const QRectF picture = pictureRect(QRectF(rect()));
-    const qsizetype position = m_store.faces().indexOf(m_store.currentFace());
-    return QRectF(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                  picture.size());
+    return pageRectIn(pictureRect(QRectF(rect())), m_store.faces().indexOf(m_store.currentFace()));
 }
 
 bool FaceContainerView::tapCurrentFace(const QPointF &at)

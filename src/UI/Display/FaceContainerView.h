@@ -4,8 +4,12 @@
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
 #include "UI/Display/FaceControls.h"
+#include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
+#include "UI/Display/FaceRow.h"
 #include "UI/Display/MotionClock.h"
+#include "UI/Display/OwlPut.h"
+#include "UI/Display/RepaintPlan.h"
 #include "UI/Display/SwipeDetector.h"
 #include "UI/Kit/Animated.h"
 
@@ -22,6 +26,7 @@
 #include <optional>
 
 class BackdropView;
+class DriftGlide;
 class RedrawTimer;
 class Clock;
 class FaceStore;
@@ -45,11 +50,7 @@ public:
     // uncovers one.
     static constexpr qreal Overscan = 8;
     static constexpr std::chrono::milliseconds OwlFrame{34};
-    static inline const AnimationCurve RowSpring = AnimationCurve::springy(0.5, 0.85);
-    static inline const AnimationCurve DriftCurve = AnimationCurve::easeInOut(2.0);
     static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
-    // Only samples this recent count toward a drag's speed.
-    static constexpr double VelocityWindowSeconds = 0.1;
 
     // The store, clock and sound player are not owned and outlive the view;
     // the player may be null.
@@ -71,7 +72,7 @@ public:
     // The burn-in shift; changes glide over 2 s in whole points, each step
     // moving what is already drawn and painting only the strip it uncovers.
     void setDrift(const QPointF &drift);
-    QPointF drift() const { return m_drift.target(); }
+    QPointF drift() const;
     // Where the picture stands now: the glide rounded to whole points.
     QPointF shownDrift() const;
     // Moves the picture on to where the glide has come, when that is a
@@ -92,7 +93,7 @@ public:
     // Puts a frame of the owl alone (device pixels) on the window at a
     // device point, past the backing store; false when it cannot, and the
     // frame is painted as usual.
-    using FramePut = std::function<bool(QWindow &window, const QImage &frame, const QPoint &at)>;
+    using FramePut = OwlPut::FramePut;
     void setFramePut(FramePut put);
 
     // What a page is told, and what is shown now.
@@ -108,8 +109,9 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds) const;
     // What a tick at `now` repaints when the picture shows `shown`: the
-    // parts of the face that turn and the owl's corner, or none for the
-    // whole widget when more than one second passed or anything else moves.
+    // parts of the face that turn and the owl's corner in one rectangle, or
+    // none for the whole widget when more than one second passed or anything
+    // else moves.
     std::optional<QRegion> tickRegion(const QDateTime &shown, const QDateTime &now) const;
     // What a frame at `now` repaints when the picture shows `shown`: the
     // part of the face that its frame changes, or none for the whole widget.
@@ -148,34 +150,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // What the row's offset depends on besides the page size.
-    struct RowState
-    {
-        QPointF drag;
-        QPointF lean;
-        int index = 0;
-        int count = 1;
-        bool offersLooks = false;
-        friend bool operator==(const RowState &, const RowState &) = default;
-    };
-
-    struct Press
-    {
-        QPointF start;
-        bool dragging = false;
-        QList<QPair<MotionTime, QPointF>> samples;
-    };
-
     QRectF pictureRect(const QRectF &bounds) const;
     QSizeF pageSize() const;
+    // Where a page of the row lies in `picture`, the row's offset included.
+    QRectF pageRectIn(const QRectF &picture, qsizetype position) const;
     bool offersLooks() const;
     bool backdropCovered() const;
-    RowState rowState() const;
-    QPointF offsetOf(const RowState &state) const;
-    // The glide at a moment, in whole points.
-    QPoint driftAt(MotionTime at) const;
-    // Starts the step timer for the next whole-point step of the glide.
-    void scheduleDriftStep();
+    bool backdropMovesByFrame() const;
     void retarget(std::optional<AnimationCurve> curve);
     void syncPages();
     void onStoreChanged();
@@ -186,18 +167,16 @@ private:
     // Where the face on screen lies now, row, pull and drift included.
     QRectF currentPageRect() const;
     void feedback();
-    QPointF dragVelocity() const;
     void changed();
     void pageChanged(Face face);
     void tick();
-    void repaintTurn();
+    void ownFrame();
+    // The turn, with the owl's frame in `owl` when it comes with it.
+    void repaintTurn(const QRegion &owl = {});
     // Everything, for the present moment.
     void repaintWhole();
     // A frame: the part the faces' frame changes, else the whole.
     void repaintFrame();
-    // Whether the picture shows an older second or minute than the faces
-    // and the backdrop ask for.
-    bool turned(const QDateTime &now) const;
     // The part of the faces that a tick at `now` repaints, the owl aside.
     std::optional<QRegion> turnRegion(const QDateTime &shown, const QDateTime &now) const;
     // A frame over a backdrop that moves by the frame: what the face and
@@ -220,9 +199,9 @@ private:
     void paintLayersIn(QPainter &painter, const QRegion &region) const;
     // The faces' layer brought up to date, or null where it cannot stand in
     // for drawing them.
-    const QImage *faceLayer() const;
+    const FaceLayer *faceLayer() const;
     // The owl's square copied from what lay under it when last painted.
-    void paintUnderCorner(QPainter &painter, const QRect &corner) const;
+    void paintUnderCorner(QPainter &painter, const QRect &corner);
     // A frame of the owl alone in its unmoved square, through the frame put.
     bool putCornerFrame(const QRect &corner);
     void drawBackdrop(QPainter &painter, const QRectF &picture, const Environment &env) const;
@@ -261,80 +240,18 @@ private:
     std::unique_ptr<MascotCorner> m_corner;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;
-    // What the faces and the backdrop need, the owl aside.
-    Redraw m_steady = Redraw::Never;
     std::map<Face, std::unique_ptr<FaceView>> m_pages;
 
-    QPointF m_drag;
-    QPointF m_lean;
-    // The row rests where its state puts it; animations add a residual
-    // that springs back to zero, so a resize never leaves it behind.
-    RowState m_row;
-    Animated<QPointF> m_rowResidual;
-    Animated<QPointF> m_drift;
-    // Where the picture was last drawn, whole points: it moves only by steps.
-    QPoint m_driftShown;
+    FaceRow m_row;
+    DriftGlide *m_drift;
     quint64 m_partsRevision = 0;
-    QTimer *m_driftStep = nullptr;
     Animated<double> m_controlsOpacity;
-    std::optional<Press> m_press;
     std::optional<FaceControls::Action> m_pressedControl;
 
-    // The moment the picture was last asked to show whole or turned to.
-    std::optional<QDateTime> m_shownAt;
     // The moment a pending frame's region was worked out for.
     std::optional<QDateTime> m_frameMoment;
-    // What lies under the owl's square while only the owl moves, so its
-    // frames copy that instead of painting the faces again.
-    struct Under
-    {
-        QRect rect;
-        QImage image;
-    };
-    mutable std::optional<Under> m_under;
-    // The moment the owl was last drawn at, in which square, and when its
-    // picture next changes: until then repaints draw it at that moment, so
-    // frames of the faces may leave its corner alone.
-    struct OwlShown
-    {
-        QDateTime moment;
-        QDateTime due;
-        QRect rect;
-    };
-    mutable std::optional<OwlShown> m_owlShown;
-    // A frame's region as a page gave it and as it is repainted, rounded
-    // out: a turning face gives the same one frame after frame.
-    struct FramePart
-    {
-        QRegion given;
-        QRect page;
-        QRect widget;
-        std::optional<QRegion> region;
-    };
-    mutable std::optional<FramePart> m_framePart;
-    FramePut m_framePut;
-    // The frame being drawn and the last one put; whether the window's
-    // square still shows that one.
-    QImage m_putFrame;
-    std::unique_ptr<QPainter> m_putPainter;
-    QImage m_lastPut;
-    QRect m_lastPutRect;
-    bool m_putShown = false;
-    // The window shows a later owl than the backing store holds, until the
-    // owl's square is painted again.
-    mutable bool m_ownFramePut = false;
-    // The faces drawn once over a backdrop that moves by the frame: each
-    // frame lays them over what the backdrop changed instead of drawing
-    // them again. `stale` is what the faces changed since; an image
-    // without `drawn` is drawn whole first.
-    struct FaceLayer
-    {
-        QImage image;
-        QRegion stale;
-        bool drawn = false;
-        // Where the image has any pixel that is not clear, out to tiles.
-        QRegion ink;
-    };
+    mutable RepaintPlan m_plan;
+    OwlPut m_owlPut;
     mutable FaceLayer m_faceLayer;
 
     ScrollSwipeMonitor *m_swipes;

@@ -128,6 +128,26 @@ TEST_F(BreakTimeline, theStatisticsAreWrittenAMinuteAfterTheStartNotAtItsFirstTi
     EXPECT_EQ(today().screen, 90);
 }
 
+TEST_F(BreakTimeline, theSensorsRestWhileBreaksAndPostureAreOff)
+{
+    defaults.setBool(BreakSettings::On, false);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(sensors.idleReads, 0);
+    EXPECT_TRUE(breaks->phase().is(State::Off));
+
+    defaults.setBool(BreakSettings::On, true);
+    tick();
+    EXPECT_GT(sensors.idleReads, 0);
+    EXPECT_TRUE(breaks->phase().is(State::Counting));
+
+    defaults.setBool(BreakSettings::On, false);
+    defaults.setBool(BreakSettings::PostureOn, true);
+    const int reads = sensors.idleReads;
+    tick();
+    EXPECT_GT(sensors.idleReads, reads) << "posture watches the user too";
+}
+
 TEST_F(BreakTimeline, aStoredOneMinuteIntervalWarnsAfterOneMinute)
 {
     defaults.setInteger(BreakSettings::Every, 1);

@@ -171,16 +171,53 @@ TEST(NowPlayingFaceTest, RingsAndTurningAngles)
 TEST(NowPlayingFaceTest, ArtworkDecodesOnceAndBrokenBytesGiveNothing)
 {
     const QByteArray red = pngOf(Qt::red);
-    const auto first = ArtImage::decoded(red);
+    const auto first = ArtImage::decoded(red, 64);
     ASSERT_TRUE(first);
-    EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
-    EXPECT_FALSE(ArtImage::decoded(QByteArray("not an image")));
-    EXPECT_FALSE(ArtImage::decoded(std::nullopt));
-    EXPECT_EQ(ArtImage::decoded(red)->cacheKey(), first->cacheKey());
+    EXPECT_EQ(ArtImage::decoded(red, 64)->cacheKey(), first->cacheKey());
+    EXPECT_FALSE(ArtImage::decoded(QByteArray("not an image"), 64));
+    EXPECT_FALSE(ArtImage::decoded(std::nullopt, 64));
+    EXPECT_EQ(ArtImage::decoded(red, 64)->cacheKey(), first->cacheKey());
     // A header that claims a picture far too large to allocate.
     QByteArray huge = pngOf(Qt::blue, {2, 2});
     huge.replace(16, 8, QByteArray::fromHex("0000ffff0000ffff"));
     EXPECT_FALSE(ArtImage::decode(huge));
+}
+
+TEST(NowPlayingFaceTest, ArtworkIsDecodedAtTheSizeItIsShown)
+{
+    // A tall cover from a player that sends large pictures.
+    const QByteArray cover = pngOf(Qt::green, {1800, 3000});
+    struct Case
+    {
+        const char *name;
+        int side;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"a square of 300 px, cropped from the middle", 300, {300, 500}},
+        {"its own size past the picture", 5000, {1800, 3000}},
+        {"any size", 0, {1800, 3000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QImage> image = ArtImage::decode(cover, c.side);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.expected);
+        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), QColor(Qt::green));
+    }
+
+    // Kept once, at the largest side asked for, by steps.
+    const std::optional<QImage> face = ArtImage::decoded(cover, 600);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->width(), 640);
+    EXPECT_EQ(ArtImage::decoded(cover, 100)->cacheKey(), face->cacheKey()) << "a smaller use";
+    EXPECT_EQ(ArtImage::decoded(cover, 620)->cacheKey(), face->cacheKey()) << "within the step";
+    EXPECT_EQ(ArtImage::decoded(cover, 900)->width(), 960);
+    const QByteArray small = pngOf(Qt::green, {200, 200});
+    const std::optional<QImage> whole = ArtImage::decoded(small, 600);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(ArtImage::decoded(small, 900)->cacheKey(), whole->cacheKey())
+        << "a picture shown larger than it is is decoded once";
 }
 
 TEST(NowPlayingFaceTest, PaletteHoldsTheBrightestChannelAtHalf)

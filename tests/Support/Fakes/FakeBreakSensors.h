@@ -13,8 +13,13 @@ public:
     int smartPauseReads = 0;
     bool audioInput = false;
     int audioReads = 0;
+    int idleReads = 0;
 
-    double idleSeconds() override { return idle; }
+    double idleSeconds() override
+    {
+        ++idleReads;
+        return idle;
+    }
     quint32 keyCount() override { return keys; }
     bool screenLocked() override { return locked; }
     SmartPauseSignals smartPause(double keysPerSecond) override

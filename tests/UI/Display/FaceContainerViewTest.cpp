@@ -460,10 +460,11 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         qint64 laterMs; // when the tick comes
         bool partial;
         double share = 0.5; // of the window, at most
+        int rects = 0;      // at most, when set
     };
     const Case cases[] = {
-        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true},
-        {"the dial's hands", "analogClock", QTime(10, 15, 7, 900), 150, true, 0.1},
+        {"the digital clock's seconds", "digitalClock", QTime(10, 15, 7, 400), 700, true, 0.5, 1},
+        {"the dial's hands", "analogClock", QTime(10, 15, 7, 900), 150, true, 0.1, 1},
         {"the minute turns", "digitalClock", QTime(10, 15, 59, 200), 900, false},
         {"two seconds passed", "digitalClock", QTime(10, 15, 7, 200), 1900, false},
         {"the world clocks' minute", "worldClocks", QTime(10, 15, 59, 400), 700, true},
@@ -495,6 +496,10 @@ TEST(FaceContainerView, aTickRepaintsOnlyWhatTurnsAndMatchesAWholeRepaint)
         ASSERT_EQ(region.has_value(), c.partial);
         if (!region)
             continue;
+        // The turning parts that lie close, the owl with them, go as one.
+        if (c.rects > 0) {
+            EXPECT_LE(region->rectCount(), c.rects);
+        }
         qint64 area = 0;
         for (const QRect &part : *region)
             area += qint64(part.width()) * part.height();
@@ -1021,6 +1026,41 @@ QDateTime showPlaying(DisplayRig &rig, FaceContainerView &host)
     return start;
 }
 
+// `host` painted whole at `moment`.
+QImage paintedAt(DisplayRig &rig, FaceContainerView &host, const QDateTime &moment)
+{
+    rig.clock.set(moment);
+    QImage image(HostSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Painted whole at `shown`, then a frame at `next` over it: the frame's
+// region and the picture it leaves.
+struct Frame
+{
+    std::optional<QRegion> region;
+    QImage picture;
+};
+
+Frame frameAfter(DisplayRig &rig,
+                 FaceContainerView &host,
+                 const QDateTime &shown,
+                 const QDateTime &next)
+{
+    Frame frame{std::nullopt, paintedAt(rig, host, shown)};
+    rig.clock.set(next);
+    frame.region = host.frameRegion(shown, next);
+    if (frame.region) {
+        host.render(&frame.picture,
+                    frame.region->boundingRect().topLeft(),
+                    *frame.region,
+                    QWidget::DrawChildren);
+    }
+    return frame;
+}
+
 } // namespace
 
 TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepaint)
@@ -1036,23 +1076,14 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
     // then in the next.
     const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
                     later = start.addMSecs(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
-    rig.clock.set(shown);
-    QImage partial(HostSize, QImage::Format_ARGB32_Premultiplied);
-    partial.fill(Qt::black);
-    host.render(&partial, QPoint(), QRegion(), QWidget::DrawChildren);
-
-    rig.clock.set(next);
-    const std::optional<QRegion> region = host.frameRegion(shown, next);
-    ASSERT_TRUE(region.has_value());
+    const Frame frame = frameAfter(rig, host, shown, next);
+    ASSERT_TRUE(frame.region.has_value());
     qint64 area = 0;
-    for (const QRect &part : *region)
+    for (const QRect &part : *frame.region)
         area += qint64(part.width()) * part.height();
     EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
-    host.render(&partial, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
-    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::black);
-    host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(differingPixels(partial, whole), 0) << "the repainted ring holds every change";
+    EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
+        << "the repainted ring holds every change";
 
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";

@@ -47,7 +47,8 @@ void cover(QPainter &painter,
     painter.save();
     painter.setClipPath(clip, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const std::optional<QImage> image = ArtImage::decoded(info.artwork)) {
+    const int side = ArtImage::sideOn(painter, std::max(rect.width(), rect.height()));
+    if (const std::optional<QImage> image = ArtImage::decoded(info.artwork, side)) {
         const QSizeF size = image->size();
         const qreal scale = std::max(rect.width() / size.width(), rect.height() / size.height());
         const QSizeF cut(rect.width() / scale, rect.height() / scale);

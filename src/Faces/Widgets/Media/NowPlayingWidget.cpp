@@ -229,7 +229,8 @@ static void drawCover(QPainter &painter,
     const Theme &theme = env.theme;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const std::optional<QImage> image = ArtImage::decoded(info.artwork)) {
+    const int side = ArtImage::sideOn(painter, std::max(rect.width(), rect.height()));
+    if (const std::optional<QImage> image = ArtImage::decoded(info.artwork, side)) {
         const QSizeF shown = QSizeF(image->size())
                                  .scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(rect.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
