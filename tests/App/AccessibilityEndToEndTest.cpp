@@ -2,6 +2,7 @@
 #include "Support/Fakes/FakeMprisPlayer.h"
 #include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/StagedApp.h"
+#include "Support/StopProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -85,14 +86,8 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_second, &m_app, &m_launcher}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(WaitMs))
-                process->kill();
-            process->waitForFinished(WaitMs);
-        }
+        for (QProcess *process : {&m_second, &m_app, &m_launcher})
+            stopProcess(*process, WaitMs);
         QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
     }
 

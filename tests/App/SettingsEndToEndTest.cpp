@@ -17,6 +17,7 @@
 #include "Support/ManualClock.h"
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
+#include "Support/StopProcess.h"
 #include "UI/Display/DisplayController.h"
 #include "UI/Settings/AppearanceSettings.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -233,14 +234,8 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_app, &m_second}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(WaitMs))
-                process->kill();
-            process->waitForFinished(WaitMs);
-        }
+        for (QProcess *process : {&m_app, &m_second})
+            stopProcess(*process, WaitMs);
         QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/PrivateBus.h"
+#include "Support/StopProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,15 +62,7 @@ protected:
 
     bool staged() const { return !IsSkipped() && !HasFatalFailure(); }
 
-    void TearDown() override
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(m_stopWaitMs))
-                m_app.kill();
-            m_app.waitForFinished(m_stopWaitMs);
-        }
-    }
+    void TearDown() override { stopProcess(m_app, m_stopWaitMs); }
 
     // What every run needs: the test display, logs on stderr, our folder
     // and bus.
