@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 TEST(SystemClock, readsTheWallClockInTheSystemZone)
@@ -21,4 +22,29 @@ TEST(SystemClock, readsTheWallClockInTheSystemZone)
     EXPECT_LE(qAbs(QDateTime(now.date(), now.time(), QTimeZone::utc())
                        .secsTo(QDateTime(tokyo.date(), tokyo.time(), QTimeZone::utc()))),
               2);
+}
+
+// A TZ that names no zone Qt knows leaves the system zone invalid; the moment
+// must stay valid, at the offset the C library uses for it (UTC for an
+// unknown name), or every comparison with it fails.
+TEST(SystemClock, aZoneQtDoesNotKnowGivesTheCLibrarysLocalTime)
+{
+    for (const char *tz : {"Nowhere/Else", "Etc/GMT--2", "XYZ-3"}) {
+        SCOPED_TRACE(tz);
+        qputenv("TZ", tz);
+        tzset();
+        const time_t seconds = time(nullptr);
+        tm local{};
+        localtime_r(&seconds, &local);
+        QDateTime now;
+        std::thread([&] { now = SystemClock().now(); }).join();
+        qunsetenv("TZ");
+        tzset();
+
+        ASSERT_TRUE(now.isValid());
+        EXPECT_TRUE(now.timeZone().isValid());
+        EXPECT_EQ(now.offsetFromUtc(), local.tm_gmtoff);
+        EXPECT_LE(qAbs(now.toSecsSinceEpoch() - qint64(seconds)), 2);
+        EXPECT_TRUE(now.addSecs(3600) > now);
+    }
 }
