@@ -90,8 +90,11 @@ echo "mode: $([[ $busy == 1 ]] && echo busy || echo quiet), $(process_count) pro
 # Starts an Xvfb on a free display number and prints the number.
 next_display=140
 start_server() {
-    local n
-    for ((n = next_display; n < 200; n++)); do
+    local n i
+    # Numbers 140 to 399, from the one after the last taken: the servers of
+    # a finished group have let theirs go by the time the search wraps.
+    for ((i = 0; i < 260; i++)); do
+        n=$((140 + (next_display - 140 + i) % 260))
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
         Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
         server_pid=$!
