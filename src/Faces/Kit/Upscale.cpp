@@ -46,6 +46,71 @@ VELMARCH_WIDE_VECTORS void blendRows(const std::uint8_t *__restrict a,
         one(i);
 }
 
+#if defined(__x86_64__)
+// Runs shorter than this are left to the cache: a narrow part of a row
+// would be read back by the next paint anyway.
+constexpr int StreamedBytes = 1024;
+
+// a · (256 - w) + b · w + 128 in 16-bit lanes, which it fits unsigned, then
+// shifted down logically.
+__attribute__((target("avx2"))) inline __m256i blendWords(__m256i a,
+                                                          __m256i b,
+                                                          __m256i inverse,
+                                                          __m256i weight)
+{
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, inverse),
+                                         _mm256_mullo_epi16(b, weight));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// blendRows for a window's buffer, which this process writes and never
+// reads back: streaming stores skip reading each line into the cache first,
+// which is most of the cost of a whole screen of rows. Same results.
+__attribute__((target("avx2"))) void blendRowsStreamed(const std::uint8_t *__restrict a,
+                                                       const std::uint8_t *__restrict b,
+                                                       std::uint8_t *__restrict out,
+                                                       int bytes,
+                                                       std::uint16_t weight)
+{
+    // Streaming stores want whole aligned lines.
+    const int head = std::min(bytes, int((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31));
+    blendRows(a, b, out, head, weight);
+    const __m256i inverse = _mm256_set1_epi16(short(256 - weight));
+    const __m256i ahead = _mm256_set1_epi16(short(weight));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = head;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+        const __m256i low = blendWords(_mm256_unpacklo_epi8(x, zero),
+                                       _mm256_unpacklo_epi8(y, zero),
+                                       inverse,
+                                       ahead);
+        const __m256i high = blendWords(_mm256_unpackhi_epi8(x, zero),
+                                        _mm256_unpackhi_epi8(y, zero),
+                                        inverse,
+                                        ahead);
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(low, high));
+    }
+    blendRows(a + i, b + i, out + i, bytes - i, weight);
+}
+
+// memcpy with the same streaming stores.
+__attribute__((target("avx2"))) void copyStreamed(const std::uint8_t *__restrict in,
+                                                  std::uint8_t *__restrict out,
+                                                  int bytes)
+{
+    const int head = std::min(bytes, int((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31));
+    std::memcpy(out, in, size_t(head));
+    int i = head;
+    for (; i + 32 <= bytes; i += 32) {
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i)));
+    }
+    std::memcpy(out + i, in + i, size_t(bytes - i));
+}
+#endif
+
 // The same with a weight of its own for every byte.
 VELMARCH_WIDE_VECTORS void blendBytes(const std::uint8_t *__restrict a,
                                       const std::uint8_t *__restrict b,
@@ -245,6 +310,10 @@ void Upscale::scaleBand(const QImage &given,
         }
         return scaledRow(source, row, m_cached[0] == keep ? 1 : 0, from, count);
     };
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool streamed = m_streamed && wide;
+#endif
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
         // Paired rows follow the picture's rows, so an area comes out as
         // the same part of the whole.
@@ -262,17 +331,28 @@ void Upscale::scaleBand(const QImage &given,
             const int offset = part.left() - shown.left();
             auto *out = reinterpret_cast<std::uint8_t *>(line + part.left());
             const int bytes = part.width() * 4;
-            if (weight == 0) {
-                std::memcpy(out, upper + offset, size_t(bytes));
+            const auto *a = reinterpret_cast<const std::uint8_t *>(upper + offset);
+            const auto *b = reinterpret_cast<const std::uint8_t *>(lower + offset);
+#if defined(__x86_64__)
+            if (streamed && bytes >= StreamedBytes) {
+                if (weight == 0)
+                    copyStreamed(a, out, bytes);
+                else
+                    blendRowsStreamed(a, b, out, bytes, weight);
                 continue;
             }
-            blendRows(reinterpret_cast<const std::uint8_t *>(upper + offset),
-                      reinterpret_cast<const std::uint8_t *>(lower + offset),
-                      out,
-                      bytes,
-                      weight);
+#endif
+            if (weight == 0)
+                std::memcpy(out, a, size_t(bytes));
+            else
+                blendRows(a, b, out, bytes, weight);
         }
     }
+#if defined(__x86_64__)
+    // Streamed rows are seen by whoever reads the buffer next.
+    if (streamed)
+        _mm_sfence();
+#endif
 }
 
 bool Upscale::scaleInto(
@@ -298,7 +378,9 @@ bool Upscale::scaleInto(
         const QRect *next = rect + 1;
         if (next == allowed.end() || next->top() != band->top()
             || next->bottom() != band->bottom()) {
+            m_streamed = true;
             scaleBand(source, extent, size, *direct->image, origin, std::span(band, next));
+            m_streamed = false;
             band = next;
         }
     }
