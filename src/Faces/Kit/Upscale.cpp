@@ -150,20 +150,33 @@ void spreadPlain(const std::uint32_t *__restrict in,
 
 #if defined(__x86_64__)
 // Scaling up, eight target pixels draw on at most eight source pixels in a
-// row, so one load and two in-register shuffles pick their neighbours.
-__attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict in,
-                                                int inLength,
-                                                const int *__restrict first,
-                                                const int *__restrict second,
-                                                std::uint32_t *__restrict left,
-                                                std::uint32_t *__restrict right,
-                                                int count)
+// row, so one load and two in-register shuffles pick their neighbours,
+// which go straight into the blend: each pixel's two neighbours go straight from
+// the registers into the blend, instead of through the rows of neighbours.
+__attribute__((target("avx2"))) void scaleAcrossWide(const std::uint32_t *__restrict in,
+                                                     int inLength,
+                                                     const int *__restrict first,
+                                                     const int *__restrict second,
+                                                     const std::uint16_t *__restrict byteWeight,
+                                                     std::uint32_t *__restrict out,
+                                                     int count)
 {
+    const __m256i full = _mm256_set1_epi16(256);
+    auto plain = [&](int from, int to) {
+        std::uint32_t left[8];
+        std::uint32_t right[8];
+        spreadPlain(in, first + from, second + from, left, right, 0, to - from);
+        blendBytes(reinterpret_cast<const std::uint8_t *>(left),
+                   reinterpret_cast<const std::uint8_t *>(right),
+                   byteWeight + size_t(from) * 4,
+                   reinterpret_cast<std::uint8_t *>(out + from),
+                   (to - from) * 4);
+    };
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const int base = first[x];
         if (second[x + 7] - base >= 8 || base + 8 > inLength) {
-            spreadPlain(in, first, second, left, right, x, x + 8);
+            plain(x, x + 8);
             continue;
         }
         const __m256i offset = _mm256_set1_epi32(base);
@@ -174,32 +187,28 @@ __attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict 
         const __m256i far = _mm256_sub_epi32(_mm256_loadu_si256(
                                                  reinterpret_cast<const __m256i *>(second + x)),
                                              offset);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(left + x),
-                            _mm256_permutevar8x32_epi32(pixels, near));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(right + x),
-                            _mm256_permutevar8x32_epi32(pixels, far));
+        const __m256i left = _mm256_permutevar8x32_epi32(pixels, near);
+        const __m256i right = _mm256_permutevar8x32_epi32(pixels, far);
+        // Four pixels' bytes per half, in order, each with its own weight.
+        const auto *weights = reinterpret_cast<const __m256i *>(byteWeight + size_t(x) * 4);
+        const __m256i w0 = _mm256_loadu_si256(weights);
+        const __m256i w1 = _mm256_loadu_si256(weights + 1);
+        const __m256i low = blendWords(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(left)),
+                                       _mm256_cvtepu8_epi16(_mm256_castsi256_si128(right)),
+                                       _mm256_sub_epi16(full, w0),
+                                       w0);
+        const __m256i high = blendWords(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(left, 1)),
+                                        _mm256_cvtepu8_epi16(_mm256_extracti128_si256(right, 1)),
+                                        _mm256_sub_epi16(full, w1),
+                                        w1);
+        // The pack works per half; the quarters come back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8));
     }
-    spreadPlain(in, first, second, left, right, x, count);
+    if (x < count)
+        plain(x, count);
 }
 #endif
-
-void spread(const std::uint32_t *in,
-            int inLength,
-            const int *first,
-            const int *second,
-            std::uint32_t *left,
-            std::uint32_t *right,
-            int count)
-{
-#if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        spreadWide(in, inLength, first, second, left, right, count);
-        return;
-    }
-#endif
-    spreadPlain(in, first, second, left, right, 0, count);
-}
 
 } // namespace
 
@@ -239,17 +248,32 @@ const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot,
     const size_t width = size_t(count);
     std::vector<std::uint32_t> &out = m_rows[slot];
     out.resize(width);
+    const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(row));
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        scaleAcrossWide(in,
+                        source.width(),
+                        m_x.first.data() + from,
+                        m_x.second.data() + from,
+                        m_x.byteWeight.data() + size_t(from) * 4,
+                        out.data(),
+                        count);
+        m_cached[slot] = row;
+        return out.data();
+    }
+#endif
     m_left.resize(width);
     m_right.resize(width);
     // Spreading the two neighbours first leaves a plain blend that
     // vectorises.
-    spread(reinterpret_cast<const std::uint32_t *>(source.constScanLine(row)),
-           source.width(),
-           m_x.first.data() + from,
-           m_x.second.data() + from,
-           m_left.data(),
-           m_right.data(),
-           count);
+    spreadPlain(in,
+                m_x.first.data() + from,
+                m_x.second.data() + from,
+                m_left.data(),
+                m_right.data(),
+                0,
+                count);
     blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
                reinterpret_cast<const std::uint8_t *>(m_right.data()),
                m_x.byteWeight.data() + size_t(from) * 4,
