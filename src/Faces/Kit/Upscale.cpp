@@ -151,8 +151,7 @@ void spreadPlain(const std::uint32_t *__restrict in,
 #if defined(__x86_64__)
 // Scaling up, eight target pixels draw on at most eight source pixels in a
 // row, so one load and two in-register shuffles pick their neighbours,
-// which go straight into the blend: each pixel's two neighbours go straight from
-// the registers into the blend, instead of through the rows of neighbours.
+// which go straight into the blend instead of through rows of neighbours.
 __attribute__((target("avx2"))) void scaleAcrossWide(const std::uint32_t *__restrict in,
                                                      int inLength,
                                                      const int *__restrict first,
