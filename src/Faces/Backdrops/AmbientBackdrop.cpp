@@ -192,7 +192,10 @@ void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF
     const QImage::Format format = m_caches.first().image.format();
     if (m_composite.size() != size || m_composite.format() != format)
         m_composite = QImage(size, format);
-    m_composite.fill(Qt::transparent);
+    // An opaque first layer of the composite's size covers it whole.
+    const QImage &first = m_caches.first().image;
+    if (first.size() != size || first.hasAlphaChannel())
+        m_composite.fill(Qt::transparent);
     QPainter composer(&m_composite);
     for (int i = 0; i < m_layers.size(); ++i) {
         const QImage &layer = m_caches.at(i).image;

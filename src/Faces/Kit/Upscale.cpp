@@ -46,6 +46,71 @@ VELMARCH_WIDE_VECTORS void blendRows(const std::uint8_t *__restrict a,
         one(i);
 }
 
+#if defined(__x86_64__)
+// Runs shorter than this are left to the cache: a narrow part of a row
+// would be read back by the next paint anyway.
+constexpr int StreamedBytes = 1024;
+
+// a · (256 - w) + b · w + 128 in 16-bit lanes, which it fits unsigned, then
+// shifted down logically.
+__attribute__((target("avx2"))) inline __m256i blendWords(__m256i a,
+                                                          __m256i b,
+                                                          __m256i inverse,
+                                                          __m256i weight)
+{
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, inverse),
+                                         _mm256_mullo_epi16(b, weight));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// blendRows for a window's buffer, which this process writes and never
+// reads back: streaming stores skip reading each line into the cache first,
+// which is most of the cost of a whole screen of rows. Same results.
+__attribute__((target("avx2"))) void blendRowsStreamed(const std::uint8_t *__restrict a,
+                                                       const std::uint8_t *__restrict b,
+                                                       std::uint8_t *__restrict out,
+                                                       int bytes,
+                                                       std::uint16_t weight)
+{
+    // Streaming stores want whole aligned lines.
+    const int head = std::min(bytes, int((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31));
+    blendRows(a, b, out, head, weight);
+    const __m256i inverse = _mm256_set1_epi16(short(256 - weight));
+    const __m256i ahead = _mm256_set1_epi16(short(weight));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = head;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+        const __m256i low = blendWords(_mm256_unpacklo_epi8(x, zero),
+                                       _mm256_unpacklo_epi8(y, zero),
+                                       inverse,
+                                       ahead);
+        const __m256i high = blendWords(_mm256_unpackhi_epi8(x, zero),
+                                        _mm256_unpackhi_epi8(y, zero),
+                                        inverse,
+                                        ahead);
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(low, high));
+    }
+    blendRows(a + i, b + i, out + i, bytes - i, weight);
+}
+
+// memcpy with the same streaming stores.
+__attribute__((target("avx2"))) void copyStreamed(const std::uint8_t *__restrict in,
+                                                  std::uint8_t *__restrict out,
+                                                  int bytes)
+{
+    const int head = std::min(bytes, int((32 - (reinterpret_cast<std::uintptr_t>(out) & 31)) & 31));
+    std::memcpy(out, in, size_t(head));
+    int i = head;
+    for (; i + 32 <= bytes; i += 32) {
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i)));
+    }
+    std::memcpy(out + i, in + i, size_t(bytes - i));
+}
+#endif
+
 // The same with a weight of its own for every byte.
 VELMARCH_WIDE_VECTORS void blendBytes(const std::uint8_t *__restrict a,
                                       const std::uint8_t *__restrict b,
@@ -85,20 +150,32 @@ void spreadPlain(const std::uint32_t *__restrict in,
 
 #if defined(__x86_64__)
 // Scaling up, eight target pixels draw on at most eight source pixels in a
-// row, so one load and two in-register shuffles pick their neighbours.
-__attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict in,
-                                                int inLength,
-                                                const int *__restrict first,
-                                                const int *__restrict second,
-                                                std::uint32_t *__restrict left,
-                                                std::uint32_t *__restrict right,
-                                                int count)
+// row, so one load and two in-register shuffles pick their neighbours,
+// which go straight into the blend instead of through rows of neighbours.
+__attribute__((target("avx2"))) void scaleAcrossWide(const std::uint32_t *__restrict in,
+                                                     int inLength,
+                                                     const int *__restrict first,
+                                                     const int *__restrict second,
+                                                     const std::uint16_t *__restrict byteWeight,
+                                                     std::uint32_t *__restrict out,
+                                                     int count)
 {
+    const __m256i full = _mm256_set1_epi16(256);
+    auto plain = [&](int from, int to) {
+        std::uint32_t left[8];
+        std::uint32_t right[8];
+        spreadPlain(in, first + from, second + from, left, right, 0, to - from);
+        blendBytes(reinterpret_cast<const std::uint8_t *>(left),
+                   reinterpret_cast<const std::uint8_t *>(right),
+                   byteWeight + size_t(from) * 4,
+                   reinterpret_cast<std::uint8_t *>(out + from),
+                   (to - from) * 4);
+    };
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const int base = first[x];
         if (second[x + 7] - base >= 8 || base + 8 > inLength) {
-            spreadPlain(in, first, second, left, right, x, x + 8);
+            plain(x, x + 8);
             continue;
         }
         const __m256i offset = _mm256_set1_epi32(base);
@@ -109,32 +186,28 @@ __attribute__((target("avx2"))) void spreadWide(const std::uint32_t *__restrict 
         const __m256i far = _mm256_sub_epi32(_mm256_loadu_si256(
                                                  reinterpret_cast<const __m256i *>(second + x)),
                                              offset);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(left + x),
-                            _mm256_permutevar8x32_epi32(pixels, near));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(right + x),
-                            _mm256_permutevar8x32_epi32(pixels, far));
+        const __m256i left = _mm256_permutevar8x32_epi32(pixels, near);
+        const __m256i right = _mm256_permutevar8x32_epi32(pixels, far);
+        // Four pixels' bytes per half, in order, each with its own weight.
+        const auto *weights = reinterpret_cast<const __m256i *>(byteWeight + size_t(x) * 4);
+        const __m256i w0 = _mm256_loadu_si256(weights);
+        const __m256i w1 = _mm256_loadu_si256(weights + 1);
+        const __m256i low = blendWords(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(left)),
+                                       _mm256_cvtepu8_epi16(_mm256_castsi256_si128(right)),
+                                       _mm256_sub_epi16(full, w0),
+                                       w0);
+        const __m256i high = blendWords(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(left, 1)),
+                                        _mm256_cvtepu8_epi16(_mm256_extracti128_si256(right, 1)),
+                                        _mm256_sub_epi16(full, w1),
+                                        w1);
+        // The pack works per half; the quarters come back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8));
     }
-    spreadPlain(in, first, second, left, right, x, count);
+    if (x < count)
+        plain(x, count);
 }
 #endif
-
-void spread(const std::uint32_t *in,
-            int inLength,
-            const int *first,
-            const int *second,
-            std::uint32_t *left,
-            std::uint32_t *right,
-            int count)
-{
-#if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        spreadWide(in, inLength, first, second, left, right, count);
-        return;
-    }
-#endif
-    spreadPlain(in, first, second, left, right, 0, count);
-}
 
 } // namespace
 
@@ -174,17 +247,32 @@ const std::uint32_t *Upscale::scaledRow(const QImage &source, int row, int slot,
     const size_t width = size_t(count);
     std::vector<std::uint32_t> &out = m_rows[slot];
     out.resize(width);
+    const auto *in = reinterpret_cast<const std::uint32_t *>(source.constScanLine(row));
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        scaleAcrossWide(in,
+                        source.width(),
+                        m_x.first.data() + from,
+                        m_x.second.data() + from,
+                        m_x.byteWeight.data() + size_t(from) * 4,
+                        out.data(),
+                        count);
+        m_cached[slot] = row;
+        return out.data();
+    }
+#endif
     m_left.resize(width);
     m_right.resize(width);
     // Spreading the two neighbours first leaves a plain blend that
     // vectorises.
-    spread(reinterpret_cast<const std::uint32_t *>(source.constScanLine(row)),
-           source.width(),
-           m_x.first.data() + from,
-           m_x.second.data() + from,
-           m_left.data(),
-           m_right.data(),
-           count);
+    spreadPlain(in,
+                m_x.first.data() + from,
+                m_x.second.data() + from,
+                m_left.data(),
+                m_right.data(),
+                0,
+                count);
     blendBytes(reinterpret_cast<const std::uint8_t *>(m_left.data()),
                reinterpret_cast<const std::uint8_t *>(m_right.data()),
                m_x.byteWeight.data() + size_t(from) * 4,
@@ -245,6 +333,10 @@ void Upscale::scaleBand(const QImage &given,
         }
         return scaledRow(source, row, m_cached[0] == keep ? 1 : 0, from, count);
     };
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool streamed = m_streamed && wide;
+#endif
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
         // Paired rows follow the picture's rows, so an area comes out as
         // the same part of the whole.
@@ -262,17 +354,28 @@ void Upscale::scaleBand(const QImage &given,
             const int offset = part.left() - shown.left();
             auto *out = reinterpret_cast<std::uint8_t *>(line + part.left());
             const int bytes = part.width() * 4;
-            if (weight == 0) {
-                std::memcpy(out, upper + offset, size_t(bytes));
+            const auto *a = reinterpret_cast<const std::uint8_t *>(upper + offset);
+            const auto *b = reinterpret_cast<const std::uint8_t *>(lower + offset);
+#if defined(__x86_64__)
+            if (streamed && bytes >= StreamedBytes) {
+                if (weight == 0)
+                    copyStreamed(a, out, bytes);
+                else
+                    blendRowsStreamed(a, b, out, bytes, weight);
                 continue;
             }
-            blendRows(reinterpret_cast<const std::uint8_t *>(upper + offset),
-                      reinterpret_cast<const std::uint8_t *>(lower + offset),
-                      out,
-                      bytes,
-                      weight);
+#endif
+            if (weight == 0)
+                std::memcpy(out, a, size_t(bytes));
+            else
+                blendRows(a, b, out, bytes, weight);
         }
     }
+#if defined(__x86_64__)
+    // Streamed rows are seen by whoever reads the buffer next.
+    if (streamed)
+        _mm_sfence();
+#endif
 }
 
 bool Upscale::scaleInto(
@@ -298,7 +401,9 @@ bool Upscale::scaleInto(
         const QRect *next = rect + 1;
         if (next == allowed.end() || next->top() != band->top()
             || next->bottom() != band->bottom()) {
+            m_streamed = true;
             scaleBand(source, extent, size, *direct->image, origin, std::span(band, next));
+            m_streamed = false;
             band = next;
         }
     }

@@ -83,4 +83,6 @@ private:
     std::vector<std::uint32_t> m_rows[2];
     int m_cached[2] = {-1, -1};
     bool m_rowPairs = false;
+    // Rows go to a window's buffer, which is sent and not read back.
+    bool m_streamed = false;
 };

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,39 @@ TEST(Upscale, rowsInPairsRepeatTheUpperRowOfEachPairOfThePicture)
     }
     EXPECT_EQ(target.pixel(area.left(), area.top() - 1), QColor(Qt::magenta).rgb());
     EXPECT_EQ(target.pixel(area.left(), area.bottom() + 1), QColor(Qt::magenta).rgb());
+}
+
+TEST(Upscale, scaledIntoAPaintersImageMatchesTheWholeWithinTheClip)
+{
+    // Wide rows, which go to the buffer by their own path, and narrow ones;
+    // the picture starts off any alignment of the buffer's rows.
+    const QImage source = noise({37, 9}, QImage::Format_RGB32, 10);
+    const QSize size(611, 50);
+    QImage whole(size, QImage::Format_RGB32);
+    Upscale().scale(source, whole);
+
+    QImage target(700, 60, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    const QPoint origin(5, 3);
+    QRegion clip(QRect(0, 0, 700, 20));
+    clip += QRect(101, 30, 300, 10);
+    clip += QRect(7, 45, 20, 5);
+    {
+        QPainter painter(&target);
+        painter.setClipRegion(clip);
+        ASSERT_TRUE(Upscale().scaleInto(painter,
+                                        QRectF(origin, QSizeF(size)),
+                                        size,
+                                        source,
+                                        QSizeF(source.size())));
+    }
+    const QRegion written = clip & QRect(origin, size);
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb expected = written.contains(QPoint(x, y))
+                                      ? whole.pixel(x - origin.x(), y - origin.y())
+                                      : QColor(Qt::magenta).rgb();
+            ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
+        }
+    }
 }
