@@ -2,7 +2,6 @@
 
 #include "Core/Faces/FaceStore.h"
 #include "Core/Faces/FaceStyle.h"
-#include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
@@ -14,6 +13,7 @@
 #include "UI/Display/DriftGlide.h"
 #include "UI/Display/FaceContainerAccessible.h"
 #include "UI/Display/FacePull.h"
+#include "UI/Display/FrameSchedule.h"
 #include "UI/Display/ScrollSwipeMonitor.h"
 
 #include <QMouseEvent>
@@ -1019,63 +1019,38 @@ void FaceContainerView::schedule()
         m_drift->schedule(true);
 
     const bool rowMoves = isAnimating();
-    Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;
-    // The longest every source of frames may wait for its next one.
-    std::optional<std::chrono::milliseconds> hold;
-    const auto add = [&](Redraw redraw, const auto &frameHold) {
-        if (redraw == Redraw::NextFrame)
-            hold = std::min(hold.value_or(std::chrono::milliseconds::max()), frameHold());
-        next = sooner(next, redraw);
-    };
+    FrameSchedule frames(rowMoves);
     const qreal ratio = devicePixelRatioF();
     if (!rowMoves) {
         // Only the face on screen is seen while nothing moves.
         const Face current = m_store.currentFace();
         if (const FaceView *item = page(current)) {
             const Environment env = pageEnvironment(current);
-            add(item->nextRedraw(env),
-                [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+            frames.add(item->nextRedraw(env),
+                       [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
         if (m_backdrop) {
             const Environment env = backdropEnvironment();
-            add(m_backdrop->nextRedraw(env),
-                [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+            frames.add(m_backdrop->nextRedraw(env), [&] {
+                return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env);
+            });
         }
     }
     // The faces' layer serves only frames over a backdrop that moves.
     if (!m_faceLayer.isNull() && (rowMoves || !backdropMovesByFrame()))
         m_faceLayer.clear();
-    m_plan.setSteady(next);
+    m_plan.setSteady(frames.next());
     m_onlyCornerMoves = false;
     if (m_corner) {
-        const Environment env = m_env.at(m_clock.now());
-        const Redraw owl = m_corner->nextRedraw(env);
-        m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
-        // The owl moves at most 30 frames a second, and only when it shows.
-        // Its pace is worked out only when it could bring a frame sooner.
-        add(owl, [&] {
-            if (hold && *hold <= OwlFrame)
-                return OwlFrame;
-            return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
-        });
-    }
-    // While the owl's frames stand in for the boundary timer, the turn of the
-    // second or minute waits for no frame: the frame comes at the turn (the
-    // owl's picture moves on with it), no sooner than an owl frame.
-    if (m_onlyCornerMoves && hold
-        && (m_plan.steady() == Redraw::NextSecond || m_plan.steady() == Redraw::NextMinute)) {
         const QDateTime now = m_clock.now();
-        const auto unit = m_plan.steady() == Redraw::NextSecond ? BoundaryTimer::Unit::Second
-                                                                : BoundaryTimer::Unit::Minute;
-        const std::chrono::milliseconds toTurn(now.msecsTo(BoundaryTimer::nextBoundary(now, unit))
-                                               + 1);
-        hold = std::min(*hold, std::max(toTurn, OwlFrame));
+        const Environment env = m_env.at(now);
+        frames.addOwl(
+            m_corner->nextRedraw(env),
+            [&] { return m_corner->frameHold(QRectF(rect()), ratio, env); },
+            now);
+        m_onlyCornerMoves = frames.onlyOwlMoves();
     }
-    // The row's own motion runs at the screen's rate.
-    m_timer->schedule(next,
-                      screen(),
-                      rowMoves ? std::chrono::milliseconds(0)
-                               : hold.value_or(std::chrono::milliseconds(0)));
+    m_timer->schedule(frames.next(), screen(), frames.wait());
 }
 
 QRectF FaceContainerView::currentPageRect() const

@@ -7,6 +7,7 @@
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
 #include "UI/Display/FaceRow.h"
+#include "UI/Display/FrameSchedule.h"
 #include "UI/Display/MotionClock.h"
 #include "UI/Display/OwlPut.h"
 #include "UI/Display/RepaintPlan.h"
@@ -49,7 +50,7 @@ public:
     // The picture reaches this far past every edge, so the drift never
     // uncovers one.
     static constexpr qreal Overscan = 8;
-    static constexpr std::chrono::milliseconds OwlFrame{34};
+    static constexpr std::chrono::milliseconds OwlFrame = FrameSchedule::OwlFrame;
     static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
 
     // The store, clock and sound player are not owned and outlive the view;
