@@ -26,13 +26,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Neighbours of the face on screen are built too, so a step shows them at once.
-constexpr int BuiltNeighbours = 1;
-
-} // namespace
-
 FaceContainerView::FaceContainerView(FaceStore &store,
                                      FaceMaker makeFace,
                                      Foley *foley,
@@ -41,10 +34,10 @@ FaceContainerView::FaceContainerView(FaceStore &store,
                                      QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_makeFace(std::move(makeFace))
     , m_foley(foley)
     , m_clock(clock)
     , m_motion(motion ? std::move(motion) : steadyMotionClock())
+    , m_pages(std::move(makeFace), [this](Face face) { pageChanged(face); })
     , m_drift(new DriftGlide(m_motion, this))
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
@@ -86,8 +79,7 @@ FaceContainerView::~FaceContainerView() = default;
 
 void FaceContainerView::setFaceMaker(FaceMaker makeFace)
 {
-    m_makeFace = std::move(makeFace);
-    m_pages.clear();
+    m_pages.setMaker(std::move(makeFace));
     syncPages();
     changed();
 }
@@ -106,8 +98,7 @@ void FaceContainerView::setControlsVisible(bool visible)
         return;
     m_controlsVisible = visible;
     m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
-    for (const auto &[face, item] : m_pages)
-        item->setControlsVisible(visible);
+    m_pages.setControlsVisible(visible);
     changed();
 }
 
@@ -192,8 +183,7 @@ void FaceContainerView::setReduceMotion(bool reduce)
     if (m_reduceMotion == reduce)
         return;
     m_reduceMotion = reduce;
-    for (const auto &[face, view] : m_pages)
-        view->setReduceMotion(reduce);
+    m_pages.setReduceMotion(reduce);
     if (m_backdropView)
         m_backdropView->setReduceMotion(reduce);
     if (m_corner)
@@ -240,16 +230,12 @@ QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
 
 QList<Face> FaceContainerView::builtPages() const
 {
-    QList<Face> faces;
-    for (const auto &[face, item] : m_pages)
-        faces.append(face);
-    return faces;
+    return m_pages.built();
 }
 
 FaceView *FaceContainerView::page(Face face) const
 {
-    const auto found = m_pages.find(face);
-    return found == m_pages.end() ? nullptr : found->second.get();
+    return m_pages.page(face);
 }
 
 Environment FaceContainerView::pageEnvironment(Face face) const
@@ -358,34 +344,10 @@ FaceControls::State FaceContainerView::controlsState() const
 
 void FaceContainerView::syncPages()
 {
-    const QList<Face> &faces = m_store.faces();
-    const int index = m_store.index();
-    for (auto it = m_pages.begin(); it != m_pages.end();) {
-        const qsizetype position = faces.indexOf(it->first);
-        if (position < 0 || std::abs(position - index) > BuiltNeighbours)
-            it = m_pages.erase(it);
-        else
-            ++it;
-    }
-    if (!m_makeFace)
-        return;
-    for (int position = qMax(0, index - BuiltNeighbours);
-         position <= qMin(int(faces.size()) - 1, index + BuiltNeighbours);
-         ++position) {
-        const Face face = faces.at(position);
-        if (m_pages.contains(face))
-            continue;
-        std::unique_ptr<FaceView> view = m_makeFace(face);
-        if (!view)
-            continue;
-        view->setReduceMotion(m_reduceMotion);
-        // A look sliding in, or a face that changed its content.
-        connect(view.get(), &FaceView::changed, this, [this, face] { pageChanged(face); });
-        m_pages.emplace(face, std::move(view));
-    }
+    m_pages.sync(m_store.faces(), m_store.index());
     // Faces that follow a live model stop following once they leave the
     // screen; only the current face is asked again later.
-    for (const auto &[face, item] : m_pages)
+    for (const auto &[face, item] : m_pages.pages())
         item->nextRedraw(pageEnvironment(face));
 }
 
@@ -815,7 +777,7 @@ void FaceContainerView::drawPages(QPainter &painter,
     const QList<Face> &faces = m_store.faces();
     const QRectF clip = painter.clipBoundingRect();
     const QRect visible = (clip.isEmpty() ? bounds : clip.intersected(bounds)).toAlignedRect();
-    for (const auto &[face, item] : m_pages) {
+    for (const auto &[face, item] : m_pages.pages()) {
         const qsizetype position = faces.indexOf(face);
         const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
                               picture.size());

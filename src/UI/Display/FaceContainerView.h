@@ -6,6 +6,7 @@
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
+#include "UI/Display/FacePages.h"
 #include "UI/Display/FaceRow.h"
 #include "UI/Display/FrameSchedule.h"
 #include "UI/Display/MotionClock.h"
@@ -229,7 +230,6 @@ private:
     void addCorner(QRegion &region, const QDateTime &now) const;
 
     FaceStore &m_store;
-    FaceMaker m_makeFace;
     Foley *m_foley;
     Clock &m_clock;
     MotionClock m_motion;
@@ -241,7 +241,7 @@ private:
     std::unique_ptr<MascotCorner> m_corner;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;
-    std::map<Face, std::unique_ptr<FaceView>> m_pages;
+    FacePages m_pages;
 
     FaceRow m_row;
     DriftGlide *m_drift;
