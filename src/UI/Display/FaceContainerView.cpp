@@ -94,10 +94,8 @@ void FaceContainerView::setEnvironment(const Environment &env)
 
 void FaceContainerView::setControlsVisible(bool visible)
 {
-    if (m_controlsVisible == visible)
+    if (!m_controls.setVisible(visible, m_motion()))
         return;
-    m_controlsVisible = visible;
-    m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
     m_pages.setControlsVisible(visible);
     changed();
 }
@@ -132,7 +130,7 @@ void FaceContainerView::stepDrift()
         // backdrop that paints every frame is drawn whole anyway. A point
         // that is no whole number of pixels cannot be scrolled cleanly.
         const qreal ratio = devicePixelRatioF();
-        const bool scrolls = ratio == std::round(ratio) && m_controlsOpacity.value(now) <= 0
+        const bool scrolls = ratio == std::round(ratio) && m_controls.opacity(now) <= 0
                              && !isAnimating() && !m_row.isPulled() && !backdropMovesByFrame();
         if (scrolls) {
             m_drift->setShown(to);
@@ -249,7 +247,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     const qsizetype position = m_store.faces().indexOf(face);
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
-    env.controlsVisible = m_controlsVisible;
+    env.controlsVisible = m_controls.isVisible();
     // The owl sits over the face on screen, in the same place on every page.
     if (m_corner && m_corner->isShown())
         env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
@@ -322,24 +320,16 @@ void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
 bool FaceContainerView::isAnimating() const
 {
     const MotionTime now = m_motion();
-    return m_row.isMoving(now) || m_controlsOpacity.isMoving(now);
+    return m_row.isMoving(now) || m_controls.isMoving(now);
 }
 
 FaceControls::State FaceContainerView::controlsState() const
 {
-    FaceControls::State state;
-    state.count = int(m_store.faces().size());
-    state.index = m_store.index();
     const Face current = m_store.currentFace();
-    const auto look = m_store.styles().find(current);
-    if (look != m_store.styles().end() && styles(current).size() >= 2)
-        state.lookTitle = title(look.value());
     const FaceView *view = page(current);
-    state.ink = view ? view->ink(pageEnvironment(current)).value_or(m_env.theme.primary.toColor())
-                     : m_env.theme.primary.toColor();
-    state.ink.setAlpha(255);
-    state.notchHeight = m_env.notchHeight;
-    return state;
+    return ControlsOverlay::state(m_store,
+                                  view ? view->ink(pageEnvironment(current)) : std::nullopt,
+                                  m_env);
 }
 
 void FaceContainerView::syncPages()
@@ -375,25 +365,6 @@ void FaceContainerView::feedback()
     m_foley->haptic();
 }
 
-void FaceContainerView::perform(FaceControls::Action action)
-{
-    // The controls change faces quietly.
-    switch (action) {
-    case FaceControls::Action::PreviousFace:
-        m_store.move(-1);
-        break;
-    case FaceControls::Action::NextFace:
-        m_store.move(+1);
-        break;
-    case FaceControls::Action::PreviousLook:
-        m_store.cycleStyle(-1);
-        break;
-    case FaceControls::Action::NextLook:
-        m_store.cycleStyle(+1);
-        break;
-    }
-}
-
 void FaceContainerView::swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean)
 {
     // The row tracks the fingers, and settles back with the spring.
@@ -410,14 +381,9 @@ void FaceContainerView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPointF at = event->position();
-    m_pressedControl.reset();
     m_row.cancelPress();
-    if (m_controlsVisible) {
-        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
-            m_pressedControl = control;
-            return;
-        }
-    }
+    if (m_controls.press(at, QRectF(rect()), [this] { return controlsState(); }))
+        return;
     m_row.press(at, m_motion());
 }
 
@@ -432,10 +398,11 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF at = event->position();
-    if (const std::optional<FaceControls::Action> control = std::exchange(m_pressedControl, {})) {
-        if (FaceControls::hit(at, QRectF(rect()), controlsState()) == control
-            && FaceControls::isEnabled(*control, controlsState()))
-            perform(*control);
+    if (m_controls.holdsPress()) {
+        if (const auto action = m_controls.release(at, QRectF(rect()), [this] {
+                return controlsState();
+            }))
+            ControlsOverlay::perform(m_store, *action);
         return;
     }
     const std::optional<FaceRow::Release> release = m_row.release(at, m_motion(), pageSize());
@@ -530,9 +497,8 @@ const FaceLayer *FaceContainerView::faceLayer() const
     const QRectF bounds(rect());
     const QRectF picture = pictureRect(bounds);
     // Controls and neighbours in view are drawn with the faces.
-    if (m_controlsOpacity.value(m_motion()) > 0 || m_row.isPulled() || isAnimating()
-        || !m_backdropView || !m_backdropView->isOpaque(backdropEnvironment())
-        || currentPageFills(picture, bounds))
+    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || isAnimating() || !m_backdropView
+        || !m_backdropView->isOpaque(backdropEnvironment()) || currentPageFills(picture, bounds))
         return nullptr;
     m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
         drawPages(painter, picture, bounds);
@@ -696,7 +662,7 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     drawPages(painter, picture, bounds);
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
-    if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
+    if (const qreal opacity = m_controls.opacity(m_motion()); opacity > 0) {
         painter.save();
         FaceControls::paint(painter, bounds, controlsState(), opacity);
         painter.restore();
@@ -976,7 +942,7 @@ void FaceContainerView::schedule()
     }
     const MotionTime now = m_motion();
     m_row.settle(now);
-    m_controlsOpacity.settle(now);
+    m_controls.settle(now);
     if (!m_drift->isScheduled())
         m_drift->schedule(true);
 
@@ -1054,34 +1020,20 @@ std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
                              AccessibleRole::Picture,
                              {}});
     }
-    if (!m_controlsVisible)
+    if (!m_controls.isVisible())
         return parts;
-    const FaceControls::State state = controlsState();
-    const FaceControls::Layout layout = FaceControls::layout(QRectF(rect()),
-                                                             state,
-                                                             FaceControls::titleFont());
-    // Chevrons at an end of the row are disabled, and so left out.
-    auto button = [&](FaceControls::Action action, const QRectF &at, const QString &label) {
-        if (!at.isEmpty() && FaceControls::isEnabled(action, state))
-            parts.push_back({at, label, {}, AccessibleRole::Button, {}});
-    };
-    button(FaceControls::Action::PreviousFace, layout.previousFace, tr("Previous face"));
-    button(FaceControls::Action::NextFace, layout.nextFace, tr("Next face"));
-    if (state.lookTitle) {
-        button(FaceControls::Action::PreviousLook, layout.previousLook, tr("Previous look"));
-        parts.push_back({layout.lookTitle, *state.lookTitle, {}, AccessibleRole::Text, {}});
-        button(FaceControls::Action::NextLook, layout.nextLook, tr("Next look"));
-    }
+    for (AccessiblePart &control : ControlsOverlay::accessibleParts(QRectF(rect()), controlsState()))
+        parts.push_back(std::move(control));
     return parts;
 }
 
 bool FaceContainerView::press(const QPointF &at)
 {
-    if (m_controlsVisible) {
+    if (m_controls.isVisible()) {
         if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
             if (!FaceControls::isEnabled(*control, controlsState()))
                 return false;
-            perform(*control);
+            ControlsOverlay::perform(m_store, *control);
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "Core/Faces/Face.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "UI/Display/ControlsOverlay.h"
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
@@ -52,7 +53,6 @@ public:
     // uncovers one.
     static constexpr qreal Overscan = 8;
     static constexpr std::chrono::milliseconds OwlFrame = FrameSchedule::OwlFrame;
-    static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
 
     // The store, clock and sound player are not owned and outlive the view;
     // the player may be null.
@@ -70,7 +70,7 @@ public:
     void setEnvironment(const Environment &env);
     const Environment &environment() const { return m_env; }
     void setControlsVisible(bool visible);
-    bool controlsVisible() const { return m_controlsVisible; }
+    bool controlsVisible() const { return m_controls.isVisible(); }
     // The burn-in shift; changes glide over 2 s in whole points, each step
     // moving what is already drawn and painting only the strip it uncovers.
     void setDrift(const QPointF &drift);
@@ -163,7 +163,6 @@ private:
     void syncPages();
     void onStoreChanged();
     bool apply(const SwipeDetector::Step &step);
-    void perform(FaceControls::Action action);
     // Hands a click to the face on screen; true when it used it.
     bool tapCurrentFace(const QPointF &at);
     // Where the face on screen lies now, row, pull and drift included.
@@ -234,7 +233,6 @@ private:
     Clock &m_clock;
     MotionClock m_motion;
     Environment m_env;
-    bool m_controlsVisible = false;
     bool m_reduceMotion = false;
     std::unique_ptr<PainterItem> m_backdrop;
     BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
@@ -246,8 +244,7 @@ private:
     FaceRow m_row;
     DriftGlide *m_drift;
     quint64 m_partsRevision = 0;
-    Animated<double> m_controlsOpacity;
-    std::optional<FaceControls::Action> m_pressedControl;
+    ControlsOverlay m_controls;
 
     // The moment a pending frame's region was worked out for.
     std::optional<QDateTime> m_frameMoment;
