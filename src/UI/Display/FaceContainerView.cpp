@@ -10,6 +10,7 @@
 #include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
+#include "UI/Display/DisplayReading.h"
 #include "UI/Display/DriftGlide.h"
 #include "UI/Display/FaceContainerAccessible.h"
 #include "UI/Display/FacePull.h"
@@ -998,33 +999,21 @@ bool FaceContainerView::tapCurrentFace(const QPointF &at)
 
 std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
 {
-    std::vector<AccessiblePart> parts;
+    DisplayReading reading;
     const Face current = m_store.currentFace();
-    if (const FaceView *view = page(current)) {
-        const QRectF pageRect = currentPageRect();
-        const Environment env = pageEnvironment(current);
-        parts.push_back({pageRect,
-                         view->accessibleName(env),
-                         {},
-                         AccessibleRole::Picture,
-                         view->accessibleParts(pageRect, env)});
-    }
+    if (const FaceView *view = page(current))
+        reading.addFace(view, currentPageRect(), pageEnvironment(current));
     if (m_corner) {
         const QString owl = m_corner->accessibleName(m_env.at(m_clock.now()));
         if (!owl.isEmpty())
-            parts.push_back({MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
-                                                   m_corner->place(),
-                                                   layoutDirection()),
-                             owl,
-                             {},
-                             AccessibleRole::Picture,
-                             {}});
+            reading.addOwl(owl,
+                           MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
+                                                 m_corner->place(),
+                                                 layoutDirection()));
     }
-    if (!m_controls.isVisible())
-        return parts;
-    for (AccessiblePart &control : ControlsOverlay::accessibleParts(QRectF(rect()), controlsState()))
-        parts.push_back(std::move(control));
-    return parts;
+    if (m_controls.isVisible())
+        reading.addControls(ControlsOverlay::accessibleParts(QRectF(rect()), controlsState()));
+    return reading.take();
 }
 
 bool FaceContainerView::press(const QPointF &at)
