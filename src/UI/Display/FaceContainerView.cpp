@@ -2,7 +2,6 @@
 
 #include "Core/Faces/FaceStore.h"
 #include "Core/Faces/FaceStyle.h"
-#include "Core/Time/BoundaryTimer.h"
 #include "Core/Time/Clock.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Builder/FaceView.h"
@@ -11,9 +10,11 @@
 #include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
+#include "UI/Display/DisplayReading.h"
 #include "UI/Display/DriftGlide.h"
 #include "UI/Display/FaceContainerAccessible.h"
 #include "UI/Display/FacePull.h"
+#include "UI/Display/FrameSchedule.h"
 #include "UI/Display/ScrollSwipeMonitor.h"
 
 #include <QMouseEvent>
@@ -26,13 +27,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Neighbours of the face on screen are built too, so a step shows them at once.
-constexpr int BuiltNeighbours = 1;
-
-} // namespace
-
 FaceContainerView::FaceContainerView(FaceStore &store,
                                      FaceMaker makeFace,
                                      Foley *foley,
@@ -41,10 +35,10 @@ FaceContainerView::FaceContainerView(FaceStore &store,
                                      QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_makeFace(std::move(makeFace))
     , m_foley(foley)
     , m_clock(clock)
     , m_motion(motion ? std::move(motion) : steadyMotionClock())
+    , m_pages(std::move(makeFace), [this](Face face) { pageChanged(face); })
     , m_drift(new DriftGlide(m_motion, this))
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
@@ -86,8 +80,7 @@ FaceContainerView::~FaceContainerView() = default;
 
 void FaceContainerView::setFaceMaker(FaceMaker makeFace)
 {
-    m_makeFace = std::move(makeFace);
-    m_pages.clear();
+    m_pages.setMaker(std::move(makeFace));
     syncPages();
     changed();
 }
@@ -102,12 +95,9 @@ void FaceContainerView::setEnvironment(const Environment &env)
 
 void FaceContainerView::setControlsVisible(bool visible)
 {
-    if (m_controlsVisible == visible)
+    if (!m_controls.setVisible(visible, m_motion()))
         return;
-    m_controlsVisible = visible;
-    m_controlsOpacity.set(visible ? 1.0 : 0.0, m_motion(), ControlsCurve);
-    for (const auto &[face, item] : m_pages)
-        item->setControlsVisible(visible);
+    m_pages.setControlsVisible(visible);
     changed();
 }
 
@@ -141,7 +131,7 @@ void FaceContainerView::stepDrift()
         // backdrop that paints every frame is drawn whole anyway. A point
         // that is no whole number of pixels cannot be scrolled cleanly.
         const qreal ratio = devicePixelRatioF();
-        const bool scrolls = ratio == std::round(ratio) && m_controlsOpacity.value(now) <= 0
+        const bool scrolls = ratio == std::round(ratio) && m_controls.opacity(now) <= 0
                              && !isAnimating() && !m_row.isPulled() && !backdropMovesByFrame();
         if (scrolls) {
             m_drift->setShown(to);
@@ -192,8 +182,7 @@ void FaceContainerView::setReduceMotion(bool reduce)
     if (m_reduceMotion == reduce)
         return;
     m_reduceMotion = reduce;
-    for (const auto &[face, view] : m_pages)
-        view->setReduceMotion(reduce);
+    m_pages.setReduceMotion(reduce);
     if (m_backdropView)
         m_backdropView->setReduceMotion(reduce);
     if (m_corner)
@@ -240,16 +229,12 @@ QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
 
 QList<Face> FaceContainerView::builtPages() const
 {
-    QList<Face> faces;
-    for (const auto &[face, item] : m_pages)
-        faces.append(face);
-    return faces;
+    return m_pages.built();
 }
 
 FaceView *FaceContainerView::page(Face face) const
 {
-    const auto found = m_pages.find(face);
-    return found == m_pages.end() ? nullptr : found->second.get();
+    return m_pages.page(face);
 }
 
 Environment FaceContainerView::pageEnvironment(Face face) const
@@ -263,7 +248,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     const qsizetype position = m_store.faces().indexOf(face);
     env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
     env.styleStep = m_store.styleStep();
-    env.controlsVisible = m_controlsVisible;
+    env.controlsVisible = m_controls.isVisible();
     // The owl sits over the face on screen, in the same place on every page.
     if (m_corner && m_corner->isShown())
         env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
@@ -336,56 +321,24 @@ void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
 bool FaceContainerView::isAnimating() const
 {
     const MotionTime now = m_motion();
-    return m_row.isMoving(now) || m_controlsOpacity.isMoving(now);
+    return m_row.isMoving(now) || m_controls.isMoving(now);
 }
 
 FaceControls::State FaceContainerView::controlsState() const
 {
-    FaceControls::State state;
-    state.count = int(m_store.faces().size());
-    state.index = m_store.index();
     const Face current = m_store.currentFace();
-    const auto look = m_store.styles().find(current);
-    if (look != m_store.styles().end() && styles(current).size() >= 2)
-        state.lookTitle = title(look.value());
     const FaceView *view = page(current);
-    state.ink = view ? view->ink(pageEnvironment(current)).value_or(m_env.theme.primary.toColor())
-                     : m_env.theme.primary.toColor();
-    state.ink.setAlpha(255);
-    state.notchHeight = m_env.notchHeight;
-    return state;
+    return ControlsOverlay::state(m_store,
+                                  view ? view->ink(pageEnvironment(current)) : std::nullopt,
+                                  m_env);
 }
 
 void FaceContainerView::syncPages()
 {
-    const QList<Face> &faces = m_store.faces();
-    const int index = m_store.index();
-    for (auto it = m_pages.begin(); it != m_pages.end();) {
-        const qsizetype position = faces.indexOf(it->first);
-        if (position < 0 || std::abs(position - index) > BuiltNeighbours)
-            it = m_pages.erase(it);
-        else
-            ++it;
-    }
-    if (!m_makeFace)
-        return;
-    for (int position = qMax(0, index - BuiltNeighbours);
-         position <= qMin(int(faces.size()) - 1, index + BuiltNeighbours);
-         ++position) {
-        const Face face = faces.at(position);
-        if (m_pages.contains(face))
-            continue;
-        std::unique_ptr<FaceView> view = m_makeFace(face);
-        if (!view)
-            continue;
-        view->setReduceMotion(m_reduceMotion);
-        // A look sliding in, or a face that changed its content.
-        connect(view.get(), &FaceView::changed, this, [this, face] { pageChanged(face); });
-        m_pages.emplace(face, std::move(view));
-    }
+    m_pages.sync(m_store.faces(), m_store.index());
     // Faces that follow a live model stop following once they leave the
     // screen; only the current face is asked again later.
-    for (const auto &[face, item] : m_pages)
+    for (const auto &[face, item] : m_pages.pages())
         item->nextRedraw(pageEnvironment(face));
 }
 
@@ -413,25 +366,6 @@ void FaceContainerView::feedback()
     m_foley->haptic();
 }
 
-void FaceContainerView::perform(FaceControls::Action action)
-{
-    // The controls change faces quietly.
-    switch (action) {
-    case FaceControls::Action::PreviousFace:
-        m_store.move(-1);
-        break;
-    case FaceControls::Action::NextFace:
-        m_store.move(+1);
-        break;
-    case FaceControls::Action::PreviousLook:
-        m_store.cycleStyle(-1);
-        break;
-    case FaceControls::Action::NextLook:
-        m_store.cycleStyle(+1);
-        break;
-    }
-}
-
 void FaceContainerView::swiped(std::optional<SwipeDetector::Step> step, const QPointF &lean)
 {
     // The row tracks the fingers, and settles back with the spring.
@@ -448,14 +382,9 @@ void FaceContainerView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPointF at = event->position();
-    m_pressedControl.reset();
     m_row.cancelPress();
-    if (m_controlsVisible) {
-        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
-            m_pressedControl = control;
-            return;
-        }
-    }
+    if (m_controls.press(at, QRectF(rect()), [this] { return controlsState(); }))
+        return;
     m_row.press(at, m_motion());
 }
 
@@ -470,10 +399,11 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF at = event->position();
-    if (const std::optional<FaceControls::Action> control = std::exchange(m_pressedControl, {})) {
-        if (FaceControls::hit(at, QRectF(rect()), controlsState()) == control
-            && FaceControls::isEnabled(*control, controlsState()))
-            perform(*control);
+    if (m_controls.holdsPress()) {
+        if (const auto action = m_controls.release(at, QRectF(rect()), [this] {
+                return controlsState();
+            }))
+            ControlsOverlay::perform(m_store, *action);
         return;
     }
     const std::optional<FaceRow::Release> release = m_row.release(at, m_motion(), pageSize());
@@ -568,9 +498,8 @@ const FaceLayer *FaceContainerView::faceLayer() const
     const QRectF bounds(rect());
     const QRectF picture = pictureRect(bounds);
     // Controls and neighbours in view are drawn with the faces.
-    if (m_controlsOpacity.value(m_motion()) > 0 || m_row.isPulled() || isAnimating()
-        || !m_backdropView || !m_backdropView->isOpaque(backdropEnvironment())
-        || currentPageFills(picture, bounds))
+    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || isAnimating() || !m_backdropView
+        || !m_backdropView->isOpaque(backdropEnvironment()) || currentPageFills(picture, bounds))
         return nullptr;
     m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
         drawPages(painter, picture, bounds);
@@ -734,7 +663,7 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     drawPages(painter, picture, bounds);
     painter.restore();
     // Hidden controls skip working out their state, which asks the face for its ink.
-    if (const qreal opacity = m_controlsOpacity.value(m_motion()); opacity > 0) {
+    if (const qreal opacity = m_controls.opacity(m_motion()); opacity > 0) {
         painter.save();
         FaceControls::paint(painter, bounds, controlsState(), opacity);
         painter.restore();
@@ -815,7 +744,7 @@ void FaceContainerView::drawPages(QPainter &painter,
     const QList<Face> &faces = m_store.faces();
     const QRectF clip = painter.clipBoundingRect();
     const QRect visible = (clip.isEmpty() ? bounds : clip.intersected(bounds)).toAlignedRect();
-    for (const auto &[face, item] : m_pages) {
+    for (const auto &[face, item] : m_pages.pages()) {
         const qsizetype position = faces.indexOf(face);
         const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
                               picture.size());
@@ -1014,68 +943,43 @@ void FaceContainerView::schedule()
     }
     const MotionTime now = m_motion();
     m_row.settle(now);
-    m_controlsOpacity.settle(now);
+    m_controls.settle(now);
     if (!m_drift->isScheduled())
         m_drift->schedule(true);
 
     const bool rowMoves = isAnimating();
-    Redraw next = rowMoves ? Redraw::NextFrame : Redraw::Never;
-    // The longest every source of frames may wait for its next one.
-    std::optional<std::chrono::milliseconds> hold;
-    const auto add = [&](Redraw redraw, const auto &frameHold) {
-        if (redraw == Redraw::NextFrame)
-            hold = std::min(hold.value_or(std::chrono::milliseconds::max()), frameHold());
-        next = sooner(next, redraw);
-    };
+    FrameSchedule frames(rowMoves);
     const qreal ratio = devicePixelRatioF();
     if (!rowMoves) {
         // Only the face on screen is seen while nothing moves.
         const Face current = m_store.currentFace();
         if (const FaceView *item = page(current)) {
             const Environment env = pageEnvironment(current);
-            add(item->nextRedraw(env),
-                [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+            frames.add(item->nextRedraw(env),
+                       [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
         if (m_backdrop) {
             const Environment env = backdropEnvironment();
-            add(m_backdrop->nextRedraw(env),
-                [&] { return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+            frames.add(m_backdrop->nextRedraw(env), [&] {
+                return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env);
+            });
         }
     }
     // The faces' layer serves only frames over a backdrop that moves.
     if (!m_faceLayer.isNull() && (rowMoves || !backdropMovesByFrame()))
         m_faceLayer.clear();
-    m_plan.setSteady(next);
+    m_plan.setSteady(frames.next());
     m_onlyCornerMoves = false;
     if (m_corner) {
-        const Environment env = m_env.at(m_clock.now());
-        const Redraw owl = m_corner->nextRedraw(env);
-        m_onlyCornerMoves = owl == Redraw::NextFrame && next != Redraw::NextFrame;
-        // The owl moves at most 30 frames a second, and only when it shows.
-        // Its pace is worked out only when it could bring a frame sooner.
-        add(owl, [&] {
-            if (hold && *hold <= OwlFrame)
-                return OwlFrame;
-            return std::max(OwlFrame, m_corner->frameHold(QRectF(rect()), ratio, env));
-        });
-    }
-    // While the owl's frames stand in for the boundary timer, the turn of the
-    // second or minute waits for no frame: the frame comes at the turn (the
-    // owl's picture moves on with it), no sooner than an owl frame.
-    if (m_onlyCornerMoves && hold
-        && (m_plan.steady() == Redraw::NextSecond || m_plan.steady() == Redraw::NextMinute)) {
         const QDateTime now = m_clock.now();
-        const auto unit = m_plan.steady() == Redraw::NextSecond ? BoundaryTimer::Unit::Second
-                                                                : BoundaryTimer::Unit::Minute;
-        const std::chrono::milliseconds toTurn(now.msecsTo(BoundaryTimer::nextBoundary(now, unit))
-                                               + 1);
-        hold = std::min(*hold, std::max(toTurn, OwlFrame));
+        const Environment env = m_env.at(now);
+        frames.addOwl(
+            m_corner->nextRedraw(env),
+            [&] { return m_corner->frameHold(QRectF(rect()), ratio, env); },
+            now);
+        m_onlyCornerMoves = frames.onlyOwlMoves();
     }
-    // The row's own motion runs at the screen's rate.
-    m_timer->schedule(next,
-                      screen(),
-                      rowMoves ? std::chrono::milliseconds(0)
-                               : hold.value_or(std::chrono::milliseconds(0)));
+    m_timer->schedule(frames.next(), screen(), frames.wait());
 }
 
 QRectF FaceContainerView::currentPageRect() const
@@ -1095,56 +999,30 @@ bool FaceContainerView::tapCurrentFace(const QPointF &at)
 
 std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
 {
-    std::vector<AccessiblePart> parts;
+    DisplayReading reading;
     const Face current = m_store.currentFace();
-    if (const FaceView *view = page(current)) {
-        const QRectF pageRect = currentPageRect();
-        const Environment env = pageEnvironment(current);
-        parts.push_back({pageRect,
-                         view->accessibleName(env),
-                         {},
-                         AccessibleRole::Picture,
-                         view->accessibleParts(pageRect, env)});
-    }
+    if (const FaceView *view = page(current))
+        reading.addFace(view, currentPageRect(), pageEnvironment(current));
     if (m_corner) {
         const QString owl = m_corner->accessibleName(m_env.at(m_clock.now()));
         if (!owl.isEmpty())
-            parts.push_back({MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
-                                                   m_corner->place(),
-                                                   layoutDirection()),
-                             owl,
-                             {},
-                             AccessibleRole::Picture,
-                             {}});
+            reading.addOwl(owl,
+                           MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
+                                                 m_corner->place(),
+                                                 layoutDirection()));
     }
-    if (!m_controlsVisible)
-        return parts;
-    const FaceControls::State state = controlsState();
-    const FaceControls::Layout layout = FaceControls::layout(QRectF(rect()),
-                                                             state,
-                                                             FaceControls::titleFont());
-    // Chevrons at an end of the row are disabled, and so left out.
-    auto button = [&](FaceControls::Action action, const QRectF &at, const QString &label) {
-        if (!at.isEmpty() && FaceControls::isEnabled(action, state))
-            parts.push_back({at, label, {}, AccessibleRole::Button, {}});
-    };
-    button(FaceControls::Action::PreviousFace, layout.previousFace, tr("Previous face"));
-    button(FaceControls::Action::NextFace, layout.nextFace, tr("Next face"));
-    if (state.lookTitle) {
-        button(FaceControls::Action::PreviousLook, layout.previousLook, tr("Previous look"));
-        parts.push_back({layout.lookTitle, *state.lookTitle, {}, AccessibleRole::Text, {}});
-        button(FaceControls::Action::NextLook, layout.nextLook, tr("Next look"));
-    }
-    return parts;
+    if (m_controls.isVisible())
+        reading.addControls(ControlsOverlay::accessibleParts(QRectF(rect()), controlsState()));
+    return reading.take();
 }
 
 bool FaceContainerView::press(const QPointF &at)
 {
-    if (m_controlsVisible) {
+    if (m_controls.isVisible()) {
         if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
             if (!FaceControls::isEnabled(*control, controlsState()))
                 return false;
-            perform(*control);
+            ControlsOverlay::perform(m_store, *control);
             return true;
         }
     }

@@ -3,10 +3,13 @@
 #include "Core/Faces/Face.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "UI/Display/ControlsOverlay.h"
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
+#include "UI/Display/FacePages.h"
 #include "UI/Display/FaceRow.h"
+#include "UI/Display/FrameSchedule.h"
 #include "UI/Display/MotionClock.h"
 #include "UI/Display/OwlPut.h"
 #include "UI/Display/RepaintPlan.h"
@@ -49,8 +52,7 @@ public:
     // The picture reaches this far past every edge, so the drift never
     // uncovers one.
     static constexpr qreal Overscan = 8;
-    static constexpr std::chrono::milliseconds OwlFrame{34};
-    static inline const AnimationCurve ControlsCurve = AnimationCurve::easeInOut(0.3);
+    static constexpr std::chrono::milliseconds OwlFrame = FrameSchedule::OwlFrame;
 
     // The store, clock and sound player are not owned and outlive the view;
     // the player may be null.
@@ -68,7 +70,7 @@ public:
     void setEnvironment(const Environment &env);
     const Environment &environment() const { return m_env; }
     void setControlsVisible(bool visible);
-    bool controlsVisible() const { return m_controlsVisible; }
+    bool controlsVisible() const { return m_controls.isVisible(); }
     // The burn-in shift; changes glide over 2 s in whole points, each step
     // moving what is already drawn and painting only the strip it uncovers.
     void setDrift(const QPointF &drift);
@@ -161,7 +163,6 @@ private:
     void syncPages();
     void onStoreChanged();
     bool apply(const SwipeDetector::Step &step);
-    void perform(FaceControls::Action action);
     // Hands a click to the face on screen; true when it used it.
     bool tapCurrentFace(const QPointF &at);
     // Where the face on screen lies now, row, pull and drift included.
@@ -228,25 +229,22 @@ private:
     void addCorner(QRegion &region, const QDateTime &now) const;
 
     FaceStore &m_store;
-    FaceMaker m_makeFace;
     Foley *m_foley;
     Clock &m_clock;
     MotionClock m_motion;
     Environment m_env;
-    bool m_controlsVisible = false;
     bool m_reduceMotion = false;
     std::unique_ptr<PainterItem> m_backdrop;
     BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
     std::unique_ptr<MascotCorner> m_corner;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;
-    std::map<Face, std::unique_ptr<FaceView>> m_pages;
+    FacePages m_pages;
 
     FaceRow m_row;
     DriftGlide *m_drift;
     quint64 m_partsRevision = 0;
-    Animated<double> m_controlsOpacity;
-    std::optional<FaceControls::Action> m_pressedControl;
+    ControlsOverlay m_controls;
 
     // The moment a pending frame's region was worked out for.
     std::optional<QDateTime> m_frameMoment;
