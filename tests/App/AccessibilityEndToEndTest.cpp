@@ -178,12 +178,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
                 QStringLiteral("Paused"));
     QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("reader"));
     FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-                                   &watcher,
-                                   QDBusConnection::ExportAllSlots
-                                       | QDBusConnection::ExportAllProperties
-                                       | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(watcher.serve(bus));
 
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();

@@ -276,12 +276,7 @@ TEST_F(TrayApplication, registersWithTheTrayHostAndOpensThePanelOnAClick)
     QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("watcher"));
     ASSERT_TRUE(bus.isConnected());
     FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-                                   &watcher,
-                                   QDBusConnection::ExportAllSlots
-                                       | QDBusConnection::ExportAllProperties
-                                       | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(watcher.serve(bus));
 
     launch(m_app);
     ASSERT_TRUE(appSays(QStringLiteral("tray item shown"))) << m_output.toStdString();

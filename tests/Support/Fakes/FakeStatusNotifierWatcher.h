@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
@@ -18,6 +19,17 @@ public:
     int protocolVersion() const { return 0; }
     QStringList items() const { return m_items; }
     QString sender;
+
+    // Takes the tray host's name and object on the bus.
+    bool serve(QDBusConnection &bus)
+    {
+        return bus.registerObject(QStringLiteral("/StatusNotifierWatcher"),
+                                  this,
+                                  QDBusConnection::ExportAllSlots
+                                      | QDBusConnection::ExportAllProperties
+                                      | QDBusConnection::ExportAllSignals)
+               && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
 
 public slots:
     void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message)
