@@ -336,7 +336,7 @@ QList<PowerInhibition> SessionAwakeState::kdeInhibitions()
                       QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
                       QStringLiteral("ListInhibitions"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
-        || reply.signature() != QLatin1String("a(ss)"))
+        || !DBusValue::has(reply, "a(ss)", "KDE's power management", "its inhibitions"))
         return inhibitions;
     const QDBusArgument rows = reply.arguments().constFirst().value<QDBusArgument>();
     rows.beginArray();
