@@ -13,11 +13,14 @@
 # first frame on screen (an X damage watcher) against the widget's, as
 # medians of several rounds. On a busy machine the figures move from run to
 # run; compare ratios within one group.
-#   bench/display-cpu.sh [--busy] [--only GROUPS] [seconds] [rounds]
-#     (defaults: quiet, every group, 60 s spans and 5 launch rounds; build first)
+#   bench/display-cpu.sh [--busy] [--night] [--only GROUPS] [seconds] [rounds]
+#     (defaults: quiet, by day, every group, 60 s spans and 5 launch rounds;
+#     build first)
 # --busy keeps about 600 sleeping processes for the whole run, as a
 # developer's desktop has; quiet adds none. --only takes a comma list of
-# clocks, boards, lyrics, backdrops, covers and launch. A default run takes
+# clocks, boards, lyrics, backdrops, covers and launch. The application runs
+# in a time zone where it is about noon, or with --night about midnight: the
+# owl sleeps with its z's at night, and the backdrops rest. A default run takes
 # about 9 minutes: six groups of about 75 s each and 5 launch rounds.
 # Spans are whole minutes, so each holds the minute's drift and palette
 # turn. Needs Xvfb and dbus-daemon; xclock (x11-apps) is measured when
@@ -30,11 +33,13 @@ minimal=$build/bench/velmarch_bench_minimal_clock
 watcher=$build/bench/velmarch_bench_first_frame
 player=$build/bench/velmarch_bench_player
 busy=0
+night=0
 only=clocks,boards,lyrics,backdrops,covers,launch
 while [[ ${1:-} == --* ]]; do
     case $1 in
     --busy) busy=1 ;;
     --quiet) busy=0 ;;
+    --night) night=1 ;;
     --only)
         only=${2:?--only takes a comma list of groups}
         shift
@@ -49,6 +54,11 @@ done
 span=${1:-60}
 rounds=${2:-5}
 wanted() { [[ ,$only, == *,$1,* ]]; }
+# A POSIX zone whose local hour is about noon (or midnight) now.
+hour=$((10#$(date -u +%H)))
+offset=$((((night == 1 ? 0 : 12) - hour + 36) % 24 - 12))
+# POSIX counts the offset west of Greenwich: VMT-3 is three hours east.
+if ((offset > 0)); then app_zone=VMT-$offset; else app_zone=VMT+$((-offset)); fi
 if ! [[ $span =~ ^[0-9]+$ ]] || ((span < 60 || span % 60 != 0)); then
     echo "the span is whole minutes: 60, 120, ... seconds (not $span)" >&2
     exit 1
@@ -84,7 +94,8 @@ if [[ $busy == 1 ]]; then
         sleepers+=("$!")
     done
 fi
-echo "mode: $([[ $busy == 1 ]] && echo busy || echo quiet), $(process_count) processes," \
+echo "mode: $([[ $busy == 1 ]] && echo busy || echo quiet), the application's local time" \
+    "$(TZ=$app_zone date +%H:%M) ($app_zone), $(process_count) processes," \
     "load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 
 # Starts an Xvfb on a free display number and prints the number.
@@ -166,7 +177,7 @@ start_app() {
         lyrics=http://127.0.0.1:$(<"$dir/lyrics-port")
     fi
     echo '{"idleMinutes": 1, "welcomeSeen": true, '"$settings"'}' >"$dir/config/defaults.json"
-    DISPLAY=:$server QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$dir/config \
+    TZ=$app_zone DISPLAY=:$server QT_QPA_PLATFORM=xcb VELMARCH_CONFIG_DIR=$dir/config \
         XDG_DATA_HOME=$dir/data VELMARCH_LYRICS_BASE_FOR_TESTS=$lyrics \
         VELMARCH_IDLE_SECONDS_FOR_TESTS=${idle_seconds:-20} \
         DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/bus") \
