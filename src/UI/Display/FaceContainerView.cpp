@@ -138,14 +138,14 @@ void FaceContainerView::stepDrift()
             ++m_partsRevision;
             // What is drawn moves along; the strip it uncovers is painted.
             m_plan.forgetFrame();
-            m_owlPut.forgetUnder();
+            m_owl.put().forgetUnder();
             m_plan.moveOwl(by);
             scroll(by.x(), by.y(), rect());
             // The scroll moves the backing store's owl, which may be older
             // than the one put on the window.
-            if (m_owlPut.isAhead() && m_plan.owl())
+            if (m_owl.put().isAhead() && m_plan.owl())
                 update(m_plan.owl()->rect);
-            m_owlPut.hide();
+            m_owl.put().hide();
         } else {
             repaintWhole();
         }
@@ -155,26 +155,20 @@ void FaceContainerView::stepDrift()
 
 void FaceContainerView::setBackdrop(std::unique_ptr<PainterItem> backdrop)
 {
-    m_backdrop = std::move(backdrop);
-    m_backdropView = nullptr;
+    m_backdrop.set(std::move(backdrop));
     changed();
 }
 
 void FaceContainerView::setBackdrop(std::unique_ptr<BackdropView> backdrop)
 {
-    BackdropView *view = backdrop.get();
-    m_backdrop = std::move(backdrop);
-    m_backdropView = view;
-    if (view) {
-        view->setReduceMotion(m_reduceMotion);
+    if (BackdropView *view = m_backdrop.set(std::move(backdrop)))
         connect(view, &BackdropView::changed, this, &FaceContainerView::changed);
-    }
     changed();
 }
 
 void FaceContainerView::setFramePut(FramePut put)
 {
-    m_owlPut.setPut(std::move(put));
+    m_owl.put().setPut(std::move(put));
 }
 
 void FaceContainerView::setReduceMotion(bool reduce)
@@ -183,31 +177,25 @@ void FaceContainerView::setReduceMotion(bool reduce)
         return;
     m_reduceMotion = reduce;
     m_pages.setReduceMotion(reduce);
-    if (m_backdropView)
-        m_backdropView->setReduceMotion(reduce);
-    if (m_corner)
-        m_corner->setReduceMotion(reduce);
+    m_backdrop.setReduceMotion(reduce);
+    m_owl.setReduceMotion(reduce);
     changed();
 }
 
 // The settings-driven backdrop learns what it may do from the page in front.
 void FaceContainerView::syncBackdrop()
 {
-    if (!m_backdropView)
+    if (!m_backdrop.view())
         return;
-    const Environment env = backdropEnvironment();
-    m_backdropView->setGeometry(pictureRect(QRectF(rect())).size(), devicePixelRatioF());
-    m_backdropView->setNight(env.theme.isNight);
-    m_backdropView->setVisible(isVisible() && env.isCurrentFace);
+    m_backdrop.sync(pictureRect(QRectF(rect())).size(),
+                    devicePixelRatioF(),
+                    backdropEnvironment(),
+                    isVisible());
 }
 
 void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
 {
-    m_corner = std::move(corner);
-    if (m_corner) {
-        m_corner->setFace(m_store.currentFace());
-        m_corner->setReduceMotion(m_reduceMotion);
-    }
+    m_owl.set(std::move(corner), m_store.currentFace(), m_reduceMotion);
     changed();
 }
 
@@ -218,13 +206,7 @@ QRect FaceContainerView::cornerRect() const
 
 QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
 {
-    if (!m_corner)
-        return {};
-    const QRectF space = bounds.translated(shownDrift());
-    // A little slack for the drift between frames and for antialiasing.
-    return MascotCorner::owlRect(space, m_corner->place(), layoutDirection())
-        .toAlignedRect()
-        .adjusted(-12, -12, 12, 12);
+    return m_owl.rectIn(bounds.translated(shownDrift()), layoutDirection());
 }
 
 QList<Face> FaceContainerView::builtPages() const
@@ -250,7 +232,7 @@ Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &liv
     env.styleStep = m_store.styleStep();
     env.controlsVisible = m_controls.isVisible();
     // The owl sits over the face on screen, in the same place on every page.
-    if (m_corner && m_corner->isShown())
+    if (m_owl.isShown())
         env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
     return env.at(live);
 }
@@ -267,10 +249,7 @@ bool FaceContainerView::backdropCovered() const
 
 Environment FaceContainerView::backdropEnvironment() const
 {
-    Environment env = m_env;
-    if (backdropCovered())
-        env.isCurrentFace = false;
-    return env.at(m_clock.now());
+    return BackdropSlot::environment(m_env, backdropCovered(), m_clock.now());
 }
 
 QRectF FaceContainerView::pictureRect(const QRectF &bounds) const
@@ -291,7 +270,7 @@ QRectF FaceContainerView::pageRectIn(const QRectF &picture, qsizetype position) 
 
 bool FaceContainerView::backdropMovesByFrame() const
 {
-    return m_backdrop && m_backdrop->nextRedraw(backdropEnvironment()) == Redraw::NextFrame;
+    return m_backdrop.isSet() && m_backdrop.movesByFrame(backdropEnvironment());
 }
 
 bool FaceContainerView::offersLooks() const
@@ -345,8 +324,7 @@ void FaceContainerView::syncPages()
 void FaceContainerView::onStoreChanged()
 {
     syncPages();
-    if (m_corner)
-        m_corner->setFace(m_store.currentFace());
+    m_owl.setFace(m_store.currentFace());
     const bool moved = m_store.index() != m_row.place().index;
     retarget(moved ? std::optional(FaceRow::Spring) : std::nullopt);
 }
@@ -431,12 +409,13 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     const QRegion painted = event->region();
     const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
     // The window's square no longer shows the last frame put there.
-    if (m_owlPut.isShown() && owl && painted.intersects(owl->rect))
-        m_owlPut.hide();
+    if (m_owl.put().isShown() && owl && painted.intersects(owl->rect))
+        m_owl.put().hide();
     // Where the owl sits reads the settings: asked only while the owl moves
     // alone or beside a face that moves by the frame. Whatever changed under
     // the owl dropped the copy of what lies there.
-    const bool ownFrames = m_onlyCornerMoves || (m_corner && m_plan.steady() == Redraw::NextFrame);
+    const bool ownFrames = m_onlyCornerMoves
+                           || (m_owl.isSet() && m_plan.steady() == Redraw::NextFrame);
     const QRect corner = ownFrames ? cornerRect() : QRect();
     // A frame of the owl alone, or a tick or frame with the owl's frame in it.
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
@@ -445,7 +424,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
-        m_owlPut.caughtUp();
+        m_owl.put().caughtUp();
         m_frameMoment.reset();
         return;
     }
@@ -458,8 +437,8 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     if (!whole)
         painter.setClipRegion(painted);
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
-    if (m_owlPut.isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
-        m_owlPut.caughtUp();
+    if (m_owl.put().isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
+        m_owl.put().caughtUp();
     m_frameMoment.reset();
 }
 
@@ -467,7 +446,7 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
 {
     if (region.isEmpty())
         return;
-    const bool apart = region.rectCount() > 1 && m_backdropView && backdropMovesByFrame();
+    const bool apart = region.rectCount() > 1 && m_backdrop.view() && backdropMovesByFrame();
     if (!apart) {
         painter.save();
         painter.setClipRegion(region);
@@ -480,7 +459,7 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
     // its rectangles itself, and the faces are laid over each one.
     if (const FaceLayer *layer = faceLayer()) {
         const auto backdrop = [this](QPainter &onto) {
-            drawBackdrop(onto, pictureRect(QRectF(rect())), backdropEnvironment());
+            m_backdrop.draw(onto, pictureRect(QRectF(rect())), backdropEnvironment());
         };
         if (layer->composite(painter, region, backdrop))
             return;
@@ -498,8 +477,8 @@ const FaceLayer *FaceContainerView::faceLayer() const
     const QRectF bounds(rect());
     const QRectF picture = pictureRect(bounds);
     // Controls and neighbours in view are drawn with the faces.
-    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || isAnimating() || !m_backdropView
-        || !m_backdropView->isOpaque(backdropEnvironment()) || currentPageFills(picture, bounds))
+    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || isAnimating()
+        || !m_backdrop.isOpaque(backdropEnvironment()) || currentPageFills(picture, bounds))
         return nullptr;
     m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
         drawPages(painter, picture, bounds);
@@ -509,7 +488,7 @@ const FaceLayer *FaceContainerView::faceLayer() const
 
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 {
-    m_owlPut.paintUnder(painter, corner, devicePixelRatioF(), [this](QPainter &under) {
+    m_owl.put().paintUnder(painter, corner, devicePixelRatioF(), [this](QPainter &under) {
         paintLayers(under, QRectF(rect()));
     });
 }
@@ -517,11 +496,10 @@ void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 bool FaceContainerView::putCornerFrame(const QRect &corner)
 {
     QWindow *window = this->window()->windowHandle();
-    if (!m_owlPut.canPut() || !window || !m_plan.owl() || m_plan.owl()->rect != corner
-        || !rect().contains(corner))
+    if (!m_owl.canPutFrame(window, corner, m_plan.owl(), rect()))
         return false;
     const qreal ratio = devicePixelRatioF();
-    const bool put = m_owlPut.put(
+    const bool put = m_owl.put().put(
         *window,
         corner,
         ratio,
@@ -566,11 +544,11 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
     if (!view)
         return std::nullopt;
     const QRectF picture = pictureRect(QRectF(rect()));
-    if (m_backdrop) {
+    if (const PainterItem *item = m_backdrop.item()) {
         const Environment backdropEnv = backdropEnvironment();
-        const Redraw backdrop = m_backdrop->nextRedraw(backdropEnv);
+        const Redraw backdrop = item->nextRedraw(backdropEnv);
         const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
-        if (backdrop == Redraw::NextFrame && frame && m_backdropView)
+        if (backdrop == Redraw::NextFrame && frame && m_backdrop.view())
             return backdropFrameRegion(shown, now, picture, backdropEnv);
         if (backdrop == Redraw::NextFrame || backdrop == Redraw::NextSecond
             || (backdrop == Redraw::NextMinute && !sameMinute))
@@ -621,9 +599,9 @@ std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &s
     // A backdrop frame that changes too much is painted whole; the faces
     // stay as they were, and so does their layer.
     return RepaintPlan::backdropFrameDamage(changed,
-                                            m_backdropView->frameRegion(picture,
-                                                                        devicePixelRatioF(),
-                                                                        backdropEnv),
+                                            m_backdrop.view()->frameRegion(picture,
+                                                                           devicePixelRatioF(),
+                                                                           backdropEnv),
                                             page,
                                             rect());
 }
@@ -653,10 +631,10 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     if (!currentPageFills(picture, bounds)) {
         const Environment backdropEnv = backdropEnvironment();
         // A full-screen fill costs as much as the backdrop's own copy.
-        if (!m_backdropView || !m_backdropView->isOpaque(backdropEnv))
+        if (!m_backdrop.isOpaque(backdropEnv))
             painter.fillRect(bounds, m_env.theme.background.toColor());
         painter.setClipRect(bounds, Qt::IntersectClip);
-        drawBackdrop(painter, picture, backdropEnv);
+        m_backdrop.draw(painter, picture, backdropEnv);
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
@@ -675,12 +653,12 @@ void FaceContainerView::drawCorner(QPainter &painter,
                                    const QRegion *painted,
                                    bool due) const
 {
-    if (!m_corner)
+    if (!m_owl.isSet())
         return;
     const QRect corner = cornerRectIn(bounds);
     if (painted && !painted->intersects(corner))
         return;
-    if (!m_corner->isShown()) {
+    if (!m_owl.mascot()->isShown()) {
         m_plan.forgetOwl();
         return;
     }
@@ -692,35 +670,24 @@ void FaceContainerView::drawCorner(QPainter &painter,
     const QRectF space = bounds.translated(shownDrift());
     const Environment env = m_env.at(advance ? now : owl->moment);
     painter.save();
-    m_corner->paint(painter, space, env);
+    m_owl.mascot()->paint(painter, space, env);
     painter.restore();
     if (advance)
-        m_plan.setOwl({now, m_corner->nextChange(space, devicePixelRatioF(), env), corner});
+        m_plan.setOwl({now, m_owl.mascot()->nextChange(space, devicePixelRatioF(), env), corner});
 }
 
 bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
 {
-    return m_plan.owlDue(corner, now, [&] { return m_corner->changesMood(m_env.at(now)); });
+    return m_plan.owlDue(corner, now, [&] { return m_owl.mascot()->changesMood(m_env.at(now)); });
 }
 
 void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
 {
-    if (!m_corner)
+    if (!m_owl.isSet())
         return;
-    const bool shows = m_corner->isShown();
+    const bool shows = m_owl.mascot()->isShown();
     const QRect corner = shows ? cornerRect() : QRect();
     m_plan.addOwl(region, corner, shows, [&] { return cornerDue(corner, now); });
-}
-
-void FaceContainerView::drawBackdrop(QPainter &painter,
-                                     const QRectF &picture,
-                                     const Environment &env) const
-{
-    if (!m_backdrop)
-        return;
-    painter.save();
-    m_backdrop->paint(painter, picture, env);
-    painter.restore();
 }
 
 bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
@@ -829,7 +796,7 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
     // longer one second on, repaints the whole.
     m_plan.setShownAt(now);
     // The cached square under the owl is stale where the turn reaches it.
-    m_owlPut.forgetUnder(*region);
+    m_owl.put().forgetUnder(*region);
     addCorner(*region, now);
     *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
@@ -854,14 +821,15 @@ void FaceContainerView::repaintFrame()
     m_plan.setShownAt(now);
     // The cached square under the owl is stale only where the face itself
     // changed, not where the owl's own frame is due.
-    m_owlPut.forgetUnder(*region);
+    m_owl.put().forgetUnder(*region);
     const bool faceStill = region->isEmpty();
     addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
     if (region->isEmpty())
         return;
     // The owl's frame alone goes on the window as its own frames do.
-    if (faceStill && m_corner && *region == QRegion(cornerRect()) && putCornerFrame(cornerRect()))
+    if (faceStill && m_owl.isSet() && *region == QRegion(cornerRect())
+        && putCornerFrame(cornerRect()))
         return;
     m_frameMoment = now;
     ++m_partsRevision;
@@ -873,7 +841,7 @@ void FaceContainerView::repaintWhole()
     m_plan.setShownAt(m_clock.now());
     m_drift->setShown(m_drift->at(m_motion()));
     m_frameMoment.reset();
-    m_owlPut.forgetUnder();
+    m_owl.put().forgetUnder();
     m_faceLayer.invalidate();
     // Whatever changed may change the owl too: it is drawn for the present.
     m_plan.forgetOwl();
@@ -904,7 +872,7 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
     region &= rect();
     // The owl is drawn over whatever changed under it.
     const QRect corner = cornerRect();
-    if (m_corner && m_corner->isShown() && region.intersects(corner))
+    if (m_owl.isShown() && region.intersects(corner))
         region += corner;
     return region;
 }
@@ -917,7 +885,7 @@ void FaceContainerView::pageChanged(Face face)
         return;
     }
     // The cached square under the owl is stale where the change reaches it.
-    m_owlPut.forgetUnder(*region);
+    m_owl.put().forgetUnder(*region);
     // A card may say something new without a pixel to show for it.
     ++m_partsRevision;
     if (!region->isEmpty()) {
@@ -958,10 +926,10 @@ void FaceContainerView::schedule()
             frames.add(item->nextRedraw(env),
                        [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
         }
-        if (m_backdrop) {
+        if (const PainterItem *backdrop = m_backdrop.item()) {
             const Environment env = backdropEnvironment();
-            frames.add(m_backdrop->nextRedraw(env), [&] {
-                return m_backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env);
+            frames.add(backdrop->nextRedraw(env), [&] {
+                return backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env);
             });
         }
     }
@@ -970,12 +938,12 @@ void FaceContainerView::schedule()
         m_faceLayer.clear();
     m_plan.setSteady(frames.next());
     m_onlyCornerMoves = false;
-    if (m_corner) {
+    if (m_owl.isSet()) {
         const QDateTime now = m_clock.now();
         const Environment env = m_env.at(now);
         frames.addOwl(
-            m_corner->nextRedraw(env),
-            [&] { return m_corner->frameHold(QRectF(rect()), ratio, env); },
+            m_owl.mascot()->nextRedraw(env),
+            [&] { return m_owl.mascot()->frameHold(QRectF(rect()), ratio, env); },
             now);
         m_onlyCornerMoves = frames.onlyOwlMoves();
     }
@@ -1003,12 +971,12 @@ std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
     const Face current = m_store.currentFace();
     if (const FaceView *view = page(current))
         reading.addFace(view, currentPageRect(), pageEnvironment(current));
-    if (m_corner) {
-        const QString owl = m_corner->accessibleName(m_env.at(m_clock.now()));
+    if (m_owl.isSet()) {
+        const QString owl = m_owl.mascot()->accessibleName(m_env.at(m_clock.now()));
         if (!owl.isEmpty())
             reading.addOwl(owl,
                            MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
-                                                 m_corner->place(),
+                                                 m_owl.mascot()->place(),
                                                  layoutDirection()));
     }
     if (m_controls.isVisible())

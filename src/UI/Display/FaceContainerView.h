@@ -3,6 +3,7 @@
 #include "Core/Faces/Face.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "UI/Display/BackdropSlot.h"
 #include "UI/Display/ControlsOverlay.h"
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
@@ -11,7 +12,7 @@
 #include "UI/Display/FaceRow.h"
 #include "UI/Display/FrameSchedule.h"
 #include "UI/Display/MotionClock.h"
-#include "UI/Display/OwlPut.h"
+#include "UI/Display/OwlCorner.h"
 #include "UI/Display/RepaintPlan.h"
 #include "UI/Display/SwipeDetector.h"
 #include "UI/Kit/Animated.h"
@@ -91,7 +92,7 @@ public:
     // The desktop asks for less motion: every page, the backdrop and the owl.
     void setReduceMotion(bool reduce);
     bool reduceMotion() const { return m_reduceMotion; }
-    MascotCorner *corner() const { return m_corner.get(); }
+    MascotCorner *corner() const { return m_owl.mascot(); }
     // Puts a frame of the owl alone (device pixels) on the window at a
     // device point, past the backing store; false when it cannot, and the
     // frame is painted as usual.
@@ -205,7 +206,6 @@ private:
     void paintUnderCorner(QPainter &painter, const QRect &corner);
     // A frame of the owl alone in its unmoved square, through the frame put.
     bool putCornerFrame(const QRect &corner);
-    void drawBackdrop(QPainter &painter, const QRectF &picture, const Environment &env) const;
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
@@ -234,9 +234,7 @@ private:
     MotionClock m_motion;
     Environment m_env;
     bool m_reduceMotion = false;
-    std::unique_ptr<PainterItem> m_backdrop;
-    BackdropView *m_backdropView = nullptr; // m_backdrop, when it is the settings-driven one
-    std::unique_ptr<MascotCorner> m_corner;
+    BackdropSlot m_backdrop;
     // Only the owl moves: frames repaint its square alone.
     bool m_onlyCornerMoves = false;
     FacePages m_pages;
@@ -249,7 +247,7 @@ private:
     // The moment a pending frame's region was worked out for.
     std::optional<QDateTime> m_frameMoment;
     mutable RepaintPlan m_plan;
-    OwlPut m_owlPut;
+    OwlCorner m_owl;
     mutable FaceLayer m_faceLayer;
 
     ScrollSwipeMonitor *m_swipes;
