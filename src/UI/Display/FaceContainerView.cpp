@@ -40,6 +40,16 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     , m_motion(motion ? std::move(motion) : steadyMotionClock())
     , m_pages(std::move(makeFace), [this](Face face) { pageChanged(face); })
     , m_drift(new DriftGlide(m_motion, this))
+    , m_scene(*this,
+              m_store,
+              m_clock,
+              m_motion,
+              m_pages,
+              m_row,
+              *m_drift,
+              m_controls,
+              m_backdrop,
+              m_owl)
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
@@ -57,7 +67,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
     });
     connect(&m_store, &FaceStore::changed, this, &FaceContainerView::onStoreChanged);
     m_row.retarget({m_store.index(), int(m_store.faces().size()), offersLooks()},
-                   pageSize(),
+                   m_scene.pageSize(),
                    m_motion(),
                    std::nullopt);
     syncPages();
@@ -68,7 +78,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
         [this] {
             const Face current = m_store.currentFace();
             const FaceView *view = page(current);
-            return view ? view->accessibleName(pageEnvironment(current)) : QString();
+            return view ? view->accessibleName(m_scene.pageEnvironment(current)) : QString();
         },
         [this] {
             QAccessibleInterface *display = QAccessible::queryAccessibleInterface(this);
@@ -87,10 +97,8 @@ void FaceContainerView::setFaceMaker(FaceMaker makeFace)
 
 void FaceContainerView::setEnvironment(const Environment &env)
 {
-    if (m_env == env)
-        return;
-    m_env = env;
-    changed();
+    if (m_scene.setEnvironment(env))
+        changed();
 }
 
 void FaceContainerView::setControlsVisible(bool visible)
@@ -113,12 +121,6 @@ QPointF FaceContainerView::drift() const
     return m_drift->target();
 }
 
-QPointF FaceContainerView::shownDrift() const
-{
-    // Off screen nothing stands anywhere yet: the next picture is drawn whole.
-    return isVisible() ? QPointF(m_drift->shown()) : QPointF(m_drift->at(m_motion()));
-}
-
 void FaceContainerView::stepDrift()
 {
     if (!isVisible())
@@ -132,7 +134,8 @@ void FaceContainerView::stepDrift()
         // that is no whole number of pixels cannot be scrolled cleanly.
         const qreal ratio = devicePixelRatioF();
         const bool scrolls = ratio == std::round(ratio) && m_controls.opacity(now) <= 0
-                             && !isAnimating() && !m_row.isPulled() && !backdropMovesByFrame();
+                             && !m_scene.isAnimating() && !m_row.isPulled()
+                             && !m_scene.backdropMovesByFrame();
         if (scrolls) {
             m_drift->setShown(to);
             ++m_partsRevision;
@@ -187,9 +190,9 @@ void FaceContainerView::syncBackdrop()
 {
     if (!m_backdrop.view())
         return;
-    m_backdrop.sync(pictureRect(QRectF(rect())).size(),
+    m_backdrop.sync(m_scene.pictureRect(QRectF(rect())).size(),
                     devicePixelRatioF(),
-                    backdropEnvironment(),
+                    m_scene.backdropEnvironment(),
                     isVisible());
 }
 
@@ -197,16 +200,6 @@ void FaceContainerView::setCorner(std::unique_ptr<MascotCorner> corner)
 {
     m_owl.set(std::move(corner), m_store.currentFace(), m_reduceMotion);
     changed();
-}
-
-QRect FaceContainerView::cornerRect() const
-{
-    return cornerRectIn(QRectF(rect()));
-}
-
-QRect FaceContainerView::cornerRectIn(const QRectF &bounds) const
-{
-    return m_owl.rectIn(bounds.translated(shownDrift()), layoutDirection());
 }
 
 QList<Face> FaceContainerView::builtPages() const
@@ -219,63 +212,44 @@ FaceView *FaceContainerView::page(Face face) const
     return m_pages.page(face);
 }
 
+bool FaceContainerView::offersLooks() const
+{
+    return !styles(m_store.currentFace()).isEmpty();
+}
+
 Environment FaceContainerView::pageEnvironment(Face face) const
 {
-    return pageEnvironmentAt(face, m_clock.now());
+    return m_scene.pageEnvironment(face);
 }
 
 Environment FaceContainerView::pageEnvironmentAt(Face face, const QDateTime &live) const
 {
-    Environment env = m_env;
-    const qsizetype position = m_store.faces().indexOf(face);
-    env.isCurrentFace = m_env.isCurrentFace && position == m_store.index();
-    env.styleStep = m_store.styleStep();
-    env.controlsVisible = m_controls.isVisible();
-    // The owl sits over the face on screen, in the same place on every page.
-    if (m_owl.isShown())
-        env.keepClear = QRectF(cornerRect()).translated(-pictureRect(QRectF(rect())).topLeft());
-    return env.at(live);
-}
-
-bool FaceContainerView::backdropCovered() const
-{
-    // While the user pulls, the backdrop moves again between the faces.
-    if (m_row.isPulled())
-        return false;
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    return view && view->reportsCoversBackdrop(pageEnvironment(current));
+    return m_scene.pageEnvironmentAt(face, live);
 }
 
 Environment FaceContainerView::backdropEnvironment() const
 {
-    return BackdropSlot::environment(m_env, backdropCovered(), m_clock.now());
+    return m_scene.backdropEnvironment();
 }
 
-QRectF FaceContainerView::pictureRect(const QRectF &bounds) const
+QPointF FaceContainerView::shownDrift() const
 {
-    return bounds.adjusted(-Overscan, -Overscan, Overscan, Overscan).translated(shownDrift());
+    return m_scene.shownDrift();
 }
 
-QSizeF FaceContainerView::pageSize() const
+QPointF FaceContainerView::rowOffset() const
 {
-    return QSizeF(size()) + QSizeF(2 * Overscan, 2 * Overscan);
+    return m_scene.rowOffset();
 }
 
-QRectF FaceContainerView::pageRectIn(const QRectF &picture, qsizetype position) const
+bool FaceContainerView::isAnimating() const
 {
-    return QRectF(picture.topLeft() + rowOffset() + QPointF(picture.width() * position, 0),
-                  picture.size());
+    return m_scene.isAnimating();
 }
 
-bool FaceContainerView::backdropMovesByFrame() const
+FaceControls::State FaceContainerView::controlsState() const
 {
-    return m_backdrop.isSet() && m_backdrop.movesByFrame(backdropEnvironment());
-}
-
-bool FaceContainerView::offersLooks() const
-{
-    return !styles(m_store.currentFace()).isEmpty();
+    return m_scene.controlsState();
 }
 
 QPointF FaceContainerView::pull() const
@@ -283,33 +257,13 @@ QPointF FaceContainerView::pull() const
     return m_row.pull();
 }
 
-QPointF FaceContainerView::rowOffset() const
-{
-    return m_row.offset(pageSize(), m_motion());
-}
-
 void FaceContainerView::retarget(std::optional<AnimationCurve> curve)
 {
     m_row.retarget({m_store.index(), int(m_store.faces().size()), offersLooks()},
-                   pageSize(),
+                   m_scene.pageSize(),
                    m_motion(),
                    curve);
     changed();
-}
-
-bool FaceContainerView::isAnimating() const
-{
-    const MotionTime now = m_motion();
-    return m_row.isMoving(now) || m_controls.isMoving(now);
-}
-
-FaceControls::State FaceContainerView::controlsState() const
-{
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    return ControlsOverlay::state(m_store,
-                                  view ? view->ink(pageEnvironment(current)) : std::nullopt,
-                                  m_env);
 }
 
 void FaceContainerView::syncPages()
@@ -318,7 +272,7 @@ void FaceContainerView::syncPages()
     // Faces that follow a live model stop following once they leave the
     // screen; only the current face is asked again later.
     for (const auto &[face, item] : m_pages.pages())
-        item->nextRedraw(pageEnvironment(face));
+        item->nextRedraw(m_scene.pageEnvironment(face));
 }
 
 void FaceContainerView::onStoreChanged()
@@ -339,7 +293,7 @@ void FaceContainerView::feedback()
 {
     if (!m_foley)
         return;
-    if (m_foley->allows(FoleySound::swipe, m_env.theme.isNight))
+    if (m_foley->allows(FoleySound::swipe, m_scene.environment().theme.isNight))
         m_foley->preview(FoleySound::swipe);
     m_foley->haptic();
 }
@@ -361,7 +315,7 @@ void FaceContainerView::mousePressEvent(QMouseEvent *event)
     }
     const QPointF at = event->position();
     m_row.cancelPress();
-    if (m_controls.press(at, QRectF(rect()), [this] { return controlsState(); }))
+    if (m_controls.press(at, QRectF(rect()), [this] { return m_scene.controlsState(); }))
         return;
     m_row.press(at, m_motion());
 }
@@ -379,12 +333,14 @@ void FaceContainerView::mouseReleaseEvent(QMouseEvent *event)
     const QPointF at = event->position();
     if (m_controls.holdsPress()) {
         if (const auto action = m_controls.release(at, QRectF(rect()), [this] {
-                return controlsState();
+                return m_scene.controlsState();
             }))
             ControlsOverlay::perform(m_store, *action);
         return;
     }
-    const std::optional<FaceRow::Release> release = m_row.release(at, m_motion(), pageSize());
+    const std::optional<FaceRow::Release> release = m_row.release(at,
+                                                                  m_motion(),
+                                                                  m_scene.pageSize());
     if (!release)
         return;
     if (release->tap) {
@@ -416,7 +372,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     // the owl dropped the copy of what lies there.
     const bool ownFrames = m_onlyCornerMoves
                            || (m_owl.isSet() && m_plan.steady() == Redraw::NextFrame);
-    const QRect corner = ownFrames ? cornerRect() : QRect();
+    const QRect corner = ownFrames ? m_scene.cornerRect() : QRect();
     // A frame of the owl alone, or a tick or frame with the owl's frame in it.
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
@@ -425,7 +381,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
         // The timer brought the owl's own frame.
         drawCorner(painter, QRectF(rect()), nullptr, true);
         m_owl.put().caughtUp();
-        m_frameMoment.reset();
+        m_scene.forgetFrameMoment();
         return;
     }
     // Faces see a part repainted in the painter's clip.
@@ -439,14 +395,15 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
     if (m_owl.put().isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
         m_owl.put().caughtUp();
-    m_frameMoment.reset();
+    m_scene.forgetFrameMoment();
 }
 
 void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) const
 {
     if (region.isEmpty())
         return;
-    const bool apart = region.rectCount() > 1 && m_backdrop.view() && backdropMovesByFrame();
+    const bool apart = region.rectCount() > 1 && m_backdrop.view()
+                       && m_scene.backdropMovesByFrame();
     if (!apart) {
         painter.save();
         painter.setClipRegion(region);
@@ -459,7 +416,9 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
     // its rectangles itself, and the faces are laid over each one.
     if (const FaceLayer *layer = faceLayer()) {
         const auto backdrop = [this](QPainter &onto) {
-            m_backdrop.draw(onto, pictureRect(QRectF(rect())), backdropEnvironment());
+            m_backdrop.draw(onto,
+                            m_scene.pictureRect(QRectF(rect())),
+                            m_scene.backdropEnvironment());
         };
         if (layer->composite(painter, region, backdrop))
             return;
@@ -475,10 +434,10 @@ void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) 
 const FaceLayer *FaceContainerView::faceLayer() const
 {
     const QRectF bounds(rect());
-    const QRectF picture = pictureRect(bounds);
+    const QRectF picture = m_scene.pictureRect(bounds);
     // Controls and neighbours in view are drawn with the faces.
-    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || isAnimating()
-        || !m_backdrop.isOpaque(backdropEnvironment()) || currentPageFills(picture, bounds))
+    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || m_scene.isAnimating()
+        || !m_backdrop.isOpaque(m_scene.backdropEnvironment()) || currentPageFills(picture, bounds))
         return nullptr;
     m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
         drawPages(painter, picture, bounds);
@@ -507,7 +466,7 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
         [this](QPainter &under) { paintLayers(under, QRectF(rect())); },
         [this](QPainter &owl) { drawCorner(owl, QRectF(rect()), nullptr, true); });
     if (put)
-        m_frameMoment.reset();
+        m_scene.forgetFrameMoment();
     return put;
 }
 
@@ -537,15 +496,15 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
                                                      const QDateTime &asked,
                                                      bool frame) const
 {
-    if (isAnimating() || m_row.isPulled())
+    if (m_scene.isAnimating() || m_row.isPulled())
         return std::nullopt;
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
     if (!view)
         return std::nullopt;
-    const QRectF picture = pictureRect(QRectF(rect()));
+    const QRectF picture = m_scene.pictureRect(QRectF(rect()));
     if (const PainterItem *item = m_backdrop.item()) {
-        const Environment backdropEnv = backdropEnvironment();
+        const Environment backdropEnv = m_scene.backdropEnvironment();
         const Redraw backdrop = item->nextRedraw(backdropEnv);
         const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
         if (backdrop == Redraw::NextFrame && frame && m_backdrop.view())
@@ -554,8 +513,8 @@ std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
             || (backdrop == Redraw::NextMinute && !sameMinute))
             return std::nullopt;
     }
-    const QRectF pageRect = pageRectIn(picture, m_store.faces().indexOf(current));
-    const Environment env = pageEnvironmentAt(current, asked);
+    const QRectF pageRect = m_scene.pageRectIn(picture, m_store.faces().indexOf(current));
+    const Environment env = m_scene.pageEnvironmentAt(current, asked);
     const QRect page = pageRect.toAlignedRect();
     if (frame)
         return m_plan.frameDamage(view->frameDirtyRegion(pageRect, env), page, rect());
@@ -569,11 +528,11 @@ std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &s
 {
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
-    const QRectF pageRect = currentPageRect();
+    const QRectF pageRect = m_scene.currentPageRect();
     const QRect page = pageRect.toAlignedRect();
     // The face in front changes by its own frame or turn; the backdrop
     // changes where its frame says.
-    const Environment env = pageEnvironmentAt(current, now);
+    const Environment env = m_scene.pageEnvironmentAt(current, now);
     QRegion face;
     switch (view->nextRedraw(env)) {
     case Redraw::NextFrame:
@@ -585,7 +544,7 @@ std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &s
         const qint64 from = shown.toSecsSinceEpoch() / period;
         const qint64 to = now.toSecsSinceEpoch() / period;
         if (to == from + 1)
-            face = view->dirtyRegion(pageRect, pageEnvironmentAt(current, shown));
+            face = view->dirtyRegion(pageRect, m_scene.pageEnvironmentAt(current, shown));
         else if (to != from)
             return std::nullopt;
         break;
@@ -625,14 +584,14 @@ void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
 {
     painter.save();
-    const QRectF picture = pictureRect(bounds);
+    const QRectF picture = m_scene.pictureRect(bounds);
     // Under a face that fills the window itself, the palette's fill and the
     // backdrop are never seen: painting them would only double every frame.
     if (!currentPageFills(picture, bounds)) {
-        const Environment backdropEnv = backdropEnvironment();
+        const Environment backdropEnv = m_scene.backdropEnvironment();
         // A full-screen fill costs as much as the backdrop's own copy.
         if (!m_backdrop.isOpaque(backdropEnv))
-            painter.fillRect(bounds, m_env.theme.background.toColor());
+            painter.fillRect(bounds, m_scene.environment().theme.background.toColor());
         painter.setClipRect(bounds, Qt::IntersectClip);
         m_backdrop.draw(painter, picture, backdropEnv);
     } else {
@@ -643,7 +602,7 @@ void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) con
     // Hidden controls skip working out their state, which asks the face for its ink.
     if (const qreal opacity = m_controls.opacity(m_motion()); opacity > 0) {
         painter.save();
-        FaceControls::paint(painter, bounds, controlsState(), opacity);
+        FaceControls::paint(painter, bounds, m_scene.controlsState(), opacity);
         painter.restore();
     }
 }
@@ -655,20 +614,20 @@ void FaceContainerView::drawCorner(QPainter &painter,
 {
     if (!m_owl.isSet())
         return;
-    const QRect corner = cornerRectIn(bounds);
+    const QRect corner = m_scene.cornerRectIn(bounds);
     if (painted && !painted->intersects(corner))
         return;
     if (!m_owl.mascot()->isShown()) {
         m_plan.forgetOwl();
         return;
     }
-    const QDateTime now = m_frameMoment.value_or(m_clock.now());
+    const QDateTime now = m_scene.paintMoment();
     // Part of the corner shows the owl as the rest of it still does.
     const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
     const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
     const bool advance = !owl || (wholeCorner && (due || cornerDue(corner, now)));
-    const QRectF space = bounds.translated(shownDrift());
-    const Environment env = m_env.at(advance ? now : owl->moment);
+    const QRectF space = bounds.translated(m_scene.shownDrift());
+    const Environment env = m_scene.environment().at(advance ? now : owl->moment);
     painter.save();
     m_owl.mascot()->paint(painter, space, env);
     painter.restore();
@@ -678,7 +637,9 @@ void FaceContainerView::drawCorner(QPainter &painter,
 
 bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
 {
-    return m_plan.owlDue(corner, now, [&] { return m_owl.mascot()->changesMood(m_env.at(now)); });
+    return m_plan.owlDue(corner, now, [&] {
+        return m_owl.mascot()->changesMood(m_scene.environment().at(now));
+    });
 }
 
 void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
@@ -686,7 +647,7 @@ void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
     if (!m_owl.isSet())
         return;
     const bool shows = m_owl.mascot()->isShown();
-    const QRect corner = shows ? cornerRect() : QRect();
+    const QRect corner = shows ? m_scene.cornerRect() : QRect();
     m_plan.addOwl(region, corner, shows, [&] { return cornerDue(corner, now); });
 }
 
@@ -698,16 +659,16 @@ bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bo
         return false;
     const Face current = m_store.currentFace();
     const FaceView *view = page(current);
-    if (!view || !view->isOpaque(pageEnvironmentAt(current, m_frameMoment.value_or(m_clock.now()))))
+    if (!view || !view->isOpaque(m_scene.pageEnvironmentAt(current, m_scene.paintMoment())))
         return false;
-    return pageRectIn(picture, m_store.faces().indexOf(current)).contains(bounds);
+    return m_scene.pageRectIn(picture, m_store.faces().indexOf(current)).contains(bounds);
 }
 
 void FaceContainerView::drawPages(QPainter &painter,
                                   const QRectF &picture,
                                   const QRectF &bounds) const
 {
-    const QPointF offset = rowOffset();
+    const QPointF offset = m_scene.rowOffset();
     const QList<Face> &faces = m_store.faces();
     const QRectF clip = painter.clipBoundingRect();
     const QRect visible = (clip.isEmpty() ? bounds : clip.intersected(bounds)).toAlignedRect();
@@ -723,9 +684,7 @@ void FaceContainerView::drawPages(QPainter &painter,
         painter.save();
         painter.setClipRect(pageRect, Qt::IntersectClip);
         // A frame's region was worked out for a moment: paint that moment.
-        item->paint(painter,
-                    pageRect,
-                    pageEnvironmentAt(face, m_frameMoment.value_or(m_clock.now())));
+        item->paint(painter, pageRect, m_scene.pageEnvironmentAt(face, m_scene.paintMoment()));
         painter.restore();
     }
 }
@@ -764,8 +723,8 @@ void FaceContainerView::tick()
 
 void FaceContainerView::ownFrame()
 {
-    m_frameMoment.reset();
-    const QRect corner = cornerRect();
+    m_scene.forgetFrameMoment();
+    const QRect corner = m_scene.cornerRect();
     QRegion owl(corner);
     // Moved to the other corner: the old one shows what lies under it.
     if (m_plan.owl() && m_plan.owl()->rect != corner)
@@ -800,7 +759,7 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
     addCorner(*region, now);
     *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
-    m_frameMoment.reset();
+    m_scene.forgetFrameMoment();
     ++m_partsRevision;
     // One rectangle: each is a request of its own, and the pixels between
     // cost less.
@@ -828,10 +787,10 @@ void FaceContainerView::repaintFrame()
     if (region->isEmpty())
         return;
     // The owl's frame alone goes on the window as its own frames do.
-    if (faceStill && m_owl.isSet() && *region == QRegion(cornerRect())
-        && putCornerFrame(cornerRect()))
+    if (faceStill && m_owl.isSet() && *region == QRegion(m_scene.cornerRect())
+        && putCornerFrame(m_scene.cornerRect()))
         return;
-    m_frameMoment = now;
+    m_scene.setFrameMoment(now);
     ++m_partsRevision;
     update(*region);
 }
@@ -840,7 +799,7 @@ void FaceContainerView::repaintWhole()
 {
     m_plan.setShownAt(m_clock.now());
     m_drift->setShown(m_drift->at(m_motion()));
-    m_frameMoment.reset();
+    m_scene.forgetFrameMoment();
     m_owl.put().forgetUnder();
     m_faceLayer.invalidate();
     // Whatever changed may change the owl too: it is drawn for the present.
@@ -852,17 +811,17 @@ void FaceContainerView::repaintWhole()
 std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
 {
     const FaceView *view = page(face);
-    if (!view || isAnimating() || m_row.isPulled() || !m_plan.shownAt()
+    if (!view || m_scene.isAnimating() || m_row.isPulled() || !m_plan.shownAt()
         || m_plan.turned(m_clock.now()))
         return std::nullopt;
     // A backdrop moving by the frame would show a seam at the region's edge.
-    if (backdropMovesByFrame())
+    if (m_scene.backdropMovesByFrame())
         return std::nullopt;
-    const QRectF picture = pictureRect(QRectF(rect()));
+    const QRectF picture = m_scene.pictureRect(QRectF(rect()));
     const qsizetype position = m_store.faces().indexOf(face);
     if (position < 0)
         return std::nullopt;
-    const QRectF pageRect = pageRectIn(picture, position);
+    const QRectF pageRect = m_scene.pageRectIn(picture, position);
     const std::optional<QRegion> cards = view->changedRegion(pageRect);
     if (!cards)
         return std::nullopt;
@@ -871,7 +830,7 @@ std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
     region &= pageRect.toAlignedRect();
     region &= rect();
     // The owl is drawn over whatever changed under it.
-    const QRect corner = cornerRect();
+    const QRect corner = m_scene.cornerRect();
     if (m_owl.isShown() && region.intersects(corner))
         region += corner;
     return region;
@@ -889,7 +848,7 @@ void FaceContainerView::pageChanged(Face face)
     // A card may say something new without a pixel to show for it.
     ++m_partsRevision;
     if (!region->isEmpty()) {
-        m_frameMoment.reset();
+        m_scene.forgetFrameMoment();
         update(*region);
     }
     schedule();
@@ -915,32 +874,33 @@ void FaceContainerView::schedule()
     if (!m_drift->isScheduled())
         m_drift->schedule(true);
 
-    const bool rowMoves = isAnimating();
+    const bool rowMoves = m_scene.isAnimating();
     FrameSchedule frames(rowMoves);
     const qreal ratio = devicePixelRatioF();
     if (!rowMoves) {
         // Only the face on screen is seen while nothing moves.
         const Face current = m_store.currentFace();
         if (const FaceView *item = page(current)) {
-            const Environment env = pageEnvironment(current);
-            frames.add(item->nextRedraw(env),
-                       [&] { return item->frameHold(pictureRect(QRectF(rect())), ratio, env); });
+            const Environment env = m_scene.pageEnvironment(current);
+            frames.add(item->nextRedraw(env), [&] {
+                return item->frameHold(m_scene.pictureRect(QRectF(rect())), ratio, env);
+            });
         }
         if (const PainterItem *backdrop = m_backdrop.item()) {
-            const Environment env = backdropEnvironment();
+            const Environment env = m_scene.backdropEnvironment();
             frames.add(backdrop->nextRedraw(env), [&] {
-                return backdrop->frameHold(pictureRect(QRectF(rect())), ratio, env);
+                return backdrop->frameHold(m_scene.pictureRect(QRectF(rect())), ratio, env);
             });
         }
     }
     // The faces' layer serves only frames over a backdrop that moves.
-    if (!m_faceLayer.isNull() && (rowMoves || !backdropMovesByFrame()))
+    if (!m_faceLayer.isNull() && (rowMoves || !m_scene.backdropMovesByFrame()))
         m_faceLayer.clear();
     m_plan.setSteady(frames.next());
     m_onlyCornerMoves = false;
     if (m_owl.isSet()) {
         const QDateTime now = m_clock.now();
-        const Environment env = m_env.at(now);
+        const Environment env = m_scene.environment().at(now);
         frames.addOwl(
             m_owl.mascot()->nextRedraw(env),
             [&] { return m_owl.mascot()->frameHold(QRectF(rect()), ratio, env); },
@@ -950,19 +910,14 @@ void FaceContainerView::schedule()
     m_timer->schedule(frames.next(), screen(), frames.wait());
 }
 
-QRectF FaceContainerView::currentPageRect() const
-{
-    return pageRectIn(pictureRect(QRectF(rect())), m_store.faces().indexOf(m_store.currentFace()));
-}
-
 bool FaceContainerView::tapCurrentFace(const QPointF &at)
 {
     const Face current = m_store.currentFace();
     FaceView *view = page(current);
     if (!view)
         return false;
-    const QRectF pageRect = currentPageRect();
-    return pageRect.contains(at) && view->tap(at, pageRect, pageEnvironment(current));
+    const QRectF pageRect = m_scene.currentPageRect();
+    return pageRect.contains(at) && view->tap(at, pageRect, m_scene.pageEnvironment(current));
 }
 
 std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
@@ -970,25 +925,26 @@ std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
     DisplayReading reading;
     const Face current = m_store.currentFace();
     if (const FaceView *view = page(current))
-        reading.addFace(view, currentPageRect(), pageEnvironment(current));
+        reading.addFace(view, m_scene.currentPageRect(), m_scene.pageEnvironment(current));
     if (m_owl.isSet()) {
-        const QString owl = m_owl.mascot()->accessibleName(m_env.at(m_clock.now()));
+        const QString owl = m_owl.mascot()->accessibleName(m_scene.environment().at(m_clock.now()));
         if (!owl.isEmpty())
             reading.addOwl(owl,
-                           MascotCorner::owlRect(QRectF(rect()).translated(shownDrift()),
+                           MascotCorner::owlRect(QRectF(rect()).translated(m_scene.shownDrift()),
                                                  m_owl.mascot()->place(),
                                                  layoutDirection()));
     }
     if (m_controls.isVisible())
-        reading.addControls(ControlsOverlay::accessibleParts(QRectF(rect()), controlsState()));
+        reading.addControls(
+            ControlsOverlay::accessibleParts(QRectF(rect()), m_scene.controlsState()));
     return reading.take();
 }
 
 bool FaceContainerView::press(const QPointF &at)
 {
     if (m_controls.isVisible()) {
-        if (const auto control = FaceControls::hit(at, QRectF(rect()), controlsState())) {
-            if (!FaceControls::isEnabled(*control, controlsState()))
+        if (const auto control = FaceControls::hit(at, QRectF(rect()), m_scene.controlsState())) {
+            if (!FaceControls::isEnabled(*control, m_scene.controlsState()))
                 return false;
             ControlsOverlay::perform(m_store, *control);
             return true;

@@ -5,6 +5,7 @@
 #include "Faces/Kit/PainterItem.h"
 #include "UI/Display/BackdropSlot.h"
 #include "UI/Display/ControlsOverlay.h"
+#include "UI/Display/DisplayScene.h"
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
@@ -52,7 +53,7 @@ class FaceContainerView final : public QWidget
 public:
     // The picture reaches this far past every edge, so the drift never
     // uncovers one.
-    static constexpr qreal Overscan = 8;
+    static constexpr qreal Overscan = DisplayScene::Overscan;
     static constexpr std::chrono::milliseconds OwlFrame = FrameSchedule::OwlFrame;
 
     // The store, clock and sound player are not owned and outlive the view;
@@ -69,7 +70,7 @@ public:
     // Theme, notch height and whether the display is really visible
     // (isCurrentFace), which each page narrows to its own.
     void setEnvironment(const Environment &env);
-    const Environment &environment() const { return m_env; }
+    const Environment &environment() const { return m_scene.environment(); }
     void setControlsVisible(bool visible);
     bool controlsVisible() const { return m_controls.isVisible(); }
     // The burn-in shift; changes glide over 2 s in whole points, each step
@@ -153,21 +154,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QRectF pictureRect(const QRectF &bounds) const;
-    QSizeF pageSize() const;
-    // Where a page of the row lies in `picture`, the row's offset included.
-    QRectF pageRectIn(const QRectF &picture, qsizetype position) const;
     bool offersLooks() const;
-    bool backdropCovered() const;
-    bool backdropMovesByFrame() const;
     void retarget(std::optional<AnimationCurve> curve);
     void syncPages();
     void onStoreChanged();
     bool apply(const SwipeDetector::Step &step);
     // Hands a click to the face on screen; true when it used it.
     bool tapCurrentFace(const QPointF &at);
-    // Where the face on screen lies now, row, pull and drift included.
-    QRectF currentPageRect() const;
     void feedback();
     void changed();
     void pageChanged(Face face);
@@ -219,8 +212,6 @@ private:
                     const QRegion *painted,
                     bool due = false) const;
     void syncBackdrop();
-    QRect cornerRect() const;
-    QRect cornerRectIn(const QRectF &bounds) const;
     // Whether the owl in `corner` looks different at `now` from when it was
     // last drawn.
     bool cornerDue(const QRect &corner, const QDateTime &now) const;
@@ -232,7 +223,6 @@ private:
     Foley *m_foley;
     Clock &m_clock;
     MotionClock m_motion;
-    Environment m_env;
     bool m_reduceMotion = false;
     BackdropSlot m_backdrop;
     // Only the owl moves: frames repaint its square alone.
@@ -244,11 +234,10 @@ private:
     quint64 m_partsRevision = 0;
     ControlsOverlay m_controls;
 
-    // The moment a pending frame's region was worked out for.
-    std::optional<QDateTime> m_frameMoment;
     mutable RepaintPlan m_plan;
     OwlCorner m_owl;
     mutable FaceLayer m_faceLayer;
+    DisplayScene m_scene;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;
