@@ -50,6 +50,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
               m_controls,
               m_backdrop,
               m_owl)
+    , m_regions(m_scene, m_backdrop, m_owl, m_plan, m_faceLayer)
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
@@ -470,111 +471,6 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
     return put;
 }
 
-std::optional<QRegion> FaceContainerView::turnRegion(const QDateTime &shown,
-                                                     const QDateTime &now) const
-{
-    // The turn right after the shown one: a face that changes by the minute
-    // says what its next minute changes.
-    if (!m_plan.isNextTurn(shown, now))
-        return std::nullopt;
-    return pageRegion(shown, now, shown, false);
-}
-
-std::optional<QRegion> FaceContainerView::frameRegion(const QDateTime &shown,
-                                                      const QDateTime &now) const
-{
-    if (!shown.isValid() || !now.isValid())
-        return std::nullopt;
-    std::optional<QRegion> region = pageRegion(shown, now, now, true);
-    if (region)
-        addCorner(*region, now);
-    return region;
-}
-
-std::optional<QRegion> FaceContainerView::pageRegion(const QDateTime &shown,
-                                                     const QDateTime &now,
-                                                     const QDateTime &asked,
-                                                     bool frame) const
-{
-    if (m_scene.isAnimating() || m_row.isPulled())
-        return std::nullopt;
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    if (!view)
-        return std::nullopt;
-    const QRectF picture = m_scene.pictureRect(QRectF(rect()));
-    if (const PainterItem *item = m_backdrop.item()) {
-        const Environment backdropEnv = m_scene.backdropEnvironment();
-        const Redraw backdrop = item->nextRedraw(backdropEnv);
-        const bool sameMinute = now.toSecsSinceEpoch() / 60 == shown.toSecsSinceEpoch() / 60;
-        if (backdrop == Redraw::NextFrame && frame && m_backdrop.view())
-            return backdropFrameRegion(shown, now, picture, backdropEnv);
-        if (backdrop == Redraw::NextFrame || backdrop == Redraw::NextSecond
-            || (backdrop == Redraw::NextMinute && !sameMinute))
-            return std::nullopt;
-    }
-    const QRectF pageRect = m_scene.pageRectIn(picture, m_store.faces().indexOf(current));
-    const Environment env = m_scene.pageEnvironmentAt(current, asked);
-    const QRect page = pageRect.toAlignedRect();
-    if (frame)
-        return m_plan.frameDamage(view->frameDirtyRegion(pageRect, env), page, rect());
-    return RepaintPlan::turnDamage(view->dirtyRegion(pageRect, env), page, rect());
-}
-
-std::optional<QRegion> FaceContainerView::backdropFrameRegion(const QDateTime &shown,
-                                                              const QDateTime &now,
-                                                              const QRectF &picture,
-                                                              const Environment &backdropEnv) const
-{
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    const QRectF pageRect = m_scene.currentPageRect();
-    const QRect page = pageRect.toAlignedRect();
-    // The face in front changes by its own frame or turn; the backdrop
-    // changes where its frame says.
-    const Environment env = m_scene.pageEnvironmentAt(current, now);
-    QRegion face;
-    switch (view->nextRedraw(env)) {
-    case Redraw::NextFrame:
-        face = view->frameDirtyRegion(pageRect, env);
-        break;
-    case Redraw::NextSecond:
-    case Redraw::NextMinute: {
-        const qint64 period = view->nextRedraw(env) == Redraw::NextMinute ? 60 : 1;
-        const qint64 from = shown.toSecsSinceEpoch() / period;
-        const qint64 to = now.toSecsSinceEpoch() / period;
-        if (to == from + 1)
-            face = view->dirtyRegion(pageRect, m_scene.pageEnvironmentAt(current, shown));
-        else if (to != from)
-            return std::nullopt;
-        break;
-    }
-    case Redraw::Never:
-        break;
-    }
-    // Rounded out, with a pixel for the drift's fractions.
-    const QRegion changed = Regions::grown(face & page, 1) & rect();
-    m_faceLayer.markStale(changed);
-    // A backdrop frame that changes too much is painted whole; the faces
-    // stay as they were, and so does their layer.
-    return RepaintPlan::backdropFrameDamage(changed,
-                                            m_backdrop.view()->frameRegion(picture,
-                                                                           devicePixelRatioF(),
-                                                                           backdropEnv),
-                                            page,
-                                            rect());
-}
-
-std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
-                                                     const QDateTime &now) const
-{
-    std::optional<QRegion> region = turnRegion(shown, now);
-    if (!region)
-        return std::nullopt;
-    addCorner(*region, now);
-    return RepaintPlan::merged(*region, rect());
-}
-
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
     paintLayers(painter, bounds);
@@ -625,7 +521,7 @@ void FaceContainerView::drawCorner(QPainter &painter,
     // Part of the corner shows the owl as the rest of it still does.
     const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
     const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
-    const bool advance = !owl || (wholeCorner && (due || cornerDue(corner, now)));
+    const bool advance = !owl || (wholeCorner && (due || m_regions.cornerDue(corner, now)));
     const QRectF space = bounds.translated(m_scene.shownDrift());
     const Environment env = m_scene.environment().at(advance ? now : owl->moment);
     painter.save();
@@ -633,22 +529,6 @@ void FaceContainerView::drawCorner(QPainter &painter,
     painter.restore();
     if (advance)
         m_plan.setOwl({now, m_owl.mascot()->nextChange(space, devicePixelRatioF(), env), corner});
-}
-
-bool FaceContainerView::cornerDue(const QRect &corner, const QDateTime &now) const
-{
-    return m_plan.owlDue(corner, now, [&] {
-        return m_owl.mascot()->changesMood(m_scene.environment().at(now));
-    });
-}
-
-void FaceContainerView::addCorner(QRegion &region, const QDateTime &now) const
-{
-    if (!m_owl.isSet())
-        return;
-    const bool shows = m_owl.mascot()->isShown();
-    const QRect corner = shows ? m_scene.cornerRect() : QRect();
-    m_plan.addOwl(region, corner, shows, [&] { return cornerDue(corner, now); });
 }
 
 bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
@@ -745,7 +625,7 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
 {
     const QDateTime now = m_clock.now();
     const std::optional<QDateTime> shown = m_plan.shownAt();
-    std::optional<QRegion> region = shown ? turnRegion(*shown, now) : std::nullopt;
+    std::optional<QRegion> region = shown ? m_regions.turnRegion(*shown, now) : std::nullopt;
     if (!region) {
         repaintWhole();
         return;
@@ -756,7 +636,7 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
     m_plan.setShownAt(now);
     // The cached square under the owl is stale where the turn reaches it.
     m_owl.put().forgetUnder(*region);
-    addCorner(*region, now);
+    m_regions.addCorner(*region, now);
     *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
     m_scene.forgetFrameMoment();
@@ -772,7 +652,7 @@ void FaceContainerView::repaintFrame()
     const std::optional<QDateTime> shown = m_plan.shownAt();
     std::optional<QRegion> region;
     if (shown && shown->isValid() && now.isValid())
-        region = pageRegion(*shown, now, now, true);
+        region = m_regions.pageRegion(*shown, now, now, true);
     if (!region) {
         repaintWhole();
         return;
@@ -782,7 +662,7 @@ void FaceContainerView::repaintFrame()
     // changed, not where the owl's own frame is due.
     m_owl.put().forgetUnder(*region);
     const bool faceStill = region->isEmpty();
-    addCorner(*region, now);
+    m_regions.addCorner(*region, now);
     // Nothing changed: no paint comes, and no moment may wait for one.
     if (region->isEmpty())
         return;
@@ -808,37 +688,26 @@ void FaceContainerView::repaintWhole()
     update();
 }
 
+std::optional<QRegion> FaceContainerView::tickRegion(const QDateTime &shown,
+                                                     const QDateTime &now) const
+{
+    return m_regions.tickRegion(shown, now);
+}
+
+std::optional<QRegion> FaceContainerView::frameRegion(const QDateTime &shown,
+                                                      const QDateTime &now) const
+{
+    return m_regions.frameRegion(shown, now);
+}
+
 std::optional<QRegion> FaceContainerView::pageChangeRegion(Face face) const
 {
-    const FaceView *view = page(face);
-    if (!view || m_scene.isAnimating() || m_row.isPulled() || !m_plan.shownAt()
-        || m_plan.turned(m_clock.now()))
-        return std::nullopt;
-    // A backdrop moving by the frame would show a seam at the region's edge.
-    if (m_scene.backdropMovesByFrame())
-        return std::nullopt;
-    const QRectF picture = m_scene.pictureRect(QRectF(rect()));
-    const qsizetype position = m_store.faces().indexOf(face);
-    if (position < 0)
-        return std::nullopt;
-    const QRectF pageRect = m_scene.pageRectIn(picture, position);
-    const std::optional<QRegion> cards = view->changedRegion(pageRect);
-    if (!cards)
-        return std::nullopt;
-    // Rounded out, with a pixel for the drift's fractions.
-    QRegion region = Regions::grown(*cards, 1);
-    region &= pageRect.toAlignedRect();
-    region &= rect();
-    // The owl is drawn over whatever changed under it.
-    const QRect corner = m_scene.cornerRect();
-    if (m_owl.isShown() && region.intersects(corner))
-        region += corner;
-    return region;
+    return m_regions.pageChangeRegion(face);
 }
 
 void FaceContainerView::pageChanged(Face face)
 {
-    const std::optional<QRegion> region = pageChangeRegion(face);
+    const std::optional<QRegion> region = m_regions.pageChangeRegion(face);
     if (!region) {
         changed();
         return;

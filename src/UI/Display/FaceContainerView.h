@@ -15,6 +15,7 @@
 #include "UI/Display/MotionClock.h"
 #include "UI/Display/OwlCorner.h"
 #include "UI/Display/RepaintPlan.h"
+#include "UI/Display/RepaintRegions.h"
 #include "UI/Display/SwipeDetector.h"
 #include "UI/Kit/Animated.h"
 
@@ -172,20 +173,6 @@ private:
     void repaintWhole();
     // A frame: the part the faces' frame changes, else the whole.
     void repaintFrame();
-    // The part of the faces that a tick at `now` repaints, the owl aside.
-    std::optional<QRegion> turnRegion(const QDateTime &shown, const QDateTime &now) const;
-    // A frame over a backdrop that moves by the frame: what the face and
-    // the backdrop change, or std::nullopt to paint the whole.
-    std::optional<QRegion> backdropFrameRegion(const QDateTime &shown,
-                                               const QDateTime &now,
-                                               const QRectF &picture,
-                                               const Environment &backdropEnv) const;
-    // The current face's dirty part at `asked` for a turn or a frame, or
-    // none when anything else moves between `shown` and `now`.
-    std::optional<QRegion> pageRegion(const QDateTime &shown,
-                                      const QDateTime &now,
-                                      const QDateTime &asked,
-                                      bool frame) const;
     void schedule();
 
     // Everything but the owl.
@@ -212,12 +199,6 @@ private:
                     const QRegion *painted,
                     bool due = false) const;
     void syncBackdrop();
-    // Whether the owl in `corner` looks different at `now` from when it was
-    // last drawn.
-    bool cornerDue(const QRect &corner, const QDateTime &now) const;
-    // Adds the owl's corner to a repaint at `now` when its frame is due or
-    // the repaint reaches under it: the owl is drawn over what changed.
-    void addCorner(QRegion &region, const QDateTime &now) const;
 
     FaceStore &m_store;
     Foley *m_foley;
@@ -238,6 +219,7 @@ private:
     OwlCorner m_owl;
     mutable FaceLayer m_faceLayer;
     DisplayScene m_scene;
+    RepaintRegions m_regions;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;
