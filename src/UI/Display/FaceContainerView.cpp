@@ -51,6 +51,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
               m_backdrop,
               m_owl)
     , m_regions(m_scene, m_backdrop, m_owl, m_plan, m_faceLayer)
+    , m_paint(m_scene, m_pages, m_backdrop, m_owl, m_regions, m_plan, m_faceLayer)
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
@@ -377,10 +378,10 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     // A frame of the owl alone, or a tick or frame with the owl's frame in it.
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
-        paintLayersIn(painter, painted - corner);
+        m_paint.paintLayersIn(painter, painted - corner);
         paintUnderCorner(painter, corner);
         // The timer brought the owl's own frame.
-        drawCorner(painter, QRectF(rect()), nullptr, true);
+        m_paint.drawCorner(painter, QRectF(rect()), nullptr, true);
         m_owl.put().caughtUp();
         m_scene.forgetFrameMoment();
         return;
@@ -388,68 +389,21 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     // Faces see a part repainted in the painter's clip.
     const bool whole = painted == QRegion(rect());
     if (whole)
-        paintLayers(painter, QRectF(rect()));
+        m_paint.paintLayers(painter, QRectF(rect()));
     else
-        paintLayersIn(painter, painted);
+        m_paint.paintLayersIn(painter, painted);
     if (!whole)
         painter.setClipRegion(painted);
-    drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
+    m_paint.drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
     if (m_owl.put().isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
         m_owl.put().caughtUp();
     m_scene.forgetFrameMoment();
 }
 
-void FaceContainerView::paintLayersIn(QPainter &painter, const QRegion &region) const
-{
-    if (region.isEmpty())
-        return;
-    const bool apart = region.rectCount() > 1 && m_backdrop.view()
-                       && m_scene.backdropMovesByFrame();
-    if (!apart) {
-        painter.save();
-        painter.setClipRegion(region);
-        paintLayers(painter, QRectF(rect()));
-        painter.restore();
-        return;
-    }
-    // Qt blends what is drawn through a clip of many rectangles on helper
-    // threads, whose wakes cost more than the drawing: the backdrop writes
-    // its rectangles itself, and the faces are laid over each one.
-    if (const FaceLayer *layer = faceLayer()) {
-        const auto backdrop = [this](QPainter &onto) {
-            m_backdrop.draw(onto,
-                            m_scene.pictureRect(QRectF(rect())),
-                            m_scene.backdropEnvironment());
-        };
-        if (layer->composite(painter, region, backdrop))
-            return;
-    }
-    for (const QRect &part : region) {
-        painter.save();
-        painter.setClipRect(part);
-        paintLayers(painter, QRectF(rect()));
-        painter.restore();
-    }
-}
-
-const FaceLayer *FaceContainerView::faceLayer() const
-{
-    const QRectF bounds(rect());
-    const QRectF picture = m_scene.pictureRect(bounds);
-    // Controls and neighbours in view are drawn with the faces.
-    if (m_controls.opacity(m_motion()) > 0 || m_row.isPulled() || m_scene.isAnimating()
-        || !m_backdrop.isOpaque(m_scene.backdropEnvironment()) || currentPageFills(picture, bounds))
-        return nullptr;
-    m_faceLayer.bring(size(), devicePixelRatioF(), [&](QPainter &painter) {
-        drawPages(painter, picture, bounds);
-    });
-    return &m_faceLayer;
-}
-
 void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
 {
     m_owl.put().paintUnder(painter, corner, devicePixelRatioF(), [this](QPainter &under) {
-        paintLayers(under, QRectF(rect()));
+        m_paint.paintLayers(under, QRectF(rect()));
     });
 }
 
@@ -464,8 +418,8 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
         corner,
         ratio,
         mapTo(this->window(), corner.topLeft()) * ratio,
-        [this](QPainter &under) { paintLayers(under, QRectF(rect())); },
-        [this](QPainter &owl) { drawCorner(owl, QRectF(rect()), nullptr, true); });
+        [this](QPainter &under) { m_paint.paintLayers(under, QRectF(rect())); },
+        [this](QPainter &owl) { m_paint.drawCorner(owl, QRectF(rect()), nullptr, true); });
     if (put)
         m_scene.forgetFrameMoment();
     return put;
@@ -473,100 +427,7 @@ bool FaceContainerView::putCornerFrame(const QRect &corner)
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const
 {
-    paintLayers(painter, bounds);
-    drawCorner(painter, bounds, nullptr);
-}
-
-void FaceContainerView::paintLayers(QPainter &painter, const QRectF &bounds) const
-{
-    painter.save();
-    const QRectF picture = m_scene.pictureRect(bounds);
-    // Under a face that fills the window itself, the palette's fill and the
-    // backdrop are never seen: painting them would only double every frame.
-    if (!currentPageFills(picture, bounds)) {
-        const Environment backdropEnv = m_scene.backdropEnvironment();
-        // A full-screen fill costs as much as the backdrop's own copy.
-        if (!m_backdrop.isOpaque(backdropEnv))
-            painter.fillRect(bounds, m_scene.environment().theme.background.toColor());
-        painter.setClipRect(bounds, Qt::IntersectClip);
-        m_backdrop.draw(painter, picture, backdropEnv);
-    } else {
-        painter.setClipRect(bounds, Qt::IntersectClip);
-    }
-    drawPages(painter, picture, bounds);
-    painter.restore();
-    // Hidden controls skip working out their state, which asks the face for its ink.
-    if (const qreal opacity = m_controls.opacity(m_motion()); opacity > 0) {
-        painter.save();
-        FaceControls::paint(painter, bounds, m_scene.controlsState(), opacity);
-        painter.restore();
-    }
-}
-
-void FaceContainerView::drawCorner(QPainter &painter,
-                                   const QRectF &bounds,
-                                   const QRegion *painted,
-                                   bool due) const
-{
-    if (!m_owl.isSet())
-        return;
-    const QRect corner = m_scene.cornerRectIn(bounds);
-    if (painted && !painted->intersects(corner))
-        return;
-    if (!m_owl.mascot()->isShown()) {
-        m_plan.forgetOwl();
-        return;
-    }
-    const QDateTime now = m_scene.paintMoment();
-    // Part of the corner shows the owl as the rest of it still does.
-    const bool wholeCorner = !painted || (QRegion(corner) - *painted).isEmpty();
-    const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
-    const bool advance = !owl || (wholeCorner && (due || m_regions.cornerDue(corner, now)));
-    const QRectF space = bounds.translated(m_scene.shownDrift());
-    const Environment env = m_scene.environment().at(advance ? now : owl->moment);
-    painter.save();
-    m_owl.mascot()->paint(painter, space, env);
-    painter.restore();
-    if (advance)
-        m_plan.setOwl({now, m_owl.mascot()->nextChange(space, devicePixelRatioF(), env), corner});
-}
-
-bool FaceContainerView::currentPageFills(const QRectF &picture, const QRectF &bounds) const
-{
-    // While the user pulls, or the page does not reach every edge, the
-    // neighbours or the backdrop show beside it.
-    if (m_row.isPulled())
-        return false;
-    const Face current = m_store.currentFace();
-    const FaceView *view = page(current);
-    if (!view || !view->isOpaque(m_scene.pageEnvironmentAt(current, m_scene.paintMoment())))
-        return false;
-    return m_scene.pageRectIn(picture, m_store.faces().indexOf(current)).contains(bounds);
-}
-
-void FaceContainerView::drawPages(QPainter &painter,
-                                  const QRectF &picture,
-                                  const QRectF &bounds) const
-{
-    const QPointF offset = m_scene.rowOffset();
-    const QList<Face> &faces = m_store.faces();
-    const QRectF clip = painter.clipBoundingRect();
-    const QRect visible = (clip.isEmpty() ? bounds : clip.intersected(bounds)).toAlignedRect();
-    for (const auto &[face, item] : m_pages.pages()) {
-        const qsizetype position = faces.indexOf(face);
-        const QRectF pageRect(picture.topLeft() + offset + QPointF(picture.width() * position, 0),
-                              picture.size());
-        // A neighbour that only touches the edge, or overlaps it by a
-        // rounding error, shows no pixel.
-        const QRectF shown = pageRect.intersected(QRectF(visible));
-        if (shown.width() < 0.5 || shown.height() < 0.5)
-            continue;
-        painter.save();
-        painter.setClipRect(pageRect, Qt::IntersectClip);
-        // A frame's region was worked out for a moment: paint that moment.
-        item->paint(painter, pageRect, m_scene.pageEnvironmentAt(face, m_scene.paintMoment()));
-        painter.restore();
-    }
+    m_paint.paint(painter, bounds);
 }
 
 void FaceContainerView::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,7 @@
 #include "UI/Display/FrameSchedule.h"
 #include "UI/Display/MotionClock.h"
 #include "UI/Display/OwlCorner.h"
+#include "UI/Display/PaintOrder.h"
 #include "UI/Display/RepaintPlan.h"
 #include "UI/Display/RepaintRegions.h"
 #include "UI/Display/SwipeDetector.h"
@@ -175,29 +176,10 @@ private:
     void repaintFrame();
     void schedule();
 
-    // Everything but the owl.
-    void paintLayers(QPainter &painter, const QRectF &bounds) const;
-    // The layers within `region`, as a paint of part of the view.
-    void paintLayersIn(QPainter &painter, const QRegion &region) const;
-    // The faces' layer brought up to date, or null where it cannot stand in
-    // for drawing them.
-    const FaceLayer *faceLayer() const;
     // The owl's square copied from what lay under it when last painted.
     void paintUnderCorner(QPainter &painter, const QRect &corner);
     // A frame of the owl alone in its unmoved square, through the frame put.
     bool putCornerFrame(const QRect &corner);
-    // Whether the face on screen paints the whole of bounds itself, opaque,
-    // so nothing under it needs painting.
-    bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
-    // Pages that reach into `bounds` only: the neighbours stay unpainted.
-    void drawPages(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
-    // The owl, when `painted` (none: all of bounds) reaches its corner. It
-    // moves on to the present only when its frame is due and its whole
-    // corner is painted, or when `due` says its frame came.
-    void drawCorner(QPainter &painter,
-                    const QRectF &bounds,
-                    const QRegion *painted,
-                    bool due = false) const;
     void syncBackdrop();
 
     FaceStore &m_store;
@@ -215,11 +197,12 @@ private:
     quint64 m_partsRevision = 0;
     ControlsOverlay m_controls;
 
-    mutable RepaintPlan m_plan;
+    RepaintPlan m_plan;
     OwlCorner m_owl;
-    mutable FaceLayer m_faceLayer;
+    FaceLayer m_faceLayer;
     DisplayScene m_scene;
     RepaintRegions m_regions;
+    PaintOrder m_paint;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;
