@@ -52,6 +52,7 @@ FaceContainerView::FaceContainerView(FaceStore &store,
               m_owl)
     , m_regions(m_scene, m_backdrop, m_owl, m_plan, m_faceLayer)
     , m_paint(m_scene, m_pages, m_backdrop, m_owl, m_regions, m_plan, m_faceLayer)
+    , m_driftStep(*this, *m_drift, m_controls, m_scene, m_plan, m_owl.put())
     , m_swipes(new ScrollSwipeMonitor([this](std::optional<SwipeDetector::Step> step,
                                              QPointF lean) { swiped(step, lean); },
                                       this))
@@ -113,47 +114,27 @@ void FaceContainerView::setControlsVisible(bool visible)
 
 void FaceContainerView::setDrift(const QPointF &drift)
 {
-    // Nothing moves until the glide has come a whole point.
-    if (m_drift->setTarget(drift))
-        m_drift->schedule(isVisible());
+    m_driftStep.setTarget(drift);
 }
 
 QPointF FaceContainerView::drift() const
 {
-    return m_drift->target();
+    return m_driftStep.target();
 }
 
 void FaceContainerView::stepDrift()
 {
     if (!isVisible())
         return;
-    const MotionTime now = m_motion();
-    const QPoint to = m_drift->at(now);
-    const QPoint by = to - m_drift->shown();
-    if (!by.isNull()) {
-        // Only the picture moves: the controls stay, and a moving row or a
-        // backdrop that paints every frame is drawn whole anyway. A point
-        // that is no whole number of pixels cannot be scrolled cleanly.
-        const qreal ratio = devicePixelRatioF();
-        const bool scrolls = ratio == std::round(ratio) && m_controls.opacity(now) <= 0
-                             && !m_scene.isAnimating() && !m_row.isPulled()
-                             && !m_scene.backdropMovesByFrame();
-        if (scrolls) {
-            m_drift->setShown(to);
-            ++m_partsRevision;
-            // What is drawn moves along; the strip it uncovers is painted.
-            m_plan.forgetFrame();
-            m_owl.put().forgetUnder();
-            m_plan.moveOwl(by);
-            scroll(by.x(), by.y(), rect());
-            // The scroll moves the backing store's owl, which may be older
-            // than the one put on the window.
-            if (m_owl.put().isAhead() && m_plan.owl())
-                update(m_plan.owl()->rect);
-            m_owl.put().hide();
-        } else {
-            repaintWhole();
-        }
+    switch (m_driftStep.step(m_motion())) {
+    case DriftStep::Moved::Not:
+        break;
+    case DriftStep::Moved::Scrolled:
+        ++m_partsRevision;
+        break;
+    case DriftStep::Moved::Whole:
+        repaintWhole();
+        break;
     }
     m_drift->schedule(isVisible());
 }

@@ -6,6 +6,7 @@
 #include "UI/Display/BackdropSlot.h"
 #include "UI/Display/ControlsOverlay.h"
 #include "UI/Display/DisplayScene.h"
+#include "UI/Display/DriftStep.h"
 #include "UI/Display/FaceControls.h"
 #include "UI/Display/FaceLayer.h"
 #include "UI/Display/FaceMaker.h"
@@ -203,6 +204,7 @@ private:
     DisplayScene m_scene;
     RepaintRegions m_regions;
     PaintOrder m_paint;
+    DriftStep m_driftStep;
 
     ScrollSwipeMonitor *m_swipes;
     RedrawTimer *m_timer;
