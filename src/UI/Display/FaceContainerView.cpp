@@ -360,7 +360,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
         && !(QRegion(rect()) - painted).isEmpty()) {
         m_paint.paintLayersIn(painter, painted - corner);
-        paintUnderCorner(painter, corner);
+        m_owl.paintUnder(painter, *this, corner, m_paint);
         // The timer brought the owl's own frame.
         m_paint.drawCorner(painter, QRectF(rect()), nullptr, true);
         m_owl.put().caughtUp();
@@ -381,29 +381,12 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
     m_scene.forgetFrameMoment();
 }
 
-void FaceContainerView::paintUnderCorner(QPainter &painter, const QRect &corner)
-{
-    m_owl.put().paintUnder(painter, corner, devicePixelRatioF(), [this](QPainter &under) {
-        m_paint.paintLayers(under, QRectF(rect()));
-    });
-}
-
 bool FaceContainerView::putCornerFrame(const QRect &corner)
 {
-    QWindow *window = this->window()->windowHandle();
-    if (!m_owl.canPutFrame(window, corner, m_plan.owl(), rect()))
+    if (!m_owl.putFrame(*this, corner, m_plan.owl(), m_paint))
         return false;
-    const qreal ratio = devicePixelRatioF();
-    const bool put = m_owl.put().put(
-        *window,
-        corner,
-        ratio,
-        mapTo(this->window(), corner.topLeft()) * ratio,
-        [this](QPainter &under) { m_paint.paintLayers(under, QRectF(rect())); },
-        [this](QPainter &owl) { m_paint.drawCorner(owl, QRectF(rect()), nullptr, true); });
-    if (put)
-        m_scene.forgetFrameMoment();
-    return put;
+    m_scene.forgetFrameMoment();
+    return true;
 }
 
 void FaceContainerView::paint(QPainter &painter, const QRectF &bounds) const

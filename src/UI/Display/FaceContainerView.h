@@ -177,8 +177,6 @@ private:
     void repaintFrame();
     void schedule();
 
-    // The owl's square copied from what lay under it when last painted.
-    void paintUnderCorner(QPainter &painter, const QRect &corner);
     // A frame of the owl alone in its unmoved square, through the frame put.
     bool putCornerFrame(const QRect &corner);
     void syncBackdrop();

@@ -1,6 +1,10 @@
 #include "UI/Display/OwlCorner.h"
 
 #include "Faces/Owl/MascotCorner.h"
+#include "UI/Display/PaintOrder.h"
+
+#include <QWidget>
+#include <QWindow>
 
 OwlCorner::OwlCorner() = default;
 
@@ -47,4 +51,34 @@ bool OwlCorner::canPutFrame(const QWindow *window,
                             const QRect &widget) const
 {
     return m_put.canPut() && window && drawn && drawn->rect == corner && widget.contains(corner);
+}
+
+bool OwlCorner::putFrame(const QWidget &view,
+                         const QRect &corner,
+                         const std::optional<RepaintPlan::OwlShown> &drawn,
+                         const PaintOrder &order)
+{
+    QWindow *window = view.window()->windowHandle();
+    if (!canPutFrame(window, corner, drawn, view.rect()))
+        return false;
+    const qreal ratio = view.devicePixelRatioF();
+    const QRectF bounds(view.rect());
+    return m_put.put(
+        *window,
+        corner,
+        ratio,
+        view.mapTo(view.window(), corner.topLeft()) * ratio,
+        [&](QPainter &under) { order.paintLayers(under, bounds); },
+        [&](QPainter &owl) { order.drawCorner(owl, bounds, nullptr, true); });
+}
+
+void OwlCorner::paintUnder(QPainter &painter,
+                           const QWidget &view,
+                           const QRect &corner,
+                           const PaintOrder &order)
+{
+    const QRectF bounds(view.rect());
+    m_put.paintUnder(painter, corner, view.devicePixelRatioF(), [&](QPainter &under) {
+        order.paintLayers(under, bounds);
+    });
 }

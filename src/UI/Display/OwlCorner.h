@@ -10,6 +10,9 @@
 #include <optional>
 
 class MascotCorner;
+class PaintOrder;
+class QPainter;
+class QWidget;
 class QWindow;
 
 // The owl over the faces: it follows the face on screen and the wish for
@@ -44,6 +47,19 @@ public:
                      const QRect &corner,
                      const std::optional<RepaintPlan::OwlShown> &drawn,
                      const QRect &widget) const;
+    // A frame of the owl alone in its unmoved square of `view`, drawn by
+    // `order` over a copy of what lies under it and put on the window;
+    // false when it cannot, and the frame is to be painted as usual.
+    bool putFrame(const QWidget &view,
+                  const QRect &corner,
+                  const std::optional<RepaintPlan::OwlShown> &drawn,
+                  const PaintOrder &order);
+    // The owl's square of `view` copied from what lay under it when last
+    // painted.
+    void paintUnder(QPainter &painter,
+                    const QWidget &view,
+                    const QRect &corner,
+                    const PaintOrder &order);
 
 private:
     std::unique_ptr<MascotCorner> m_corner;
