@@ -7,7 +7,6 @@
 #include "Faces/Builder/FaceView.h"
 #include "Faces/Kit/NameNotice.h"
 #include "Faces/Kit/RedrawTimer.h"
-#include "Faces/Kit/Regions.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Platform/Foley.h"
 #include "UI/Display/DisplayReading.h"
@@ -25,7 +24,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 FaceContainerView::FaceContainerView(FaceStore &store,
                                      FaceMaker makeFace,
