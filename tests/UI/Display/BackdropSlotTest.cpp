@@ -8,6 +8,7 @@
 #include "Faces/Kit/Environment.h"
 #include "Support/Fakes/FakeBatterySource.h"
 #include "Support/Fakes/FakePowerState.h"
+#include "UI/Display/PacedItem.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -30,19 +31,6 @@ struct Fixture
     {
         return std::make_unique<BackdropView>(defaults, power, reselection);
     }
-};
-
-class Still final : public PainterItem
-{
-public:
-    explicit Still(Redraw redraw)
-        : m_redraw(redraw)
-    {}
-    void paint(QPainter &, const QRectF &, const Environment &) const override {}
-    Redraw nextRedraw(const Environment &) const override { return m_redraw; }
-
-private:
-    Redraw m_redraw;
 };
 
 } // namespace
@@ -101,7 +89,7 @@ TEST(BackdropSlot, theSettingsDrivenBackdropFollowsThePictureTheNightAndLessMoti
     EXPECT_EQ(view->ambient(), nullptr);
 
     // Any other item takes its place and learns nothing of the settings.
-    slot.set(std::make_unique<Still>(Redraw::NextFrame));
+    slot.set(std::make_unique<PacedItem>(Redraw::NextFrame));
     EXPECT_EQ(slot.view(), nullptr);
     EXPECT_TRUE(slot.movesByFrame({}));
     EXPECT_FALSE(slot.isOpaque({}));

@@ -1,28 +1,11 @@
 #include "UI/Display/RepaintRegions.h"
 
+#include "UI/Display/PacedItem.h"
 #include "UI/Display/SceneRig.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// A backdrop that asks to be drawn again as often as it is told to.
-class Paced final : public PainterItem
-{
-public:
-    explicit Paced(Redraw redraw)
-        : m_redraw(redraw)
-    {}
-    void paint(QPainter &, const QRectF &, const Environment &) const override {}
-    Redraw nextRedraw(const Environment &) const override { return m_redraw; }
-
-private:
-    Redraw m_redraw;
-};
-
-} // namespace
 
 TEST(RepaintRegions, aTurnRepaintsTheFacesPartOnlyWhileTheBackdropBehindItStaysTheSame)
 {
@@ -63,7 +46,7 @@ TEST(RepaintRegions, aTurnRepaintsTheFacesPartOnlyWhileTheBackdropBehindItStaysT
         SceneRig rig({"digitalClock", "worldClocks"}, c.face);
         rig.defaults.setBool("clockSeconds", true);
         if (c.backdrop)
-            rig.backdrop.set(std::make_unique<Paced>(*c.backdrop));
+            rig.backdrop.set(std::make_unique<PacedItem>(*c.backdrop));
         RepaintRegions regions(rig.scene, rig.backdrop, rig.owl, rig.plan, rig.faceLayer);
         const QDateTime shown(QDate(2024, 3, 1), c.shown, QTimeZone("Europe/London"));
         const QDateTime now = shown.addMSecs(700);
