@@ -54,8 +54,6 @@ class FaceContainerView final : public QWidget
     Q_OBJECT
 
 public:
-    // The picture reaches this far past every edge, so the drift never
-    // uncovers one.
     static constexpr qreal Overscan = DisplayScene::Overscan;
     static constexpr std::chrono::milliseconds OwlFrame = FrameSchedule::OwlFrame;
 
