@@ -343,39 +343,7 @@ void FaceContainerView::paintEvent(QPaintEvent *event)
 {
     ++m_partsRevision;
     QPainter painter(this);
-    const QRegion painted = event->region();
-    const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
-    // The window's square no longer shows the last frame put there.
-    if (m_owl.put().isShown() && owl && painted.intersects(owl->rect))
-        m_owl.put().hide();
-    // Where the owl sits reads the settings: asked only while the owl moves
-    // alone or beside a face that moves by the frame. Whatever changed under
-    // the owl dropped the copy of what lies there.
-    const bool ownFrames = m_onlyCornerMoves
-                           || (m_owl.isSet() && m_plan.steady() == Redraw::NextFrame);
-    const QRect corner = ownFrames ? m_scene.cornerRect() : QRect();
-    // A frame of the owl alone, or a tick or frame with the owl's frame in it.
-    if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
-        && !(QRegion(rect()) - painted).isEmpty()) {
-        m_paint.paintLayersIn(painter, painted - corner);
-        m_owl.paintUnder(painter, *this, corner, m_paint);
-        // The timer brought the owl's own frame.
-        m_paint.drawCorner(painter, QRectF(rect()), nullptr, true);
-        m_owl.put().caughtUp();
-        m_scene.forgetFrameMoment();
-        return;
-    }
-    // Faces see a part repainted in the painter's clip.
-    const bool whole = painted == QRegion(rect());
-    if (whole)
-        m_paint.paintLayers(painter, QRectF(rect()));
-    else
-        m_paint.paintLayersIn(painter, painted);
-    if (!whole)
-        painter.setClipRegion(painted);
-    m_paint.drawCorner(painter, QRectF(rect()), whole ? nullptr : &painted);
-    if (m_owl.put().isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
-        m_owl.put().caughtUp();
+    m_paint.paintRegion(painter, event->region(), m_onlyCornerMoves);
     m_scene.forgetFrameMoment();
 }
 

@@ -71,14 +71,3 @@ bool OwlCorner::putFrame(const QWidget &view,
         [&](QPainter &under) { order.paintLayers(under, bounds); },
         [&](QPainter &owl) { order.drawCorner(owl, bounds, nullptr, true); });
 }
-
-void OwlCorner::paintUnder(QPainter &painter,
-                           const QWidget &view,
-                           const QRect &corner,
-                           const PaintOrder &order)
-{
-    const QRectF bounds(view.rect());
-    m_put.paintUnder(painter, corner, view.devicePixelRatioF(), [&](QPainter &under) {
-        order.paintLayers(under, bounds);
-    });
-}

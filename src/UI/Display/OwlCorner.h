@@ -11,7 +11,6 @@
 
 class MascotCorner;
 class PaintOrder;
-class QPainter;
 class QWidget;
 class QWindow;
 
@@ -54,12 +53,6 @@ public:
                   const QRect &corner,
                   const std::optional<RepaintPlan::OwlShown> &drawn,
                   const PaintOrder &order);
-    // The owl's square of `view` copied from what lay under it when last
-    // painted.
-    void paintUnder(QPainter &painter,
-                    const QWidget &view,
-                    const QRect &corner,
-                    const PaintOrder &order);
 
 private:
     std::unique_ptr<MascotCorner> m_corner;

@@ -16,7 +16,7 @@
 PaintOrder::PaintOrder(const DisplayScene &scene,
                        const FacePages &pages,
                        const BackdropSlot &backdrop,
-                       const OwlCorner &owl,
+                       OwlCorner &owl,
                        const RepaintRegions &regions,
                        RepaintPlan &plan,
                        FaceLayer &faceLayer)
@@ -33,6 +33,46 @@ void PaintOrder::paint(QPainter &painter, const QRectF &bounds) const
 {
     paintLayers(painter, bounds);
     drawCorner(painter, bounds, nullptr);
+}
+
+void PaintOrder::paintRegion(QPainter &painter, const QRegion &painted, bool onlyCornerMoves)
+{
+    const QRect widget = m_scene.bounds();
+    const QRectF bounds(widget);
+    OwlPut &put = m_owl.put();
+    const std::optional<RepaintPlan::OwlShown> &owl = m_plan.owl();
+    // The window's square no longer shows the last frame put there.
+    if (put.isShown() && owl && painted.intersects(owl->rect))
+        put.hide();
+    // Where the owl sits reads the settings: asked only while the owl moves
+    // alone or beside a face that moves by the frame. Whatever changed under
+    // the owl dropped the copy of what lies there.
+    const bool ownFrames = onlyCornerMoves
+                           || (m_owl.isSet() && m_plan.steady() == Redraw::NextFrame);
+    const QRect corner = ownFrames ? m_scene.cornerRect() : QRect();
+    // A frame of the owl alone, or a tick or frame with the owl's frame in it.
+    if (ownFrames && !corner.isEmpty() && painted.intersects(corner)
+        && !(QRegion(widget) - painted).isEmpty()) {
+        paintLayersIn(painter, painted - corner);
+        put.paintUnder(painter, corner, m_scene.ratio(), [this, &bounds](QPainter &under) {
+            paintLayers(under, bounds);
+        });
+        // The timer brought the owl's own frame.
+        drawCorner(painter, bounds, nullptr, true);
+        put.caughtUp();
+        return;
+    }
+    // Faces see a part repainted in the painter's clip.
+    const bool whole = painted == QRegion(widget);
+    if (whole)
+        paintLayers(painter, bounds);
+    else
+        paintLayersIn(painter, painted);
+    if (!whole)
+        painter.setClipRegion(painted);
+    drawCorner(painter, bounds, whole ? nullptr : &painted);
+    if (put.isAhead() && owl && (QRegion(owl->rect) - painted).isEmpty())
+        put.caughtUp();
 }
 
 void PaintOrder::paintLayers(QPainter &painter, const QRectF &bounds) const

@@ -23,12 +23,15 @@ public:
     PaintOrder(const DisplayScene &scene,
                const FacePages &pages,
                const BackdropSlot &backdrop,
-               const OwlCorner &owl,
+               OwlCorner &owl,
                const RepaintRegions &regions,
                RepaintPlan &plan,
                FaceLayer &faceLayer);
 
     void paint(QPainter &painter, const QRectF &bounds) const;
+    // A paint event of the view within `painted`; `onlyCornerMoves` while
+    // the owl's frames alone move the picture.
+    void paintRegion(QPainter &painter, const QRegion &painted, bool onlyCornerMoves);
     // Everything but the owl.
     void paintLayers(QPainter &painter, const QRectF &bounds) const;
     // The layers within `region`, as a paint of part of the view.
@@ -54,7 +57,7 @@ private:
     const DisplayScene &m_scene;
     const FacePages &m_pages;
     const BackdropSlot &m_backdrop;
-    const OwlCorner &m_owl;
+    OwlCorner &m_owl;
     const RepaintRegions &m_regions;
     RepaintPlan &m_plan;
     FaceLayer &m_faceLayer;
