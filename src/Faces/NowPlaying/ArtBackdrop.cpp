@@ -372,12 +372,7 @@ void ArtBackdrop::paint(QPainter &painter,
         }
         // Laid faintly into a window's pixels itself: the painter blends
         // through a clip of several rectangles otherwise than without one.
-        const std::optional<DirectPixels::Target> direct
-            = DirectPixels::target(painter, DirectPixels::Use::Blend);
-        const QRectF at = direct ? direct->transform.mapRect(bounds) : QRectF();
-        if (direct && at.size().toSize() == target)
-            DirectPixels::layOver(*direct, m_frame, QPoint(qRound(at.left()), qRound(at.top())));
-        else
+        if (!DirectPixels::layOver(painter, m_frame, bounds.topLeft()))
             painter.drawImage(bounds, m_frame);
     }
     painter.restore();

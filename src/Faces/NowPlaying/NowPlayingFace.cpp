@@ -108,21 +108,6 @@ QImage textLayer(const QRectF &rect, qreal ratio, const std::function<void(QPain
     return image;
 }
 
-// A kept layer laid at `at`: straight into a window's pixels where it can
-// be, so a clip of many rectangles costs no more than their pixels.
-void layOver(QPainter &painter, const QPointF &at, const QImage &layer)
-{
-    const std::optional<DirectPixels::Target> direct
-        = DirectPixels::target(painter, DirectPixels::Use::Blend);
-    if (direct && layer.devicePixelRatio() == 1
-        && layer.format() == QImage::Format_ARGB32_Premultiplied) {
-        const QPointF corner = direct->transform.map(at);
-        DirectPixels::layOver(*direct, layer, QPoint(qRound(corner.x()), qRound(corner.y())));
-        return;
-    }
-    painter.drawImage(at, layer);
-}
-
 bool isPartial(const QPainter &painter, const QRectF &bounds)
 {
     if (!painter.hasClipping())
@@ -897,7 +882,10 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
             m_columnTextsEnd = drawColumn(cache) - l.column.top();
         });
     }
-    layOver(painter, l.column.topLeft(), m_column);
+    // Laid straight into a window's pixels, so a clip of many rectangles
+    // costs no more than their pixels.
+    if (!DirectPixels::layOver(painter, m_column, l.column.topLeft()))
+        painter.drawImage(l.column.topLeft(), m_column);
     qreal y = l.column.top() + m_columnTextsEnd;
     // The bar moves with the backdrop's frames, so it stands still while
     // only the record turns.
@@ -945,7 +933,8 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                 }
             });
         }
-        layOver(painter, times.topLeft(), m_times);
+        if (!DirectPixels::layOver(painter, m_times, times.topLeft()))
+            painter.drawImage(times.topLeft(), m_times);
         if (!partial && m_whole)
             m_whole->progress = QRectF(x, barTop, width, times.bottom() - barTop);
     }
