@@ -186,4 +186,18 @@ void layOver(const Target &target, const QImage &source, QPoint origin)
     layOver(target, source, origin, source.rect());
 }
 
+bool layOver(QPainter &painter, const QImage &source, QPointF at)
+{
+    if (source.devicePixelRatio() != 1
+        || (source.format() != QImage::Format_ARGB32_Premultiplied
+            && source.format() != QImage::Format_RGB32))
+        return false;
+    const std::optional<Target> direct = target(painter, Use::Blend);
+    if (!direct)
+        return false;
+    const QPointF corner = direct->transform.map(at);
+    layOver(*direct, source, QPoint(qRound(corner.x()), qRound(corner.y())));
+    return true;
+}
+
 } // namespace DirectPixels

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QRegion>
 #include <QTransform>
 
@@ -67,5 +68,10 @@ void blendOnto(std::uint32_t *target,
 // are copied.
 void layOver(const Target &target, const QImage &source, QPoint origin, const QRect &from);
 void layOver(const Target &target, const QImage &source, QPoint origin);
+// An image of one pixel a pixel (premultiplied or opaque) laid with its
+// top-left corner at `at` of the painter's coordinates, at the whole pixel
+// the painter would place it. False, with nothing drawn, where the
+// painter's image cannot be written straight.
+bool layOver(QPainter &painter, const QImage &source, QPointF at);
 
 } // namespace DirectPixels

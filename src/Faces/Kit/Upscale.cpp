@@ -378,6 +378,31 @@ void Upscale::scaleBand(const QImage &given,
 #endif
 }
 
+QRect Upscale::reach(const QRect &from, QSizeF extent, QSize size) const
+{
+    if (from.isEmpty() || extent.isEmpty() || size.isEmpty())
+        return {};
+    // A target pixel blends the source pixel its centre falls at and the
+    // next one, as prepare() places them; the edges repeat.
+    const auto along = [](int first, int last, double length, int targetLength) {
+        const double step = length / targetLength;
+        const int lastSource = int(std::ceil(length)) - 1;
+        const int low = first <= 0 ? 0 : int(std::floor((first - 0.5) / step - 0.5)) - 1;
+        const int high = last >= lastSource ? targetLength - 1
+                                            : int(std::ceil((last + 1.5) / step - 0.5)) + 1;
+        return std::pair(std::clamp(low, 0, targetLength - 1),
+                         std::clamp(high, 0, targetLength - 1));
+    };
+    const auto [left, right] = along(from.left(), from.right(), extent.width(), size.width());
+    auto [top, bottom] = along(from.top(), from.bottom(), extent.height(), size.height());
+    if (m_rowPairs) {
+        // Each pair of rows takes the upper one's blend.
+        top &= ~1;
+        bottom = std::min(bottom | 1, size.height() - 1);
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 bool Upscale::scaleInto(
     QPainter &painter, const QRectF &bounds, QSize pixels, const QImage &source, QSizeF extent)
 {

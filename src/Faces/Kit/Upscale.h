@@ -57,6 +57,10 @@ public:
     // work, for pictures so smooth the step cannot be seen.
     void setRowPairs(bool pairs) { m_rowPairs = pairs; }
     bool rowPairs() const { return m_rowPairs; }
+    // The pixels of a picture scaled to `size` from `extent` source pixels
+    // that blend any of the source pixels `from`: where a change of those
+    // shows, rounded out by a pixel.
+    QRect reach(const QRect &from, QSizeF extent, QSize size) const;
 
 private:
     // Where each target pixel samples along one axis: two neighbours and the

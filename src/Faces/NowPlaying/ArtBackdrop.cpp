@@ -2,8 +2,10 @@
 
 #include "Core/Look/NightDimmed.h"
 #include "Core/NowPlaying/NowPlayingInfo.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/OpaqueBlur.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/NowPlaying/ArtImage.h"
 
 #include <QLineF>
@@ -249,6 +251,67 @@ static QImage blended(const QImage &from, const QImage &to, double share)
     return out;
 }
 
+QSize ArtBackdrop::smallSize(const QRectF &bounds)
+{
+    const int smallWidth = 64;
+    const int smallHeight = std::max(1,
+                                     int(std::lround(smallWidth * bounds.height()
+                                                     / bounds.width())));
+    return QSize(smallWidth, std::min(smallHeight, 256));
+}
+
+std::optional<QRegion> ArtBackdrop::changes(const QRectF &bounds,
+                                            const std::optional<QByteArray> &art,
+                                            double shownT,
+                                            double t,
+                                            const Theme &theme,
+                                            double now,
+                                            int framesPerSecond)
+{
+    const int rate = std::clamp(framesPerSecond, 1, FramesPerSecond);
+    if (bounds.isEmpty() || !m_shown || m_shown->blended || m_shown->theme != theme
+        || m_shown->t != step(shownT, rate) || isBlending(now) || !sameArtwork(art, m_art))
+        return std::nullopt;
+    const QSize small = smallSize(bounds);
+    if (m_shownSmall.size() != small || m_shown->target.isEmpty())
+        return std::nullopt;
+    t = step(t, rate);
+    if (t == m_shown->t)
+        return QRegion();
+    if (!m_composed || m_composed->t != t || m_composed->theme != theme || m_small.size() != small)
+        compose(small, art, t, theme);
+    m_composed = Shown{t, theme, false, m_shown->target};
+    // Each run of changed pixels of a row reaches the pixels of the screen
+    // that blend it: a step of the slow mesh moves a level here and there.
+    m_upscale.setRowPairs(true);
+    const QSizeF extent(small);
+    const QSize target = m_shown->target;
+    const qreal toX = bounds.width() / target.width();
+    const qreal toY = bounds.height() / target.height();
+    QList<QRect> reached;
+    for (int y = 0; y < small.height(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(m_shownSmall.constScanLine(y));
+        const auto *is = reinterpret_cast<const QRgb *>(m_small.constScanLine(y));
+        for (int x = 0; x < small.width(); ++x) {
+            if (was[x] == is[x])
+                continue;
+            int end = x;
+            while (end + 1 < small.width() && was[end + 1] != is[end + 1])
+                ++end;
+            const QRect pixels = m_upscale.reach(QRect(QPoint(x, y), QPoint(end, y)),
+                                                 extent,
+                                                 target);
+            reached.append(QRectF(bounds.left() + pixels.left() * toX,
+                                  bounds.top() + pixels.top() * toY,
+                                  pixels.width() * toX,
+                                  pixels.height() * toY)
+                               .toAlignedRect());
+            x = end;
+        }
+    }
+    return Regions::united(reached);
+}
+
 double ArtBackdrop::step(double t, int framesPerSecond)
 {
     return std::floor(t * framesPerSecond) / framesPerSecond;
@@ -277,11 +340,13 @@ void ArtBackdrop::paint(QPainter &painter,
     const bool same = m_shown && m_shown->t == t && m_shown->theme == theme && !m_shown->blended
                       && !blending && m_shown->target == target && sameArtwork(art, m_art);
     if (!same) {
-        const int smallWidth = 64;
-        const int smallHeight = std::max(1,
-                                         int(std::lround(smallWidth * bounds.height()
-                                                         / bounds.width())));
-        compose(QSize(smallWidth, std::min(smallHeight, 256)), art, t, theme);
+        const QSize small = smallSize(bounds);
+        // A frame that changes() looked at ahead is composed already.
+        const bool composed = m_composed && m_composed->t == t && m_composed->theme == theme
+                              && !blending && m_small.size() == small && sameArtwork(art, m_art);
+        if (!composed)
+            compose(small, art, t, theme);
+        m_composed.reset();
         if (blending && m_before.size() == m_small.size()) {
             const double share = Easing::easeInOut((now - *m_changedAt) / BlendSeconds);
             m_shownSmall = blended(m_before.convertToFormat(QImage::Format_RGB32), m_small, share);
@@ -305,7 +370,10 @@ void ArtBackdrop::paint(QPainter &painter,
             m_upscale.scale(m_shownSmall, m_frame);
             m_frameStale = false;
         }
-        painter.drawImage(bounds, m_frame);
+        // Laid faintly into a window's pixels itself: the painter blends
+        // through a clip of several rectangles otherwise than without one.
+        if (!DirectPixels::layOver(painter, m_frame, bounds.topLeft()))
+            painter.drawImage(bounds, m_frame);
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <optional>
@@ -23,6 +24,10 @@ public:
     // most on stark artwork, as at five, and the frames between repaint
     // only what turns.
     static constexpr int TurningFramesPerSecond = 3;
+    // Beside a still cover it steps five times a second: a step then moves
+    // a colour by a level on a photograph and by two at most on stark
+    // artwork, as at fifteen, and only what a step changes is repainted.
+    static constexpr int StillFramesPerSecond = 5;
     static constexpr double BlendSeconds = 1.5;
 
     // t in seconds; 0 draws the resting shape. `now` in seconds, moving or
@@ -35,6 +40,19 @@ public:
                const Theme &theme,
                double now = 0,
                int framesPerSecond = FramesPerSecond);
+    // Where a paint with these arguments would change the picture the last
+    // paint left in `bounds`, whose backdrop frame held `shownT`: the parts
+    // of the screen fed by the small picture's changed pixels, empty when
+    // the step shows the same. None when anything may change: nothing or
+    // another size painted, another palette or artwork, or a blend. The
+    // picture composed for it is kept for the paint.
+    std::optional<QRegion> changes(const QRectF &bounds,
+                                   const std::optional<QByteArray> &art,
+                                   double shownT,
+                                   double t,
+                                   const Theme &theme,
+                                   double now,
+                                   int framesPerSecond);
     // The start of the mesh's step that holds t.
     static double step(double t, int framesPerSecond);
     // Whether a new artwork is still blending in at `now`.
@@ -54,6 +72,7 @@ public:
     static RGB mix(const RGB &a, const RGB &b, double fraction);
 
 private:
+    static QSize smallSize(const QRectF &bounds);
     void compose(const QSize &small,
                  const std::optional<QByteArray> &art,
                  double t,
@@ -78,6 +97,9 @@ private:
         QSize target;
     };
     std::optional<Shown> m_shown;
+    // What m_small was last composed for, when changes() composed it ahead
+    // of the paint.
+    std::optional<Shown> m_composed;
     // The last picture of the artwork before, while the new one blends in.
     QImage m_before;
     std::optional<double> m_changedAt;

@@ -10,6 +10,7 @@
 #include "Core/LogText.h"
 #include "Core/Look/NightDimmed.h"
 #include "Core/Time/Spring.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FitText.h"
@@ -115,6 +116,17 @@ bool isPartial(const QPainter &painter, const QRectF &bounds)
     const QRectF device(QPointF(), QSizeF(painter.device()->width(), painter.device()->height()));
     const QRectF seen = world.mapRect(bounds).intersected(device);
     return !world.mapRect(painter.clipBoundingRect()).contains(seen.adjusted(1, 1, -1, -1));
+}
+
+// Whether the painter's device holds all of rect: the screen, not a copy of
+// one of its corners.
+bool showsAll(const QPainter &painter, const QRectF &rect)
+{
+    const QPaintDevice *device = painter.device();
+    return painter.deviceTransform()
+        .inverted()
+        .mapRect(QRectF(0, 0, device->width(), device->height()))
+        .contains(rect);
 }
 
 // Whether the painter's clip reaches into rect: its parts, not its bounding
@@ -649,17 +661,30 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
 
     observe(moment);
+    const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
+    const Picture drawn = picture(state(), m_look);
     // A paint of part of the picture keeps the backdrop frame of the whole
-    // around it.
-    const bool partial = isPartial(painter, bounds);
+    // around it, and so does a copy of a corner of the cover's screen (the
+    // owl's): unless it paints the cover frame last asked for. The host
+    // paints all of that frame at the moment it asked for, and from its
+    // first part on the screen shows the new step.
+    const bool partial = isPartial(painter, bounds)
+                         || (drawn == Picture::Cover && !showsAll(painter, l.art));
     double backdropT = animating ? referenceSeconds(moment) : 0;
-    if (partial && m_whole && m_whole->bounds == bounds)
-        backdropT = m_whole->backdropT;
+    if (partial && m_whole && m_whole->bounds == bounds) {
+        if (animating && m_planned
+            && m_planned->t == ArtBackdrop::step(backdropT, backdropFramesPerSecond())) {
+            m_whole->backdropT = backdropT;
+            m_planned.reset();
+        } else {
+            backdropT = m_whole->backdropT;
+        }
+    }
+    if (!partial)
+        m_planned.reset();
     const int backdropRate = backdropFramesPerSecond();
     Environment plain = env;
     plain.now.reset();
-    const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
-    const Picture drawn = picture(state(), m_look);
     const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
     const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // The art slot, a little smaller while paused.
@@ -709,7 +734,13 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     if (!partial) {
         if (turning && !theme.isNight && !m_backdrop.isBlending(referenceSeconds(moment)))
             under = ++m_unders;
-        m_whole = Whole{bounds, plain, info, backdropT, under};
+        m_whole = Whole{bounds, plain, info, backdropT, under, false, QRectF()};
+        if (drawn == Picture::Cover) {
+            const std::optional<QImage> art = ArtImage::decoded(info.artwork,
+                                                                ArtImage::sideOn(painter,
+                                                                                 l.art.width()));
+            m_whole->opaqueCover = art && !art->hasAlphaChannel();
+        }
         if (under != 0) {
             if (const std::optional<Turning> part = turningPart(bounds, env)) {
                 reused = painter.deviceTransform().map(Regions::grown(regionOf(*part, bounds), 2));
@@ -851,13 +882,17 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
             m_columnTextsEnd = drawColumn(cache) - l.column.top();
         });
     }
-    painter.drawImage(l.column.topLeft(), m_column);
+    // Laid straight into a window's pixels, so a clip of many rectangles
+    // costs no more than their pixels.
+    if (!DirectPixels::layOver(painter, m_column, l.column.topLeft()))
+        painter.drawImage(l.column.topLeft(), m_column);
     qreal y = l.column.top() + m_columnTextsEnd;
     // The bar moves with the backdrop's frames, so it stands still while
     // only the record turns.
     const double frameSeconds = ArtBackdrop::step(seconds(moment), backdropRate);
     if (const std::optional<double> position = info.position(frameSeconds)) {
         y += 0.045 * B;
+        const qreal barTop = y;
         const qreal bar = std::max(0.009 * B, 4.0);
         QColor track = inkColor;
         track.setAlphaF(0.22f);
@@ -898,7 +933,10 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
                 }
             });
         }
-        painter.drawImage(times.topLeft(), m_times);
+        if (!DirectPixels::layOver(painter, m_times, times.topLeft()))
+            painter.drawImage(times.topLeft(), m_times);
+        if (!partial && m_whole)
+            m_whole->progress = QRectF(x, barTop, width, times.bottom() - barTop);
     }
 
     painter.restore();
@@ -1025,10 +1063,57 @@ QRegion NowPlayingFace::frameDirtyRegion(const QRectF &bounds, const Environment
             return QRegion(bounds.toAlignedRect());
         return lyrics->frameDirtyRegion(bounds, env);
     }
+    if (std::optional<QRegion> cover = coverFrame(bounds, env))
+        return *std::move(cover);
     const std::optional<Turning> turning = turningPart(bounds, env);
     if (!turning)
         return QRegion(bounds.toAlignedRect());
     return regionOf(*turning, bounds);
+}
+
+std::optional<QRegion> NowPlayingFace::coverFrame(const QRectF &bounds, const Environment &env) const
+{
+    m_planned.reset();
+    const NowPlayingState now = state();
+    const QDateTime moment = env.moment().toUTC();
+    if (picture(now, m_look) != Picture::Cover || !now.info.playing || !env.isCurrentFace
+        || !moment.isValid() || !m_whole || isMoving(moment))
+        return std::nullopt;
+    Environment plain = env;
+    plain.now.reset();
+    if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
+        return std::nullopt;
+    const double at = referenceSeconds(moment);
+    std::optional<QRegion> region = m_backdrop.changes(bounds,
+                                                       now.info.artwork,
+                                                       m_whole->backdropT,
+                                                       at,
+                                                       env.theme,
+                                                       at,
+                                                       backdropFramesPerSecond());
+    if (!region)
+        return std::nullopt;
+    // The bar moves on with each step of the backdrop, the times by the second.
+    if (!m_whole->progress.isEmpty())
+        *region += m_whole->progress.adjusted(-2, -2, 2, 2).toAlignedRect();
+    // The cover stands still: only its rounded corners show what changed.
+    if (m_whole->opaqueCover) {
+        const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
+        const qreal scale = artScale(moment);
+        const QPointF centre = l.art.center();
+        const QRectF art(centre + (l.art.topLeft() - centre) * scale, l.art.size() * scale);
+        const qreal corner = 0.06 * art.width() + 2;
+        const auto inside = [](const QRectF &rect) {
+            return QRect(QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
+                         QPoint(int(std::floor(rect.right())) - 1,
+                                int(std::floor(rect.bottom())) - 1));
+        };
+        *region -= inside(art.adjusted(corner, 2, -corner, -2));
+        *region -= inside(art.adjusted(2, corner, -2, -corner));
+    }
+    *region &= bounds.toAlignedRect();
+    m_planned = Planned{ArtBackdrop::step(at, backdropFramesPerSecond())};
+    return region;
 }
 
 const QRegion &NowPlayingFace::regionOf(const Turning &turning, const QRectF &bounds) const
@@ -1055,15 +1140,21 @@ std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
     const Picture shown = picture(state(), m_look);
     const int rate = (shown == Picture::Vinyl || shown == Picture::Disc)
                          ? TurningFramesPerSecond
-                         : ArtBackdrop::FramesPerSecond;
+                         : backdropFramesPerSecond();
     return std::chrono::milliseconds(1000 / rate);
 }
 
 int NowPlayingFace::backdropFramesPerSecond() const
 {
-    const Picture shown = picture(state(), m_look);
-    return shown == Picture::Vinyl || shown == Picture::Disc ? ArtBackdrop::TurningFramesPerSecond
-                                                             : ArtBackdrop::FramesPerSecond;
+    switch (picture(state(), m_look)) {
+    case Picture::Vinyl:
+    case Picture::Disc:
+        return ArtBackdrop::TurningFramesPerSecond;
+    case Picture::Cover:
+        return ArtBackdrop::StillFramesPerSecond;
+    default:
+        return ArtBackdrop::FramesPerSecond;
+    }
 }
 
 bool NowPlayingFace::isOpaque(const Environment &env) const

@@ -146,6 +146,9 @@ private:
         qreal still = 0;
     };
     std::optional<Turning> turningPart(const QRectF &bounds, const Environment &env) const;
+    // What a frame of the cover changes around it: where the backdrop's next
+    // step shows and the progress. None when the frame is whole.
+    std::optional<QRegion> coverFrame(const QRectF &bounds, const Environment &env) const;
     // What a frame between backdrop steps repaints of `turning`.
     const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
     // layout(), kept while what it reads stays the same.
@@ -197,8 +200,18 @@ private:
         double backdropT = 0;
         // What the turning picture was drawn over, when it keeps it; 0 when not.
         quint64 under = 0;
+        // Whether the cover hides what lies under it, and the progress's
+        // bar and times (empty without them).
+        bool opaqueCover = false;
+        QRectF progress;
     };
     mutable std::optional<Whole> m_whole;
+    // The cover frame last asked for: its backdrop step.
+    struct Planned
+    {
+        double t = 0;
+    };
+    mutable std::optional<Planned> m_planned;
     struct LaidOut
     {
         QRectF bounds;

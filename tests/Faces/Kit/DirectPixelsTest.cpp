@@ -76,6 +76,34 @@ TEST(DirectPixels, laysALayerOverAsThePainterWould)
     }
 }
 
+TEST(DirectPixels, laysAnImageWhereThePainterPlacesIt)
+{
+    // A place between pixels, moved by the painter: the image lands on the
+    // same whole pixel as the painter's own draw puts it.
+    const QImage source = layer();
+    for (const QPointF at : {QPointF(7.4, 9.6), QPointF(6.5, 2.5), QPointF(-3.7, 1.2)}) {
+        SCOPED_TRACE(rectText(QRectF(at, QSizeF(0, 0))));
+        QImage expected = ground(QImage::Format_RGB32);
+        QImage direct = expected.copy();
+        {
+            QPainter painter(&expected);
+            painter.translate(0.25, 1);
+            painter.drawImage(at, source);
+        }
+        {
+            QPainter painter(&direct);
+            painter.translate(0.25, 1);
+            ASSERT_TRUE(DirectPixels::layOver(painter, source, at));
+        }
+        EXPECT_LE(largestDifference(direct, expected), 1);
+    }
+    QImage scaled = ground(QImage::Format_RGB32);
+    QPainter painter(&scaled);
+    painter.scale(2, 2);
+    EXPECT_FALSE(DirectPixels::layOver(painter, source, QPointF()))
+        << "a scaled painter draws the image itself";
+}
+
 // Laying a row over another picture on the way in writes what copying that
 // picture first and laying the row over it would.
 TEST(DirectPixels, blendsOntoAPictureAsCopyingItFirst)

@@ -231,3 +231,45 @@ TEST(Upscale, scaledIntoAPaintersImageMatchesTheWholeWithinTheClip)
         }
     }
 }
+
+TEST(Upscale, aChangedSourcePixelShowsOnlyWithinItsReach)
+{
+    // Every source pixel in turn, at the edges too, with rows paired or not,
+    // scaled by whole and by fractional factors.
+    struct Case
+    {
+        const char *name;
+        QSize source;
+        QSize size;
+        bool pairs;
+    };
+    const Case cases[] = {
+        {"by thirty, paired", {8, 5}, {240, 150}, true},
+        {"fractional, paired", {7, 5}, {229, 151}, true},
+        {"fractional", {7, 5}, {229, 151}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = noise(c.source, QImage::Format_RGB32, 5);
+        Upscale upscale;
+        upscale.setRowPairs(c.pairs);
+        QImage was(c.size, QImage::Format_RGB32);
+        upscale.scale(before, was);
+        for (int y = 0; y < c.source.height(); ++y) {
+            for (int x = 0; x < c.source.width(); ++x) {
+                QImage after = before.copy();
+                after.setPixel(x, y, ~after.pixel(x, y) | 0xff000000);
+                QImage is(c.size, QImage::Format_RGB32);
+                upscale.scale(after, is);
+                const QRect changed = changedPixels(was, is);
+                const QRect reach = upscale.reach(QRect(x, y, 1, 1), QSizeF(c.source), c.size);
+                ASSERT_FALSE(changed.isEmpty());
+                EXPECT_TRUE(reach.contains(changed))
+                    << x << "," << y << ": " << rectText(changed) << " past " << rectText(reach);
+                // Rounded out by a pixel or two and a row pair, no more.
+                EXPECT_LE(reach.width(), changed.width() + 6);
+                EXPECT_LE(reach.height(), changed.height() + 6);
+            }
+        }
+    }
+}

@@ -297,7 +297,8 @@ TEST(NowPlayingFaceTest, FollowsOnlyWhileCurrentAndRedrawsOnlyWhilePlaying)
     EXPECT_EQ(vinyl.nextRedraw(environment()), Redraw::NextFrame);
     EXPECT_EQ(vinyl.frameHold({}, 1, environment()), std::chrono::milliseconds(1000 / 30));
     NowPlayingFace cover(&f.model, FaceStyle::Cover);
-    EXPECT_EQ(cover.frameHold({}, 1, environment()), std::chrono::milliseconds(1000 / 15));
+    EXPECT_EQ(cover.frameHold({}, 1, environment()),
+              std::chrono::milliseconds(1000 / ArtBackdrop::StillFramesPerSecond));
 
     f.source.report(NowPlayingState::playing(song(false)));
     // Pausing swings the arm and shrinks the record, then all holds still.
@@ -640,6 +641,123 @@ TEST(NowPlayingFaceTest, CoverAndPausedFramesRepaintWhole)
     f.source.report(NowPlayingState::playing(song(false, pngOf(Qt::red))));
     render(size, disc, env);
     EXPECT_EQ(disc.frameDirtyRect(bounds, env), bounds) << "paused, nothing turns";
+}
+
+TEST(NowPlayingFaceTest, CoverFramesRepaintOnlyWhatTheBackdropStepChanges)
+{
+    // Artwork with colour and detail everywhere, as album art has.
+    QImage photo(96, 96, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 96, y * 255 / 96, (x ^ y) * 2 & 0xff));
+    }
+    QByteArray art;
+    QBuffer buffer(&art);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "at night" : "by day");
+        Fixture f;
+        NowPlayingFace face(&f.model, FaceStyle::Cover);
+        f.show(face, NowPlayingState::playing(song(true, art)));
+        const QSize size(960, 540);
+        const QRectF bounds{QPointF(), QSizeF(size)};
+        const auto at = [night](qint64 ms) {
+            Environment env = environment();
+            env.now = Moment.addMSecs(ms);
+            if (night)
+                env.theme = Theme::night();
+            return env;
+        };
+        const qint64 step = 1000 / ArtBackdrop::StillFramesPerSecond;
+        const QColor below = night ? at(0).theme.background.toColor() : QColor(Qt::magenta);
+        const QRectF cover = NowPlayingFace::layout(bounds, 1.0, song()).art;
+        // Clear of its rounded corners, where what lies behind shows.
+        const qreal rim = 0.08 * cover.width();
+        const QRect inside = cover.adjusted(rim, rim, -rim, -rim).toRect();
+        // The owl's corner: the display paints what lies under it into a
+        // copy of its own.
+        const QRect corner(size.width() - 140, size.height() - 140, 140, 140);
+        // Paints `region` of `shown` at a moment as the display does.
+        const auto paintPart = [&](QImage shown, const QRegion &region, const Environment &env) {
+            const auto paint = [&](QPainter &painter) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                // The faint night backdrop lies over the host's fill, the
+                // day one covers it.
+                painter.fillRect(bounds, below);
+                face.paint(painter, bounds, env);
+            };
+            if (region.isEmpty())
+                return shown;
+            QPainter painter(&shown);
+            painter.setClipRegion(region - corner);
+            paint(painter);
+            if (region.intersects(corner)) {
+                QImage under(corner.size(), QImage::Format_ARGB32_Premultiplied);
+                QPainter copy(&under);
+                copy.translate(-corner.topLeft());
+                paint(copy);
+                copy.end();
+                painter.setClipping(false);
+                painter.drawImage(corner.topLeft(), under);
+            }
+            return shown;
+        };
+        // Past the artwork's blend, then frame after frame over two seconds,
+        // so the times turn too.
+        render(size, face, at(0));
+        QImage shown = render(size, face, at(3'005));
+        qint64 area = 0;
+        int still = 0;
+        constexpr int Frames = 15;
+        for (int frame = 1; frame <= Frames; ++frame) {
+            SCOPED_TRACE(frame);
+            const Environment next = at(3'005 + frame * step);
+            const QRegion region = face.frameDirtyRegion(bounds, next);
+            EXPECT_FALSE(region.intersects(inside)) << "the still cover is sent again";
+            for (const QRect &rect : region)
+                area += qint64(rect.width()) * rect.height();
+            still += region.isEmpty();
+            const QImage part = paintPart(shown, region, next);
+            // What was left standing is what a whole paint shows.
+            const QImage whole = render(size, face, next);
+            EXPECT_EQ(changedPixels(part, whole), QRect())
+                << "a cover frame differs from the whole at "
+                << rectText(changedPixels(part, whole));
+            shown = whole;
+        }
+        EXPECT_LT(area, 0.5 * Frames * size.width() * size.height())
+            << "most of the screen is sent";
+        EXPECT_LT(still, Frames) << "the backdrop never moves";
+
+        // The owl's own frames a step later than the frame asked for keep
+        // the step the rest of the screen shows, so no seam shows, whether
+        // painted in place or into the copy under the owl; the next frame
+        // then starts from there.
+        face.frameDirtyRegion(bounds, at(3'005 + (Frames + 1) * step));
+        const Environment later = at(3'005 + (Frames + 2) * step);
+        QImage owl = shown.copy();
+        {
+            QPainter painter(&owl);
+            painter.setClipRect(corner);
+            painter.fillRect(bounds, below);
+            face.paint(painter, bounds, later);
+        }
+        EXPECT_EQ(changedPixels(owl, shown), QRect()) << "the corner shows another step";
+        QImage under(corner.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter copy(&under);
+            copy.translate(-corner.topLeft());
+            copy.fillRect(bounds, below);
+            face.paint(copy, bounds, later);
+        }
+        EXPECT_EQ(changedPixels(under, shown.copy(corner)), QRect())
+            << "the copy under the owl shows another step";
+        const QImage part = paintPart(shown, face.frameDirtyRegion(bounds, later), later);
+        EXPECT_EQ(changedPixels(part, render(size, face, later)), QRect());
+    }
 }
 
 TEST(NowPlayingFaceTest, SaysItIsOpaqueOnlyWhereNothingBelowShowsThrough)

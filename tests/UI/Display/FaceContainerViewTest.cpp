@@ -9,6 +9,7 @@
 #include "Faces/Clocks/ClockTimeline.h"
 #include "Faces/Kit/RedrawTimer.h"
 #include "Faces/NowPlaying/ArtBackdrop.h"
+#include "Faces/NowPlaying/NowPlayingFace.h"
 #include "Faces/Owl/MascotCorner.h"
 #include "Support/Render.h"
 #include "UI/Display/DisplayRig.h"
@@ -1087,6 +1088,42 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
 
     rig.clock.set(later);
     EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
+    host.hide();
+}
+
+TEST(FaceContainerView, aStillCoversFramesRepaintOnlyWhatItsBackdropStepChanges)
+{
+    DisplayRig rig({"nowPlaying"}, "nowPlaying");
+    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "cover");
+    PlayingHost playing(rig);
+    FaceContainerView &host = *playing.display;
+    const QDateTime start = showPlaying(rig, host);
+    ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the mesh drifts";
+
+    // The middle of the cover, wherever the drift moves the picture.
+    const QPoint cover = NowPlayingFace::layout(QRectF(QPointF(), QSizeF(HostSize)),
+                                                1.0,
+                                                NowPlayingInfo{"A Song", "An Artist"})
+                             .art.center()
+                             .toPoint();
+    // Past the cover's blend, step after step of the backdrop.
+    const qint64 step = 1000 / ArtBackdrop::StillFramesPerSecond;
+    qint64 area = 0;
+    constexpr int Steps = 10;
+    for (int i = 0; i < Steps; ++i) {
+        SCOPED_TRACE(i);
+        const QDateTime shown = start.addMSecs(3'005 + i * step), next = shown.addMSecs(step);
+        const Frame frame = frameAfter(rig, host, shown, next);
+        ASSERT_TRUE(frame.region.has_value()) << "the whole is repainted";
+        EXPECT_FALSE(frame.region->intersects(QRect(cover, QSize(1, 1)).adjusted(-50, -50, 50, 50)))
+            << "the still cover is repainted";
+        for (const QRect &part : *frame.region)
+            area += qint64(part.width()) * part.height();
+        EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
+            << "the repainted parts hold every change";
+    }
+    // Stark artwork changes nearly everywhere the cover leaves free.
+    EXPECT_LT(area, Steps * HostSize.width() * HostSize.height() * 4 / 5);
     host.hide();
 }
 
