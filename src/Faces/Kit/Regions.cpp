@@ -1,5 +1,8 @@
 #include "Faces/Kit/Regions.h"
 
+#include <QRectF>
+#include <QtMath>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -154,6 +157,37 @@ void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts)
         if (!cut.isEmpty())
             parts.append(cut);
     }
+}
+
+QRegion inkTiles(const QImage &image, const QRect &pixels, int side, qreal ratio)
+{
+    const QRect within = pixels & image.rect();
+    if (within.isEmpty() || image.depth() != 32 || side < 1)
+        return {};
+    const QRect tiles(QPoint(within.left() / side, within.top() / side),
+                      QPoint(within.right() / side, within.bottom() / side));
+    Tiles marks(QRect(QPoint(), QSizeF(QSizeF(image.size()) / ratio).toSize()), qCeil(side / ratio));
+    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
+        const int y0 = ty * side;
+        const int y1 = std::min(image.height(), y0 + side);
+        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
+            const int x0 = tx * side;
+            const int x1 = std::min(image.width(), x0 + side);
+            bool inked = false;
+            for (int y = y0; y < y1 && !inked; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                quint32 any = 0;
+                for (int x = x0; x < x1; ++x)
+                    any |= row[x];
+                inked = any != 0;
+            }
+            if (inked) {
+                marks.mark(QRectF(QPointF(x0, y0) / ratio, QSizeF(x1 - x0, y1 - y0) / ratio)
+                               .toAlignedRect());
+            }
+        }
+    }
+    return marks.region();
 }
 
 QRect differing(const QImage &a, const QImage &b)
