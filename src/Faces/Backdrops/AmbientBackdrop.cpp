@@ -1,6 +1,7 @@
 #include "Faces/Backdrops/AmbientBackdrop.h"
 
 #include "Faces/Backdrops/AmbientShader.h"
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Regions.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 // Frames painted whole after one that changed too much to paint in part.
@@ -186,32 +188,36 @@ bool AmbientBackdrop::scaleIntoDevice(QPainter &painter,
 
 void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const
 {
-    // Every layer is brought to the finest one's size and laid over it; the
-    // finest layer itself is copied, not scaled.
+    // Every layer is brought to the finest one's size and laid over the
+    // first, row by row: the drops of rain are mostly clear, and their
+    // clear blocks are passed over.
     const QSize size(qCeil(reduced.width()), qCeil(reduced.height()));
     const QImage::Format format = m_caches.first().image.format();
     if (m_composite.size() != size || m_composite.format() != format)
         m_composite = QImage(size, format);
-    // An opaque first layer of the composite's size covers it whole.
-    const QImage &first = m_caches.first().image;
-    if (first.size() != size || first.hasAlphaChannel())
-        m_composite.fill(Qt::transparent);
-    QPainter composer(&m_composite);
+    const int width = size.width();
     for (int i = 0; i < m_layers.size(); ++i) {
-        const QImage &layer = m_caches.at(i).image;
-        if (layer.size() == size) {
-            composer.drawImage(QRectF(m_composite.rect()), layer, QRectF(layer.rect()));
-            continue;
+        const QImage *layer = &m_caches.at(i).image;
+        if (layer->size() != size) {
+            QImage &scaled = m_composedLayers[i];
+            if (scaled.size() != size || scaled.format() != layer->format())
+                scaled = QImage(size, layer->format());
+            const QRectF source = layerSource(bounds, pixelsPerPoint, i);
+            m_composeUpscale.scale(*layer,
+                                   QSizeF(source.width() * size.width() / reduced.width(),
+                                          source.height() * size.height() / reduced.height()),
+                                   scaled);
+            layer = &scaled;
         }
-        QImage &scaled = m_composedLayers[i];
-        if (scaled.size() != size || scaled.format() != layer.format())
-            scaled = QImage(size, layer.format());
-        const QRectF source = layerSource(bounds, pixelsPerPoint, i);
-        m_composeUpscale.scale(layer,
-                               QSizeF(source.width() * size.width() / reduced.width(),
-                                      source.height() * size.height() / reduced.height()),
-                               scaled);
-        composer.drawImage(QPointF(), scaled);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *out = reinterpret_cast<std::uint32_t *>(m_composite.scanLine(y));
+            const auto *in = reinterpret_cast<const std::uint32_t *>(layer->constScanLine(y));
+            // Laid over nothing, the first is itself.
+            if (i == 0)
+                std::memcpy(out, in, size_t(width) * 4);
+            else
+                DirectPixels::blendOver(out, in, width);
+        }
     }
 }
 

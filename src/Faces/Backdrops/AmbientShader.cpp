@@ -525,8 +525,10 @@ void AmbientShader::render(const QString &function,
         image.fill(Qt::transparent);
         return;
     }
-    // Below this, handing rows to other threads costs more than it saves.
-    constexpr qint64 ThreadedPixels = 150'000;
+    // Below this, handing rows to other threads costs more than it saves:
+    // a thread woken for every frame of grain costs a busy machine more
+    // than the rows it takes.
+    constexpr qint64 ThreadedPixels = 400'000;
     const int rows = image.height();
     if (qint64(rows) * image.width() < ThreadedPixels) {
         shade(arguments, background, image, 0, rows);

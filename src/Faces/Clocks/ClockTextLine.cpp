@@ -1,6 +1,8 @@
 #include "Faces/Clocks/ClockTextLine.h"
 
+#include "Faces/Kit/DirectPixels.h"
 #include "Faces/Kit/FixedDigits.h"
+#include "Faces/Kit/Regions.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -65,6 +67,16 @@ void ClockTextLine::draw(QPainter &painter,
     if (!(key == m_key) || m_image.isNull())
         render(key, line);
 
+    // Laid straight into the window's pixels where it can be, and only
+    // where the glyphs are.
+    if (auto target = DirectPixels::target(painter, DirectPixels::Use::Blend)) {
+        const QPointF inImage = target->transform.map(baselineStart);
+        const QPoint corner = QPoint(int(std::lround(inImage.x())), int(std::lround(inImage.y())))
+                              - m_origin;
+        target->allowed &= m_ink.translated(corner);
+        DirectPixels::layOver(*target, m_image, corner);
+        return;
+    }
     const QPoint at = baseline - m_origin;
     painter.save();
     painter.resetTransform();
@@ -102,6 +114,10 @@ void ClockTextLine::render(const Key &key, const Fit &line) const
     painter.setPen(QColor::fromRgba(key.color));
     drawDirect(painter, QPointF(m_origin) / ratio, line);
     painter.end();
+    // Glyph-sized tiles: the clear space between and around the digits is
+    // most of the image.
+    constexpr int InkSide = 16;
+    m_ink = Regions::inkTiles(m_image, m_image.rect(), InkSide);
     m_key = key;
 }
 

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 class QPainter;
@@ -69,4 +70,6 @@ private:
     mutable QSize m_used;
     // Where the baseline starts inside the image, in device pixels.
     mutable QPoint m_origin;
+    // The image's tiles that hold any ink: only those are laid.
+    mutable QRegion m_ink;
 };

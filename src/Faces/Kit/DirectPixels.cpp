@@ -26,23 +26,54 @@ inline std::uint32_t byteMul256(std::uint32_t x, std::uint32_t a)
     return ag | rb;
 }
 
+// Blends go eight pixels at a time, a block in wide vectors.
+constexpr int Block = 8;
+
+inline bool isClear(const std::uint32_t *block)
+{
+    std::uint32_t any = 0;
+    for (int j = 0; j < Block; ++j)
+        any |= block[j];
+    return any == 0;
+}
+
 // Premultiplied pixels laid over as they are, with no test per pixel: an
 // opaque one leaves none of the target and a clear one all of it, as the
-// multiply by 255 - alpha gives exactly. Eight at a time in wide vectors.
+// multiply by 255 - alpha gives exactly. A block of clear ones, common
+// around glyphs, leaves the target unread.
 VELMARCH_WIDE_VECTORS void blendRun(std::uint32_t *__restrict target,
                                     const std::uint32_t *__restrict source,
                                     int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + Block <= count; i += Block) {
+        if (isClear(source + i))
+            continue;
+        for (int j = 0; j < Block; ++j)
+            target[i + j] = over(source[i + j], target[i + j]);
+    }
+    for (; i < count; ++i)
         target[i] = over(source[i], target[i]);
 }
 
+// Layers laid this way are mostly clear (motes): a block of clear pixels is
+// a copy of what is under it.
 VELMARCH_WIDE_VECTORS void blendOntoRun(std::uint32_t *__restrict target,
                                         const std::uint32_t *__restrict source,
                                         const std::uint32_t *__restrict under,
                                         int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + Block <= count; i += Block) {
+        if (isClear(source + i)) {
+            for (int j = 0; j < Block; ++j)
+                target[i + j] = under[i + j];
+            continue;
+        }
+        for (int j = 0; j < Block; ++j)
+            target[i + j] = over(source[i + j], under[i + j]);
+    }
+    for (; i < count; ++i)
         target[i] = over(source[i], under[i]);
 }
 

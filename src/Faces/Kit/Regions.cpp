@@ -1,5 +1,8 @@
 #include "Faces/Kit/Regions.h"
 
+#include <QRectF>
+#include <QtMath>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -26,18 +29,18 @@ int tileOf(int pixel, int side)
     return pixel >= 0 ? pixel / side : -((-pixel + side - 1) / side);
 }
 
-// The region's parts in bands of `band` rows from `top`, each band's parts
-// less than `gap` columns apart joined, and each band as high as what it
-// holds: sorted down the page and along each band.
-QList<QRect> banded(const QRegion &region, int top, int bands, int band, int gap)
+// A band's parts of the region's rectangles, each cut to the band's rows,
+// sorted along it.
+struct Part
 {
-    struct Part
-    {
-        int left, right, top, bottom;
-    };
-    // A region's rectangles come down the page, each row of them sorted
-    // along: a band gathers those of a few rows, sorted apart.
-    std::vector<std::vector<Part>> parts(static_cast<std::size_t>(bands));
+    int left, right, top, bottom;
+};
+using Bands = std::vector<std::vector<Part>>;
+
+// The region's parts in bands of `band` rows from `top`.
+Bands parts(const QRegion &region, int top, int bands, int band)
+{
+    Bands parts(static_cast<std::size_t>(bands));
     for (const QRect &rect : region) {
         for (int b = (rect.top() - top) / band; b <= (rect.bottom() - top) / band; ++b) {
             const int from = std::max(rect.top(), top + b * band);
@@ -45,13 +48,49 @@ QList<QRect> banded(const QRegion &region, int top, int bands, int band, int gap
             parts[std::size_t(b)].push_back({rect.left(), rect.right(), from, to});
         }
     }
-    QList<QRect> rects;
-    for (std::vector<Part> &inBand : parts) {
-        if (inBand.empty())
-            continue;
+    for (std::vector<Part> &inBand : parts)
         std::sort(inBand.begin(), inBand.end(), [](const Part &a, const Part &b) {
             return a.left < b.left;
         });
+    return parts;
+}
+
+// Bands twice as high: each pair merged, already sorted, and the halves of
+// one rectangle made one part again.
+Bands doubled(const Bands &bands)
+{
+    Bands twice((bands.size() + 1) / 2);
+    for (std::size_t b = 0; b < bands.size(); b += 2) {
+        std::vector<Part> &merged = twice[b / 2];
+        const std::vector<Part> &upper = bands[b];
+        const std::vector<Part> none;
+        const std::vector<Part> &lower = b + 1 < bands.size() ? bands[b + 1] : none;
+        merged.reserve(upper.size() + lower.size());
+        auto u = upper.begin();
+        auto l = lower.begin();
+        while (u != upper.end() || l != lower.end()) {
+            const bool takeUpper = l == lower.end() || (u != upper.end() && u->left <= l->left);
+            const Part &part = takeUpper ? *u++ : *l++;
+            if (!merged.empty() && merged.back().left == part.left
+                && merged.back().right == part.right) {
+                merged.back().top = std::min(merged.back().top, part.top);
+                merged.back().bottom = std::max(merged.back().bottom, part.bottom);
+                continue;
+            }
+            merged.push_back(part);
+        }
+    }
+    return twice;
+}
+
+// Each band's parts less than `gap` columns apart joined, and each band as
+// high as what it holds: sorted down the page and along each band.
+QList<QRect> joined(const Bands &parts, int gap)
+{
+    QList<QRect> rects;
+    for (const std::vector<Part> &inBand : parts) {
+        if (inBand.empty())
+            continue;
         int high = inBand.front().top;
         int low = inBand.front().bottom;
         for (const Part &part : inBand) {
@@ -79,11 +118,16 @@ QRegion fewer(const QRegion &region, int most, qint64 rectCost)
     const auto areaOf = [](const QRect &rect) { return qint64(rect.width()) * rect.height(); };
     QList<QRect> best{bounds};
     qint64 bestCost = areaOf(bounds) + rectCost;
-    for (int band = 8; band < bounds.height(); band *= 2) {
+    // The region is cut into the finest bands once; each coarser height
+    // merges the bands of the one before.
+    constexpr int Finest = 8;
+    Bands bands = parts(region, bounds.top(), (bounds.height() + Finest - 1) / Finest, Finest);
+    for (int band = Finest; band < bounds.height(); band *= 2) {
+        if (band > Finest)
+            bands = doubled(bands);
         // Joining across a gap costs the band's rows over it.
         const int gap = int(std::clamp<qint64>(rectCost / band, 1, bounds.width()));
-        const int bands = (bounds.height() + band - 1) / band;
-        QList<QRect> rects = banded(region, bounds.top(), bands, band, gap);
+        QList<QRect> rects = joined(bands, gap);
         if (rects.size() > most)
             continue;
         qint64 cost = rectCost * rects.size();
@@ -154,6 +198,37 @@ void clip(const QRegion &region, const QRect &rect, QList<QRect> &parts)
         if (!cut.isEmpty())
             parts.append(cut);
     }
+}
+
+QRegion inkTiles(const QImage &image, const QRect &pixels, int side, qreal ratio)
+{
+    const QRect within = pixels & image.rect();
+    if (within.isEmpty() || image.depth() != 32 || side < 1)
+        return {};
+    const QRect tiles(QPoint(within.left() / side, within.top() / side),
+                      QPoint(within.right() / side, within.bottom() / side));
+    Tiles marks(QRect(QPoint(), QSizeF(QSizeF(image.size()) / ratio).toSize()), qCeil(side / ratio));
+    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
+        const int y0 = ty * side;
+        const int y1 = std::min(image.height(), y0 + side);
+        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
+            const int x0 = tx * side;
+            const int x1 = std::min(image.width(), x0 + side);
+            bool inked = false;
+            for (int y = y0; y < y1 && !inked; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                quint32 any = 0;
+                for (int x = x0; x < x1; ++x)
+                    any |= row[x];
+                inked = any != 0;
+            }
+            if (inked) {
+                marks.mark(QRectF(QPointF(x0, y0) / ratio, QSizeF(x1 - x0, y1 - y0) / ratio)
+                               .toAlignedRect());
+            }
+        }
+    }
+    return marks.region();
 }
 
 QRect differing(const QImage &a, const QImage &b)

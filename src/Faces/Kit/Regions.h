@@ -30,6 +30,11 @@ QRegion fewer(const QRegion &region, int most, qint64 rectCost);
 // size differ; empty when they are alike or of different sizes or kinds.
 QRect differing(const QImage &a, const QImage &b);
 
+// The square tiles of `side` pixels, from (0, 0), in which a 32-bit image has
+// a pixel that is not clear, looked at only within `pixels`; given in the
+// image's points (its pixels over `ratio`), out to whole points.
+QRegion inkTiles(const QImage &image, const QRect &pixels, int side, qreal ratio = 1.0);
+
 // The first non-zero byte of marks[from ..< count], or count: eight bytes at a
 // time over the clear stretches of a sparse row.
 int nextMarked(const std::uint8_t *marks, int from, int count);

@@ -957,9 +957,32 @@ namespace {
 
 // Blue, green and red bytes to opaque 32-bit pixels: four bytes read at
 // once but for the last pixel, whose fourth may lie past the picture.
+#if defined(VELMARCH_BYTE_SHUFFLES)
+// Four pixels a shuffle; sixteen bytes are read for twelve, so the last
+// five pixels are left to the plain loop.
+__attribute__((target("ssse3"))) int unpackBgrShuffled(const uchar *__restrict from,
+                                                       std::uint32_t *__restrict to,
+                                                       int count)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 6 <= count; i += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
+    }
+    return i;
+}
+#endif
+
 void unpackBgr(const uchar *__restrict from, std::uint32_t *__restrict to, int count)
 {
     int i = 0;
+#if defined(VELMARCH_BYTE_SHUFFLES)
+    if (byteShuffles())
+        i = unpackBgrShuffled(from, to, count);
+#endif
     for (; i + 1 < count; ++i) {
         std::uint32_t pixel;
         std::memcpy(&pixel, from + 3 * i, 4);
@@ -1090,6 +1113,18 @@ const std::uint32_t *opaqueRun(
     room.resize(std::size_t(std::max(count, 0)));
     unpackBgr(picture.constScanLine(y) + 3 * qsizetype(x), room.data(), count);
     return room.data();
+}
+
+void copyOpaqueRun(const QImage &picture, int x, int y, int count, std::uint32_t *to)
+{
+    if (count <= 0)
+        return;
+    if (picture.depth() == 32)
+        std::memcpy(to,
+                    reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y)) + x,
+                    std::size_t(count) * 4);
+    else
+        unpackBgr(picture.constScanLine(y) + 3 * qsizetype(x), to, count);
 }
 
 void ScaledLayer::prepare(const QImage &layer, int factor, const std::optional<QRect> &within)
@@ -1242,13 +1277,11 @@ void ScaledLayer::layOver(QPainter &painter,
                 // at hand.
                 for (int y = part.top(); y <= part.bottom(); ++y) {
                     if (y >= below.top() && y <= below.bottom())
-                        std::memcpy(pixels + qsizetype(y) * stride + below.left(),
-                                    opaqueRun(*under,
-                                              below.left() - origin.x(),
-                                              y - origin.y(),
-                                              below.width(),
-                                              m_underRow),
-                                    std::size_t(below.width()) * 4);
+                        copyOpaqueRun(*under,
+                                      below.left() - origin.x(),
+                                      y - origin.y(),
+                                      below.width(),
+                                      pixels + qsizetype(y) * stride + below.left());
                     DirectPixels::blendOver(pixels + qsizetype(y) * stride + part.left(),
                                             bandRow(y),
                                             part.width(),

@@ -148,6 +148,8 @@ QList<QRect> changedReach(
 // else unpacked into `room`.
 const std::uint32_t *opaqueRun(
     const QImage &picture, int x, int y, int count, std::vector<std::uint32_t> &room);
+// The same pixels written to `to`.
+void copyOpaqueRun(const QImage &picture, int x, int y, int count, std::uint32_t *to);
 
 // Lays a reduced layer over a painter, scaled up smoothly by a whole
 // factor, touching only the rows and columns near what was drawn on it.

@@ -658,13 +658,11 @@ bool LyricStageView::layUnderlay(QPainter &painter,
     const qsizetype stride = rest.image->bytesPerLine() / 4;
     for (const QRect &area : reach) {
         for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memcpy(out + qsizetype(y) * stride + area.left(),
-                        LyricDrawing::opaqueRun(m_underlay,
-                                                area.left() - origin.x(),
-                                                y - origin.y(),
-                                                area.width(),
-                                                m_underlayRow),
-                        std::size_t(area.width()) * 4);
+            LyricDrawing::copyOpaqueRun(m_underlay,
+                                        area.left() - origin.x(),
+                                        y - origin.y(),
+                                        area.width(),
+                                        out + qsizetype(y) * stride + area.left());
     }
     return true;
 }

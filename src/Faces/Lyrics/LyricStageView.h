@@ -247,7 +247,6 @@ private:
     // Opaque, so kept three bytes a pixel: the largest picture of the stage.
     mutable QImage m_underlay;
     mutable QImage m_underlayBand;
-    mutable std::vector<std::uint32_t> m_underlayRow;
     mutable std::optional<Underlay> m_underlaid;
     mutable QImage m_probe;
     mutable std::optional<CreditPicture> m_credit;

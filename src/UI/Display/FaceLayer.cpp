@@ -8,37 +8,8 @@
 
 #include <algorithm>
 
-// The tiles of `pixels` in which `image` has a pixel that is not clear, in
-// the view's points.
-static QRegion inkTiles(const QImage &image, const QRect &pixels, qreal ratio)
-{
-    constexpr int Side = 32;
-    const QRect tiles(QPoint(pixels.left() / Side, pixels.top() / Side),
-                      QPoint(pixels.right() / Side, pixels.bottom() / Side));
-    Regions::Tiles marks(QRect(QPoint(), QSizeF(QSizeF(image.size()) / ratio).toSize()),
-                         qCeil(Side / ratio));
-    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty) {
-        const int y0 = ty * Side;
-        const int y1 = std::min(image.height(), y0 + Side);
-        for (int tx = tiles.left(); tx <= tiles.right(); ++tx) {
-            const int x0 = tx * Side;
-            const int x1 = std::min(image.width(), x0 + Side);
-            bool inked = false;
-            for (int y = y0; y < y1 && !inked; ++y) {
-                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-                quint32 any = 0;
-                for (int x = x0; x < x1; ++x)
-                    any |= row[x];
-                inked = any != 0;
-            }
-            if (inked) {
-                marks.mark(QRectF(QPointF(x0, y0) / ratio, QSizeF(x1 - x0, y1 - y0) / ratio)
-                               .toAlignedRect());
-            }
-        }
-    }
-    return marks.region();
-}
+// Tiles of the layer looked at for ink, in pixels.
+constexpr int InkSide = 32;
 
 const QImage &FaceLayer::bring(const QSize &size, qreal ratio, const Draw &faces)
 {
@@ -67,7 +38,7 @@ const QImage &FaceLayer::bring(const QSize &size, qreal ratio, const Draw &faces
                               .toAlignedRect()
                           & m_image.rect();
     QRegion ink = m_drawn ? m_ink - changed : QRegion();
-    ink += inkTiles(m_image, redrawn, ratio);
+    ink += Regions::inkTiles(m_image, redrawn, InkSide, ratio);
     m_ink = ink;
     m_drawn = true;
     m_stale = QRegion();

@@ -59,3 +59,49 @@ TEST(ClockTextLine, theFirstDrawStraightToTheScreenLooksAsTheImageDrawsDo)
         EXPECT_LE(largestDifference(first, later), 1);
     }
 }
+
+// The kept image is laid straight into an image the painter draws on where
+// it can be, and only over the glyphs' tiles: what shows is what the painter
+// itself lays, clipped or not.
+TEST(ClockTextLine, theImageLaidStraightLooksAsThePainterLaysIt)
+{
+    Fonts::registerAll();
+    struct Case
+    {
+        const char *name;
+        QRect clip; // none when empty
+        qreal opacity;
+    };
+    const Case cases[] = {
+        {"whole", {}, 1.0},
+        {"clipped through the digits", QRect(120, 80, 300, 90), 1.0},
+        {"half seen", {}, 0.5},
+    };
+    const QFont font = clockFont(ClockFont::Rounded, ClockTextRole::Time, 200, QFont::Bold);
+    const ClockTextLine::Fit fit = ClockTextLine::measure(font,
+                                                          QStringLiteral("10:47"),
+                                                          ClockTextLine::Digits::Fixed);
+    const QPointF baseline(41, 230);
+    const QColor colour(240, 200, 120);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](QImage &image) {
+            const ClockTextLine line;
+            for (int i = 0; i < 2; ++i) {
+                image = blank().convertToFormat(image.format());
+                QPainter painter(&image);
+                if (!c.clip.isEmpty())
+                    painter.setClipRect(c.clip);
+                painter.setOpacity(c.opacity);
+                line.draw(painter, baseline, fit, colour);
+            }
+        };
+        // A straight-alpha image is one the pixels cannot be laid into.
+        QImage straight(1, 1, QImage::Format_ARGB32);
+        draw(straight);
+        QImage window(1, 1, QImage::Format_RGB32);
+        draw(window);
+        EXPECT_NE(window, blank()) << "the text is drawn";
+        EXPECT_LE(largestDifference(window, straight.convertToFormat(QImage::Format_RGB32)), 1);
+    }
+}

@@ -206,3 +206,44 @@ TEST(RegionsTest, fewerCoversTheRegionInAtMostSoManyRectangles)
 }
 
 } // namespace
+
+TEST(RegionsTest, inkTilesHoldEveryPixelThatIsNotClear)
+{
+    QImage image(70, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    struct Case
+    {
+        const char *what;
+        QList<QPoint> inked;
+        QRect within;
+        qreal ratio;
+        QRegion expected;
+    };
+    const QList<Case> cases = {
+        {"clear", {}, image.rect(), 1, {}},
+        {"one pixel", {{17, 3}}, image.rect(), 1, QRegion(16, 0, 16, 16)},
+        {"the last partial tile, out to a whole one",
+         {{69, 39}},
+         image.rect(),
+         1,
+         QRegion(64, 32, 16, 16)},
+        {"two tiles apart",
+         {{0, 0}, {40, 20}},
+         image.rect(),
+         1,
+         QRegion(0, 0, 16, 16) + QRegion(32, 16, 16, 16)},
+        {"outside where it looks",
+         {{0, 0}, {40, 20}},
+         QRect(30, 10, 30, 20),
+         1,
+         QRegion(32, 16, 16, 16)},
+        {"in points at twice the pixels", {{40, 20}}, image.rect(), 2, QRegion(16, 8, 8, 8)},
+    };
+    for (const Case &c : cases) {
+        QImage inked = image.copy();
+        for (const QPoint &at : c.inked)
+            inked.setPixel(at, 0x01000000);
+        const QRegion tiles = Regions::inkTiles(inked, c.within, 16, c.ratio);
+        EXPECT_TRUE(samePixels(tiles, c.expected)) << c.what;
+    }
+}

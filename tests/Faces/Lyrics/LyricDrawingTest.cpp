@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,35 @@ QImage ground(QSize size)
 }
 
 } // namespace
+
+// Runs of a picture kept three bytes a pixel read as the same picture in 32
+// bits would, at any start and length, up to the row's last pixel.
+TEST(LyricDrawing, opaqueRunsOfAThreeBytePictureMatchItsPixels)
+{
+    QImage picture(37, 3, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 % 256, (y * 90 + x) % 256, 255 - x * 5 % 256));
+    }
+    const QImage packed = picture.convertToFormat(QImage::Format_BGR888);
+    std::vector<std::uint32_t> room;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int count = 1; x + count <= picture.width(); ++count) {
+                SCOPED_TRACE(testing::Message() << "row " << y << " from " << x << ", " << count);
+                const auto *expected = reinterpret_cast<const std::uint32_t *>(
+                                           picture.constScanLine(y))
+                                       + x;
+                const std::uint32_t *run = LyricDrawing::opaqueRun(packed, x, y, count, room);
+                std::vector<std::uint32_t> copied(std::size_t(count) + 1, 0x12345678u);
+                LyricDrawing::copyOpaqueRun(packed, x, y, count, copied.data());
+                ASSERT_TRUE(std::equal(expected, expected + count, run));
+                ASSERT_TRUE(std::equal(expected, expected + count, copied.data()));
+                ASSERT_EQ(copied.back(), 0x12345678u) << "nothing past the run";
+            }
+        }
+    }
+}
 
 TEST(LyricDrawing, drawnReachCoversNeighboursAndJoinsNearRuns)
 {
