@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -59,11 +60,26 @@ bool MascotPace::looksAlike(
     return true;
 }
 
+int MascotPace::zzzFrames(double pixels)
+{
+    // A frame's step of the first z from the start of its rise, where it
+    // fades in fastest.
+    const SleepingZ from = SleepingZ::at(0)[0];
+    const SleepingZ to = SleepingZ::at(FrameSeconds)[0];
+    const double move = std::max(distance(from.offsetFraction, to.offsetFraction),
+                                 std::abs(to.sizeFraction - from.sizeFraction))
+                        * pixels;
+    const int byFade = int(std::floor(ZzzFadeStep / std::abs(to.opacity - from.opacity)));
+    const int byMove = move > 0 ? int(std::floor(LetterPixels / move)) : byFade;
+    return std::max(1, std::min(byMove, byFade));
+}
+
 double MascotPace::untilChange(
     std::optional<MascotMood> moving, bool zzz, double seconds, double pixels, double limit)
 {
     const int frames = qMax(1, int(std::floor(limit / FrameSeconds)));
-    for (int k = 1; k < frames; ++k) {
+    const int step = zzz ? zzzFrames(pixels) : 1;
+    for (int k = step; k < frames; k += step) {
         if (!looksAlike(moving, zzz, seconds, seconds + k * FrameSeconds, pixels))
             return k * FrameSeconds;
     }

@@ -4,9 +4,9 @@
 #include "Core/Look/NightDimmed.h"
 #include "Core/Owl/ConfettiPiece.h"
 #include "Core/Owl/MascotMotion.h"
+#include "Core/Owl/MascotPace.h"
 #include "Core/Owl/SleepingZ.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/OwlFrames.h"
 
 #include <QDateTime>
@@ -227,22 +227,12 @@ const QImage &MascotView::picture(
     return cache.image;
 }
 
-void MascotView::drawOwl(QPainter &painter,
-                         const QRectF &square,
-                         MascotMood mood,
-                         const QImage &image,
-                         double t,
-                         bool procedural) const
+// The picture in `square`, moved, drawn smoothly.
+static void drawMoved(QPainter &painter,
+                      const QRectF &square,
+                      const QImage &image,
+                      const QTransform &moved)
 {
-    const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
-    const QPointF bottom(square.center().x(), square.bottom());
-    QTransform moved;
-    moved.translate(0, -motion.lift * square.width());
-    moved.translate(bottom.x(), bottom.y());
-    moved.rotate(motion.tiltDegrees);
-    moved.scale(motion.scaleAcross(), motion.scaleUp());
-    moved.translate(-bottom.x(), -bottom.y());
-
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Qt blends a transformed picture of more than about a hundred rows on
@@ -269,6 +259,57 @@ void MascotView::drawOwl(QPainter &painter,
     painter.restore();
 }
 
+void MascotView::drawOwl(QPainter &painter,
+                         const QRectF &square,
+                         MascotMood mood,
+                         const QImage &image,
+                         double t,
+                         bool procedural) const
+{
+    const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
+    const QPointF bottom(square.center().x(), square.bottom());
+    QTransform moved;
+    moved.translate(0, -motion.lift * square.width());
+    moved.translate(bottom.x(), bottom.y());
+    moved.rotate(motion.tiltDegrees);
+    moved.scale(motion.scaleAcross(), motion.scaleUp());
+    moved.translate(-bottom.x(), -bottom.y());
+    if (procedural && mood == MascotMood::Sleeping && drawKeptPose(painter, square, image, t, moved))
+        return;
+    drawMoved(painter, square, image, moved);
+}
+
+bool MascotView::drawKeptPose(QPainter &painter,
+                              const QRectF &square,
+                              const QImage &image,
+                              double t,
+                              const QTransform &moved) const
+{
+    // Kept in device pixels, so only for a painter that merely moves.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio)
+        return false;
+    if (m_pose.image.isNull() || m_pose.pictureKey != image.cacheKey() || m_pose.device != device
+        || m_pose.square != square
+        || !MascotPace::looksAlike(MascotMood::Sleeping, false, m_pose.t, t, square.width() * ratio)) {
+        const QRect reach = (moved * device).mapRect(square).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage pose(reach.size(), QImage::Format_ARGB32_Premultiplied);
+        pose.fill(Qt::transparent);
+        QPainter onto(&pose);
+        onto.setWorldTransform(device * QTransform::fromTranslate(-reach.left(), -reach.top()));
+        drawMoved(onto, square, image, moved);
+        onto.end();
+        m_pose = {image.cacheKey(), device, square, t, pose, reach.topLeft()};
+    }
+    painter.save();
+    // Undoes the pixel ratio too, so the pose's pixels land one to one.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(m_pose.at, m_pose.image);
+    painter.restore();
+    return true;
+}
+
 void MascotView::drawZzz(QPainter &painter,
                          const QRectF &square,
                          double t,
@@ -280,19 +321,13 @@ void MascotView::drawZzz(QPainter &painter,
 
     painter.save();
     const qreal opacity = painter.opacity();
-    painter.setPen(color);
     for (const SleepingZ &z : SleepingZ::at(t)) {
         if (z.opacity <= 0)
             continue;
-        QFont font(Fonts::Rounded);
-        font.setWeight(QFont::Black);
-        font.setPixelSize(qMax(1, int(std::lround(z.sizeFraction * side))));
-        painter.setFont(font);
         painter.setOpacity(opacity * z.opacity);
         const QPointF at = square.center()
                            + QPointF(z.offsetFraction.x(), -z.offsetFraction.y()) * side;
-        const QRectF cell(at - QPointF(side, side) / 2, QSizeF(side, side));
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("z"));
+        m_zzz.draw(painter, at, qMax(1, int(std::lround(z.sizeFraction * side))), color);
     }
     painter.restore();
 }

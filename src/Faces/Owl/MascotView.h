@@ -4,9 +4,11 @@
 #include "Core/Time/Spring.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Owl/ZzzGlyphs.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QTransform>
 
 #include <memory>
 #include <optional>
@@ -79,6 +81,13 @@ private:
                  const QImage &image,
                  double t,
                  bool procedural) const;
+    // The sleeping owl's pose as last drawn while its sway moved it less
+    // than shows; false when the painter does more than move.
+    bool drawKeptPose(QPainter &painter,
+                      const QRectF &square,
+                      const QImage &image,
+                      double t,
+                      const QTransform &moved) const;
     void drawZzz(QPainter &painter, const QRectF &square, double t, const Environment &env) const;
     void drawConfetti(QPainter &painter,
                       const QRectF &square,
@@ -93,4 +102,17 @@ private:
     mutable Picture m_picture;
     mutable Picture m_leavingPicture;
     mutable int m_pictureBuilds = 0;
+    // The sleeping owl's z's bring frames its slow sway does not need: its
+    // pose, in device pixels, is laid down again until the sway shows.
+    struct Pose
+    {
+        qint64 pictureKey = 0;
+        QTransform device;
+        QRectF square;
+        double t = 0;
+        QImage image;
+        QPoint at;
+    };
+    mutable Pose m_pose;
+    mutable ZzzGlyphs m_zzz;
 };

@@ -1,5 +1,7 @@
 #include "Core/Owl/MascotPace.h"
 
+#include "Core/Owl/SleepingZ.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +42,9 @@ TEST(MascotPace, skipsOnlyFramesThatLookTheSame)
             const double hold = MascotPace::untilChange(c.mood, c.zzz, t, c.pixels);
             const int frames = int(std::lround(hold / MascotPace::FrameSeconds));
             ASSERT_GE(frames, 1);
-            // Nothing visible changes in the frames it skips...
-            for (int k = 1; k < frames; ++k)
+            // Nothing visible changes in the frames it looks at and skips...
+            const int step = c.zzz ? MascotPace::zzzFrames(c.pixels) : 1;
+            for (int k = step; k < frames; k += step)
                 ASSERT_TRUE(MascotPace::looksAlike(c.mood,
                                                    c.zzz,
                                                    t,
@@ -81,4 +84,38 @@ TEST(MascotPace, aStillOwlWaitsTheWholeLimit)
     // A tiny owl never moves a pixel.
     EXPECT_DOUBLE_EQ(MascotPace::untilChange(MascotMood::Idle, false, 42, 1, 1.0),
                      30 * MascotPace::FrameSeconds);
+}
+
+// The z's rise evenly: a corner owl samples them every other frame, each
+// step within a pixel and an eighth of their fade-in, while a bigger owl,
+// whose z's cross more pixels, keeps every frame.
+TEST(MascotPace, sleepingOwlSamplesItsZsAsOftenAsTheyMoveAPixel)
+{
+    struct Case
+    {
+        double pixels;
+        int frames;
+    };
+    for (const Case c : {Case{60, 2}, Case{140, 2}, Case{280, 1}, Case{650, 1}}) {
+        SCOPED_TRACE(c.pixels);
+        const int step = MascotPace::zzzFrames(c.pixels);
+        EXPECT_EQ(step, c.frames);
+        // Skipping frames keeps each step small; every frame is as small as steps get.
+        for (double t = 100; step > 1 && t < 100 + SleepingZ::RiseSeconds; t += 0.05) {
+            const auto from = SleepingZ::at(t);
+            const auto to = SleepingZ::at(t + step * MascotPace::FrameSeconds);
+            for (std::size_t i = 0; i < from.size(); ++i) {
+                if (to[i].phase < from[i].phase)
+                    continue; // rose away and starts again, unseen
+                const QPointF moved = (to[i].offsetFraction - from[i].offsetFraction) * c.pixels;
+                EXPECT_LE(std::hypot(moved.x(), moved.y()), MascotPace::LetterPixels);
+                EXPECT_LE(std::abs(to[i].opacity - from[i].opacity), MascotPace::ZzzFadeStep);
+            }
+        }
+    }
+    // So the sleeping corner owl of a 1080p display draws at most 15 frames
+    // a second, where it drew one for nearly every frame its three z's gave.
+    const int drawn = framesDrawn(MascotMood::Sleeping, true, 140, 2 * SleepingZ::RiseSeconds);
+    EXPECT_LE(drawn / (2 * SleepingZ::RiseSeconds), 15.5);
+    EXPECT_GT(drawn / (2 * SleepingZ::RiseSeconds), 10);
 }
