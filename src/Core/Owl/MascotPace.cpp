@@ -60,28 +60,28 @@ bool MascotPace::looksAlike(
     return true;
 }
 
-int MascotPace::zzzFrames(double pixels)
+double MascotPace::zzzStep(double pixels)
 {
-    // A frame's step of the first z from the start of its rise, where it
-    // fades in fastest.
+    // The first z from the start of its rise, where it fades in fastest.
     const SleepingZ from = SleepingZ::at(0)[0];
     const SleepingZ to = SleepingZ::at(FrameSeconds)[0];
     const double move = std::max(distance(from.offsetFraction, to.offsetFraction),
                                  std::abs(to.sizeFraction - from.sizeFraction))
                         * pixels;
-    const int byFade = int(std::floor(ZzzFadeStep / std::abs(to.opacity - from.opacity)));
-    const int byMove = move > 0 ? int(std::floor(LetterPixels / move)) : byFade;
-    return std::max(1, std::min(byMove, byFade));
+    double step = ZzzFadeStep / std::abs(to.opacity - from.opacity);
+    if (move > 0)
+        step = std::min(step, ZzzStepPixels / move);
+    return std::max(1.0, step) * FrameSeconds;
 }
 
 double MascotPace::untilChange(
     std::optional<MascotMood> moving, bool zzz, double seconds, double pixels, double limit)
 {
-    const int frames = qMax(1, int(std::floor(limit / FrameSeconds)));
-    const int step = zzz ? zzzFrames(pixels) : 1;
-    for (int k = step; k < frames; k += step) {
-        if (!looksAlike(moving, zzz, seconds, seconds + k * FrameSeconds, pixels))
-            return k * FrameSeconds;
+    const double most = qMax(1, int(std::floor(limit / FrameSeconds))) * FrameSeconds;
+    const double step = zzz ? zzzStep(pixels) : FrameSeconds;
+    for (int k = 1; k * step < most - 1e-9; ++k) {
+        if (!looksAlike(moving, zzz, seconds, seconds + k * step, pixels))
+            return k * step;
     }
-    return frames * FrameSeconds;
+    return most;
 }

@@ -157,7 +157,18 @@ void MascotView::drawPose(QPainter &painter,
     // An animated owl moves in its frames; a still picture moves procedurally.
     const bool animated = !frames(cache, mood, moving).ends().isEmpty();
     const bool procedural = moving && !animated;
-    drawOwl(painter, square, mood, picture(cache, pixels, ratio, t, env.theme), t, procedural);
+    // The z's bring a sleeping owl frames that its slow sway does not need:
+    // the pose stays as last drawn until the sway shows, so those frames
+    // change the z's alone.
+    double poseAt = t;
+    if (procedural && mood == MascotMood::Sleeping) {
+        if (m_swayAt && m_swayPixels == pixels
+            && MascotPace::looksAlike(mood, false, *m_swayAt, t, pixels))
+            poseAt = *m_swayAt;
+        m_swayAt = poseAt;
+        m_swayPixels = pixels;
+    }
+    drawOwl(painter, square, mood, picture(cache, pixels, ratio, t, env.theme), poseAt, procedural);
     // A still sleeping owl keeps its z's, at fixed places.
     if (mood == MascotMood::Sleeping)
         drawZzz(painter, square, t, env);
@@ -227,12 +238,22 @@ const QImage &MascotView::picture(
     return cache.image;
 }
 
-// The picture in `square`, moved, drawn smoothly.
-static void drawMoved(QPainter &painter,
-                      const QRectF &square,
-                      const QImage &image,
-                      const QTransform &moved)
+void MascotView::drawOwl(QPainter &painter,
+                         const QRectF &square,
+                         MascotMood mood,
+                         const QImage &image,
+                         double t,
+                         bool procedural) const
 {
+    const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
+    const QPointF bottom(square.center().x(), square.bottom());
+    QTransform moved;
+    moved.translate(0, -motion.lift * square.width());
+    moved.translate(bottom.x(), bottom.y());
+    moved.rotate(motion.tiltDegrees);
+    moved.scale(motion.scaleAcross(), motion.scaleUp());
+    moved.translate(-bottom.x(), -bottom.y());
+
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Qt blends a transformed picture of more than about a hundred rows on
@@ -257,57 +278,6 @@ static void drawMoved(QPainter &painter,
         painter.restore();
     }
     painter.restore();
-}
-
-void MascotView::drawOwl(QPainter &painter,
-                         const QRectF &square,
-                         MascotMood mood,
-                         const QImage &image,
-                         double t,
-                         bool procedural) const
-{
-    const MascotMotion motion = MascotMotion::at(procedural ? std::optional(mood) : std::nullopt, t);
-    const QPointF bottom(square.center().x(), square.bottom());
-    QTransform moved;
-    moved.translate(0, -motion.lift * square.width());
-    moved.translate(bottom.x(), bottom.y());
-    moved.rotate(motion.tiltDegrees);
-    moved.scale(motion.scaleAcross(), motion.scaleUp());
-    moved.translate(-bottom.x(), -bottom.y());
-    if (procedural && mood == MascotMood::Sleeping && drawKeptPose(painter, square, image, t, moved))
-        return;
-    drawMoved(painter, square, image, moved);
-}
-
-bool MascotView::drawKeptPose(QPainter &painter,
-                              const QRectF &square,
-                              const QImage &image,
-                              double t,
-                              const QTransform &moved) const
-{
-    // Kept in device pixels, so only for a painter that merely moves.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio)
-        return false;
-    if (m_pose.image.isNull() || m_pose.pictureKey != image.cacheKey() || m_pose.device != device
-        || m_pose.square != square
-        || !MascotPace::looksAlike(MascotMood::Sleeping, false, m_pose.t, t, square.width() * ratio)) {
-        const QRect reach = (moved * device).mapRect(square).toAlignedRect().adjusted(-1, -1, 1, 1);
-        QImage pose(reach.size(), QImage::Format_ARGB32_Premultiplied);
-        pose.fill(Qt::transparent);
-        QPainter onto(&pose);
-        onto.setWorldTransform(device * QTransform::fromTranslate(-reach.left(), -reach.top()));
-        drawMoved(onto, square, image, moved);
-        onto.end();
-        m_pose = {image.cacheKey(), device, square, t, pose, reach.topLeft()};
-    }
-    painter.save();
-    // Undoes the pixel ratio too, so the pose's pixels land one to one.
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(m_pose.at, m_pose.image);
-    painter.restore();
-    return true;
 }
 
 void MascotView::drawZzz(QPainter &painter,

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QTransform>
 
 #include <memory>
 #include <optional>
@@ -81,13 +80,6 @@ private:
                  const QImage &image,
                  double t,
                  bool procedural) const;
-    // The sleeping owl's pose as last drawn while its sway moved it less
-    // than shows; false when the painter does more than move.
-    bool drawKeptPose(QPainter &painter,
-                      const QRectF &square,
-                      const QImage &image,
-                      double t,
-                      const QTransform &moved) const;
     void drawZzz(QPainter &painter, const QRectF &square, double t, const Environment &env) const;
     void drawConfetti(QPainter &painter,
                       const QRectF &square,
@@ -102,17 +94,8 @@ private:
     mutable Picture m_picture;
     mutable Picture m_leavingPicture;
     mutable int m_pictureBuilds = 0;
-    // The sleeping owl's z's bring frames its slow sway does not need: its
-    // pose, in device pixels, is laid down again until the sway shows.
-    struct Pose
-    {
-        qint64 pictureKey = 0;
-        QTransform device;
-        QRectF square;
-        double t = 0;
-        QImage image;
-        QPoint at;
-    };
-    mutable Pose m_pose;
+    // When the sleeping owl's pose was last drawn, and how many pixels wide.
+    mutable std::optional<double> m_swayAt;
+    mutable int m_swayPixels = 0;
     mutable ZzzGlyphs m_zzz;
 };

@@ -116,8 +116,8 @@ TEST(MascotView, stillSleepingOwlKeepsItsZs)
 }
 
 // The z's bring a sleeping owl frames that its slow sway does not need:
-// until the sway shows, the pose drawn last is laid down again, and then
-// the owl is drawn as a fresh one would be.
+// until the sway shows, the pose drawn last stays, and then the owl is
+// drawn as a fresh one would be.
 TEST(MascotView, sleepingOwlKeepsItsPoseUntilItsSwayShows)
 {
     Fonts::registerAll();
@@ -135,7 +135,8 @@ TEST(MascotView, sleepingOwlKeepsItsPoseUntilItsSwayShows)
     EXPECT_EQ(first, fresh());
     env.now = env.now->addMSecs(33);
     const QImage next = render({s_side, s_side}, owl, env);
-    EXPECT_EQ(next.copy(body), first.copy(body)) << "the pose is kept";
+    EXPECT_EQ(next.copy(body), first.copy(body)) << "the pose stays";
+    EXPECT_NE(next.copy(body), fresh().copy(body)) << "though the sway moved a little";
     EXPECT_NE(next, first) << "the z's rose";
 
     env.now = env.now->addSecs(2);
