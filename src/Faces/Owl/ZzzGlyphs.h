@@ -8,7 +8,6 @@
 #include <map>
 
 class QPainter;
-class QPointF;
 
 // The sleeping owl's letter "z", shaped and rasterised once per pixel size
 // and colour, then laid on whole device pixels: the z's move many times a
@@ -20,8 +19,8 @@ public:
     static QFont font(int pixelSize);
 
     // Draws "z" centred on `at` (logical), as a text centred in a cell there
-    // would be, at the painter's opacity. A painter that rotates, shears or
-    // scales unevenly gets the text drawn as usual.
+    // would be, at the painter's opacity. A painter that does more than
+    // move, as while a new mood grows in, gets the text drawn as usual.
     void draw(QPainter &painter, const QPointF &at, int pixelSize, const QColor &color);
 
     // How many letters were rasterised so far.
