@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -59,13 +60,28 @@ bool MascotPace::looksAlike(
     return true;
 }
 
+double MascotPace::zzzStep(double pixels)
+{
+    // The first z from the start of its rise, where it fades in fastest.
+    const SleepingZ from = SleepingZ::at(0)[0];
+    const SleepingZ to = SleepingZ::at(FrameSeconds)[0];
+    const double move = std::max(distance(from.offsetFraction, to.offsetFraction),
+                                 std::abs(to.sizeFraction - from.sizeFraction))
+                        * pixels;
+    double step = ZzzFadeStep / std::abs(to.opacity - from.opacity);
+    if (move > 0)
+        step = std::min(step, ZzzStepPixels / move);
+    return std::max(1.0, step) * FrameSeconds;
+}
+
 double MascotPace::untilChange(
     std::optional<MascotMood> moving, bool zzz, double seconds, double pixels, double limit)
 {
-    const int frames = qMax(1, int(std::floor(limit / FrameSeconds)));
-    for (int k = 1; k < frames; ++k) {
-        if (!looksAlike(moving, zzz, seconds, seconds + k * FrameSeconds, pixels))
-            return k * FrameSeconds;
+    const double most = qMax(1, int(std::floor(limit / FrameSeconds))) * FrameSeconds;
+    const double step = zzz ? zzzStep(pixels) : FrameSeconds;
+    for (int k = 1; k * step < most - 1e-9; ++k) {
+        if (!looksAlike(moving, zzz, seconds, seconds + k * step, pixels))
+            return k * step;
     }
-    return frames * FrameSeconds;
+    return most;
 }

@@ -15,11 +15,20 @@ struct MascotPace
     // Text sits on whole pixels; the z's need a whole one to move.
     static constexpr double LetterPixels = 1.0;
     static constexpr int OpacitySteps = 32;
+    // The z's rise and fade evenly, so they need no sample of every frame:
+    // a step of theirs may move them this far and fade them this much.
+    static constexpr double ZzzStepPixels = 1.25;
+    static constexpr double ZzzFadeStep = 0.2;
+
+    // Seconds between samples of a sleeping owl `pixels` wide: about a
+    // tenth for the corner owl of a 1080p display, a frame for a big owl.
+    static double zzzStep(double pixels);
 
     // Seconds from `seconds` to the first frame that looks different from
     // the one at `seconds`, for an owl drawn `pixels` device pixels wide
     // that moves in `moving` (none: it stands still) and shows its z's when
-    // `zzz`. At least one frame, at most `limit`.
+    // `zzz` (then sampled every zzzStep(pixels)). At least one frame, at
+    // most `limit`.
     static double untilChange(std::optional<MascotMood> moving,
                               bool zzz,
                               double seconds,

@@ -4,9 +4,9 @@
 #include "Core/Look/NightDimmed.h"
 #include "Core/Owl/ConfettiPiece.h"
 #include "Core/Owl/MascotMotion.h"
+#include "Core/Owl/MascotPace.h"
 #include "Core/Owl/SleepingZ.h"
 #include "Faces/Kit/Environment.h"
-#include "Faces/Kit/Fonts.h"
 #include "Faces/Owl/OwlFrames.h"
 
 #include <QDateTime>
@@ -157,7 +157,18 @@ void MascotView::drawPose(QPainter &painter,
     // An animated owl moves in its frames; a still picture moves procedurally.
     const bool animated = !frames(cache, mood, moving).ends().isEmpty();
     const bool procedural = moving && !animated;
-    drawOwl(painter, square, mood, picture(cache, pixels, ratio, t, env.theme), t, procedural);
+    // The z's bring a sleeping owl frames that its slow sway does not need:
+    // the pose stays as last drawn until the sway shows, so those frames
+    // change the z's alone.
+    double poseAt = t;
+    if (procedural && mood == MascotMood::Sleeping) {
+        if (m_swayAt && m_swayPixels == pixels
+            && MascotPace::looksAlike(mood, false, *m_swayAt, t, pixels))
+            poseAt = *m_swayAt;
+        m_swayAt = poseAt;
+        m_swayPixels = pixels;
+    }
+    drawOwl(painter, square, mood, picture(cache, pixels, ratio, t, env.theme), poseAt, procedural);
     // A still sleeping owl keeps its z's, at fixed places.
     if (mood == MascotMood::Sleeping)
         drawZzz(painter, square, t, env);
@@ -280,19 +291,13 @@ void MascotView::drawZzz(QPainter &painter,
 
     painter.save();
     const qreal opacity = painter.opacity();
-    painter.setPen(color);
     for (const SleepingZ &z : SleepingZ::at(t)) {
         if (z.opacity <= 0)
             continue;
-        QFont font(Fonts::Rounded);
-        font.setWeight(QFont::Black);
-        font.setPixelSize(qMax(1, int(std::lround(z.sizeFraction * side))));
-        painter.setFont(font);
         painter.setOpacity(opacity * z.opacity);
         const QPointF at = square.center()
                            + QPointF(z.offsetFraction.x(), -z.offsetFraction.y()) * side;
-        const QRectF cell(at - QPointF(side, side) / 2, QSizeF(side, side));
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("z"));
+        m_zzz.draw(painter, at, qMax(1, int(std::lround(z.sizeFraction * side))), color);
     }
     painter.restore();
 }

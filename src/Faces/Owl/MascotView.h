@@ -4,6 +4,7 @@
 #include "Core/Time/Spring.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/PainterItem.h"
+#include "Faces/Owl/ZzzGlyphs.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -93,4 +94,8 @@ private:
     mutable Picture m_picture;
     mutable Picture m_leavingPicture;
     mutable int m_pictureBuilds = 0;
+    // When the sleeping owl's pose was last drawn, and how many pixels wide.
+    mutable std::optional<double> m_swayAt;
+    mutable int m_swayPixels = 0;
+    mutable ZzzGlyphs m_zzz;
 };

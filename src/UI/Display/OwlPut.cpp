@@ -10,24 +10,30 @@ OwlPut::OwlPut() = default;
 
 OwlPut::~OwlPut() = default;
 
-void OwlPut::paintUnder(QPainter &painter, const QRect &corner, qreal ratio, const Draw &layers)
+const QImage &OwlPut::under(const QRect &corner, qreal ratio, const Draw &layers)
 {
     if (!m_under || m_under->rect != corner || m_under->image.devicePixelRatio() != ratio) {
         // Opaque, as the display is, so its copy is a plain blit.
         QImage image(corner.size() * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
-        QPainter under(&image);
-        under.translate(-corner.topLeft());
-        layers(under);
-        under.end();
+        QPainter painter(&image);
+        painter.translate(-corner.topLeft());
+        layers(painter);
+        painter.end();
         m_under = Under{corner, std::move(image)};
     }
+    return m_under->image;
+}
+
+void OwlPut::paintUnder(QPainter &painter, const QRect &corner, qreal ratio, const Draw &layers)
+{
+    const QImage &image = under(corner, ratio, layers);
     // Within a clip of more than one rectangle Qt blends rows this many on
     // helper threads, whose wakes cost more than the copy: clipped to the
     // square, the copy stays a blit on this thread.
     painter.save();
     painter.setClipRect(corner, Qt::IntersectClip);
-    painter.drawImage(corner.topLeft(), m_under->image);
+    painter.drawImage(corner.topLeft(), image);
     painter.restore();
 }
 
@@ -56,9 +62,11 @@ bool OwlPut::put(QWindow &window,
         m_painter = std::make_unique<QPainter>(&m_frame);
         m_shown = false;
     }
+    // The frame is what lies under, byte for byte: copied, not painted.
+    const QImage &below = under(corner, ratio, layers);
+    std::memcpy(m_frame.bits(), below.constBits(), std::size_t(m_frame.sizeInBytes()));
     m_painter->save();
     m_painter->translate(-corner.topLeft());
-    paintUnder(*m_painter, corner, ratio, layers);
     owl(*m_painter);
     m_painter->restore();
     // Only what differs from the frame the window shows is sent: between
@@ -71,9 +79,12 @@ bool OwlPut::put(QWindow &window,
         return false;
     }
     if (!part.isEmpty()) {
+        // A new size differs everywhere, so its part is the whole frame.
         if (m_last.size() != size)
             m_last = QImage(size, QImage::Format_RGB32);
-        std::memcpy(m_last.bits(), m_frame.constBits(), std::size_t(m_frame.sizeInBytes()));
+        std::memcpy(m_last.scanLine(part.top()),
+                    m_frame.constScanLine(part.top()),
+                    std::size_t(m_frame.bytesPerLine()) * std::size_t(part.height()));
     }
     m_lastRect = corner;
     m_shown = true;

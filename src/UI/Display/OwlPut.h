@@ -54,6 +54,9 @@ public:
     void caughtUp() { m_ahead = false; }
 
 private:
+    // What lies under the square, painted when first asked.
+    const QImage &under(const QRect &corner, qreal ratio, const Draw &layers);
+
     struct Under
     {
         QRect rect;

@@ -1,5 +1,7 @@
 #include "Core/Owl/MascotPace.h"
 
+#include "Core/Owl/SleepingZ.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,16 +40,12 @@ TEST(MascotPace, skipsOnlyFramesThatLookTheSame)
         SCOPED_TRACE(c.name);
         for (double t = 500; t < 510; t += 0.37) {
             const double hold = MascotPace::untilChange(c.mood, c.zzz, t, c.pixels);
-            const int frames = int(std::lround(hold / MascotPace::FrameSeconds));
-            ASSERT_GE(frames, 1);
-            // Nothing visible changes in the frames it skips...
-            for (int k = 1; k < frames; ++k)
-                ASSERT_TRUE(MascotPace::looksAlike(c.mood,
-                                                   c.zzz,
-                                                   t,
-                                                   t + k * MascotPace::FrameSeconds,
-                                                   c.pixels))
-                    << "at " << t << ", frame " << k;
+            ASSERT_GE(hold, MascotPace::FrameSeconds - 1e-9);
+            // Nothing visible changes in the samples it looks at and skips...
+            const double step = c.zzz ? MascotPace::zzzStep(c.pixels) : MascotPace::FrameSeconds;
+            for (int k = 1; k * step < hold - 1e-9; ++k)
+                ASSERT_TRUE(MascotPace::looksAlike(c.mood, c.zzz, t, t + k * step, c.pixels))
+                    << "at " << t << ", sample " << k;
             // ...and the frame it waits for does change, unless it waited the longest.
             if (hold < 1.0) {
                 EXPECT_FALSE(MascotPace::looksAlike(c.mood, c.zzz, t, t + hold, c.pixels))
@@ -81,4 +79,43 @@ TEST(MascotPace, aStillOwlWaitsTheWholeLimit)
     // A tiny owl never moves a pixel.
     EXPECT_DOUBLE_EQ(MascotPace::untilChange(MascotMood::Idle, false, 42, 1, 1.0),
                      30 * MascotPace::FrameSeconds);
+}
+
+// The z's rise evenly: a corner owl samples them about ten times a second,
+// each step moving them a little over a pixel and fading them a fifth at
+// most, while a big owl, whose z's cross more pixels, keeps every frame.
+TEST(MascotPace, sleepingOwlSamplesItsZsAsOftenAsTheyMoveAPixel)
+{
+    struct Case
+    {
+        double pixels;
+        double fewestFrames; // a second
+        double mostFrames;
+    };
+    for (const Case c :
+         {Case{60, 9, 9.5}, Case{140, 9.5, 10}, Case{280, 19, 20}, Case{1000, 30, 30}}) {
+        SCOPED_TRACE(c.pixels);
+        const double step = MascotPace::zzzStep(c.pixels);
+        EXPECT_GE(1 / step, c.fewestFrames - 1e-6);
+        EXPECT_LE(1 / step, c.mostFrames + 1e-6);
+        for (double t = 100; t < 100 + SleepingZ::RiseSeconds; t += 0.05) {
+            const auto from = SleepingZ::at(t);
+            const auto to = SleepingZ::at(t + step);
+            for (std::size_t i = 0; i < from.size(); ++i) {
+                if (to[i].phase < from[i].phase)
+                    continue; // rose away and starts again, unseen
+                const QPointF moved = (to[i].offsetFraction - from[i].offsetFraction) * c.pixels;
+                if (step > MascotPace::FrameSeconds) {
+                    EXPECT_LE(std::hypot(moved.x(), moved.y()), MascotPace::ZzzStepPixels + 1e-9);
+                }
+                EXPECT_LE(std::abs(to[i].opacity - from[i].opacity), MascotPace::ZzzFadeStep + 1e-9);
+            }
+        }
+    }
+    // So the sleeping corner owl of a 1080p display draws about ten frames a
+    // second, where it drew one for nearly every frame its three z's gave.
+    const double span = 2 * SleepingZ::RiseSeconds;
+    const int drawn = framesDrawn(MascotMood::Sleeping, true, 140, span);
+    EXPECT_LE(drawn / span, 10.5);
+    EXPECT_GT(drawn / span, 8);
 }

@@ -115,6 +115,36 @@ TEST(MascotView, stillSleepingOwlKeepsItsZs)
     EXPECT_TRUE(containsColor(night, fadedGreen, 8));
 }
 
+// The z's bring a sleeping owl frames that its slow sway does not need:
+// until the sway shows, the pose drawn last stays, and then the owl is
+// drawn as a fresh one would be.
+TEST(MascotView, sleepingOwlKeepsItsPoseUntilItsSwayShows)
+{
+    Fonts::registerAll();
+    MascotView owl(MascotMood::Sleeping);
+    Environment env;
+    // At the top of a breath, where the sway is slow.
+    env.now = QDateTime(QDate(2026, 1, 1), QTime(3, 0, 1, 125), QTimeZone::utc());
+    const auto fresh = [&] {
+        return render({s_side, s_side}, MascotView(MascotMood::Sleeping), env);
+    };
+    // Left of the z's, all owl.
+    const QRect body(0, 0, art(80, 0).x(), s_side);
+
+    const QImage first = render({s_side, s_side}, owl, env);
+    EXPECT_EQ(first, fresh());
+    env.now = env.now->addMSecs(33);
+    const QImage next = render({s_side, s_side}, owl, env);
+    EXPECT_EQ(next.copy(body), first.copy(body)) << "the pose stays";
+    EXPECT_NE(next.copy(body), fresh().copy(body)) << "though the sway moved a little";
+    EXPECT_NE(next, first) << "the z's rose";
+
+    env.now = env.now->addSecs(2);
+    const QImage swayed = render({s_side, s_side}, owl, env);
+    EXPECT_NE(swayed.copy(body), first.copy(body));
+    EXPECT_EQ(swayed, fresh());
+}
+
 TEST(MascotView, confettiFallsOnlyWhileTheOwlMoves)
 {
     const QColor orange = QColor::fromRgbF(0.94f, 0.48f, 0.06f);
