@@ -12,6 +12,10 @@ QDateTime SystemClock::now() const
         qint64 checkedAt = 0;
     };
     thread_local std::optional<Zone> system;
+    // A frame asks several times within one millisecond, and a moment in a
+    // named zone costs a lookup of its offset each time it is made.
+    thread_local QDateTime last;
+    thread_local qint64 lastMs = 0;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     // A clock set back looks again at once.
     if (!system || ms - system->checkedAt >= 1000 || ms < system->checkedAt) {
@@ -21,6 +25,10 @@ QDateTime SystemClock::now() const
         if (!zone.isValid())
             zone = QTimeZone(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc());
         system = Zone{zone, ms};
+    } else if (ms == lastMs && last.isValid()) {
+        return last;
     }
-    return QDateTime::fromMSecsSinceEpoch(ms, system->zone);
+    last = QDateTime::fromMSecsSinceEpoch(ms, system->zone);
+    lastMs = ms;
+    return last;
 }

@@ -44,7 +44,8 @@ bool DisplayScene::setEnvironment(const Environment &env)
 
 QDateTime DisplayScene::paintMoment() const
 {
-    return m_frameMoment.value_or(m_clock.now());
+    // Not value_or: the clock is read only when no frame moment is set.
+    return m_frameMoment ? *m_frameMoment : m_clock.now();
 }
 
 QDateTime DisplayScene::now() const

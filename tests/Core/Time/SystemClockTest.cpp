@@ -1,5 +1,6 @@
 #include "Core/Time/SystemClock.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -47,4 +48,20 @@ TEST(SystemClock, aZoneQtDoesNotKnowGivesTheCLibrarysLocalTime)
         EXPECT_LE(qAbs(now.toSecsSinceEpoch() - qint64(seconds)), 2);
         EXPECT_TRUE(now.addSecs(3600) > now);
     }
+}
+
+// Reads within one millisecond share a moment; the next millisecond's read
+// moves on with the wall clock.
+TEST(SystemClock, aKeptMomentMovesOnWithTheWallClock)
+{
+    const SystemClock clock;
+    const QDateTime first = clock.now();
+    QDateTime later = first;
+    QElapsedTimer waited;
+    waited.start();
+    while (later == first && waited.elapsed() < 1000)
+        later = clock.now();
+    EXPECT_GT(later, first);
+    EXPECT_LE(qAbs(QDateTime::currentMSecsSinceEpoch() - later.toMSecsSinceEpoch()), 50);
+    EXPECT_EQ(later.timeZone(), first.timeZone());
 }
