@@ -7,8 +7,7 @@
 #include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/Backdrops/FileBackdrop.h"
 #include "Faces/Kit/Environment.h"
-#include "Support/Fakes/FakeBatterySource.h"
-#include "Support/Fakes/FakePowerState.h"
+#include "Support/BackdropRig.h"
 #include "Support/Render.h"
 
 #include <QPointer>
@@ -19,15 +18,7 @@
 
 namespace {
 
-struct Fixture
-{
-    QTemporaryDir folder;
-    Defaults defaults{folder.path()};
-    FakeBatterySource battery;
-    FakePowerState state;
-    BackdropPower power{battery, state};
-    BackdropReselection reselection;
-};
+using Fixture = BackdropRig;
 
 bool drawsNothing(const BackdropView &view, const Environment &env = {})
 {

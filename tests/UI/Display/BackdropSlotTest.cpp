@@ -1,31 +1,19 @@
 #include "UI/Display/BackdropSlot.h"
 
-#include "Core/Settings/Defaults.h"
 #include "Faces/Backdrops/AmbientBackdrop.h"
-#include "Faces/Backdrops/BackdropPower.h"
-#include "Faces/Backdrops/BackdropReselection.h"
 #include "Faces/Backdrops/BackdropView.h"
 #include "Faces/Kit/Environment.h"
-#include "Support/Fakes/FakeBatterySource.h"
-#include "Support/Fakes/FakePowerState.h"
+#include "Support/BackdropRig.h"
 #include "UI/Display/PacedItem.h"
 
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Fixture
+struct Fixture : BackdropRig
 {
-    QTemporaryDir folder;
-    Defaults defaults{folder.path()};
-    FakeBatterySource battery;
-    FakePowerState state;
-    BackdropPower power{battery, state};
-    BackdropReselection reselection;
-
     Fixture() { defaults.setString("backdrop", "aurora"); }
     std::unique_ptr<BackdropView> view()
     {
