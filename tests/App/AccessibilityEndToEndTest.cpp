@@ -103,12 +103,7 @@ protected:
 
     QString run(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(program, arguments);
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, WaitMs))
-            process.kill();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return runTool(environment(), program, arguments, WaitMs);
     }
 
     // Runs the steps of the probe against the application; one result each,

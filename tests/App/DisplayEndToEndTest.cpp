@@ -46,11 +46,7 @@ protected:
 
     QString run(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(program, arguments);
-        process.waitForFinished(WaitMs);
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return runTool(environment(), program, arguments, WaitMs);
     }
 
     void send(const QString &dictionary)

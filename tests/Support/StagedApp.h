@@ -62,6 +62,24 @@ protected:
 
     bool staged() const { return !IsSkipped() && !HasFatalFailure(); }
 
+    // A tool run to its end in `env`, its standard output; one that does not
+    // finish in time is killed, not left behind. Events go on meanwhile, for
+    // tools that talk to fakes served by the test itself.
+    static QString runTool(const QProcessEnvironment &env,
+                           const QString &program,
+                           const QStringList &arguments,
+                           int waitMs)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, waitMs)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
     void TearDown() override { stopProcess(m_app, m_stopWaitMs); }
 
     // What every run needs: the test display, logs on stderr, our folder
