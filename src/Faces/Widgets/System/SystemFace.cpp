@@ -1,6 +1,7 @@
 #include "Faces/Widgets/System/SystemFace.h"
 
 #include "Faces/Kit/Environment.h"
+#include "Faces/Kit/Regions.h"
 #include "Faces/Widgets/System/MacBatteryWidget.h"
 #include "Faces/Widgets/System/NetworkWidget.h"
 #include "Faces/Widgets/System/SystemColours.h"
@@ -45,41 +46,6 @@ void SystemFace::follow(const Environment &env) const
         m_follow = m_model->follow();
     else if (!env.isCurrentFace)
         m_follow.reset();
-}
-
-// Tiles of the image with any pixel that is not fully clear, merged along
-// each row of tiles.
-static QList<QRect> inkTiles(const QImage &image)
-{
-    constexpr int Tile = 32;
-    QList<QRect> tiles;
-    for (int top = 0; top < image.height(); top += Tile) {
-        const int bottom = std::min(image.height(), top + Tile);
-        QRect run;
-        for (int left = 0; left < image.width(); left += Tile) {
-            const int right = std::min(image.width(), left + Tile);
-            bool ink = false;
-            for (int y = top; y < bottom && !ink; ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-                for (int x = left; x < right; ++x) {
-                    if (qAlpha(line[x]) != 0) {
-                        ink = true;
-                        break;
-                    }
-                }
-            }
-            const QRect tile(left, top, right - left, bottom - top);
-            if (ink) {
-                run = run.isNull() ? tile : run.united(tile);
-            } else if (!run.isNull()) {
-                tiles.append(run);
-                run = QRect();
-            }
-        }
-        if (!run.isNull())
-            tiles.append(run);
-    }
-    return tiles;
 }
 
 QString SystemFace::accessibleName(const Environment &) const
@@ -130,7 +96,8 @@ void SystemFace::paint(QPainter &painter, const QRectF &bounds, const Environmen
                             snapshot,
                             m_model ? m_model->processorCount() : 1);
         layer.end();
-        m_inkTiles = inkTiles(m_cache);
+        // Only what holds ink is drawn: most of a widget's square is clear.
+        m_inkTiles = Regions::inkTiles(m_cache, m_cache.rect(), 32);
         m_cacheKey = std::move(key);
     }
     for (const QRect &tile : m_inkTiles)

@@ -8,8 +8,8 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QList>
 #include <QRect>
+#include <QRegion>
 
 #include <memory>
 #include <optional>
@@ -59,7 +59,7 @@ private:
     mutable QImage m_cache;
     // The parts of the cache that hold any ink, in its pixels: only these
     // are blended onto the frame.
-    mutable QList<QRect> m_inkTiles;
+    mutable QRegion m_inkTiles;
 };
 
 // What a system widget draws for a snapshot; no state of its own.
