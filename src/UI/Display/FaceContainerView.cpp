@@ -427,8 +427,15 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
     m_plan.setShownAt(now);
     // The cached square under the owl is stale where the turn reaches it.
     m_owl.put().forgetUnder(*region);
+    // A turn clear of the owl's square leaves the owl's frame to go on the
+    // window alone: joined in one rectangle, the two would repaint all that
+    // lies between the dial and the corner.
+    const QRect corner = m_scene.cornerRect();
+    const bool apart = owl == QRegion(corner) && !region->intersects(corner)
+                       && putCornerFrame(corner);
     m_regions.addCorner(*region, now);
-    *region += owl;
+    if (!apart)
+        *region += owl;
     // Painted at the clock's moment, as the turn was worked out for it.
     m_scene.forgetFrameMoment();
     ++m_partsRevision;
