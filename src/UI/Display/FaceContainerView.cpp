@@ -428,11 +428,12 @@ void FaceContainerView::repaintTurn(const QRegion &owl)
     // The cached square under the owl is stale where the turn reaches it.
     m_owl.put().forgetUnder(*region);
     // A turn clear of the owl's square leaves the owl's frame to go on the
-    // window alone: joined in one rectangle, the two would repaint all that
-    // lies between the dial and the corner.
+    // window alone, and only when its picture changed: joined in one
+    // rectangle, the two would repaint all that lies between the dial and
+    // the corner.
     const QRect corner = m_scene.cornerRect();
-    const bool apart = owl == QRegion(corner) && !region->intersects(corner)
-                       && putCornerFrame(corner);
+    const bool apart = !corner.isEmpty() && owl == QRegion(corner) && !region->intersects(corner)
+                       && (!m_regions.cornerDue(corner, now) || putCornerFrame(corner));
     m_regions.addCorner(*region, now);
     if (!apart)
         *region += owl;

@@ -921,53 +921,69 @@ TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsI
 
 TEST(FaceContainerView, aTurnClearOfTheOwlLeavesItsFrameToThePutAndPaintsOnlyTheHands)
 {
-    HostRig rig({"analogClock"}, "analogClock");
-    Environment env;
-    env.isCurrentFace = true;
-    rig.host.setEnvironment(env);
-    struct Put
+    struct Case
     {
-        QImage frame;
-        QPoint at;
+        const char *name;
+        qint64 lastFrameMs; // the owl's frame before the turn, after 10:15:07
+        bool owlChanged;    // by the turn at 10:15:08.020
     };
-    QList<Put> puts;
-    rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
-        puts.append({frame.copy(), at});
-        return true;
-    });
-    // The second hand points up and right, away from the owl's corner.
-    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 300), QTimeZone::utc());
-    RedrawTimer *timer = rig.showOwlAt(start);
-    ASSERT_NE(timer, nullptr);
-    ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
-    QImage screen(HostSize, QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::black);
-    rig.host.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    const Case cases[] = {
+        {"the owl moved since its last frame", 300, true},
+        {"the owl looks as in its frame a moment ago", 985, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRig rig({"analogClock"}, "analogClock");
+        Environment env;
+        env.isCurrentFace = true;
+        rig.host.setEnvironment(env);
+        struct Put
+        {
+            QImage frame;
+            QPoint at;
+        };
+        QList<Put> puts;
+        rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
+            puts.append({frame.copy(), at});
+            return true;
+        });
+        // The second hand points up and right, away from the owl's corner.
+        const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 7, 0), QTimeZone::utc());
+        RedrawTimer *timer = rig.showOwlAt(start.addMSecs(c.lastFrameMs - 34));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_EQ(timer->scheduled(), Redraw::NextFrame) << "the owl moves";
+        rig.clock.set(start.addMSecs(c.lastFrameMs));
+        paintedByFrame(rig.host, *timer);
+        QImage screen(HostSize, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::black);
+        rig.host.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
 
-    // The frame that comes with the turn of the second.
-    rig.clock.set(start.addMSecs(750));
-    const qsizetype putBefore = puts.size();
-    const QRegion painted = paintedByFrame(rig.host, *timer);
-    ASSERT_FALSE(painted.isEmpty()) << "the hands turn";
-    const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place())
-                          .toAlignedRect();
-    EXPECT_FALSE(painted.intersects(owl)) << "the owl's frame is not painted with the hands";
-    const QRect dial = QRect(QPoint(), HostSize).adjusted(200, 0, -200, 0);
-    EXPECT_TRUE(dial.contains(painted.boundingRect())) << "nothing between the dial and the owl";
-    EXPECT_GT(puts.size(), putBefore) << "the owl's frame went on the window";
+        // The frame that comes with the turn of the second.
+        rig.clock.set(start.addMSecs(1020));
+        const qsizetype putBefore = puts.size();
+        const QRegion painted = paintedByFrame(rig.host, *timer);
+        ASSERT_FALSE(painted.isEmpty()) << "the hands turn";
+        const QRect owl = MascotCorner::owlRect(QRectF(rig.host.rect()), rig.host.corner()->place())
+                              .toAlignedRect();
+        EXPECT_FALSE(painted.intersects(owl)) << "the owl's frame is not painted with the hands";
+        const QRect dial = QRect(QPoint(), HostSize).adjusted(200, 0, -200, 0);
+        EXPECT_TRUE(dial.contains(painted.boundingRect()))
+            << "nothing between the dial and the owl";
+        EXPECT_EQ(puts.size() > putBefore, c.owlChanged) << "the owl's frame went on the window";
 
-    // The window as the paint and the puts leave it is what a whole repaint draws.
-    rig.host.render(&screen, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
-    {
-        QPainter painter(&screen);
-        for (const Put &put : puts)
-            painter.drawImage(put.at, put.frame);
+        // The window as the paint and the puts leave it is what a whole repaint draws.
+        rig.host.render(&screen, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+        {
+            QPainter painter(&screen);
+            for (qsizetype i = putBefore; i < puts.size(); ++i)
+                painter.drawImage(puts[i].at, puts[i].frame);
+        }
+        QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(differingPixels(screen, whole), 0);
+        rig.host.hide();
     }
-    QImage whole(HostSize, QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::black);
-    rig.host.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(differingPixels(screen, whole), 0);
-    rig.host.hide();
 }
 
 TEST(FaceContainerView, anOwlMovedToTheOtherCornerLeavesNothingBehind)
