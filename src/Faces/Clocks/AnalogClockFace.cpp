@@ -214,12 +214,16 @@ void AnalogClockFace::paint(QPainter &painter, const QRectF &bounds, const Envir
     if (!entry.isValid() || bounds.isEmpty())
         return;
     const Layout &shape = dayLayout(bounds, env.faceTypeScale, entry.date());
-    drawTicks(painter, shape.dial, env.theme);
-    drawHands(painter, shape.dial, handAngles(entry, m_sweep, entry.timeZone()), env.theme);
+    const HandAngles angles = handAngles(entry, m_sweep, entry.timeZone());
+    const bool hourDrawn = drawTicks(painter, shape.dial, env.theme, angles.hour);
+    drawHands(painter, shape.dial, angles, env.theme, hourDrawn);
     drawDate(painter, shape, env.theme);
 }
 
-void AnalogClockFace::drawTicks(QPainter &painter, const QRectF &dial, const Theme &theme) const
+bool AnalogClockFace::drawTicks(QPainter &painter,
+                                const QRectF &dial,
+                                const Theme &theme,
+                                double hour) const
 {
     if (painter.transform().type() > QTransform::TxTranslate) {
         painter.save();
@@ -235,14 +239,20 @@ void AnalogClockFace::drawTicks(QPainter &painter, const QRectF &dial, const The
                    hour ? colour(theme.primary, 0.9) : colour(theme.secondary, 0.6));
         }
         painter.restore();
-        return;
+        return false;
     }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int pixels = qMax(1, int(std::lround(dial.width() * ratio)));
-    const TicksKey key{QSize(pixels, pixels), ratio, theme.primary, theme.secondary};
+    const TicksKey key{QSize(pixels, pixels),
+                       ratio,
+                       theme.primary,
+                       theme.secondary,
+                       dial.width(),
+                       hour};
     if (!(key == m_ticksKey) || m_ticks.isNull())
         renderTicks(key);
     painter.drawImage(dial.topLeft(), m_ticks);
+    return true;
 }
 
 void AnalogClockFace::renderTicks(const TicksKey &key) const
@@ -265,6 +275,10 @@ void AnalogClockFace::renderTicks(const TicksKey &key) const
                hour ? HourTick : MinuteTick,
                hour ? hourColour : minuteColour);
     }
+    // The hour hand moves once a minute: it is kept with the ticks, below
+    // the hands that move each second.
+    const qreal hand = key.side / 2;
+    stroke(painter, QPointF(hand, hand), hand, key.hour, HourHand, colour(key.primary, 1));
     painter.end();
     m_ticksKey = key;
 }
@@ -272,7 +286,8 @@ void AnalogClockFace::renderTicks(const TicksKey &key) const
 void AnalogClockFace::drawHands(QPainter &painter,
                                 const QRectF &dial,
                                 const HandAngles &angles,
-                                const Theme &theme) const
+                                const Theme &theme,
+                                bool hourDrawn) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -280,7 +295,8 @@ void AnalogClockFace::drawHands(QPainter &painter,
     const QPointF centre = dial.center();
     const QColor primary = colour(theme.primary, 1);
     const QColor accent = colour(theme.accent, 1);
-    stroke(painter, centre, r, angles.hour, HourHand, primary);
+    if (!hourDrawn)
+        stroke(painter, centre, r, angles.hour, HourHand, primary);
     stroke(painter, centre, r, angles.minute, MinuteHand, primary);
     stroke(painter, centre, r, angles.second, SecondHand, accent);
     // The cap covers where the three hands meet.

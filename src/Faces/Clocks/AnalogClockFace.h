@@ -85,15 +85,20 @@ private:
         qreal pixelRatio = 0;
         RGB primary;
         RGB secondary;
+        qreal side = 0;  // the dial's, which its pixels round
+        double hour = 0; // the hour hand's angle: it stands still through the minute
 
         friend bool operator==(const TicksKey &, const TicksKey &) = default;
     };
 
-    void drawTicks(QPainter &painter, const QRectF &dial, const Theme &theme) const;
+    // The ticks and the hour hand; false when they were drawn as strokes
+    // and the hour hand is still to be drawn.
+    bool drawTicks(QPainter &painter, const QRectF &dial, const Theme &theme, double hour) const;
     void drawHands(QPainter &painter,
                    const QRectF &dial,
                    const HandAngles &angles,
-                   const Theme &theme) const;
+                   const Theme &theme,
+                   bool hourDrawn) const;
     void drawDate(QPainter &painter, const Layout &layout, const Theme &theme) const;
     void renderTicks(const TicksKey &key) const;
 

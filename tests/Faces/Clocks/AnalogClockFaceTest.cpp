@@ -235,3 +235,29 @@ TEST(AnalogClockFace, aSweepingOrHiddenDialIsWhollyDirty)
     EXPECT_EQ(AnalogClockFace(true).dirtyRect(bounds, environmentAt(QTime(10, 15, 7))), bounds);
     EXPECT_EQ(AnalogClockFace().dirtyRect(bounds, environmentAt(QTime(10, 15, 7), false)), bounds);
 }
+
+TEST(AnalogClockFace, aDialThatPaintedEarlierMomentsLooksAsAFreshOne)
+{
+    struct Step
+    {
+        const char *name;
+        QTime time;
+        Theme theme;
+    };
+    const Step steps[] = {
+        {"a second", QTime(10, 15, 7), Theme::light()},
+        {"the next second", QTime(10, 15, 8), Theme::light()},
+        {"the minute turns", QTime(10, 16, 0), Theme::light()},
+        {"twenty minutes on", QTime(10, 36, 0), Theme::light()},
+        {"the hour turns", QTime(11, 0, 0), Theme::light()},
+        {"night falls", QTime(11, 0, 1), Theme::night()},
+    };
+    AnalogClockFace face;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        Environment env = environmentAt(step.time);
+        env.theme = step.theme;
+        EXPECT_EQ(largestDifference(render(Size, face, env), render(Size, AnalogClockFace(), env)),
+                  0);
+    }
+}
