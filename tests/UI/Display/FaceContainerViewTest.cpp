@@ -528,6 +528,13 @@ struct PaintSpy final : QObject
     }
 };
 
+// A frame put on the window past the backing store, and where.
+struct Put
+{
+    QImage frame;
+    QPoint at;
+};
+
 // What the widget is asked to paint for the frame the timer brings now.
 QRegion paintedByFrame(FaceContainerView &host, RedrawTimer &timer)
 {
@@ -855,11 +862,6 @@ TEST(FaceContainerView, aFrameOfTheOwlAloneIsPutOnTheWindowAsAWholeRepaintDrawsI
     Environment env;
     env.isCurrentFace = true;
     rig.host.setEnvironment(env);
-    struct Put
-    {
-        QImage frame;
-        QPoint at;
-    };
     QList<Put> puts;
     bool takes = true;
     rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
@@ -937,11 +939,6 @@ TEST(FaceContainerView, aTurnClearOfTheOwlLeavesItsFrameToThePutAndPaintsOnlyThe
         Environment env;
         env.isCurrentFace = true;
         rig.host.setEnvironment(env);
-        struct Put
-        {
-            QImage frame;
-            QPoint at;
-        };
         QList<Put> puts;
         rig.host.setFramePut([&](QWindow &, const QImage &frame, const QPoint &at) {
             puts.append({frame.copy(), at});
