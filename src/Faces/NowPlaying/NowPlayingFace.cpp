@@ -694,14 +694,14 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         painter.scale(scale, scale);
         painter.translate(-l.art.center());
     };
-    // By day the backdrop is opaque, so what lies under the turning picture
-    // is the backdrop frame alone: the picture keeps it from the whole paint
-    // and a part paints it back itself.
+    // What lies under the turning picture is the backdrop frame, and at
+    // night what the host painted below its faint copy too: both stand
+    // until a whole paint, which any change of the host's below brings. The
+    // picture keeps it from the whole paint and a part paints it back itself.
     quint64 under = 0;
     QRegion kept;
     if (turning && partial && m_whole && m_whole->bounds == bounds && m_whole->env == plain
-        && m_whole->info == info && !theme.isNight
-        && !m_backdrop.isBlending(referenceSeconds(moment))) {
+        && m_whole->info == info && !m_backdrop.isBlending(referenceSeconds(moment))) {
         under = m_whole->under;
         painter.save();
         placeArt(painter);
@@ -732,7 +732,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     // the frames after it repaint, a pixel wider as the display grows them.
     QRegion reused;
     if (!partial) {
-        if (turning && !theme.isNight && !m_backdrop.isBlending(referenceSeconds(moment)))
+        if (turning && !m_backdrop.isBlending(referenceSeconds(moment)))
             under = ++m_unders;
         m_whole = Whole{bounds, plain, info, backdropT, under, false, QRectF()};
         if (drawn == Picture::Cover) {

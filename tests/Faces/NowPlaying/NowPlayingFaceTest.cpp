@@ -495,6 +495,8 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
         {"a disc, full screen", FaceStyle::Disc, {1920, 1080}, 0.3},
         {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
+        {"a disc at night", FaceStyle::Disc, {480, 270}, 0.3, true},
+        {"a disc at night, full screen", FaceStyle::Disc, {1920, 1080}, 0.3, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,10 +538,11 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.setClipRegion(region);
-            // The host fills what it repaints first: the faint night backdrop
-            // lies over its background, the day one covers anything.
-            painter.fillRect(bounds,
-                             c.night ? next.theme.background.toColor() : QColor(Qt::magenta));
+            // The host fills what it repaints first. The turning picture lays
+            // back what lay under it in the whole paint, the faint night
+            // backdrop over the host's background included, so whatever the
+            // host fills there is covered.
+            painter.fillRect(bounds, QColor(Qt::magenta));
             face.paint(painter, bounds, next);
         }
         const QImage whole = render(c.size, face, next);
