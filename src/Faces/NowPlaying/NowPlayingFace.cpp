@@ -663,13 +663,17 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     observe(moment);
     const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
     const Picture drawn = picture(state(), m_look);
+    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
+    const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // A paint of part of the picture keeps the backdrop frame of the whole
-    // around it, and so does a copy of a corner of the cover's screen (the
-    // owl's): unless it paints the cover frame last asked for. The host
-    // paints all of that frame at the moment it asked for, and from its
-    // first part on the screen shows the new step.
+    // around it, and so does a copy of a corner of the screen (the owl's)
+    // that leaves out the cover or the turning picture, whose kept pixels
+    // it would drop: unless it paints the cover frame last asked for. The
+    // host paints all of that frame at the moment it asked for, and from
+    // its first part on the screen shows the new step.
     const bool partial = isPartial(painter, bounds)
-                         || (drawn == Picture::Cover && !showsAll(painter, l.art));
+                         || (drawn == Picture::Cover && !showsAll(painter, l.art))
+                         || (turning && !showsAll(painter, turningSquare));
     double backdropT = animating ? referenceSeconds(moment) : 0;
     if (partial && m_whole && m_whole->bounds == bounds) {
         if (animating && m_planned
@@ -685,8 +689,6 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     const int backdropRate = backdropFramesPerSecond();
     Environment plain = env;
     plain.now.reset();
-    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
-    const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // The art slot, a little smaller while paused.
     const qreal scale = artScale(moment);
     const auto placeArt = [&](QPainter &painter) {

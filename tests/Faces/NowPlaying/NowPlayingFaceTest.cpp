@@ -532,6 +532,19 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         if (c.look == FaceStyle::Disc) {
             EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
         }
+        // The owl's corner is copied between frames, as the host does to lay
+        // the owl's own frames over it: a paint of a picture of the corner
+        // alone, which shows what the screen shows there.
+        const QRect corner(QPoint(c.size.width() * 7 / 8, c.size.height() * 7 / 8), c.size / 8);
+        QImage cornerCopy(corner.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&cornerCopy);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(-corner.topLeft());
+            painter.fillRect(bounds, next.theme.background.toColor());
+            face.paint(painter, bounds, next);
+        }
         QImage part = shown.copy();
         {
             QPainter painter(&part);
@@ -546,6 +559,8 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             face.paint(painter, bounds, next);
         }
         const QImage whole = render(c.size, face, next);
+        EXPECT_EQ(changedPixels(cornerCopy, whole.copy(corner)), QRect())
+            << "the corner's copy differs from the screen";
         EXPECT_FALSE(changedPixels(shown, whole).isEmpty()) << "the record turns";
         EXPECT_EQ(changedPixels(part, whole), QRect())
             << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
