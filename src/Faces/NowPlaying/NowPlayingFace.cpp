@@ -677,7 +677,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     double backdropT = animating ? referenceSeconds(moment) : 0;
     if (partial && m_whole && m_whole->bounds == bounds) {
         if (animating && m_planned
-            && m_planned->t == ArtBackdrop::step(backdropT, backdropFramesPerSecond())) {
+            && m_planned->t == ArtBackdrop::step(backdropT, backdropFramesPerSecond(env.theme))) {
             m_whole->backdropT = backdropT;
             m_planned.reset();
         } else {
@@ -686,7 +686,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
     if (!partial)
         m_planned.reset();
-    const int backdropRate = backdropFramesPerSecond();
+    const int backdropRate = backdropFramesPerSecond(env.theme);
     Environment plain = env;
     plain.now.reset();
     // The art slot, a little smaller while paused.
@@ -971,7 +971,7 @@ std::optional<NowPlayingFace::Turning> NowPlayingFace::turningPart(const QRectF 
     plain.now.reset();
     if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
         return std::nullopt;
-    const int rate = backdropFramesPerSecond();
+    const int rate = backdropFramesPerSecond(env.theme);
     if (ArtBackdrop::step(referenceSeconds(moment), rate)
         != ArtBackdrop::step(m_whole->backdropT, rate))
         return std::nullopt;
@@ -1092,7 +1092,7 @@ std::optional<QRegion> NowPlayingFace::coverFrame(const QRectF &bounds, const En
                                                        at,
                                                        env.theme,
                                                        at,
-                                                       backdropFramesPerSecond());
+                                                       backdropFramesPerSecond(env.theme));
     if (!region)
         return std::nullopt;
     // The bar moves on with each step of the backdrop, the times by the second.
@@ -1114,7 +1114,7 @@ std::optional<QRegion> NowPlayingFace::coverFrame(const QRectF &bounds, const En
         *region -= inside(art.adjusted(2, corner, -2, -corner));
     }
     *region &= bounds.toAlignedRect();
-    m_planned = Planned{ArtBackdrop::step(at, backdropFramesPerSecond())};
+    m_planned = Planned{ArtBackdrop::step(at, backdropFramesPerSecond(env.theme))};
     return region;
 }
 
@@ -1142,16 +1142,17 @@ std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
     const Picture shown = picture(state(), m_look);
     const int rate = (shown == Picture::Vinyl || shown == Picture::Disc)
                          ? TurningFramesPerSecond
-                         : backdropFramesPerSecond();
+                         : backdropFramesPerSecond(env.theme);
     return std::chrono::milliseconds(1000 / rate);
 }
 
-int NowPlayingFace::backdropFramesPerSecond() const
+int NowPlayingFace::backdropFramesPerSecond(const Theme &theme) const
 {
     switch (picture(state(), m_look)) {
     case Picture::Vinyl:
     case Picture::Disc:
-        return ArtBackdrop::TurningFramesPerSecond;
+        return theme.isNight ? ArtBackdrop::NightTurningFramesPerSecond
+                             : ArtBackdrop::TurningFramesPerSecond;
     case Picture::Cover:
         return ArtBackdrop::StillFramesPerSecond;
     default:

@@ -159,7 +159,7 @@ private:
     void observe(const QDateTime &at) const;
     bool isMoving(const QDateTime &at) const;
     // How often the backdrop's mesh steps under the current picture.
-    int backdropFramesPerSecond() const;
+    int backdropFramesPerSecond(const Theme &theme) const;
     NowPlayingState state() const;
     void paintMessage(QPainter &painter,
                       const QRectF &bounds,

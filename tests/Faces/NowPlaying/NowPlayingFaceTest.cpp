@@ -514,7 +514,9 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         // Past the artwork's blend, inside one backdrop frame of a turning
         // picture, then in the next.
         render(c.size, face, at(0));
-        const qint64 backdropFrame = 1000 / ArtBackdrop::TurningFramesPerSecond;
+        const qint64 backdropFrame = 1000
+                                     / (c.night ? ArtBackdrop::NightTurningFramesPerSecond
+                                                : ArtBackdrop::TurningFramesPerSecond);
         const Environment first = at(3'005), next = at(3'145), later = at(3'005 + backdropFrame);
         EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
         const QImage shown = render(c.size, face, first);
@@ -565,6 +567,11 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         EXPECT_EQ(changedPixels(part, whole), QRect())
             << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
 
+        if (c.night) {
+            const Environment third = at(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
+            EXPECT_NE(face.frameDirtyRect(bounds, third), bounds)
+                << "the faint night backdrop steps once a second";
+        }
         EXPECT_EQ(face.frameDirtyRect(bounds, later), bounds) << "the backdrop's next frame";
         Environment other = next;
         other.theme = c.night ? Theme::dark() : Theme::night();

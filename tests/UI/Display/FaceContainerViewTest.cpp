@@ -1081,7 +1081,9 @@ TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepai
 
         // Past the cover's blend, inside one backdrop frame of a turning
         // disc, frame after frame, then in the next backdrop frame.
-        const qint64 backdropFrame = 1000 / ArtBackdrop::TurningFramesPerSecond;
+        const qint64 backdropFrame = 1000
+                                     / (theme.isNight ? ArtBackdrop::NightTurningFramesPerSecond
+                                                      : ArtBackdrop::TurningFramesPerSecond);
         const QDateTime shown = start.addMSecs(3'005), later = shown.addMSecs(backdropFrame);
         QImage picture = paintedAt(rig, host, shown);
         QDateTime at = shown;
