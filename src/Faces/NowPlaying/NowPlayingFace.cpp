@@ -696,20 +696,9 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         painter.scale(scale, scale);
         painter.translate(-l.art.center());
     };
-    // What lies under the turning picture is the backdrop frame, and at
-    // night what the host painted below its faint copy too: both stand
-    // until a whole paint, which any change of the host's below brings. The
-    // picture keeps it from the whole paint and a part paints it back itself.
-    quint64 under = 0;
-    QRegion kept;
-    if (turning && partial && m_whole && m_whole->bounds == bounds && m_whole->env == plain
-        && m_whole->info == info && !m_backdrop.isBlending(referenceSeconds(moment))) {
-        under = m_whole->under;
-        painter.save();
-        placeArt(painter);
-        kept = m_layers.keptUnder(painter, turningSquare, under);
-        painter.restore();
-    }
+    const Kept keptBelow = keptUnder(painter, bounds, env);
+    quint64 under = keptBelow.under;
+    const QRegion &kept = keptBelow.pixels;
     {
         painter.save();
         bool hidden = false;
@@ -1176,6 +1165,41 @@ bool NowPlayingFace::isOpaque(const Environment &env) const
     default:
         return false;
     }
+}
+
+NowPlayingFace::Kept NowPlayingFace::keptUnder(const QPainter &painter,
+                                               const QRectF &bounds,
+                                               const Environment &env) const
+{
+    // What lies under the turning picture is the backdrop frame, and at
+    // night what the host painted below its faint copy too: both stand
+    // until a whole paint, which any change of the host's below brings. The
+    // picture keeps it from the whole paint and a part paints it back itself.
+    const NowPlayingState now = state();
+    const Picture drawn = picture(now, m_look);
+    if ((drawn != Picture::Vinyl && drawn != Picture::Disc) || !m_whole || m_whole->bounds != bounds
+        || m_whole->info != now.info)
+        return {};
+    Environment plain = env;
+    plain.now.reset();
+    const QDateTime moment = env.moment().toUTC();
+    if (m_whole->env != plain || m_backdrop.isBlending(referenceSeconds(moment)))
+        return {};
+    const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
+    const QRectF square = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
+    if (!isPartial(painter, bounds) && showsAll(painter, square))
+        return {};
+    // A picture scaled while the pause springs is drawn through the painter.
+    if (artScale(moment) != 1)
+        return {m_whole->under, QRegion()};
+    return {m_whole->under, m_layers.keptUnder(painter, square, m_whole->under)};
+}
+
+QRegion NowPlayingFace::keptRegion(const QPainter &painter,
+                                   const QRectF &bounds,
+                                   const Environment &env) const
+{
+    return keptUnder(painter, bounds, env).pixels;
 }
 
 bool NowPlayingFace::coversBackdrop() const

@@ -544,6 +544,8 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.translate(-corner.topLeft());
+            EXPECT_TRUE(face.keptRegion(painter, bounds, next).isEmpty())
+                << "the corner's picture holds nothing kept";
             painter.fillRect(bounds, next.theme.background.toColor());
             face.paint(painter, bounds, next);
         }
@@ -553,6 +555,8 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.setClipRegion(region);
+            EXPECT_TRUE((region - face.keptRegion(painter, bounds, next)).isEmpty())
+                << "the host is told the frame lays back all it repaints";
             // The host fills what it repaints first. The turning picture lays
             // back what lay under it in the whole paint, the faint night
             // backdrop over the host's background included, so whatever the
