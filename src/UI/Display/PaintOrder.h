@@ -14,8 +14,8 @@ class RepaintPlan;
 class RepaintRegions;
 
 // How the display paints: the palette's fill and the backdrop unless the
-// face on screen covers them, the pages in view, the controls, and the owl
-// over everything.
+// face on screen covers them or lays back what lay under it, the pages in
+// view, the controls, and the owl over everything.
 class PaintOrder final
 {
 public:
