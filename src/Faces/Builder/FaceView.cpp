@@ -540,6 +540,15 @@ bool FaceView::isOpaque(const Environment &env) const
     return !isTransitioning() && m_item->isOpaque(faceEnvironment(env));
 }
 
+QRegion FaceView::keptRegion(const QPainter &painter,
+                             const QRectF &bounds,
+                             const Environment &env) const
+{
+    if (isTransitioning())
+        return {};
+    return m_item->keptRegion(painter, bounds, faceEnvironment(env));
+}
+
 bool FaceView::tap(const QPointF &point, const QRectF &bounds, const Environment &env)
 {
     return !isTransitioning() && m_item->tap(point, bounds, faceEnvironment(env));

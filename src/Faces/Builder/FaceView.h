@@ -139,6 +139,9 @@ public:
     std::optional<QColor> ink(const Environment &env) const override;
     // The face's own answer, and no while a look slides in.
     bool isOpaque(const Environment &env) const override;
+    QRegion keptRegion(const QPainter &painter,
+                       const QRectF &bounds,
+                       const Environment &env) const override;
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     // While changed() is being emitted for a change of some of a board's
     // cards alone: the part it repaints. None otherwise: repaint the whole.

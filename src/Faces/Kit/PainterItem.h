@@ -100,6 +100,16 @@ public:
     // bounds clear or see-through, so hosts need not paint what lies under
     // it. Items that are not sure say no.
     virtual bool isOpaque(const Environment & /*env*/) const { return false; }
+    // The device pixels of the painter's image that a paint of part of the
+    // bounds with this painter at env's moment lays back itself, as its last
+    // whole paint left them with what lay under it: hosts need not paint
+    // under it there. Empty for most items.
+    virtual QRegion keptRegion(const QPainter & /*painter*/,
+                               const QRectF & /*bounds*/,
+                               const Environment & /*env*/) const
+    {
+        return {};
+    }
     // A click at a point of the bounds; true when the item acted on it.
     virtual bool tap(const QPointF & /*point*/,
                      const QRectF & /*bounds*/,

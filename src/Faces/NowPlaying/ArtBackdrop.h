@@ -24,6 +24,9 @@ public:
     // most on stark artwork, as at five, and the frames between repaint
     // only what turns.
     static constexpr int TurningFramesPerSecond = 3;
+    // At night the backdrop lies at 35 % over what is below, dimmed: a step
+    // a second moves its colours on screen no more than three do by day.
+    static constexpr int NightTurningFramesPerSecond = 1;
     // Beside a still cover it steps five times a second: a step then moves
     // a colour by a level on a photograph and by two at most on stark
     // artwork, as at fifteen, and only what a step changes is repainted.

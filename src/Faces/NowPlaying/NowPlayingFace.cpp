@@ -663,17 +663,21 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     observe(moment);
     const Layout &l = layoutFor(bounds, env.faceTypeScale, info);
     const Picture drawn = picture(state(), m_look);
+    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
+    const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // A paint of part of the picture keeps the backdrop frame of the whole
-    // around it, and so does a copy of a corner of the cover's screen (the
-    // owl's): unless it paints the cover frame last asked for. The host
-    // paints all of that frame at the moment it asked for, and from its
-    // first part on the screen shows the new step.
+    // around it, and so does a copy of a corner of the screen (the owl's)
+    // that leaves out the cover or the turning picture, whose kept pixels
+    // it would drop: unless it paints the cover frame last asked for. The
+    // host paints all of that frame at the moment it asked for, and from
+    // its first part on the screen shows the new step.
     const bool partial = isPartial(painter, bounds)
-                         || (drawn == Picture::Cover && !showsAll(painter, l.art));
+                         || (drawn == Picture::Cover && !showsAll(painter, l.art))
+                         || (turning && !showsAll(painter, turningSquare));
     double backdropT = animating ? referenceSeconds(moment) : 0;
     if (partial && m_whole && m_whole->bounds == bounds) {
         if (animating && m_planned
-            && m_planned->t == ArtBackdrop::step(backdropT, backdropFramesPerSecond())) {
+            && m_planned->t == ArtBackdrop::step(backdropT, backdropFramesPerSecond(env.theme))) {
             m_whole->backdropT = backdropT;
             m_planned.reset();
         } else {
@@ -682,11 +686,9 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     }
     if (!partial)
         m_planned.reset();
-    const int backdropRate = backdropFramesPerSecond();
+    const int backdropRate = backdropFramesPerSecond(env.theme);
     Environment plain = env;
     plain.now.reset();
-    const bool turning = drawn == Picture::Vinyl || drawn == Picture::Disc;
-    const QRectF turningSquare = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
     // The art slot, a little smaller while paused.
     const qreal scale = artScale(moment);
     const auto placeArt = [&](QPainter &painter) {
@@ -694,20 +696,9 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
         painter.scale(scale, scale);
         painter.translate(-l.art.center());
     };
-    // By day the backdrop is opaque, so what lies under the turning picture
-    // is the backdrop frame alone: the picture keeps it from the whole paint
-    // and a part paints it back itself.
-    quint64 under = 0;
-    QRegion kept;
-    if (turning && partial && m_whole && m_whole->bounds == bounds && m_whole->env == plain
-        && m_whole->info == info && !theme.isNight
-        && !m_backdrop.isBlending(referenceSeconds(moment))) {
-        under = m_whole->under;
-        painter.save();
-        placeArt(painter);
-        kept = m_layers.keptUnder(painter, turningSquare, under);
-        painter.restore();
-    }
+    const Kept keptBelow = keptUnder(painter, bounds, env);
+    quint64 under = keptBelow.under;
+    const QRegion &kept = keptBelow.pixels;
     {
         painter.save();
         bool hidden = false;
@@ -732,7 +723,7 @@ void NowPlayingFace::paintPlaying(QPainter &painter,
     // the frames after it repaint, a pixel wider as the display grows them.
     QRegion reused;
     if (!partial) {
-        if (turning && !theme.isNight && !m_backdrop.isBlending(referenceSeconds(moment)))
+        if (turning && !m_backdrop.isBlending(referenceSeconds(moment)))
             under = ++m_unders;
         m_whole = Whole{bounds, plain, info, backdropT, under, false, QRectF()};
         if (drawn == Picture::Cover) {
@@ -969,7 +960,7 @@ std::optional<NowPlayingFace::Turning> NowPlayingFace::turningPart(const QRectF 
     plain.now.reset();
     if (m_whole->bounds != bounds || m_whole->env != plain || m_whole->info != now.info)
         return std::nullopt;
-    const int rate = backdropFramesPerSecond();
+    const int rate = backdropFramesPerSecond(env.theme);
     if (ArtBackdrop::step(referenceSeconds(moment), rate)
         != ArtBackdrop::step(m_whole->backdropT, rate))
         return std::nullopt;
@@ -1090,7 +1081,7 @@ std::optional<QRegion> NowPlayingFace::coverFrame(const QRectF &bounds, const En
                                                        at,
                                                        env.theme,
                                                        at,
-                                                       backdropFramesPerSecond());
+                                                       backdropFramesPerSecond(env.theme));
     if (!region)
         return std::nullopt;
     // The bar moves on with each step of the backdrop, the times by the second.
@@ -1112,7 +1103,7 @@ std::optional<QRegion> NowPlayingFace::coverFrame(const QRectF &bounds, const En
         *region -= inside(art.adjusted(2, corner, -2, -corner));
     }
     *region &= bounds.toAlignedRect();
-    m_planned = Planned{ArtBackdrop::step(at, backdropFramesPerSecond())};
+    m_planned = Planned{ArtBackdrop::step(at, backdropFramesPerSecond(env.theme))};
     return region;
 }
 
@@ -1140,16 +1131,17 @@ std::chrono::milliseconds NowPlayingFace::frameHold(const QRectF &bounds,
     const Picture shown = picture(state(), m_look);
     const int rate = (shown == Picture::Vinyl || shown == Picture::Disc)
                          ? TurningFramesPerSecond
-                         : backdropFramesPerSecond();
+                         : backdropFramesPerSecond(env.theme);
     return std::chrono::milliseconds(1000 / rate);
 }
 
-int NowPlayingFace::backdropFramesPerSecond() const
+int NowPlayingFace::backdropFramesPerSecond(const Theme &theme) const
 {
     switch (picture(state(), m_look)) {
     case Picture::Vinyl:
     case Picture::Disc:
-        return ArtBackdrop::TurningFramesPerSecond;
+        return theme.isNight ? ArtBackdrop::NightTurningFramesPerSecond
+                             : ArtBackdrop::TurningFramesPerSecond;
     case Picture::Cover:
         return ArtBackdrop::StillFramesPerSecond;
     default:
@@ -1173,6 +1165,41 @@ bool NowPlayingFace::isOpaque(const Environment &env) const
     default:
         return false;
     }
+}
+
+NowPlayingFace::Kept NowPlayingFace::keptUnder(const QPainter &painter,
+                                               const QRectF &bounds,
+                                               const Environment &env) const
+{
+    // What lies under the turning picture is the backdrop frame, and at
+    // night what the host painted below its faint copy too: both stand
+    // until a whole paint, which any change of the host's below brings. The
+    // picture keeps it from the whole paint and a part paints it back itself.
+    const NowPlayingState now = state();
+    const Picture drawn = picture(now, m_look);
+    if ((drawn != Picture::Vinyl && drawn != Picture::Disc) || !m_whole || m_whole->bounds != bounds
+        || m_whole->info != now.info)
+        return {};
+    Environment plain = env;
+    plain.now.reset();
+    const QDateTime moment = env.moment().toUTC();
+    if (m_whole->env != plain || m_backdrop.isBlending(referenceSeconds(moment)))
+        return {};
+    const Layout &l = layoutFor(bounds, env.faceTypeScale, now.info);
+    const QRectF square = drawn == Picture::Vinyl ? RecordArt::vinylRecord(l.art) : l.art;
+    if (!isPartial(painter, bounds) && showsAll(painter, square))
+        return {};
+    // A picture scaled while the pause springs is drawn through the painter.
+    if (artScale(moment) != 1)
+        return {m_whole->under, QRegion()};
+    return {m_whole->under, m_layers.keptUnder(painter, square, m_whole->under)};
+}
+
+QRegion NowPlayingFace::keptRegion(const QPainter &painter,
+                                   const QRectF &bounds,
+                                   const Environment &env) const
+{
+    return keptUnder(painter, bounds, env).pixels;
 }
 
 bool NowPlayingFace::coversBackdrop() const

@@ -99,6 +99,10 @@ public:
                                         const Environment &env) const override;
     bool coversBackdrop() const override;
     bool isOpaque(const Environment &env) const override;
+    // Under the turning record or disc, between backdrop steps.
+    QRegion keptRegion(const QPainter &painter,
+                       const QRectF &bounds,
+                       const Environment &env) const override;
     // White by day, the palette's ink at night, over the playing picture.
     std::optional<QColor> ink(const Environment &env) const override;
     // In a lyric look, the line being sung; else the face's title.
@@ -149,6 +153,15 @@ private:
     // What a frame of the cover changes around it: where the backdrop's next
     // step shows and the progress. None when the frame is whole.
     std::optional<QRegion> coverFrame(const QRectF &bounds, const Environment &env) const;
+    // What a paint with the painter lays back under the turning picture as
+    // the last whole paint left it: what that kept it for (0 for nothing)
+    // and the device pixels, empty where it keeps none there.
+    struct Kept
+    {
+        quint64 under = 0;
+        QRegion pixels;
+    };
+    Kept keptUnder(const QPainter &painter, const QRectF &bounds, const Environment &env) const;
     // What a frame between backdrop steps repaints of `turning`.
     const QRegion &regionOf(const Turning &turning, const QRectF &bounds) const;
     // layout(), kept while what it reads stays the same.
@@ -159,7 +172,7 @@ private:
     void observe(const QDateTime &at) const;
     bool isMoving(const QDateTime &at) const;
     // How often the backdrop's mesh steps under the current picture.
-    int backdropFramesPerSecond() const;
+    int backdropFramesPerSecond(const Theme &theme) const;
     NowPlayingState state() const;
     void paintMessage(QPainter &painter,
                       const QRectF &bounds,

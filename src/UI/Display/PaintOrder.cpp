@@ -82,12 +82,26 @@ void PaintOrder::paintLayers(QPainter &painter, const QRectF &bounds) const
     // Under a face that fills the window itself, the palette's fill and the
     // backdrop are never seen: painting them would only double every frame.
     if (!currentPageFills(picture, bounds)) {
-        const Environment backdropEnv = m_scene.backdropEnvironment();
-        // A full-screen fill costs as much as the backdrop's own copy.
-        if (!m_backdrop.isOpaque(backdropEnv))
-            painter.fillRect(bounds, m_scene.environment().theme.background.toColor());
+        painter.save();
+        // Where the face lays back what lay under it, nothing need be painted.
+        bool hidden = false;
+        const QRegion kept = keptByCurrentPage(painter, picture);
+        if (!kept.isEmpty() && painter.hasClipping()) {
+            const QRegion rest = painter.clipRegion()
+                                 - painter.deviceTransform().inverted().map(kept);
+            hidden = rest.isEmpty();
+            painter.setClipRegion(rest);
+        }
+        if (!hidden) {
+            const Environment backdropEnv = m_scene.backdropEnvironment();
+            // A full-screen fill costs as much as the backdrop's own copy.
+            if (!m_backdrop.isOpaque(backdropEnv))
+                painter.fillRect(bounds, m_scene.environment().theme.background.toColor());
+            painter.setClipRect(bounds, Qt::IntersectClip);
+            m_backdrop.draw(painter, picture, backdropEnv);
+        }
+        painter.restore();
         painter.setClipRect(bounds, Qt::IntersectClip);
-        m_backdrop.draw(painter, picture, backdropEnv);
     } else {
         painter.setClipRect(bounds, Qt::IntersectClip);
     }
@@ -175,6 +189,19 @@ const FaceLayer *PaintOrder::faceLayer() const
         drawPages(painter, picture, bounds);
     });
     return &m_faceLayer;
+}
+
+QRegion PaintOrder::keptByCurrentPage(const QPainter &painter, const QRectF &picture) const
+{
+    if (m_scene.isPulled() || m_scene.isAnimating())
+        return {};
+    const Face current = m_scene.currentFace();
+    const FaceView *view = m_scene.page(current);
+    if (!view)
+        return {};
+    return view->keptRegion(painter,
+                            m_scene.pageRectIn(picture, m_scene.position(current)),
+                            m_scene.pageEnvironmentAt(current, m_scene.paintMoment()));
 }
 
 bool PaintOrder::currentPageFills(const QRectF &picture, const QRectF &bounds) const

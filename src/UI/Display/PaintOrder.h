@@ -14,8 +14,8 @@ class RepaintPlan;
 class RepaintRegions;
 
 // How the display paints: the palette's fill and the backdrop unless the
-// face on screen covers them, the pages in view, the controls, and the owl
-// over everything.
+// face on screen covers them or lays back what lay under it, the pages in
+// view, the controls, and the owl over everything.
 class PaintOrder final
 {
 public:
@@ -51,6 +51,9 @@ private:
     // Whether the face on screen paints the whole of bounds itself, opaque,
     // so nothing under it needs painting.
     bool currentPageFills(const QRectF &picture, const QRectF &bounds) const;
+    // The device pixels the face on screen lays back itself in a paint with
+    // the painter, so nothing under it need be painted there.
+    QRegion keptByCurrentPage(const QPainter &painter, const QRectF &picture) const;
     // Pages that reach into `bounds` only: the neighbours stay unpainted.
     void drawPages(QPainter &painter, const QRectF &picture, const QRectF &bounds) const;
 

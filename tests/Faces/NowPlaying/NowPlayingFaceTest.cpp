@@ -495,6 +495,8 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         {"a disc, tall", FaceStyle::Disc, {270, 480}, 0.3},
         {"a disc, full screen", FaceStyle::Disc, {1920, 1080}, 0.3},
         {"a record at night", FaceStyle::Vinyl, {480, 270}, 0.05, true},
+        {"a disc at night", FaceStyle::Disc, {480, 270}, 0.3, true},
+        {"a disc at night, full screen", FaceStyle::Disc, {1920, 1080}, 0.3, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,7 +514,9 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         // Past the artwork's blend, inside one backdrop frame of a turning
         // picture, then in the next.
         render(c.size, face, at(0));
-        const qint64 backdropFrame = 1000 / ArtBackdrop::TurningFramesPerSecond;
+        const qint64 backdropFrame = 1000
+                                     / (c.night ? ArtBackdrop::NightTurningFramesPerSecond
+                                                : ArtBackdrop::TurningFramesPerSecond);
         const Environment first = at(3'005), next = at(3'145), later = at(3'005 + backdropFrame);
         EXPECT_EQ(face.frameDirtyRect(bounds, first), bounds) << "nothing whole drawn yet";
         const QImage shown = render(c.size, face, first);
@@ -530,23 +534,48 @@ TEST(NowPlayingFaceTest, FramesBetweenBackdropFramesRepaintOnlyTheTurningSquare)
         if (c.look == FaceStyle::Disc) {
             EXPECT_LT(area, 0.85 * dirty.width() * dirty.height());
         }
+        // The owl's corner is copied between frames, as the host does to lay
+        // the owl's own frames over it: a paint of a picture of the corner
+        // alone, which shows what the screen shows there.
+        const QRect corner(QPoint(c.size.width() * 7 / 8, c.size.height() * 7 / 8), c.size / 8);
+        QImage cornerCopy(corner.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&cornerCopy);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(-corner.topLeft());
+            EXPECT_TRUE(face.keptRegion(painter, bounds, next).isEmpty())
+                << "the corner's picture holds nothing kept";
+            painter.fillRect(bounds, next.theme.background.toColor());
+            face.paint(painter, bounds, next);
+        }
         QImage part = shown.copy();
         {
             QPainter painter(&part);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.setClipRegion(region);
-            // The host fills what it repaints first: the faint night backdrop
-            // lies over its background, the day one covers anything.
-            painter.fillRect(bounds,
-                             c.night ? next.theme.background.toColor() : QColor(Qt::magenta));
+            EXPECT_TRUE((region - face.keptRegion(painter, bounds, next)).isEmpty())
+                << "the host is told the frame lays back all it repaints";
+            // The host fills what it repaints first. The turning picture lays
+            // back what lay under it in the whole paint, the faint night
+            // backdrop over the host's background included, so whatever the
+            // host fills there is covered.
+            painter.fillRect(bounds, QColor(Qt::magenta));
             face.paint(painter, bounds, next);
         }
         const QImage whole = render(c.size, face, next);
+        EXPECT_EQ(changedPixels(cornerCopy, whole.copy(corner)), QRect())
+            << "the corner's copy differs from the screen";
         EXPECT_FALSE(changedPixels(shown, whole).isEmpty()) << "the record turns";
         EXPECT_EQ(changedPixels(part, whole), QRect())
             << "a frame's part differs from the whole at " << rectText(changedPixels(part, whole));
 
+        if (c.night) {
+            const Environment third = at(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
+            EXPECT_NE(face.frameDirtyRect(bounds, third), bounds)
+                << "the faint night backdrop steps once a second";
+        }
         EXPECT_EQ(face.frameDirtyRect(bounds, later), bounds) << "the backdrop's next frame";
         Environment other = next;
         other.theme = c.night ? Theme::dark() : Theme::night();

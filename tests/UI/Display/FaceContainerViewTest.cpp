@@ -1078,10 +1078,11 @@ struct PlayingHost
 
 // Shows `host` as the current face, its song playing for a while: the
 // moment it shows.
-QDateTime showPlaying(DisplayRig &rig, FaceContainerView &host)
+QDateTime showPlaying(DisplayRig &rig, FaceContainerView &host, const Theme &theme = Theme::dark())
 {
     Environment env;
     env.isCurrentFace = true;
+    env.theme = theme;
     host.setEnvironment(env);
     rig.advance(3s);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'020, QTimeZone::utc());
@@ -1130,29 +1131,46 @@ Frame frameAfter(DisplayRig &rig,
 
 TEST(FaceContainerView, aTurningDiscsFramesRepaintOnlyItsRingAndMatchAWholeRepaint)
 {
-    DisplayRig rig({"nowPlaying"}, "nowPlaying");
-    rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
-    PlayingHost playing(rig);
-    FaceContainerView &host = *playing.display;
-    const QDateTime start = showPlaying(rig, host);
-    ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame) << "the disc turns";
+    // At night the disc's backdrop lies faintly over the palette's fill, and
+    // the frames lay back both as the whole paint left them.
+    for (const Theme &theme : {Theme::dark(), Theme::night()}) {
+        SCOPED_TRACE(theme.isNight ? "at night" : "by day");
+        DisplayRig rig({"nowPlaying"}, "nowPlaying");
+        rig.defaults.setString(SettingKey::style(Face::NowPlaying), "disc");
+        PlayingHost playing(rig);
+        FaceContainerView &host = *playing.display;
+        const QDateTime start = showPlaying(rig, host, theme);
+        ASSERT_EQ(host.findChild<RedrawTimer *>()->scheduled(), Redraw::NextFrame)
+            << "the disc turns";
 
-    // Past the cover's blend, inside one backdrop frame of a turning disc,
-    // then in the next.
-    const QDateTime shown = start.addMSecs(3'005), next = start.addMSecs(3'145),
-                    later = start.addMSecs(3'005 + 1000 / ArtBackdrop::TurningFramesPerSecond);
-    const Frame frame = frameAfter(rig, host, shown, next);
-    ASSERT_TRUE(frame.region.has_value());
-    qint64 area = 0;
-    for (const QRect &part : *frame.region)
-        area += qint64(part.width()) * part.height();
-    EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
-    EXPECT_EQ(differingPixels(frame.picture, paintedAt(rig, host, next)), 0)
-        << "the repainted ring holds every change";
+        // Past the cover's blend, inside one backdrop frame of a turning
+        // disc, frame after frame, then in the next backdrop frame.
+        const qint64 backdropFrame = 1000
+                                     / (theme.isNight ? ArtBackdrop::NightTurningFramesPerSecond
+                                                      : ArtBackdrop::TurningFramesPerSecond);
+        const QDateTime shown = start.addMSecs(3'005), later = shown.addMSecs(backdropFrame);
+        QImage picture = paintedAt(rig, host, shown);
+        QDateTime at = shown;
+        for (const qint64 ms : {140, 40, 80}) {
+            SCOPED_TRACE(ms);
+            const QDateTime next = at.addMSecs(ms);
+            rig.clock.set(next);
+            const std::optional<QRegion> region = host.frameRegion(at, next);
+            ASSERT_TRUE(region.has_value());
+            qint64 area = 0;
+            for (const QRect &part : *region)
+                area += qint64(part.width()) * part.height();
+            EXPECT_LT(area, HostSize.width() * HostSize.height() / 3);
+            host.render(&picture, region->boundingRect().topLeft(), *region, QWidget::DrawChildren);
+            at = next;
+        }
+        const QImage whole = paintedAt(rig, host, at);
+        EXPECT_EQ(differingPixels(picture, whole), 0) << "the repainted ring holds every change";
 
-    rig.clock.set(later);
-    EXPECT_FALSE(host.frameRegion(next, later)) << "the backdrop's next frame repaints the whole";
-    host.hide();
+        rig.clock.set(later);
+        EXPECT_FALSE(host.frameRegion(at, later)) << "the backdrop's next frame repaints the whole";
+        host.hide();
+    }
 }
 
 TEST(FaceContainerView, aStillCoversFramesRepaintOnlyWhatItsBackdropStepChanges)
