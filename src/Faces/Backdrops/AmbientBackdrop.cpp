@@ -36,6 +36,8 @@ AmbientBackdrop::AmbientBackdrop(Backdrop kind, MediaTime mediaTime)
     m_upscale.setRowPairs(std::all_of(m_layers.cbegin(),
                                       m_layers.cend(),
                                       [](const BackdropLayer &l) { return l.scale <= 0.125; }));
+    if (m_layers.size() == 2 && m_layers.last().function == QLatin1String("rainDrops"))
+        m_dropLayer = 1;
 }
 
 bool AmbientBackdrop::setPlaying(bool playing)
@@ -71,12 +73,14 @@ AmbientBackdrop::Frame AmbientBackdrop::prepare(const QRectF &bounds,
 
     // Layers meet at the finest of their reduced scales, so the view gets
     // one scaled-up image however many layers there are.
-    const double finest = std::max_element(m_layers.cbegin(),
-                                           m_layers.cend(),
-                                           [](const BackdropLayer &a, const BackdropLayer &b) {
-                                               return a.scale < b.scale;
-                                           })
-                              ->scale;
+    const double finest = m_dropLayer >= 0
+                              ? m_layers.first().scale
+                              : std::max_element(m_layers.cbegin(),
+                                                 m_layers.cend(),
+                                                 [](const BackdropLayer &a, const BackdropLayer &b) {
+                                                     return a.scale < b.scale;
+                                                 })
+                                    ->scale;
     const QSizeF reduced(bounds.width() * pixelsPerPoint * finest,
                          bounds.height() * pixelsPerPoint * finest);
     frame.shown = &m_caches.first().image;
@@ -191,6 +195,10 @@ void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF
     // Every layer is brought to the finest one's size and laid over the
     // first, row by row: the drops of rain are mostly clear, and their
     // clear blocks are passed over.
+    if (m_dropLayer >= 0) {
+        composeRain();
+        return;
+    }
     const QSize size(qCeil(reduced.width()), qCeil(reduced.height()));
     const QImage::Format format = m_caches.first().image.format();
     if (m_composite.size() != size || m_composite.format() != format)
@@ -221,6 +229,23 @@ void AmbientBackdrop::compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF
     }
 }
 
+void AmbientBackdrop::composeRain() const
+{
+    // A copy of the sheet, not shared with it: the sheet stays as rendered
+    // until its next render.
+    const QImage &sheet = m_caches.first().image;
+    if (m_composite.size() != sheet.size() || m_composite.format() != sheet.format())
+        m_composite = QImage(sheet.size(), sheet.format());
+    for (int y = 0; y < sheet.height(); ++y)
+        std::memcpy(m_composite.scanLine(y), sheet.constScanLine(y), size_t(sheet.width()) * 4);
+    const Theme &theme = m_caches.at(m_dropLayer).theme;
+    const QRgb tint = QColor::fromRgbF(float((theme.accent.r + theme.secondary.r) / 2),
+                                       float((theme.accent.g + theme.secondary.g) / 2),
+                                       float((theme.accent.b + theme.secondary.b) / 2))
+                          .rgb();
+    m_drops.layOver(m_composite, QPoint(), m_composite.rect(), tint);
+}
+
 QRectF AmbientBackdrop::layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const
 {
     // The reduced image was rounded up to whole pixels; only the part that
@@ -247,10 +272,30 @@ bool AmbientBackdrop::updateLayer(const QRectF &bounds,
     // skipping a whole frame.
     const bool due = isPlaying()
                      && (time - cache.time >= layer.intervalSeconds * 0.9 || time < cache.time);
-    if (!cache.image.isNull() && cache.viewPixels == viewPixels && cache.theme == env.theme && !due)
+    if (cache.renders > 0 && cache.viewPixels == viewPixels && cache.theme == env.theme && !due)
         return false;
 
     const Theme &theme = env.theme;
+    if (index == m_dropLayer) {
+        // At the sheet's pixels, which they are laid over.
+        m_drops.place(bounds.size(),
+                      pixelsPerPoint * m_layers.first().scale,
+                      time,
+                      theme.isLight() ? 0.7f : 1.0f);
+    } else {
+        render(bounds, pixelsPerPoint, theme, index, time);
+    }
+    cache.viewPixels = viewPixels;
+    cache.theme = theme;
+    cache.time = time;
+    ++cache.renders;
+    return true;
+}
+
+void AmbientBackdrop::render(
+    const QRectF &bounds, qreal pixelsPerPoint, const Theme &theme, int index, double time) const
+{
+    const BackdropLayer &layer = m_layers.at(index);
     const auto discs = Backdrops::bokehDiscs(float(time),
                                              float(std::max(bounds.width(), 1.0)
                                                    / std::max(bounds.height(), 1.0)));
@@ -270,10 +315,5 @@ bool AmbientBackdrop::updateLayer(const QRectF &bounds,
                           theme.background,
                           reduced,
                           pixelsPerPoint,
-                          cache.image);
-    cache.viewPixels = viewPixels;
-    cache.theme = theme;
-    cache.time = time;
-    ++cache.renders;
-    return true;
+                          m_caches[index].image);
 }

@@ -4,6 +4,7 @@
 #include "Faces/Backdrops/Backdrop.h"
 #include "Faces/Backdrops/BackdropChanges.h"
 #include "Faces/Backdrops/BackdropClock.h"
+#include "Faces/Backdrops/RainDrops.h"
 #include "Faces/Kit/PainterItem.h"
 #include "Faces/Kit/Upscale.h"
 
@@ -76,8 +77,15 @@ private:
                      const Environment &env,
                      int index,
                      double time) const;
+    void render(const QRectF &bounds,
+                qreal pixelsPerPoint,
+                const Theme &theme,
+                int index,
+                double time) const;
     QRectF layerSource(const QRectF &bounds, qreal pixelsPerPoint, int index) const;
     void compose(const QRectF &bounds, qreal pixelsPerPoint, QSizeF reduced) const;
+    // The sheet with the drops laid straight over it.
+    void composeRain() const;
     // Scales an opaque frame straight into the painter's own image; false
     // when the painter draws on anything else.
     bool scaleIntoDevice(QPainter &painter,
@@ -101,4 +109,7 @@ private:
     mutable Upscale m_upscale;
     mutable BackdropChanges m_changes;
     mutable int m_wholeFrames = 0;
+    // The layer of rain drops, or -1; the sheet is the first layer.
+    int m_dropLayer = -1;
+    mutable RainDrops m_drops;
 };

@@ -1,5 +1,6 @@
 #include "Faces/Backdrops/AmbientShader.h"
 
+#include "Faces/Backdrops/RainDrops.h"
 #include "Faces/Kit/WideVectors.h"
 
 #include <QHash>
@@ -237,7 +238,9 @@ void rain(const AmbientShader::Arguments &a,
     const float t = a.time;
     const int width = image.width();
 
-    // Faint streaks on a wet pane, glowing a little from the top.
+    // Faint streaks on a wet pane, glowing a little from the top. Most
+    // columns carry none: their rows are one colour each.
+    std::vector<int> streaks;
     std::vector<float> streak(width);
     std::vector<float> phase(width);
     for (int x = 0; x < width; ++x) {
@@ -245,16 +248,17 @@ void rain(const AmbientShader::Arguments &a,
         const float h = hash(cell);
         streak[x] = h > 0.82f ? (h - 0.82f) * 0.5f : 0;
         phase[x] = h * 50.0f;
+        if (streak[x] > 0)
+            streaks.push_back(x);
     }
     for (int y = firstRow; y < endRow; ++y) {
         const float v = frame.v(y);
         const Colour row = mix(bg, secondary, 0.14f * a.intensity * (1.0f - v) * (1.0f - v));
         auto *line = rowBits(image, y);
-        for (int x = 0; x < width; ++x) {
-            float amount = 0;
-            if (streak[x] > 0)
-                amount = streak[x] * a.intensity
-                         * (0.6f + 0.4f * std::sin(v * 9.0f - t * 0.8f + phase[x]));
+        std::fill_n(line, width, opaque(row));
+        for (const int x : streaks) {
+            const float amount = streak[x] * a.intensity
+                                 * (0.6f + 0.4f * std::sin(v * 9.0f - t * 0.8f + phase[x]));
             line[x] = opaque(mix(row, accent, amount));
         }
     }
@@ -265,10 +269,9 @@ void rainDrops(
 {
     const Frame frame(a, image);
     const Colour tint = mix(colour(a.accent), colour(a.secondary), 0.5f);
-    const float t = a.time;
     const int width = image.width();
-    constexpr int DropsPerColumn = 3;
-    constexpr float Length = 0.07f;
+    constexpr int DropsPerColumn = RainDrops::DropsPerColumn;
+    constexpr float Length = RainDrops::Length;
 
     // Drops fall in columns 6 points apart; most columns stay dry.
     struct Column
@@ -285,13 +288,12 @@ void rainDrops(
         if (cell == left)
             continue;
         for (int i = 0; i < DropsPerColumn; ++i) {
-            const float h = hash(cell * 3.1f + float(i) * 17.3f);
-            if (h < 0.7f)
+            const RainDrops::Fall fall = RainDrops::fall(int(cell), i, a.time, a.intensity);
+            if (!fall.falls)
                 continue;
-            const float speed = 0.45f + 0.6f * hash(cell + float(i) * 5.7f);
             Column &c = columns[x];
-            c.head[c.drops] = fract(h * 7.0f + t * speed) * (1.0f + Length);
-            c.alpha[c.drops] = 0.55f * a.intensity * (h - 0.5f) * 2.0f;
+            c.head[c.drops] = fall.head;
+            c.alpha[c.drops] = fall.alpha;
             ++c.drops;
         }
     }
