@@ -69,7 +69,7 @@ TEST(RepaintPlan, aChangeIsRoundedOutAndTheWholePageIsLeftToAWholeRepaint)
         sparks += QRect(10 + (i % 40) * 24, 10 + (i / 40) * 50, 4, 4);
     const std::optional<QRegion> frame = plan.frameDamage(sparks, Page, Widget);
     ASSERT_TRUE(frame);
-    EXPECT_LE(frame->rectCount(), RepaintPlan::DamageRects);
+    EXPECT_LE(frame->rectCount(), RepaintPlan::FrameDamageRects);
     EXPECT_TRUE((sparks - *frame).isEmpty());
 }
 
