@@ -129,6 +129,7 @@ void FaceContainerView::stepDrift()
         break;
     case DriftStep::Moved::Scrolled:
         ++m_partsRevision;
+        m_scrolledSince = true;
         break;
     case DriftStep::Moved::Whole:
         repaintWhole();
@@ -450,7 +451,7 @@ void FaceContainerView::repaintFrame()
     const QDateTime now = m_clock.now();
     const std::optional<QDateTime> shown = m_plan.shownAt();
     std::optional<QRegion> region;
-    if (shown && shown->isValid() && now.isValid())
+    if (shown && shown->isValid() && now.isValid() && !m_scrolledSince)
         region = m_regions.pageRegion(*shown, now, now, true);
     if (!region) {
         repaintWhole();
@@ -476,6 +477,7 @@ void FaceContainerView::repaintFrame()
 
 void FaceContainerView::repaintWhole()
 {
+    m_scrolledSince = false;
     m_plan.setShownAt(m_clock.now());
     m_drift->setShown(m_drift->at(m_motion()));
     m_scene.forgetFrameMoment();

@@ -191,6 +191,11 @@ private:
 
     FaceRow m_row;
     DriftGlide *m_drift;
+    // The window's backing store keeps a scrolled picture on the X server
+    // until it is painted over, and sends it again, rectangle by rectangle
+    // of what has not been, with every later repaint: frames of many small
+    // parts split it into thousands.
+    bool m_scrolledSince = false;
     quint64 m_partsRevision = 0;
     ControlsOverlay m_controls;
 

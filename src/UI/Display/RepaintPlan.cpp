@@ -57,7 +57,9 @@ std::optional<QRegion> RepaintPlan::frameDamage(const QRegion &given,
     const QRegion dirty = given & page;
     if ((QRegion(page) - dirty).isEmpty())
         return std::nullopt;
-    m_frame->region = Regions::fewer(Regions::grown(dirty, 1) & widget, DamageRects, DamageRectCost);
+    m_frame->region = Regions::fewer(Regions::grown(dirty, 1) & widget,
+                                     FrameDamageRects,
+                                     FrameDamageRectCost);
     return m_frame->region;
 }
 

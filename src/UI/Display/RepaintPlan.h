@@ -16,11 +16,16 @@ class RepaintPlan final
 {
 public:
     // Each rectangle of damage is a request the X server handles apart: a
-    // frame of scattered small changes is sent as a few larger rectangles
-    // instead, joined where the pixels between cost less than another
-    // request.
+    // tick's or a backdrop's scattered small changes are sent as a few
+    // larger rectangles instead, joined where the pixels between cost less
+    // than another request.
     static constexpr int DamageRects = 96;
     static constexpr qint64 DamageRectCost = 4096;
+    // A face's frame is also drawn again here pixel by pixel, so a request
+    // is worth only a few hundred of them: with dust strewn over the
+    // screen, a few large rectangles drew twice what changed.
+    static constexpr int FrameDamageRects = 400;
+    static constexpr qint64 FrameDamageRectCost = 256;
     // A moving backdrop's frame changes up to this many strips (the
     // backdrop paints the whole past that); joined into fewer, most of the
     // screen would be written again.

@@ -1,5 +1,7 @@
 #include "UI/Display/RepaintPlan.h"
 
+#include "Faces/Kit/Regions.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -67,8 +69,33 @@ TEST(RepaintPlan, aChangeIsRoundedOutAndTheWholePageIsLeftToAWholeRepaint)
         sparks += QRect(10 + (i % 40) * 24, 10 + (i / 40) * 50, 4, 4);
     const std::optional<QRegion> frame = plan.frameDamage(sparks, Page, Widget);
     ASSERT_TRUE(frame);
-    EXPECT_LE(frame->rectCount(), RepaintPlan::DamageRects);
+    EXPECT_LE(frame->rectCount(), RepaintPlan::FrameDamageRects);
     EXPECT_TRUE((sparks - *frame).isEmpty());
+}
+
+TEST(RepaintPlan, aFrameOfScatteredDustRepaintsLittleMoreThanTheDust)
+{
+    // Motes strewn over the page, as the dust of a lyric line that gathers:
+    // each rectangle costs the screen little next to the pixels between.
+    QRegion dust;
+    quint32 seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    for (int i = 0; i < 350; ++i)
+        dust += QRect(next(Widget.width() - 4), next(Widget.height() - 4), 4, 4);
+    RepaintPlan plan;
+    const std::optional<QRegion> frame = plan.frameDamage(dust, Page, Widget);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE((dust - *frame).isEmpty());
+    qint64 grown = 0;
+    for (const QRect &part : Regions::grown(dust, 1))
+        grown += qint64(part.width()) * part.height();
+    qint64 area = 0;
+    for (const QRect &part : *frame)
+        area += qint64(part.width()) * part.height();
+    EXPECT_LE(area, 6 * grown) << "not joined into a few rectangles over the empty screen";
 }
 
 TEST(RepaintPlan, aMovingBackdropsFrameIsWholeWhenItChangesTooMuch)
