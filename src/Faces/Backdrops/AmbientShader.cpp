@@ -41,13 +41,6 @@ QRgb opaque(Colour c)
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
-// Premultiplied, as the image format wants.
-QRgb translucent(Colour c, float alpha)
-{
-    alpha = std::clamp(alpha, 0.0f, 1.0f);
-    return qRgba(channel(c.r * alpha), channel(c.g * alpha), channel(c.b * alpha), channel(alpha));
-}
-
 float fract(float x)
 {
     return x - std::floor(x);
@@ -269,61 +262,14 @@ void rainDrops(
 {
     const Frame frame(a, image);
     const Colour tint = mix(colour(a.accent), colour(a.secondary), 0.5f);
-    const int width = image.width();
-    constexpr int DropsPerColumn = RainDrops::DropsPerColumn;
-    constexpr float Length = RainDrops::Length;
-
-    // Drops fall in columns 6 points apart; most columns stay dry.
-    struct Column
-    {
-        int drops = 0;
-        float head[DropsPerColumn];
-        float alpha[DropsPerColumn];
-    };
-    std::vector<Column> columns(width);
-    for (int x = 0; x < width; ++x) {
-        // The pixel column that holds a cell's left edge carries its drops.
-        const float left = std::floor(float(x) * frame.pointsPerPixel / 6.0f);
-        const float cell = std::floor(float(x + 1) * frame.pointsPerPixel / 6.0f);
-        if (cell == left)
-            continue;
-        for (int i = 0; i < DropsPerColumn; ++i) {
-            const RainDrops::Fall fall = RainDrops::fall(int(cell), i, a.time, a.intensity);
-            if (!fall.falls)
-                continue;
-            Column &c = columns[x];
-            c.head[c.drops] = fall.head;
-            c.alpha[c.drops] = fall.alpha;
-            ++c.drops;
-        }
-    }
     for (int y = firstRow; y < endRow; ++y)
-        std::fill_n(rowBits(image, y), width, 0);
-    // Only the rows along a drop's trail can be wet, a few percent of the
-    // pane; each of them is worked out against every drop of its column.
-    uchar *bits = const_cast<uchar *>(image.constBits());
-    const qsizetype stride = image.bytesPerLine();
-    const float rowsPerUnit = frame.height / frame.pointsPerPixel;
-    for (int x = 0; x < width; ++x) {
-        const Column &c = columns[x];
-        for (int i = 0; i < c.drops; ++i) {
-            // A row or two of slack either way; the test below is exact.
-            const int top = std::max(firstRow,
-                                     int(std::floor((c.head[i] - Length) * rowsPerUnit)) - 2);
-            const int bottom = std::min(endRow, int(std::ceil(c.head[i] * rowsPerUnit)) + 2);
-            for (int y = top; y < bottom; ++y) {
-                const float v = frame.v(y);
-                float alpha = 0;
-                for (int k = 0; k < c.drops; ++k) {
-                    const float behind = c.head[k] - v;
-                    if (behind >= 0 && behind < Length)
-                        alpha = std::max(alpha, c.alpha[k] * (1.0f - behind / Length));
-                }
-                if (alpha > 0)
-                    reinterpret_cast<QRgb *>(bits + y * stride)[x] = translucent(tint, alpha);
-            }
-        }
-    }
+        std::fill_n(rowBits(image, y), image.width(), 0);
+    RainDrops drops;
+    drops.place(QSizeF(frame.width, frame.height), 1.0 / frame.pointsPerPixel, a.time, a.intensity);
+    drops.layOver(image,
+                  QPoint(),
+                  QRect(0, firstRow, image.width(), endRow - firstRow),
+                  opaque(tint));
 }
 
 // One row of a disc over what is under it: a flat disc with a soft rim, as

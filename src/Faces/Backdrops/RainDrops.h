@@ -13,7 +13,8 @@ class QImage;
 // The drops of the rain backdrop: thin streaks falling in columns 6 points
 // apart, brightest at the head. They are laid straight over the sheet's
 // small image, which is then scaled up once: a layer of drops of its own,
-// mostly clear, would be filled, scaled and blended at every frame.
+// mostly clear, would be filled, scaled and blended at every frame. The
+// rainDrops shader lays them alone over a clear layer.
 class RainDrops final
 {
 public:
@@ -21,14 +22,6 @@ public:
     static constexpr int DropsPerColumn = 3;
     // A streak's length, of the view's height.
     static constexpr float Length = 0.07f;
-    struct Fall
-    {
-        bool falls = false;
-        float head = 0; // of the view's height, from 0 to 1 + Length
-        float alpha = 0;
-    };
-    // Drop `drop` of the cell `cell` columns from the left at `time`.
-    static Fall fall(int cell, int drop, float time, float intensity);
 
     // The streaks at `time` over a view of `size` points, in pixels of
     // `pixelsPerPoint`.
@@ -39,6 +32,15 @@ public:
     void layOver(QImage &target, QPoint origin, const QRect &area, std::uint32_t tint) const;
 
 private:
+    struct Fall
+    {
+        bool falls = false;
+        float head = 0; // of the view's height, from 0 to 1 + Length
+        float alpha = 0;
+    };
+    // Drop `drop` of the cell `cell` columns from the left at `time`.
+    static Fall fall(int cell, int drop, float time, float intensity);
+
     struct Drop
     {
         float head = 0; // in rows of the view, may lie past its end

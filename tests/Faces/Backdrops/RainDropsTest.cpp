@@ -1,6 +1,9 @@
 #include "Faces/Backdrops/RainDrops.h"
 
+#include "Faces/Backdrops/AmbientShader.h"
+
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,32 @@ TEST(RainDrops, layOverStaysInsideTheAreaAndTheView)
         }
     }
     EXPECT_GT(inked, 0);
+}
+
+TEST(RainDrops, theRainDropsShaderLaysTheSameStreaksOnAClearLayer)
+{
+    // White on black, so the layer's colour and its coverage both show.
+    const AmbientShader::Arguments
+        arguments{QSizeF(400, 300), 7.5f, RGB{1, 1, 1}, RGB{1, 1, 1}, 1.0f, 0.25f, {}};
+    const QImage layer = AmbientShader::render("rainDrops",
+                                               arguments,
+                                               RGB{0, 0, 0},
+                                               QSize(100, 75),
+                                               1.0);
+    QImage shaded(layer.size(), QImage::Format_RGB32);
+    shaded.fill(Qt::black);
+    QPainter(&shaded).drawImage(0, 0, layer);
+
+    RainDrops drops;
+    drops.place({400, 300}, 0.25, 7.5, 1.0f);
+    QImage laid(layer.size(), QImage::Format_RGB32);
+    laid.fill(Qt::black);
+    drops.layOver(laid, QPoint(), laid.rect(), qRgb(255, 255, 255));
+
+    EXPECT_FALSE(streaks(laid).empty());
+    int worst = 0;
+    for (int y = 0; y < laid.height(); ++y)
+        for (int x = 0; x < laid.width(); ++x)
+            worst = std::max(worst, std::abs(qRed(laid.pixel(x, y)) - qRed(shaded.pixel(x, y))));
+    EXPECT_LE(worst, 1);
 }
