@@ -77,12 +77,10 @@ QString BreakFace::accessibleName(const Environment &env) const
     return streakText(stats.streak(now)) + QStringLiteral(", ") + ring.accessibleLabel();
 }
 
-void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+BreakFace::Layout BreakFace::layout(const QRectF &bounds, const Environment &env) const
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    Layout out;
     const Theme &theme = env.theme;
-    const QColor primary = colour(theme.primary);
     const QColor secondary = colour(theme.secondary);
     const QColor accent = colour(theme.accent);
     qreal s = std::min(bounds.width() / BaseWidth, bounds.height() / BaseHeight)
@@ -91,7 +89,7 @@ void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment
     const BreakStats empty;
     const BreakStats &stats = m_breaks ? m_breaks->stats() : empty;
     const BreakDay today = stats.day(now);
-    const int streak = stats.streak(now);
+    out.streak = stats.streak(now);
 
     const auto stackHeight = [&](qreal k) {
         const qreal label = QFontMetricsF(rounded(20 * k, QFont::Medium)).height();
@@ -110,13 +108,14 @@ void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment
             break;
         s *= room / height * 0.99;
     }
+    out.s = s;
 
     const qreal pad = 0.04 * bounds.width();
     const qreal width = bounds.width() - 2 * pad;
     const qreal streakHeight = 50 * s * 1.25;
     const qreal ringSide = 210 * s;
-    WeekDots dots{stats.week(now), now, 34 * s, accent, secondary};
-    const QSizeF dotsSize = dots.size();
+    out.dots = WeekDots{stats.week(now), now, 34 * s, accent, secondary};
+    const QSizeF dotsSize = out.dots.size();
     const qreal offHeight = m_on ? 0 : 22 * s * 1.3;
     const qreal label0 = QFontMetricsF(rounded(20 * s, QFont::Medium)).height();
     const qreal value0 = QFontMetricsF(rounded(40 * s, QFont::DemiBold)).height();
@@ -126,76 +125,114 @@ void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment
     qreal y = bounds.center().y() - total / 2;
 
     // The streak row: a flame and the count, centred together.
-    const QFont streakFont = rounded(50 * s, QFont::Bold);
-    const QString streakLabel = streakText(streak);
-    const qreal textWidth = std::min(QFontMetricsF(streakFont).horizontalAdvance(streakLabel),
-                                     width - 62 * s);
+    out.streakFont = rounded(50 * s, QFont::Bold);
+    const qreal textWidth
+        = std::min(QFontMetricsF(out.streakFont).horizontalAdvance(streakText(out.streak)),
+                   width - 62 * s);
     const qreal rowWidth = 50 * s + 12 * s + textWidth;
     const qreal rowLeft = bounds.center().x() - rowWidth / 2;
-    Symbols::draw(painter,
-                  QRectF(rowLeft, y + (streakHeight - 50 * s) / 2, 50 * s, 50 * s),
-                  QStringLiteral("flame.fill"),
-                  streak >= 1 ? accent : secondary);
-    painter.setPen(primary);
-    drawLine(painter,
-             QRectF(rowLeft + 62 * s, y, textWidth, streakHeight),
-             streakLabel,
-             streakFont,
-             Qt::AlignLeft);
+    out.flame = QRectF(rowLeft, y + (streakHeight - 50 * s) / 2, 50 * s, 50 * s);
+    out.streakLine = QRectF(rowLeft + 62 * s, y, textWidth, streakHeight);
     y += streakHeight + 34 * s;
 
     // The balance row: the ring, then three statistics.
-    const QFont label = rounded(20 * s, QFont::Medium);
-    const QFont value = rounded(40 * s, QFont::DemiBold);
-    const qreal labelHeight = QFontMetricsF(label).height();
-    const qreal valueHeight = QFontMetricsF(value).height();
-    const struct
-    {
-        QString label;
-        QString value;
-    } rows[] = {
-        {QStringLiteral("Screen time"), screenTimeText(today.screen)},
-        {QStringLiteral("Breaks taken"), breaksTakenText(today.taken, today.skipped)},
-        {QStringLiteral("Longest session"), screenTimeText(today.longest)},
-    };
+    out.label = rounded(20 * s, QFont::Medium);
+    out.value = rounded(40 * s, QFont::DemiBold);
+    const qreal labelHeight = QFontMetricsF(out.label).height();
+    const qreal valueHeight = QFontMetricsF(out.value).height();
+    out.stats = {{
+        {QStringLiteral("Screen time"), screenTimeText(today.screen), {}, {}},
+        {QStringLiteral("Breaks taken"), breaksTakenText(today.taken, today.skipped), {}, {}},
+        {QStringLiteral("Longest session"), screenTimeText(today.longest), {}, {}},
+    }};
     qreal statsWidth = 0;
-    for (const auto &row : rows)
+    for (const Stat &stat : out.stats)
         statsWidth = std::max({statsWidth,
-                               QFontMetricsF(label).horizontalAdvance(row.label),
-                               QFontMetricsF(value).horizontalAdvance(row.value)});
+                               QFontMetricsF(out.label).horizontalAdvance(stat.label),
+                               QFontMetricsF(out.value).horizontalAdvance(stat.value)});
     statsWidth = std::min(statsWidth, std::max<qreal>(0, width - ringSide - 56 * s));
     const qreal balanceWidth = ringSide + 56 * s + statsWidth;
     const qreal left = bounds.center().x() - balanceWidth / 2;
-    BalanceRing ring{today.balance(double(m_every) * 60),
-                     ringSide,
-                     accent,
-                     colour(theme.secondary, 0.25),
-                     primary};
-    ring.paint(painter, QPointF(left + ringSide / 2, y + balanceHeight / 2));
+    out.ring = BalanceRing{today.balance(double(m_every) * 60),
+                           ringSide,
+                           accent,
+                           colour(theme.secondary, 0.25),
+                           colour(theme.primary)};
+    out.ringCentre = QPointF(left + ringSide / 2, y + balanceHeight / 2);
     const qreal statsHeight = 3 * (labelHeight + 2 * s + valueHeight) + 2 * 20 * s;
     qreal sy = y + (balanceHeight - statsHeight) / 2;
     const qreal sx = left + ringSide + 56 * s;
-    for (const auto &row : rows) {
-        painter.setPen(secondary);
-        drawLine(painter, QRectF(sx, sy, statsWidth, labelHeight), row.label, label, Qt::AlignLeft);
+    for (Stat &stat : out.stats) {
+        stat.labelRect = QRectF(sx, sy, statsWidth, labelHeight);
         sy += labelHeight + 2 * s;
-        painter.setPen(primary);
-        drawLine(painter, QRectF(sx, sy, statsWidth, valueHeight), row.value, value, Qt::AlignLeft);
+        stat.valueRect = QRectF(sx, sy, statsWidth, valueHeight);
         sy += valueHeight + 20 * s;
     }
     y += balanceHeight + 34 * s;
 
-    dots.paint(painter, QPointF(bounds.center().x() - dotsSize.width() / 2, y));
+    out.dotsTopLeft = QPointF(bounds.center().x() - dotsSize.width() / 2, y);
     y += dotsSize.height();
 
-    if (!m_on) {
-        y += 34 * s;
+    if (!m_on)
+        out.off = QRectF(bounds.left() + pad, y + 34 * s, width, offHeight);
+    return out;
+}
+
+static const QString OffText = QStringLiteral(
+    "Eye breaks are off. Turn them on in Settings \u203a Breaks.");
+
+std::vector<AccessiblePart> BreakFace::accessibleParts(const QRectF &bounds,
+                                                       const Environment &env) const
+{
+    if (!env.moment().isValid())
+        return {};
+    const Layout laid = layout(bounds, env);
+    std::vector<AccessiblePart> parts;
+    const auto text = [&parts](const QRectF &rect, const QString &name) {
+        parts.push_back({rect, name, {}, AccessibleRole::Text, {}});
+    };
+    text(laid.flame.united(laid.streakLine), streakText(laid.streak));
+    const qreal side = laid.ring.side;
+    text(QRectF(laid.ringCentre - QPointF(side / 2, side / 2), QSizeF(side, side)),
+         laid.ring.accessibleLabel());
+    for (const Stat &stat : laid.stats)
+        text(stat.labelRect.united(stat.valueRect), stat.label + QStringLiteral(", ") + stat.value);
+    for (qsizetype i = 0; i < laid.dots.week.size(); ++i)
+        text(laid.dots.cell(i, laid.dotsTopLeft), WeekDots::dayLabel(laid.dots.week.at(i)));
+    if (!laid.off.isEmpty())
+        text(laid.off, OffText);
+    return parts;
+}
+
+void BreakFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = colour(env.theme.primary);
+    const QColor secondary = colour(env.theme.secondary);
+    const QColor accent = colour(env.theme.accent);
+    const Layout laid = layout(bounds, env);
+
+    Symbols::draw(painter,
+                  laid.flame,
+                  QStringLiteral("flame.fill"),
+                  laid.streak >= 1 ? accent : secondary);
+    painter.setPen(primary);
+    drawLine(painter, laid.streakLine, streakText(laid.streak), laid.streakFont, Qt::AlignLeft);
+
+    laid.ring.paint(painter, laid.ringCentre);
+    for (const Stat &stat : laid.stats) {
         painter.setPen(secondary);
-        drawLine(painter,
-                 QRectF(bounds.left() + pad, y, width, offHeight),
-                 QStringLiteral("Eye breaks are off. Turn them on in Settings \u203a Breaks."),
-                 rounded(22 * s, QFont::Medium),
-                 Qt::AlignHCenter);
+        drawLine(painter, stat.labelRect, stat.label, laid.label, Qt::AlignLeft);
+        painter.setPen(primary);
+        drawLine(painter, stat.valueRect, stat.value, laid.value, Qt::AlignLeft);
+    }
+
+    laid.dots.paint(painter, laid.dotsTopLeft);
+
+    if (!laid.off.isEmpty()) {
+        painter.setPen(secondary);
+        drawLine(painter, laid.off, OffText, rounded(22 * laid.s, QFont::Medium), Qt::AlignHCenter);
     }
     painter.restore();
 }

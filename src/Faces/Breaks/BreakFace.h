@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Faces/Breaks/BreakFaceParts.h"
 #include "Faces/Kit/PainterItem.h"
 
+#include <QFont>
 #include <QString>
+
+#include <array>
 
 class BreakController;
 struct BreakStats;
@@ -29,9 +33,38 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     // The streak, then the balance.
     QString accessibleName(const Environment &env) const override;
+    // The streak, the ring, each statistic and each day, one element each.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:
+    struct Stat
+    {
+        QString label;
+        QString value;
+        QRectF labelRect;
+        QRectF valueRect;
+    };
+    // Where everything goes at env's moment, shared by the paint and the reading.
+    struct Layout
+    {
+        qreal s = 1;
+        int streak = 0;
+        QFont streakFont;
+        QRectF flame;
+        QRectF streakLine;
+        BalanceRing ring;
+        QPointF ringCentre;
+        QFont label;
+        QFont value;
+        std::array<Stat, 3> stats;
+        WeekDots dots;
+        QPointF dotsTopLeft;
+        QRectF off; // empty while breaks are on
+    };
+    Layout layout(const QRectF &bounds, const Environment &env) const;
+
     const BreakController *m_breaks;
     bool m_on = false;
     int m_every = 20;

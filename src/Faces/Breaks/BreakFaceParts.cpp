@@ -132,3 +132,15 @@ void WeekDots::paint(QPainter &painter, QPointF topLeft) const
     }
     painter.restore();
 }
+
+QRectF WeekDots::cell(qsizetype index, QPointF topLeft) const
+{
+    const qreal x = topLeft.x() + qreal(index) * side * 1.6;
+    return QRectF(x - 0.3 * side, topLeft.y(), 1.6 * side, size().height());
+}
+
+QString WeekDots::dayLabel(const BreakStats::Dated &entry)
+{
+    return QLocale().standaloneDayName(entry.date.date().dayOfWeek(), QLocale::LongFormat)
+           + QStringLiteral(": ") + spokenWord(dayStatus(entry.day));
+}

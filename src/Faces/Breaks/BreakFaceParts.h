@@ -41,4 +41,8 @@ struct WeekDots
 
     QSizeF size() const;
     void paint(QPainter &painter, QPointF topLeft) const;
+    // The day at an index: its dot, its letter and its share of the gaps.
+    QRectF cell(qsizetype index, QPointF topLeft) const;
+    // The wide weekday and the day's spoken word: "Monday: kept".
+    static QString dayLabel(const BreakStats::Dated &entry);
 };

@@ -568,16 +568,13 @@ std::vector<AccessiblePart> FaceView::accessibleParts(const QRectF &bounds,
     const Environment inner = faceEnvironment(env);
     std::vector<AccessiblePart> parts = m_item->accessibleParts(bounds, inner);
     // A clock's look is one element, read in its own words; any other face
-    // without pieces of its own reads what it shows beyond its name.
+    // without pieces of its own reads everything it shows, in the order
+    // drawn: a text that also appears in its name is still a text of its own.
     const bool clock = m_face == Face::DigitalClock || m_face == Face::AnalogClock
                        || m_face == Face::WorldClocks;
-    const QString own = m_item->accessibleName(inner);
-    if (!parts.empty() || (clock && !own.isEmpty()))
+    if (!parts.empty() || (clock && !m_item->accessibleName(inner).isEmpty()))
         return parts;
-    QStringList shown;
-    for (const QString &text : DrawnTexts::of(*m_item, bounds, inner))
-        if (!own.contains(text, Qt::CaseInsensitive))
-            shown.append(text);
+    const QStringList shown = DrawnTexts::of(*m_item, bounds, inner);
     if (!shown.isEmpty())
         parts.push_back({bounds, shown.join(QStringLiteral(", ")), {}, AccessibleRole::Text, {}});
     return parts;

@@ -114,7 +114,19 @@ QRegion CalendarFace::dirtyRegion(const QRectF &bounds, const Environment &env) 
     });
 }
 
-void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Environment &env) const
+std::vector<AccessiblePart> CalendarFace::accessibleParts(const QRectF &bounds,
+                                                          const Environment &env) const
+{
+    DrawnParts noted;
+    std::vector<AccessiblePart> reading;
+    paintParts(noted, bounds, env, &reading);
+    return reading;
+}
+
+void CalendarFace::paintParts(DrawnParts &parts,
+                              const QRectF &bounds,
+                              const Environment &env,
+                              std::vector<AccessiblePart> *reading) const
 {
     Fonts::registerAll();
     const Board shown = board();
@@ -151,7 +163,7 @@ void CalendarFace::paintParts(DrawnParts &parts, const QRectF &bounds, const Env
                      false);
         return;
     }
-    paintAgenda(parts, bounds, env, shown);
+    paintAgenda(parts, bounds, env, shown, reading);
 }
 
 QStringList CalendarFace::detailLines(const QString &detail, const QFont &font, qreal width)
@@ -238,8 +250,13 @@ void CalendarFace::paintMessage(DrawnParts &parts,
 void CalendarFace::paintAgenda(DrawnParts &parts,
                                const QRectF &bounds,
                                const Environment &env,
-                               const Board &board) const
+                               const Board &board,
+                               std::vector<AccessiblePart> *reading) const
 {
+    const auto read = [reading](const QRectF &rect, const QString &name) {
+        if (reading)
+            reading->push_back({rect, name, {}, AccessibleRole::Text, {}});
+    };
     const QDateTime now = env.moment();
     const qreal W = bounds.width();
     const qreal H = bounds.height();
@@ -268,29 +285,35 @@ void CalendarFace::paintAgenda(DrawnParts &parts,
     // The header block.
     qreal y = area.top();
     if (!next) {
-        parts.text(QRectF(area.left(), y, leftWidth, 0.08 * H * s * 1.2),
+        const QRectF line(area.left(), y, leftWidth, 0.08 * H * s * 1.2);
+        parts.text(line,
                    Qt::AlignLeft | Qt::AlignTop,
                    u"Nothing else today"_qs,
                    rounded(0.08 * H * s, QFont::DemiBold),
                    primary,
                    0.5);
+        read(line, u"Nothing else today"_qs);
     } else {
         const qreal titleH = std::min(0.63 * h, 0.1 * H * s * 1.25);
-        parts.text(QRectF(area.left(), y, leftWidth, titleH),
+        const QRectF title(area.left(), y, leftWidth, titleH);
+        parts.text(title,
                    Qt::AlignLeft | Qt::AlignTop,
                    next->title,
                    rounded(0.1 * H * s, QFont::DemiBold),
                    primary,
                    0.5);
+        read(title, next->title);
         QString when = Agenda::when(*next, now, m_locale);
         if (next->location && !next->location->isEmpty() && next->location->size() <= 32)
             when += u" · "_qs + *next->location;
-        parts.text(QRectF(area.left(), y + titleH + 0.015 * H, leftWidth, 0.05 * H * s * 1.25),
+        const QRectF line(area.left(), y + titleH + 0.015 * H, leftWidth, 0.05 * H * s * 1.25);
+        parts.text(line,
                    Qt::AlignLeft | Qt::AlignTop,
                    when,
                    rounded(0.05 * H * s, QFont::Medium),
                    secondary,
                    0.6);
+        read(line, when);
     }
     y += h;
 
@@ -323,6 +346,8 @@ void CalendarFace::paintAgenda(DrawnParts &parts,
                        rowFont,
                        primary,
                        0.7);
+            // The row is one element: its time, then its title.
+            read(slot, label + u", "_qs + row.event.title);
             break;
         }
         case Agenda::Row::Kind::Header:
@@ -332,15 +357,14 @@ void CalendarFace::paintAgenda(DrawnParts &parts,
                        rounded(0.8 * u, QFont::DemiBold),
                        secondary,
                        0.7);
+            read(slot, row.header);
             break;
-        case Agenda::Row::Kind::More:
-            parts.text(slot,
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       u'+' + QString::number(row.more) + u" more"_qs,
-                       smallFont,
-                       secondary,
-                       0.7);
+        case Agenda::Row::Kind::More: {
+            const QString more = u'+' + QString::number(row.more) + u" more"_qs;
+            parts.text(slot, Qt::AlignLeft | Qt::AlignVCenter, more, smallFont, secondary, 0.7);
+            read(slot, more);
             break;
+        }
         }
         y += p;
     }
@@ -351,37 +375,43 @@ void CalendarFace::paintAgenda(DrawnParts &parts,
         const int fit = limits.reminders;
         const int shown = due.size() <= fit ? int(due.size()) : fit - 1;
         qreal ry = area.top();
-        parts.text(QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
+        const QRectF heading(x, ry, remindersWidth, 0.8 * u * 1.25);
+        parts.text(heading,
                    Qt::AlignLeft | Qt::AlignVCenter,
                    u"Reminders"_qs,
                    rounded(0.8 * u, QFont::DemiBold),
                    secondary,
                    0.7);
+        read(heading, u"Reminders"_qs);
         ry += 0.8 * u * 1.25 + 0.6 * u;
         for (int i = 0; i < shown; ++i) {
             const CalReminder &reminder = due.at(i);
-            parts.text(QRectF(x, ry, remindersWidth, u * 1.25),
+            const QRectF title(x, ry, remindersWidth, u * 1.25);
+            parts.text(title,
                        Qt::AlignLeft | Qt::AlignVCenter,
                        reminder.title,
                        rowFont,
                        primary,
                        0.7);
+            read(title, reminder.title);
             ry += u * 1.25 + 0.1 * u;
-            parts.text(QRectF(x, ry, remindersWidth, 0.7 * u * 1.25),
+            const QRectF when(x, ry, remindersWidth, 0.7 * u * 1.25);
+            const QString label = dueLabel(reminder, now, m_locale);
+            parts.text(when,
                        Qt::AlignLeft | Qt::AlignVCenter,
-                       dueLabel(reminder, now, m_locale),
+                       label,
                        rounded(0.7 * u, QFont::Medium),
                        secondary,
                        0.7);
+            read(when, label);
             ry += 0.7 * u * 1.25 + 0.6 * u;
         }
-        if (shown < due.size())
-            parts.text(QRectF(x, ry, remindersWidth, 0.8 * u * 1.25),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       u'+' + QString::number(due.size() - shown) + u" more"_qs,
-                       smallFont,
-                       secondary,
-                       0.7);
+        if (shown < due.size()) {
+            const QRectF line(x, ry, remindersWidth, 0.8 * u * 1.25);
+            const QString more = u'+' + QString::number(due.size() - shown) + u" more"_qs;
+            parts.text(line, Qt::AlignLeft | Qt::AlignVCenter, more, smallFont, secondary, 0.7);
+            read(line, more);
+        }
     }
     if (QPainter *painter = parts.painter())
         painter->restore();

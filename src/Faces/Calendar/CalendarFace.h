@@ -52,11 +52,19 @@ public:
     Redraw nextRedraw(const Environment &env) const override;
     // At a minute's turn: only the lines that turn with it.
     QRegion dirtyRegion(const QRectF &bounds, const Environment &env) const override;
+    // The agenda line by line, each event row one element of its time and
+    // title; none for a message, which reads as drawn.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
 
 private:
     void follow(bool showing) const;
-    // Lays the face out piece by piece, drawing when `parts` draws.
-    void paintParts(DrawnParts &parts, const QRectF &bounds, const Environment &env) const;
+    // Lays the face out piece by piece, drawing when `parts` draws; the
+    // agenda's elements for a reader go to `reading` when given.
+    void paintParts(DrawnParts &parts,
+                    const QRectF &bounds,
+                    const Environment &env,
+                    std::vector<AccessiblePart> *reading = nullptr) const;
     void paintMessage(DrawnParts &parts,
                       const QRectF &bounds,
                       const Environment &env,
@@ -66,7 +74,8 @@ private:
     void paintAgenda(DrawnParts &parts,
                      const QRectF &bounds,
                      const Environment &env,
-                     const Board &board) const;
+                     const Board &board,
+                     std::vector<AccessiblePart> *reading) const;
 
     CalendarModel *m_model;
     QLocale m_locale;

@@ -109,6 +109,12 @@ WorldMapFace::Layout WorldMapFace::layout(const QRectF &bounds,
     return result;
 }
 
+QString WorldMapFace::accessibleName(const Environment &env) const
+{
+    const QString time = ClockLook::accessibleName(env);
+    return time.isEmpty() ? time : time + QStringLiteral(", ") + city(zoneId(env));
+}
+
 void WorldMapFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const QString shown = time(env);

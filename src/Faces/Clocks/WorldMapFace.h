@@ -49,6 +49,8 @@ public:
     static QString zoneId(const Environment &env);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The shortened time, then the city: "6:03 AM, Berlin".
+    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
 
 private:

@@ -48,6 +48,14 @@ struct AccessiblePart
     QString description;
     AccessibleRole role = AccessibleRole::Group;
     std::vector<AccessiblePart> parts;
+    // Kept for a reader while not drawn, such as buttons that show only
+    // after the pointer moves; a reader still presses them.
+    bool hidden = false;
+    // A button that takes no press now.
+    bool enabled = true;
+    // For one choice among others (a mode, a length): whether it is the
+    // chosen one; none for the rest.
+    std::optional<bool> selected;
 };
 
 // Anything that draws itself into a rectangle: faces, widgets, panels and

@@ -111,6 +111,14 @@ public:
         PartsAccessible *owner = root();
         if (part && part->role == AccessibleRole::Button && !(owner && owner->takesPresses()))
             state.disabled = true;
+        if (part && part->hidden)
+            state.invisible = true;
+        if (part && !part->enabled)
+            state.disabled = true;
+        if (part && part->selected) {
+            state.selectable = true;
+            state.selected = *part->selected;
+        }
         if (const std::optional<bool> checked = owner ? owner->checkedAt(m_path) : std::nullopt) {
             state.checkable = true;
             state.checked = *checked;
@@ -128,7 +136,7 @@ public:
     QStringList actionNames() const override
     {
         PartsAccessible *owner = root();
-        if (!isButton() || !owner || !owner->takesPresses())
+        if (!isButton() || !owner || !owner->takesPresses() || !current()->enabled)
             return {};
         // A toggle of an on/off piece is the same tap as a press.
         if (owner->checkedAt(m_path).has_value())

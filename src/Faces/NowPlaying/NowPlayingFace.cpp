@@ -286,10 +286,13 @@ std::vector<AccessiblePart> NowPlayingFace::accessibleParts(const QRectF &bounds
         parts.push_back({bounds, lyrics->accessibleName(env), {}, AccessibleRole::Text, {}});
     for (AccessiblePart &text : textParts(l, now.info, seconds(env.moment())))
         parts.push_back(std::move(text));
-    if (env.controlsVisible)
-        for (AccessiblePart &button :
-             transportParts(lyrics ? LyricControls::buttons(bounds) : l.buttons, now.info.playing))
-            parts.push_back(std::move(button));
+    // The buttons stay with a reader while they do not show, pressed as
+    // if they did.
+    for (AccessiblePart &button :
+         transportParts(lyrics ? LyricControls::buttons(bounds) : l.buttons, now.info.playing)) {
+        button.hidden = !env.controlsVisible;
+        parts.push_back(std::move(button));
+    }
     return parts;
 }
 

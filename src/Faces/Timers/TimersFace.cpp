@@ -256,7 +256,8 @@ TimersFace::Layout TimersFace::layout(const TimerRun &run,
                       selected,
                       shown * (selected || run.isReset() ? 1 : 0.35),
                       controlsVisible && run.isReset(),
-                      [mode](TimerStore &store) { store.choose(mode); }});
+                      [mode](TimerStore &store) { store.choose(mode); },
+                      true});
     }
     placeRow(modes, cx, bounds.top() + pad, u);
 
@@ -268,7 +269,8 @@ TimersFace::Layout TimersFace::layout(const TimerRun &run,
                         minutes == run.minutes,
                         lengthsShown ? shown : 0,
                         controlsVisible && lengthsShown,
-                        [minutes](TimerStore &store) { store.chooseMinutes(minutes); }});
+                        [minutes](TimerStore &store) { store.chooseMinutes(minutes); },
+                        true});
     }
     const qreal actionsTop = bounds.bottom() - pad - rowHeight;
     placeRow(lengths, cx, actionsTop - spacing - rowHeight, u);
@@ -314,7 +316,7 @@ bool TimersFace::tap(const QPointF &at, const QRectF &bounds, const Environment 
                                env.moment(),
                                bounds,
                                env.faceTypeScale,
-                               m_controlsVisible);
+                               m_controlsVisible || env.controlsVisible);
     for (qsizetype i = 0; i < laid.buttons.size(); ++i) {
         const Button &button = laid.buttons[i];
         QPainterPath capsule;
@@ -335,6 +337,29 @@ QString TimersFace::accessibleName(const Environment &env) const
         return {};
     const TimerRun &run = m_store.run();
     return run.label(now, m_store.plan()) + QStringLiteral(", ") + run.time(now, m_store.plan());
+}
+
+std::vector<AccessiblePart> TimersFace::accessibleParts(const QRectF &bounds,
+                                                        const Environment &env) const
+{
+    const QDateTime now = env.moment();
+    if (!now.isValid())
+        return {};
+    // Laid out as showing: what a press would take, whether drawn or not.
+    const Layout laid = layout(m_store.run(), now, bounds, env.faceTypeScale, true);
+    std::vector<AccessiblePart> parts;
+    for (const Button &button : laid.buttons) {
+        // The length row keeps its place but is gone outside a reset countdown.
+        if (button.opacity <= 0)
+            continue;
+        AccessiblePart part{button.rect, button.title, {}, AccessibleRole::Button, {}};
+        part.hidden = !m_controlsVisible;
+        part.enabled = button.enabled;
+        if (button.choice)
+            part.selected = button.selected;
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 void TimersFace::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const

@@ -33,6 +33,8 @@ public:
         qreal opacity = 1;
         bool enabled = true;
         std::function<void(TimerStore &)> act;
+        // One of a row of choices (a mode or a length), read as chosen or not.
+        bool choice = false;
     };
 
     struct Layout
@@ -77,6 +79,8 @@ public:
     static Flash flash(bool night);
 
     // Runs the button under the point, if one takes clicks; true when one did.
+    // The buttons take clicks while the controls show, by the face's word or
+    // by the environment's (a reader's press comes with them showing).
     bool tap(const QPointF &at, const QRectF &bounds, const Environment &env) override;
 
     // How far the green has come in at a moment: 0 to 1 over 0.8 s from the
@@ -88,6 +92,10 @@ public:
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     // The timer's label and time: "25 min timer, 12:04".
     QString accessibleName(const Environment &env) const override;
+    // Every button as a reader's button, hidden ones too while the controls
+    // do not show; the length row only while it has a place on screen.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     std::chrono::milliseconds frameHold(const QRectF &bounds,
                                         qreal pixelRatio,

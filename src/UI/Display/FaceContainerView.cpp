@@ -580,14 +580,16 @@ void FaceContainerView::schedule()
     m_timer->schedule(frames.next(), screen(), frames.wait());
 }
 
-bool FaceContainerView::tapCurrentFace(const QPointF &at)
+bool FaceContainerView::tapCurrentFace(const QPointF &at, bool reader)
 {
     const Face current = m_store.currentFace();
     FaceView *view = page(current);
     if (!view)
         return false;
     const QRectF pageRect = m_scene.currentPageRect();
-    return pageRect.contains(at) && view->tap(at, pageRect, m_scene.pageEnvironment(current));
+    Environment env = m_scene.pageEnvironment(current);
+    env.controlsVisible = env.controlsVisible || reader;
+    return pageRect.contains(at) && view->tap(at, pageRect, env);
 }
 
 std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
@@ -604,23 +606,25 @@ std::vector<AccessiblePart> FaceContainerView::accessibleParts() const
                                                  m_owl.mascot()->place(),
                                                  layoutDirection()));
     }
-    if (m_controls.isVisible())
-        reading.addControls(
-            ControlsOverlay::accessibleParts(QRectF(rect()), m_scene.controlsState()));
+    // The controls stay with a reader while hidden: an idle display that a
+    // pointer's move would close never shows them.
+    std::vector<AccessiblePart> controls = ControlsOverlay::accessibleParts(QRectF(rect()),
+                                                                            m_scene.controlsState());
+    for (AccessiblePart &control : controls)
+        control.hidden = !m_controls.isVisible();
+    reading.addControls(std::move(controls));
     return reading.take();
 }
 
 bool FaceContainerView::press(const QPointF &at)
 {
-    if (m_controls.isVisible()) {
-        if (const auto control = FaceControls::hit(at, QRectF(rect()), m_scene.controlsState())) {
-            if (!FaceControls::isEnabled(*control, m_scene.controlsState()))
-                return false;
-            ControlsOverlay::perform(m_store, *control);
-            return true;
-        }
+    if (const auto control = FaceControls::hit(at, QRectF(rect()), m_scene.controlsState())) {
+        if (!FaceControls::isEnabled(*control, m_scene.controlsState()))
+            return false;
+        ControlsOverlay::perform(m_store, *control);
+        return true;
     }
-    if (!tapCurrentFace(at))
+    if (!tapCurrentFace(at, true))
         return false;
     changed();
     return true;

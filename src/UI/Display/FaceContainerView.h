@@ -137,8 +137,9 @@ public:
     // Moves on with every picture asked for or painted: the pieces read may differ then.
     quint64 partsRevision() const { return m_partsRevision; }
     // A click at a point as a screen reader presses it: an enabled control,
-    // else the face's own buttons; it never closes the display. False when
-    // nothing took it.
+    // else the face's own buttons, whether the controls show or not (a
+    // reader has no pointer to bring them); it never closes the display.
+    // False when nothing took it.
     bool press(const QPointF &at);
 
 signals:
@@ -160,8 +161,9 @@ private:
     void syncPages();
     void onStoreChanged();
     bool apply(const SwipeDetector::Step &step);
-    // Hands a click to the face on screen; true when it used it.
-    bool tapCurrentFace(const QPointF &at);
+    // Hands a click to the face on screen; true when it used it. A reader's
+    // press comes with the controls showing.
+    bool tapCurrentFace(const QPointF &at, bool reader = false);
     void feedback();
     void changed();
     void pageChanged(Face face);

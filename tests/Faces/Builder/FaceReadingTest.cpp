@@ -147,10 +147,17 @@ TEST(FaceReading, everyFaceReadsWhatItDraws)
                 continue;
             }
             const QStringList drawn = DrawnTexts::of(*view, Screen, Desk::environment());
-            for (const QString &text : drawn)
+            for (const QString &text : drawn) {
+                // A dash standing in for a value is read in words ("No
+                // screen balance yet").
+                if (!std::any_of(text.begin(), text.end(), [](QChar c) {
+                        return c.isLetterOrNumber();
+                    }))
+                    continue;
                 EXPECT_TRUE(all.contains(spaced(text), Qt::CaseInsensitive))
                     << "draws " << text.toStdString() << "; reads "
                     << heard.join(QStringLiteral(" | ")).toStdString();
+            }
         }
     }
 }

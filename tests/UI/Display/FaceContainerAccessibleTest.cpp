@@ -120,16 +120,22 @@ TEST(FaceContainerAccessible, readersHearTheFaceTheCardsAndPressTheButtons)
     EXPECT_EQ(display->childAt(rig.host->mapToGlobal(QPoint(500, 300)).x(),
                                rig.host->mapToGlobal(QPoint(500, 300)).y()),
               face);
-    EXPECT_EQ(display->childCount(), 1) << "the controls are not read while hidden";
+    // The controls are read while hidden too, as hidden buttons.
+    QAccessibleInterface *next = find(display, QStringLiteral("Next face"), QAccessible::Button);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->state().invisible);
+    EXPECT_EQ(next->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
 
-    // WHEN the controls show, THEN they are buttons; pressing "Next face"
+    // WHEN the controls show, THEN they are shown buttons; pressing "Next face"
     // moves to the board, quietly, and without closing the display.
     rig.host->setControlsVisible(true);
     QSignalSpy taps(rig.host.get(), &FaceContainerView::tapped);
     EXPECT_EQ(find(display, QStringLiteral("Previous face"), QAccessible::Button), nullptr)
         << "the first face has none before it";
-    QAccessibleInterface *next = find(display, QStringLiteral("Next face"), QAccessible::Button);
+    next = find(display, QStringLiteral("Next face"), QAccessible::Button);
     ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->state().invisible);
     ASSERT_NE(next->actionInterface(), nullptr);
     EXPECT_EQ(next->parent(), display);
     EXPECT_TRUE(QRect(rig.host->mapToGlobal(QPoint()), rig.host->size()).contains(next->rect()));
@@ -162,6 +168,20 @@ TEST(FaceContainerAccessible, readersHearTheFaceTheCardsAndPressTheButtons)
     EXPECT_EQ(taps.count(), 0) << "a press never closes the display";
 }
 
+TEST(FaceContainerAccessible, aReaderPressesTheControlsWhileTheyAreHidden)
+{
+    AccessibleDisplay rig;
+    QSignalSpy taps(rig.host.get(), &FaceContainerView::tapped);
+    QAccessibleInterface *next = find(rig.display(),
+                                      QStringLiteral("Next face"),
+                                      QAccessible::Button);
+    ASSERT_NE(next, nullptr);
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(rig.faces->currentFace(), Face::Board1);
+    EXPECT_FALSE(rig.host->controlsVisible()) << "a reader's press shows nothing";
+    EXPECT_EQ(taps.count(), 0);
+}
+
 TEST(FaceContainerAccessible, thePiecesAreWorkedOutAgainOnlyWhenThePictureMayChange)
 {
     AccessibleDisplay rig;
@@ -169,13 +189,14 @@ TEST(FaceContainerAccessible, thePiecesAreWorkedOutAgainOnlyWhenThePictureMayCha
     ASSERT_NE(display, nullptr);
     const AccessiblePart *face = display->partAt({0});
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(display->childCount(), 1);
     EXPECT_EQ(display->child(0)->text(QAccessible::Name), face->name);
     EXPECT_EQ(display->partAt({0}), face) << "nothing changed between the questions";
 
+    QAccessibleInterface *next = find(display, QStringLiteral("Next face"), QAccessible::Button);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->state().invisible);
     rig.host->setControlsVisible(true);
-    EXPECT_NE(find(display, QStringLiteral("Next face"), QAccessible::Button), nullptr)
-        << "a change is heard at once, before it is painted";
+    EXPECT_FALSE(next->state().invisible) << "a change is heard at once, before it is painted";
     rig.clock.advance(5 * 60'000);
     rig.host->grab();
     EXPECT_EQ(display->child(0)->text(QAccessible::Name), QStringLiteral("It Is Quarter Past Three"))
