@@ -132,7 +132,7 @@ public:
 
     // What a screen reader reads, in the view's coordinates: the face on
     // screen named as it names itself, holding its pieces, then the
-    // controls while they show.
+    // controls, marked hidden while they do not show.
     std::vector<AccessiblePart> accessibleParts() const;
     // Moves on with every picture asked for or painted: the pieces read may differ then.
     quint64 partsRevision() const { return m_partsRevision; }
