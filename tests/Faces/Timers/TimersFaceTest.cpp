@@ -299,6 +299,46 @@ TEST_F(TimersFaceStore, ButtonsTakeClicksOnlyWithTheControls)
     EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
 }
 
+// A reader hears every capsule as a button, hidden or not, the chosen mode
+// and length as chosen, and presses them as the display passes its press:
+// with the controls showing in the environment.
+TEST_F(TimersFaceStore, AReaderHearsTheButtonsAndPressesThemWhileHidden)
+{
+    TimersFace face(store, false);
+    const auto read = [&](const Environment &env) {
+        QStringList names;
+        for (const AccessiblePart &part : face.accessibleParts(screen, env)) {
+            EXPECT_EQ(part.role, AccessibleRole::Button);
+            EXPECT_TRUE(part.hidden) << part.name.toStdString();
+            names.append(part.name
+                         + (part.selected ? (*part.selected ? u" +"_qs : u" -"_qs) : u""_qs)
+                         + (part.enabled ? u""_qs : u" off"_qs));
+        }
+        return names;
+    };
+    EXPECT_EQ(read(at(0)),
+              (QStringList{"Timer +",
+                           "Stopwatch -",
+                           "Pomodoro -",
+                           "5 min +",
+                           "10 min -",
+                           "15 min -",
+                           "25 min -",
+                           "45 min -",
+                           "Start"}));
+
+    Environment reader = at(0);
+    reader.controlsVisible = true;
+    const QRectF stopwatch = face.accessibleParts(screen, reader)[1].rect;
+    EXPECT_FALSE(face.tap(stopwatch.center(), screen, at(0))) << "a click on a hidden button";
+    EXPECT_TRUE(face.tap(stopwatch.center(), screen, reader));
+    EXPECT_EQ(store.run().mode, TimerRun::Mode::Stopwatch);
+    // The lengths are gone outside a countdown; the modes are fixed while it runs.
+    store.start();
+    EXPECT_EQ(read(at(1)),
+              (QStringList{"Timer - off", "Stopwatch + off", "Pomodoro - off", "Pause", "Reset"}));
+}
+
 } // namespace
 
 TEST_F(TimersFaceStore, AFrameRepaintsOnlyTheTextsThatChangedSinceTheyWereLastDrawn)
