@@ -76,3 +76,56 @@ TEST(BreakFace, drawsTheLiveRecordInsideItsBounds)
     EXPECT_GT(inkBounds(off, env.theme.background.toColor()).height(), ink.height());
     EXPECT_EQ(face.nextRedraw(env), Redraw::NextMinute);
 }
+
+// A reader hears the streak, the ring and each statistic as one element,
+// then each day of the strip by its wide name, where it is drawn.
+TEST(BreakFace, readsEachPieceInItsOwnWords)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.path());
+    registerAll(defaults);
+    ManualClock clock(QDateTime(QDate(2025, 3, 7), QTime(15, 0)));
+    BreakController breaks(BreakController::Services{defaults, clock});
+    breaks.rest(BreakKind::Eye, BreakOrigin::Manual, clock.now());
+    breaks.finish(false, true);
+
+    Environment env;
+    env.now = clock.now();
+    const QRectF bounds(0, 0, 900, 600);
+    BreakFace face(&breaks);
+    face.setSettings(false, 20);
+    QStringList heard;
+    QList<QRectF> days;
+    for (const AccessiblePart &part : face.accessibleParts(bounds, env)) {
+        EXPECT_EQ(part.role, AccessibleRole::Text);
+        EXPECT_TRUE(part.parts.empty());
+        EXPECT_TRUE(bounds.contains(part.rect)) << part.name.toStdString();
+        heard.append(part.name);
+        if (part.name.contains(u": "_qs))
+            days.append(part.rect);
+    }
+    const QLocale locale;
+    const auto day = [&](int back, const QString &word) -> QString {
+        return locale.standaloneDayName(QDate(2025, 3, 7).addDays(-back).dayOfWeek(),
+                                        QLocale::LongFormat)
+               + u": "_qs + word;
+    };
+    const QStringList expected{u"1-day streak"_qs,
+                               u"No screen balance yet"_qs,
+                               u"Screen time, 0m"_qs,
+                               u"Breaks taken, 1 of 1"_qs,
+                               u"Longest session, 0m"_qs,
+                               day(6, u"no breaks"_qs),
+                               day(5, u"no breaks"_qs),
+                               day(4, u"no breaks"_qs),
+                               day(3, u"no breaks"_qs),
+                               day(2, u"no breaks"_qs),
+                               day(1, u"no breaks"_qs),
+                               day(0, u"kept"_qs),
+                               u"Eye breaks are off. Turn them on in Settings \u203a Breaks."_qs};
+    EXPECT_EQ(heard, expected);
+    ASSERT_EQ(days.size(), 7);
+    for (qsizetype i = 1; i < days.size(); ++i)
+        EXPECT_LE(days[i - 1].right(), days[i].left() + 0.01)
+            << "the days stand apart, left to right";
+}
