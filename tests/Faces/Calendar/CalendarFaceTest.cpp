@@ -194,3 +194,45 @@ TEST(CalendarFace, ALongMessageDetailTakesTwoWholeLines)
               QStringList{u"Nothing tomorrow either."_qs});
     EXPECT_EQ(CalendarFace::detailLines(u"Unbroken"_qs, font, 1), QStringList{u"Unbroken"_qs});
 }
+
+// A reader hears each event row as one element, its time then its title, and
+// every other line of the agenda on its own, in the order drawn.
+TEST(CalendarFace, EachEventRowIsReadAsOneElement)
+{
+    QTemporaryDir folder;
+    const QString path = writeCalendar(folder,
+                                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                                       "DTSTART:20240305T150000\r\nDTEND:20240305T160000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch walk\r\n"
+                                       "DTSTART:20240305T163000\r\nDTEND:20240305T170000\r\n"
+                                       "END:VEVENT\r\n"
+                                       "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Team sync\r\n"
+                                       "DTSTART:20240305T173000\r\nDTEND:20240305T180000\r\n"
+                                       "END:VEVENT\r\n");
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    CalendarModel model([path] { return QStringList{path}; }, {}, clock);
+    CalendarFace face(&model, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Environment env;
+    env.now = clock.now();
+    env.isCurrentFace = true;
+    face.nextRedraw(env);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face.board().events.size() == 3; }, 10000));
+
+    const QRectF bounds(0, 0, 1920, 1080);
+    QStringList heard;
+    for (const AccessiblePart &part : face.accessibleParts(bounds, env)) {
+        EXPECT_EQ(part.role, AccessibleRole::Text);
+        EXPECT_TRUE(bounds.contains(part.rect));
+        heard.append(part.name);
+    }
+    const auto at = [&](const QString &name) { return heard.indexOf(name); };
+    EXPECT_EQ(at(u"Design review"_qs), 0) << heard.join(u'|').toStdString();
+    EXPECT_GT(at(u"16:30, Lunch walk"_qs), 0) << heard.join(u'|').toStdString();
+    EXPECT_GT(at(u"17:30, Team sync"_qs), at(u"16:30, Lunch walk"_qs));
+
+    face.setHidesNames(true);
+    EXPECT_TRUE(face.accessibleParts(bounds, env).size() >= 3);
+    for (const AccessiblePart &part : face.accessibleParts(bounds, env))
+        EXPECT_FALSE(part.name.contains(u"Lunch"_qs)) << "hidden names stay hidden";
+}
