@@ -166,6 +166,9 @@ TEST(WorldMapFace, placesTheGridTheMarkerAndTheCity)
     const WorldMapFace face(options);
     const Environment env = at(utc(2023, 6, 21, 12, 0).toTimeZone(QTimeZone("Europe/London")));
     EXPECT_EQ(face.time(env), "1:00");
+    // A reader hears the shortened time, then the city.
+    EXPECT_EQ(face.accessibleName(env),
+              QLocale().toString(QTime(13, 0), QLocale::ShortFormat) + u", London"_qs);
     const QRectF bounds(0, 0, 1920, 1080);
     const QImage image = render(bounds.size().toSize(), face, env);
     const WorldMapFace::Layout shape = face.layout(bounds, 1.0, face.time(env), "London");
