@@ -13,8 +13,9 @@
 namespace {
 
 constexpr int WaitMs = 30000;
-// What a showing may leave behind: the code of the libraries it loaded.
-constexpr qint64 KeptMegabytes = 30;
+// What a showing may leave behind: the code of the libraries it loaded
+// (about 18 MB) and threads that end a little later.
+constexpr qint64 KeptMegabytes = 40;
 // A full-HD video on screen takes far more than this.
 constexpr qint64 ShowingMegabytes = 40;
 
