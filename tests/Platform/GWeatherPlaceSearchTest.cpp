@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 TEST(GWeatherPlaceSearch, readsAndSearchesOffTheMainThreadAndAnswersOnIt)
@@ -131,6 +133,73 @@ TEST(GWeatherCities, aDamagedOrStuckDatabaseFailsTheReadOnly)
     stuck.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_FALSE(GWeatherCities::load(stuck.fileName(), 2s));
     EXPECT_FALSE(GWeatherCities::load(u"/nonexistent/velmarch-cities"_qs, 2s));
+}
+
+namespace {
+
+// What the cities' log category says while it lives.
+class CitiesLog final
+{
+public:
+    CitiesLog()
+    {
+        s_said.clear();
+        m_before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (QByteArrayView(context.category) == "velmarch.cities")
+                    s_said += message;
+            });
+    }
+    ~CitiesLog() { qInstallMessageHandler(m_before); }
+    const QString &said() const { return s_said; }
+
+private:
+    static inline QString s_said;
+    QtMessageHandler m_before = nullptr;
+};
+
+} // namespace
+
+// The helper's complaints reach the log through ours, but a helper that
+// complains without end fills it with no more than their beginning.
+TEST(GWeatherCities, theHelpersComplaintReachesTheLogCapped)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"a short complaint", "echo 'no database here' >&2; exit 3", true},
+        {"fifty megabytes of it", "head -c 50000000 /dev/zero | tr '\\0' x >&2; exit 3", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile helper(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+        helper.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        helper.close();
+        helper.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        // Nothing reaches our standard error but through the log.
+        QFile errors(dir.filePath(u"stderr"_qs));
+        ASSERT_TRUE(errors.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        const int kept = ::dup(2);
+        ::dup2(errors.handle(), 2);
+        const CitiesLog log;
+        const Result<std::optional<CityTable>> read = GWeatherCities::load(helper.fileName(), 30s);
+        ::dup2(kept, 2);
+        ::close(kept);
+        ASSERT_TRUE(read) << read.error().toStdString();
+        EXPECT_FALSE(read->has_value());
+        EXPECT_EQ(errors.size(), 0);
+        EXPECT_TRUE(log.said().contains(c.complete ? u"no database here"_qs : u"xxxx"_qs))
+            << log.said().left(200).toStdString();
+        EXPECT_LE(log.said().size(), GWeatherCities::MaxComplaint + 200);
+        EXPECT_EQ(log.said().contains(u"49983616 more bytes left out"_qs), !c.complete)
+            << log.said().right(100).toStdString();
+    }
 }
 
 TEST(GWeatherCities, theHelpersOutputReadsBackWholeOrNotAtAll)

@@ -166,6 +166,23 @@ bool isPlanar420(QVideoFrameFormat::PixelFormat format)
            || format == QVideoFrameFormat::Format_NV12 || format == QVideoFrameFormat::Format_NV21;
 }
 
+// Frames of 32-bit pixels that an image reads as they are: a copy.
+bool copyRgb(const QVideoFrame &given, QImage &image)
+{
+    const QImage::Format format = QVideoFrameFormat::imageFormatFromPixelFormat(given.pixelFormat());
+    if (format == QImage::Format_Invalid || QImage::toPixelFormat(format).bitsPerPixel() != 32)
+        return false;
+    QVideoFrame frame(given);
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return false;
+    const QImage wrapped(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
+    // The wrapped pixels go with the mapping: copied out before it ends.
+    image = format == QImage::Format_RGB32 ? wrapped.copy()
+                                           : wrapped.convertToFormat(QImage::Format_RGB32);
+    frame.unmap();
+    return !image.isNull();
+}
+
 } // namespace
 
 QImage LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize)
@@ -180,11 +197,18 @@ void LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize, 
     const QSize size = frame.size();
     const bool reduce = maxSize.isValid() && !maxSize.isEmpty()
                         && (size.width() > maxSize.width() || size.height() > maxSize.height());
+    const QSize target = reduce ? size.scaled(maxSize, Qt::KeepAspectRatioByExpanding) : size;
     // Converting the whole frame only to throw most of it away costs more
-    // than everything after it.
-    if (reduce && isPlanar420(frame.pixelFormat())
-        && convertPlanar(frame, size.scaled(maxSize, Qt::KeepAspectRatioByExpanding), image))
+    // than everything after it. The usual formats are read here rather than
+    // through the frame's own conversion, which starts a GPU context for the
+    // thread, with its driver and threads, kept for the life of the process.
+    if (isPlanar420(frame.pixelFormat()) && convertPlanar(frame, target, image))
         return;
+    if (copyRgb(frame, image)) {
+        if (reduce)
+            image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+        return;
+    }
     image = frame.toImage();
     if (!image.isNull() && reduce)
         image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);

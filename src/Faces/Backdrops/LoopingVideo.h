@@ -28,7 +28,8 @@ public:
 
     // The frame as an image no larger than maxSize needs (filling it, aspect
     // kept); an empty maxSize keeps the frame's size. Planar YUV frames are
-    // converted straight at the reduced size, never at full size first.
+    // converted straight at the reduced size, never at full size first, and
+    // they and 32-bit RGB frames on the processor alone.
     static QImage reducedFrame(const QVideoFrame &frame, const QSize &maxSize);
     // The same into image, whose memory is kept when it has the size and
     // format already and is not shared; a null image when the frame cannot

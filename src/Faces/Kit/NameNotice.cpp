@@ -26,6 +26,11 @@ void NameNotice::setTell(Tell tell)
     s_tell = tell ? tell : QAccessible::updateAccessibility;
 }
 
+void NameNotice::tell(QAccessibleEvent *event)
+{
+    s_tell(event);
+}
+
 bool NameNotice::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != &m_widget || event->type() != QEvent::Paint)

@@ -34,12 +34,16 @@ public:
     NameNotice(QWidget &widget, Name name, About about = {});
 
     static void setTell(Tell tell);
+    // Whether change events reach anyone now: a screen reader, or a test's
+    // recorder.
+    static bool listened();
+    // Hands a change event on to where change events go.
+    static void tell(QAccessibleEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static bool listened();
     void painted();
     void check();
 

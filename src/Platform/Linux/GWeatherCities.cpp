@@ -203,27 +203,50 @@ Result<std::optional<CityTable>> GWeatherCities::load(const QString &helper,
 {
     using Answer = Result<std::optional<CityTable>>;
     QProcess process;
-    // The library's own complaint goes to our log.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(helper, {}, QIODevice::ReadOnly);
     if (!process.waitForStarted(int(timeout.count())))
         return Answer::failure(QStringLiteral("the city reader could not start: ")
                                + process.errorString());
+    // The library's own complaint goes to our log, but only its beginning:
+    // one that repeats itself must fill neither the log nor this process.
+    QByteArray complaint;
+    qint64 leftOut = 0;
+    const auto hear = [&] {
+        const QByteArray said = process.readAllStandardError();
+        const qsizetype room = std::max<qsizetype>(0, MaxComplaint - complaint.size());
+        complaint += said.left(room);
+        leftOut += said.size() - std::min(room, said.size());
+    };
     QByteArray bytes;
     const QDeadlineTimer deadline(timeout);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()
            && bytes.size() <= MaxBytes) {
-        process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        // Short waits: what arrives on the error channel meanwhile is held
+        // in memory until it is heard.
+        process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, HearMs)));
         bytes += process.readAllStandardOutput();
+        hear();
     }
+    const auto report = [&] {
+        hear();
+        if (complaint.isEmpty())
+            return;
+        QString said = QString::fromUtf8(complaint).trimmed();
+        if (leftOut > 0)
+            said += QStringLiteral(" … (%1 more bytes left out)").arg(leftOut);
+        qCWarning(lcCities).noquote() << "the city reader said:" << said;
+    };
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(-1);
+        report();
         return Answer::failure(bytes.size() > MaxBytes
                                    ? QStringLiteral("the city reader said too much")
                                    : QStringLiteral("the city reader did not finish in time"));
     }
     bytes += process.readAllStandardOutput();
+    report();
     if (process.exitStatus() != QProcess::NormalExit)
         return Answer::failure(QStringLiteral("the city reader crashed on the city database"));
     if (process.exitCode() == NoDatabase)

@@ -21,6 +21,10 @@ namespace GWeatherCities {
 constexpr int Written = 0;
 constexpr int NoDatabase = 3;
 constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+// How much of the helper's standard error reaches the log, and how long the
+// reader waits before it empties that channel again.
+constexpr qsizetype MaxComplaint = 16 * 1024;
+constexpr int HearMs = 50;
 
 // In this process: every city with its country and first-level region, or
 // nothing when the library or its database is missing. The helper's work.

@@ -5,100 +5,18 @@
 #include "Core/Breaks/BreakSettings.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Time/Clock.h"
-#include "Faces/Kit/Environment.h"
 #include "UI/Breaks/BreakScene.h"
 #include "UI/Breaks/BreakScreenChoice.h"
+#include "UI/Breaks/CurtainPanel.h"
 
 #include <QCursor>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-// One covered screen. Every key stays here: Escape and the cancel command
-// skip, everything else is dropped without a beep.
-class CurtainPanel final : public QWidget
-{
-public:
-    CurtainPanel(std::unique_ptr<BreakScene> scene, const Clock &clock)
-        : QWidget(nullptr,
-                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                      | Qt::BypassWindowManagerHint)
-        , m_scene(std::move(scene))
-        , m_clock(clock)
-    {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        setWindowTitle(QStringLiteral("Velmarch break"));
-        setFocusPolicy(Qt::StrongFocus);
-        if (m_scene->nextRedraw({}) == Redraw::NextFrame) {
-            m_frames = new QTimer(this);
-            m_frames->setTimerType(Qt::PreciseTimer);
-            m_frames->setInterval(m_scene->frameIntervalMs());
-            connect(m_frames, &QTimer::timeout, this, [this] {
-                Environment env;
-                env.now = m_clock.now();
-                update(m_scene->dirtyRegion(rect(), env));
-            });
-        }
-    }
-
-    std::function<void()> onEscape;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        // No shortcut or menu action may fire while the curtain holds the keys.
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        event->accept();
-        if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
-            if (onEscape)
-                onEscape();
-        }
-    }
-    void keyReleaseEvent(QKeyEvent *event) override { event->accept(); }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (m_scene->skipArea(rect()).contains(event->position()) && onEscape)
-            onEscape();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        Environment env;
-        env.now = m_clock.now();
-        m_scene->paint(painter, rect(), env);
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        if (m_frames)
-            m_frames->start();
-    }
-    void hideEvent(QHideEvent *event) override
-    {
-        if (m_frames)
-            m_frames->stop();
-        QWidget::hideEvent(event);
-    }
-
-private:
-    std::unique_ptr<BreakScene> m_scene;
-    const Clock &m_clock;
-    QTimer *m_frames = nullptr;
-};
 
 BreakCurtain::BreakCurtain(const Clock &clock, QObject *parent)
     : QObject(parent)

@@ -111,7 +111,8 @@ BreakScene::Layout BreakScene::measure(const QRectF &bounds) const
     const qreal top = bounds.center().y() - stack / 2 - 24 * u;
     return {u,
             QPointF(bounds.center().x(), top + RingSide * u / 2),
-            QPointF(bounds.center().x(), top + RingSide * u + 34 * u)};
+            QPointF(bounds.center().x(), top + RingSide * u + 34 * u),
+            textsHeight};
 }
 
 void BreakScene::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -176,6 +177,12 @@ QRegion BreakScene::dirtyRegion(const QRectF &bounds, const Environment &env) co
 QRectF BreakScene::dirtyRect(const QRectF &bounds, const Environment &env) const
 {
     return dirtyRegion(bounds, env).boundingRect();
+}
+
+QString BreakScene::title() const
+{
+    return m_options.kind == BreakKind::Eye ? QStringLiteral("Rest your eyes")
+                                            : QStringLiteral("Time to stretch");
 }
 
 QString BreakScene::message() const
@@ -335,8 +342,7 @@ void BreakScene::drawTexts(QPainter &painter, QPointF top, qreal u) const
     painter.setPen(Qt::white);
     painter.drawText(QRectF(top.x() - 600 * u, top.y(), 1200 * u, titleHeight),
                      Qt::AlignCenter | Qt::TextDontClip,
-                     m_options.kind == BreakKind::Eye ? QStringLiteral("Rest your eyes")
-                                                      : QStringLiteral("Time to stretch"));
+                     title());
     painter.setFont(rounded(21 * u, QFont::Medium));
     painter.setPen(white(0.75));
     painter.drawText(QRectF(top.x() - 330 * u, top.y() + titleHeight + 12 * u, 660 * u, 1e4),
@@ -344,10 +350,7 @@ void BreakScene::drawTexts(QPainter &painter, QPointF top, qreal u) const
                      message());
 }
 
-void BreakScene::drawStrip(QPainter &painter,
-                           const QRectF &bounds,
-                           const QDateTime &now,
-                           qreal u) const
+BreakScene::Strip BreakScene::strip(const QRectF &bounds, const QDateTime &now, qreal u) const
 {
     QList<Job> jobs;
     if (m_options.jobs) {
@@ -358,55 +361,72 @@ void BreakScene::drawStrip(QPainter &painter,
     }
     jobs = JobStore::sorted(jobs);
 
-    const QFont font = rounded(15 * u, QFont::Medium);
-    QFont bold = font;
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const QFontMetricsF boldMetrics(bold);
-    const qreal icon = 15 * u;
-
-    struct Piece
-    {
-        QString title;
-        QString status;
-        int symbol; // 0 none, 1 eye, 2 needs you, 3 running
-    };
-    QList<Piece> pieces;
+    Strip strip;
     if (jobs.isEmpty())
-        pieces.append({QString(), QStringLiteral("All quiet. I'm watching your desk."), 1});
+        strip.pieces.append(
+            {QString(), QStringLiteral("All quiet. I'm watching your desk."), 1, {}});
     for (qsizetype i = 0; i < std::min<qsizetype>(3, jobs.size()); ++i) {
         const Job &job = jobs.at(i);
         const bool needsYou = job.state == JobState::NeedsYou;
         QString status = job.stateText();
         if (!needsYou)
             status = job.timeText(now).value_or(status);
-        pieces.append({job.title, status, needsYou ? 2 : 3});
+        strip.pieces.append({job.title, status, needsYou ? 2 : 3, {}});
     }
     if (jobs.size() > 3)
-        pieces.append({QString(), QStringLiteral("+%1 more").arg(jobs.size() - 3), 0});
+        strip.pieces.append({QString(), QStringLiteral("+%1 more").arg(jobs.size() - 3), 0, {}});
 
-    auto widthOf = [&](const Piece &p) {
+    const QFont font = rounded(15 * u, QFont::Medium);
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QFontMetricsF boldMetrics(bold);
+    const qreal icon = 15 * u;
+    auto widthOf = [&](const StripPiece &p) {
         qreal w = p.symbol ? icon + 7 * u : 0;
         if (!p.title.isEmpty())
             w += boldMetrics.horizontalAdvance(p.title) + 7 * u;
         return w + metrics.horizontalAdvance(p.status);
     };
     qreal total = 0;
-    for (const Piece &p : pieces)
+    for (const StripPiece &p : std::as_const(strip.pieces))
         total += widthOf(p);
-    total += 22 * u * (pieces.size() - 1) + 40 * u;
+    total += 22 * u * qreal(strip.pieces.size() - 1) + 40 * u;
     const qreal height = 38 * u;
-    const QRectF box(bounds.center().x() - total / 2,
-                     bounds.bottom() - 38 * u - height,
-                     total,
-                     height);
+    strip.box = QRectF(bounds.center().x() - total / 2,
+                       bounds.bottom() - 38 * u - height,
+                       total,
+                       height);
+    qreal x = strip.box.left() + 20 * u;
+    for (StripPiece &p : strip.pieces) {
+        const qreal w = widthOf(p);
+        p.rect = QRectF(x, strip.box.top(), w, height);
+        x += w + 22 * u;
+    }
+    return strip;
+}
+
+void BreakScene::drawStrip(QPainter &painter,
+                           const QRectF &bounds,
+                           const QDateTime &now,
+                           qreal u) const
+{
+    const Strip laid = strip(bounds, now, u);
+    const QFont font = rounded(15 * u, QFont::Medium);
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QFontMetricsF boldMetrics(bold);
+    const qreal icon = 15 * u;
+    const QRectF &box = laid.box;
+    const qreal height = box.height();
     painter.setPen(QPen(white(0.12), std::max(u, qreal(0.5))));
     painter.setBrush(white(0.08));
     painter.drawPath(capsule(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 
-    qreal x = box.left() + 20 * u;
     const qreal cy = box.center().y();
-    for (const Piece &p : pieces) {
+    for (const StripPiece &p : laid.pieces) {
+        qreal x = p.rect.left();
         if (p.symbol == 1) {
             Symbols::draw(painter,
                           QRectF(x, cy - icon / 2, icon, icon),
@@ -438,7 +458,6 @@ void BreakScene::drawStrip(QPainter &painter,
         painter.drawText(QRectF(x, box.top(), w, height),
                          Qt::AlignVCenter | Qt::TextDontClip,
                          p.status);
-        x += w + 22 * u;
     }
 }
 
@@ -457,13 +476,19 @@ QRectF BreakScene::skipArea(const QRectF &bounds) const
     return QRectF(bounds.right() - 40 * u - w, bounds.bottom() - 40 * u - h, w, h);
 }
 
+QRectF BreakScene::strictArea(const QRectF &bounds, qreal u) const
+{
+    const qreal w = QFontMetricsF(rounded(14 * u, QFont::Medium))
+                        .horizontalAdvance(QStringLiteral("Strict break"));
+    return QRectF(bounds.right() - 40 * u - w, bounds.bottom() - 40 * u - 36 * u, w, 36 * u);
+}
+
 void BreakScene::drawCorner(QPainter &painter, const QRectF &bounds, qreal u) const
 {
     const QFont font = rounded(14 * u, QFont::Medium);
     if (!m_options.skippable) {
         const QString text = QStringLiteral("Strict break");
-        const qreal w = QFontMetricsF(font).horizontalAdvance(text);
-        const QRectF box(bounds.right() - 40 * u - w, bounds.bottom() - 40 * u - 36 * u, w, 36 * u);
+        const QRectF box = strictArea(bounds, u);
         // A small padlock drawn in place of a symbol.
         const QRectF body(box.left() - 20 * u, box.center().y() - 2 * u, 12 * u, 9 * u);
         painter.setPen(Qt::NoPen);
@@ -505,14 +530,66 @@ void BreakScene::drawCorner(QPainter &painter, const QRectF &bounds, qreal u) co
     painter.drawText(cap, Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("esc"));
 }
 
+QRectF BreakScene::owlArea(const QRectF &bounds, qreal u) const
+{
+    return QRectF(bounds.left() + 36 * u, bounds.bottom() - 36 * u - 150 * u, 150 * u, 150 * u);
+}
+
 void BreakScene::drawOwl(QPainter &painter,
                          const QRectF &bounds,
                          qreal u,
                          const Environment &env) const
 {
-    const QRectF square(bounds.left() + 36 * u,
-                        bounds.bottom() - 36 * u - 150 * u,
-                        150 * u,
-                        150 * u);
-    m_owl.paint(painter, square, env);
+    m_owl.paint(painter, owlArea(bounds, u), env);
+}
+
+QString BreakScene::ringLabel(BreakKind kind, double left)
+{
+    const double up = std::isfinite(left) ? std::ceil(std::clamp(left, 0.0, 1e7)) : 0.0;
+    return QStringLiteral("%1, %2 seconds left")
+        .arg(kind == BreakKind::Eye ? QStringLiteral("Eye break") : QStringLiteral("Stretch break"))
+        .arg(qint64(up));
+}
+
+std::vector<AccessiblePart> BreakScene::accessibleParts(const QRectF &bounds,
+                                                        const Environment &env) const
+{
+    if (!m_options.showsContent)
+        return {};
+    const QDateTime now = env.moment();
+    const double left = std::max(0.0, now.msecsTo(m_options.ends) / 1000.0);
+    const Layout l = layout(bounds);
+    const qreal u = l.u;
+    const qreal ring = RingSide * u;
+    std::vector<AccessiblePart> parts;
+    parts.push_back({QRectF(l.ring.x() - ring / 2, l.ring.y() - ring / 2, ring, ring),
+                     ringLabel(m_options.kind, left),
+                     {},
+                     AccessibleRole::Text,
+                     {}});
+    // The title and the message are read as one.
+    parts.push_back({QRectF(l.texts.x() - 330 * u, l.texts.y(), 660 * u, l.textsHeight),
+                     title() + QStringLiteral(", ") + message(),
+                     {},
+                     AccessibleRole::Text,
+                     {}});
+    for (const StripPiece &piece : strip(bounds, now, u).pieces)
+        parts.push_back({piece.rect,
+                         piece.title.isEmpty() ? piece.status
+                                               : piece.title + QStringLiteral(", ") + piece.status,
+                         {},
+                         AccessibleRole::Text,
+                         {}});
+    if (m_options.owl) {
+        const QString owl = m_owl.accessibleName(env);
+        if (!owl.isEmpty())
+            parts.push_back({owlArea(bounds, u), owl, {}, AccessibleRole::Picture, {}});
+    }
+    if (m_options.skippable)
+        parts.push_back(
+            {skipArea(bounds), QStringLiteral("Skip break"), {}, AccessibleRole::Button, {}});
+    else
+        parts.push_back(
+            {strictArea(bounds, u), QStringLiteral("Strict break"), {}, AccessibleRole::Text, {}});
+    return parts;
 }

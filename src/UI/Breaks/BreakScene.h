@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class JobStore;
 
@@ -51,7 +52,14 @@ public:
     // The milliseconds between frames.
     int frameIntervalMs() const { return m_options.reduceMotion ? 1000 : 33; }
 
+    // What a reader hears of the ring: "Eye break, 20 seconds left".
+    static QString ringLabel(BreakKind kind, double left);
+
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The ring, the texts, the strip's rows, the owl and the skip control;
+    // none while the scene draws only its background.
+    std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
+                                                const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
     // What the next frame changes: the ring, the strip, the owl and the dot.
     QRectF dirtyRect(const QRectF &bounds, const Environment &env) const override;
@@ -63,6 +71,20 @@ private:
         qreal u;
         QPointF ring;  // its centre
         QPointF texts; // top centre of the title
+        qreal textsHeight;
+    };
+    // One entry of the jobs strip and where it sits.
+    struct StripPiece
+    {
+        QString title;
+        QString status;
+        int symbol; // 0 none, 1 eye, 2 needs you, 3 running
+        QRectF rect;
+    };
+    struct Strip
+    {
+        QRectF box;
+        QList<StripPiece> pieces;
     };
     Layout layout(const QRectF &bounds) const;
     Layout measure(const QRectF &bounds) const;
@@ -70,10 +92,14 @@ private:
     void drawDot(QPainter &painter, double t, const QRectF &bounds, qreal u) const;
     void drawRing(QPainter &painter, QPointF centre, double t, double left, qreal u) const;
     void drawTexts(QPainter &painter, QPointF top, qreal u) const;
+    Strip strip(const QRectF &bounds, const QDateTime &now, qreal u) const;
     void drawStrip(QPainter &painter, const QRectF &bounds, const QDateTime &now, qreal u) const;
+    QRectF strictArea(const QRectF &bounds, qreal u) const;
+    QRectF owlArea(const QRectF &bounds, qreal u) const;
     void drawCorner(QPainter &painter, const QRectF &bounds, qreal u) const;
     void drawOwl(QPainter &painter, const QRectF &bounds, qreal u, const Environment &env) const;
     const QImage &glow(qreal side) const;
+    QString title() const;
     QString message() const;
 
     Options m_options;

@@ -18,6 +18,7 @@
 #include "UI/Display/FaceContainerView.h"
 #include "UI/Display/FaceMaker.h"
 #include "UI/Display/JobNews.h"
+#include "UI/Display/JobRowNotice.h"
 #include "UI/Display/VeilOverlay.h"
 
 #include <QEvent>
@@ -83,6 +84,7 @@ DisplayRootView::DisplayRootView(FaceStore &faces,
             refresh();
     });
     connect(&m_jobs, &JobStore::changed, this, &DisplayRootView::onJobsChanged);
+    new JobRowNotice(*m_host, m_jobs);
     // The face store follows the defaults that the list writes; a new list
     // only needs a repaint of the row.
     connect(&faceList, &FaceListModel::changed, m_host, qOverload<>(&QWidget::update));

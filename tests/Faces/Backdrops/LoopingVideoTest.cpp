@@ -101,3 +101,42 @@ TEST(LoopingVideo, framesWithinTheLimitKeepTheirSize)
     // Filling a wider limit keeps the aspect: the height follows.
     EXPECT_EQ(LoopingVideo::reducedFrame(frame, {64, 18}).size(), QSize(64, 36));
 }
+
+// Frames kept at their size are read here as well, planar or 32-bit RGB,
+// and look as the frame's own conversion would make them.
+TEST(LoopingVideo, fullSizeFramesLookLikeConvertedFrames)
+{
+    QVideoFrame rgb(QVideoFrameFormat({64, 36}, QVideoFrameFormat::Format_BGRA8888));
+    rgb.map(QVideoFrame::WriteOnly);
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uchar *at = rgb.bits(0) + y * rgb.bytesPerLine(0) + 4 * x;
+            at[0] = uchar(4 * x);       // blue
+            at[1] = uchar(7 * y);       // green
+            at[2] = uchar(255 - 3 * x); // red
+            at[3] = 255;
+        }
+    }
+    rgb.unmap();
+    struct Case
+    {
+        const char *name;
+        QVideoFrame frame;
+    };
+    const Case cases[] = {
+        {"three planes", planarFrame(QVideoFrameFormat::Format_YUV420P, {96, 54})},
+        {"interleaved chroma", planarFrame(QVideoFrameFormat::Format_NV12, {96, 54})},
+        {"32-bit RGB", rgb},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage read = LoopingVideo::reducedFrame(c.frame, {});
+        const QImage expected = c.frame.toImage();
+        ASSERT_EQ(read.size(), c.frame.size());
+        EXPECT_EQ(read.format(), QImage::Format_RGB32);
+        EXPECT_LE(maxChannelDifference(read, expected), 3);
+    }
+    // The RGB frame's pixels are its own, not the mapping's.
+    const QImage copied = LoopingVideo::reducedFrame(rgb, {});
+    EXPECT_EQ(copied.pixelColor(10, 5), QColor(255 - 30, 35, 40));
+}

@@ -103,3 +103,79 @@ TEST(BreakScreenChoice, coversAllButTheDeskScreen)
         EXPECT_EQ(breakScreens(c.skipping, c.among, c.pointer), c.expected);
     }
 }
+
+namespace {
+
+std::vector<QString> namesOf(const std::vector<AccessiblePart> &parts)
+{
+    std::vector<QString> names;
+    for (const AccessiblePart &part : parts)
+        names.push_back(part.name);
+    return names;
+}
+
+} // namespace
+
+// What a screen reader finds on the scene: the ring with the time left, the
+// texts as one, a row per listed job, the owl and the skip control, each
+// where it is drawn.
+TEST(BreakScene, readsItsPiecesWhereTheyAreDrawn)
+{
+    const QDateTime now(QDate(2025, 3, 7), QTime(10, 0));
+    Environment env;
+    env.now = now;
+    const QRectF bounds(0, 0, 1440, 900);
+    JobStore jobs;
+    auto job = [&](const char *id, const char *title, JobState state) {
+        Job j;
+        j.id = QString::fromLatin1(id);
+        j.title = QString::fromLatin1(title);
+        j.state = state;
+        j.started = now.addSecs(-65);
+        return j;
+    };
+    jobs.update(job("a", "Build", JobState::Running));
+    jobs.update(job("b", "Deploy", JobState::NeedsYou));
+    jobs.update(job("c", "Docs", JobState::Done));
+
+    BreakScene::Options options;
+    options.ends = now.addMSecs(16'200);
+    options.length = 20;
+    options.jobs = &jobs;
+    options.message = QStringLiteral("Look away");
+    const std::vector<AccessiblePart> parts = BreakScene(options).accessibleParts(bounds, env);
+    const std::vector<QString> expected = {QStringLiteral("Eye break, 17 seconds left"),
+                                           QStringLiteral("Rest your eyes, Look away"),
+                                           QStringLiteral("Deploy, Needs you"),
+                                           QStringLiteral("Build, 1m 5s"),
+                                           MascotView(MascotMood::Stretching).accessibleName(env),
+                                           QStringLiteral("Skip break")};
+    EXPECT_EQ(namesOf(parts), expected);
+    ASSERT_EQ(parts.size(), expected.size());
+    EXPECT_EQ(parts.back().role, AccessibleRole::Button);
+    EXPECT_EQ(parts.back().rect, BreakScene(options).skipArea(bounds));
+    EXPECT_TRUE(parts.front().rect.contains(QPointF(720, 300))) << "the ring sits above the middle";
+    // The rows lie side by side in the strip at the bottom.
+    EXPECT_GT(parts[2].rect.top(), 800);
+    EXPECT_LT(parts[2].rect.right(), parts[3].rect.left());
+
+    // Strict, without the owl, nothing running, time up.
+    options.skippable = false;
+    options.owl = false;
+    options.kind = BreakKind::Stretch;
+    options.ends = now.addSecs(-3);
+    options.message.clear();
+    JobStore none;
+    options.jobs = &none;
+    const std::vector<AccessiblePart> strict = BreakScene(options).accessibleParts(bounds, env);
+    ASSERT_EQ(strict.size(), 4u);
+    EXPECT_EQ(strict[0].name, QStringLiteral("Stretch break, 0 seconds left"));
+    EXPECT_TRUE(strict[1].name.startsWith(QStringLiteral("Time to stretch, Stand up")));
+    EXPECT_EQ(strict[2].name, QStringLiteral("All quiet. I'm watching your desk."));
+    EXPECT_EQ(strict[3].name, QStringLiteral("Strict break"));
+    EXPECT_EQ(strict[3].role, AccessibleRole::Text);
+
+    // A panel showing only the background has nothing to read.
+    options.showsContent = false;
+    EXPECT_TRUE(BreakScene(options).accessibleParts(bounds, env).empty());
+}
