@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ namespace {
 
 constexpr int WaitMs = 30000;
 const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+
+// A city away from the machine's own zone, which the dials leave out.
+QString city()
+{
+    return QTimeZone::systemTimeZoneId() == "Asia/Tokyo" ? QStringLiteral("Europe/Paris")
+                                                         : QStringLiteral("Asia/Tokyo");
+}
 
 // The staged application showing a board of clocks, a countdown, the jobs
 // and the network, read from outside through AT-SPI as a screen reader
@@ -58,7 +66,7 @@ protected:
                                  {"facesOn", QJsonArray{"deck1"}},
                                  {"countdownTitle", "Launch"},
                                  {"countdownDate", double(target.toSecsSinceEpoch())},
-                                 {"worldCities", "Asia/Tokyo"},
+                                 {"worldCities", city()},
                                  {"widgetBoards", *document.json()}};
         stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "xdotool", "xwininfo"});
         if (!staged())
@@ -179,7 +187,8 @@ TEST_F(CardReader, theBoardsCardsReadTheirLabelsAndOneElementPerRow)
     // One element per city, named and timed.
     const QStringList cities = heard(QStringLiteral("City Dials"));
     ASSERT_EQ(cities.size(), 2) << cities.join(u'|').toStdString();
-    EXPECT_TRUE(cities[1].contains(QRegularExpression(QStringLiteral("^Tokyo \\d{1,2}:\\d\\d$"))))
+    const QString name = city().section(u'/', 1);
+    EXPECT_TRUE(cities[1].contains(QRegularExpression(u'^' + name + u" \\d{1,2}:\\d\\d$")))
         << cities[1].toStdString();
 
     // Each tile its number, then its label.

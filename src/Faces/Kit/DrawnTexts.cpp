@@ -55,7 +55,7 @@ bool continues(const Piece &above, const Piece &below)
     if (std::abs(below.size - size) > 0.05 * size)
         return false;
     const qreal step = below.start.y() - above.start.y();
-    if (step < 0.8 * size || step > 1.3 * size)
+    if (step < 0.9 * size || step > 1.1 * size)
         return false;
     const qreal slack = 0.5 * size;
     return std::abs(below.start.x() - above.start.x()) < slack
