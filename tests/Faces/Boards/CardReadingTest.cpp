@@ -74,7 +74,7 @@ struct Desk
 
         QFile file(dir.filePath(QStringLiteral("work.ics")));
         if (file.open(QIODevice::WriteOnly)) {
-            // A timed event ahead today, one all day, one tomorrow.
+            // A timed event ahead today, one all day, one tomorrow; a task due today.
             file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
                        "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
                        "DTSTART:20261216T150000\r\nDTEND:20261216T160000\r\nEND:VEVENT\r\n"
@@ -82,6 +82,8 @@ struct Desk
                        "DTSTART;VALUE=DATE:20261216\r\nDTEND;VALUE=DATE:20261217\r\nEND:VEVENT\r\n"
                        "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
                        "DTSTART:20261217T090000\r\nDTEND:20261217T091500\r\nEND:VEVENT\r\n"
+                       "BEGIN:VTODO\r\nUID:4\r\nSUMMARY:Water the plants\r\n"
+                       "DUE:20261216T170000\r\nEND:VTODO\r\n"
                        "END:VCALENDAR\r\n");
             file.close();
         }
@@ -152,6 +154,8 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
     // The locale's own short time, whichever blank it puts before the period.
     const QString time = QLocale(QLocale::English, QLocale::UnitedStates)
                              .toString(QTime(14, 33), QLocale::ShortFormat);
+    const QString fivePm = QLocale(QLocale::English, QLocale::UnitedStates)
+                               .toString(QTime(17, 0), QLocale::ShortFormat);
     const QList<Case> cases{
         // Labels the widgets give, not what they draw.
         {true, small, WidgetKind::WordClock, {QStringLiteral("It's nearly twenty-five to three")}},
@@ -196,6 +200,7 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
           QStringLiteral("0, Done"),
           QStringLiteral("0, Finished"),
           QStringLiteral("0, Failed")}},
+        {true, small, WidgetKind::Reminders, {QStringLiteral("1"), u"Water the plants, " + fivePm}},
         // Texts as drawn: the title before its detail, the quote before
         // whom it is by, a wrapped line as one text.
         {true, small, WidgetKind::Status, {QStringLiteral("Back at 3pm, knock twice")}},

@@ -188,7 +188,9 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     const qreal lineHeight = 0.21 * u;
     const qreal lineGap = 0.04 * u;
     auto row = [&](const QRectF &rect, const CalEvent &event, bool next) {
-        DrawnTexts::group(painter, rect);
+        const QString when = next ? Agenda::when(event, now, locale) : timeLine(event, now, locale);
+        // One element a row, its title whole even where the row cuts it short.
+        DrawnTexts::label(painter, rect, event.title + u", " + when);
         const qreal bar = 0.078 * 0.28 * u;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -213,7 +215,7 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
                               y + textHeight - TimeText::height(smallFont),
                               width,
                               TimeText::height(smallFont)),
-                       next ? Agenda::when(event, now, locale) : timeLine(event, now, locale),
+                       when,
                        smallFont,
                        secondary);
     };

@@ -312,8 +312,13 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                              area.top() + index * (rowHeight + 0.02 * r),
                              columnWidth,
                              rowHeight);
-            // Each job reads as one, its title, state and time together.
-            DrawnTexts::group(painter, row);
+            // Each job reads as one, its title, state and time together,
+            // whole even where the row cuts them short.
+            const std::optional<QString> time = all[i].timeText(now);
+            QString words = all[i].title + u", " + detailLine(all[i], now, wide);
+            if (wide && time)
+                words += u", " + *time;
+            DrawnTexts::label(painter, row, words);
             drawRow(painter, row, r, all[i], now, wide, ink, look.primary, look.secondary, env.theme);
         }
     }
