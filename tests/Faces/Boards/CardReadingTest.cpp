@@ -6,6 +6,7 @@
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/Time/WorldClocksWidget.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 
@@ -166,6 +167,15 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
         {true, small, WidgetKind::Moon, {QStringLiteral("First Quarter, 48% lit")}},
         {true, small, WidgetKind::YearProgress, {QStringLiteral("95% of 2026, 15 days left")}},
         {true, medium, WidgetKind::CityDials, {tokyoTime}},
+        {true,
+         medium,
+         WidgetKind::WorldClocks,
+         {QStringLiteral("Tokyo, %1, %2")
+              .arg(WorldClocksWidget::offsetText(QTimeZone("Asia/Tokyo"),
+                                                 Moment.timeZone(),
+                                                 Moment,
+                                                 QLocale(QLocale::English, QLocale::UnitedStates)),
+                   tokyoTime.section(u' ', 1))}},
         // Pieces read on their own, and not again in the card's text.
         {true,
          medium,
