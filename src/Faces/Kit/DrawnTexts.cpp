@@ -327,7 +327,8 @@ constexpr qreal Scale = 2;
 void mark(QPainter &painter, Mark::Kind kind, const QRectF &rect, const QString &label)
 {
     QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::User)
+    // What is drawn fully transparent is not read, nor is its label.
+    if (!engine || engine->type() != QPaintEngine::User || painter.opacity() <= 0)
         return;
     if (auto *texts = dynamic_cast<TextEngine *>(engine))
         texts->mark({kind, painter.combinedTransform().mapRect(rect), label});
