@@ -5,7 +5,9 @@
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Faces/Boards/WidgetBoardView.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
 #include "Faces/Widgets/Time/WorldClocksWidget.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
@@ -299,4 +301,22 @@ TEST(CardReading, dump)
                        qPrintable(heard(part).join(QStringLiteral(" | "))));
         }
     }
+}
+
+TEST(CardReading, aQuoteWrappedOverLinesReadsWholeBeforeWhoseItIs)
+{
+    // The day whose quote runs over three lines of a small card.
+    const QDateTime day(QDate(2026, 12, 18), QTime(9, 0));
+    Environment env;
+    env.now = day;
+    env.widgetUnit = 180;
+    const QList<DrawnTexts::Text> read = DrawnTexts::read(QuoteWidget(day),
+                                                          QRectF(0, 0, 180, 180),
+                                                          env);
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0].text, QStringLiteral("Quote"));
+    EXPECT_EQ(read[1].text, QStringLiteral("\u201cA smooth sea never made a skilled sailor.\u201d"));
+    EXPECT_EQ(read[2].text, QStringLiteral("\u2014 English proverb"));
+    // Drawn over more lines than the header's one.
+    EXPECT_GT(read[1].rect.height(), 2 * read[0].rect.height());
 }
