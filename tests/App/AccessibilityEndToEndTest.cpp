@@ -207,13 +207,15 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     // The board's cards read what they show beside their titles.
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")});
     ASSERT_TRUE(appSays(QStringLiteral("display face deck1"))) << m_output.toStdString();
-    read = probe({find(QStringLiteral("Jobs")),
+    read = probe({QJsonObject{{"texts", "Jobs"}, {"wait", 15}},
                   find(QStringLiteral("Up Next")),
                   QJsonObject{{"dump", dumpPath(QStringLiteral("board.txt"))}}});
     ASSERT_EQ(read.size(), 3) << m_probeErrors.toStdString();
-    const QString jobs = read[0].toObject()[QStringLiteral("description")].toString();
-    EXPECT_TRUE(jobs.contains(QStringLiteral("Running, 1"))) << jobs.toStdString();
-    EXPECT_TRUE(jobs.contains(QStringLiteral("Need you, 0"))) << jobs.toStdString();
+    // Each of the jobs' tiles reads as one element: its number, then its label.
+    const QVariantList jobs = read[0].toArray().toVariantList();
+    const std::string shown = QJsonDocument(read[0].toArray()).toJson().toStdString();
+    EXPECT_TRUE(jobs.contains(QStringLiteral("1, Running"))) << shown;
+    EXPECT_TRUE(jobs.contains(QStringLiteral("0, Need you"))) << shown;
     EXPECT_FALSE(read[1].toObject()[QStringLiteral("description")].toString().isEmpty());
 
     // The tray's panel, opened by the tray host, holds its buttons.

@@ -481,19 +481,48 @@ QString WidgetBoardView::cardLabel(const QUuid &id, const Environment &env) cons
     return own.isEmpty() ? title(slot->kind) : own;
 }
 
+WidgetBoardView::Reading WidgetBoardView::read(const Slot &slot,
+                                               const QRectF &frame,
+                                               const Environment &env) const
+{
+    const QString name = title(slot.kind);
+    Reading reading{{}, slot.item->accessibleParts(frame, env)};
+    const QString own = slot.item->accessibleName(env);
+    if (!own.isEmpty()) {
+        reading.text = own == name ? QString() : own;
+        return reading;
+    }
+    // What a piece of the widget's own already says under it is not said again.
+    const auto said = [&](const DrawnTexts::Text &text) {
+        return std::any_of(reading.parts.cbegin(),
+                           reading.parts.cend(),
+                           [&](const AccessiblePart &part) {
+                               const QString says = part.name + u' ' + part.description;
+                               return part.rect.contains(text.rect.center())
+                                      && says.contains(text.text, Qt::CaseInsensitive);
+                           });
+    };
+    QStringList texts;
+    std::vector<AccessiblePart> elements;
+    for (const DrawnTexts::Text &text : DrawnTexts::read(*slot.item, frame, env)) {
+        if (text.element)
+            elements.push_back({text.rect, text.text, {}, AccessibleRole::Text, {}});
+        else if (!said(text))
+            texts.append(text.text);
+    }
+    while (!texts.isEmpty() && texts.first().compare(name, Qt::CaseInsensitive) == 0)
+        texts.removeFirst();
+    reading.text = texts.join(QStringLiteral(", "));
+    reading.parts.insert(reading.parts.end(), elements.begin(), elements.end());
+    return reading;
+}
+
 QString WidgetBoardView::cardText(const QUuid &id, const QRectF &frame, const Environment &env) const
 {
     const auto slot = m_slots.constFind(id);
     if (slot == m_slots.constEnd())
         return {};
-    const QString name = title(slot->kind);
-    const QString own = slot->item->accessibleName(env);
-    if (!own.isEmpty())
-        return own == name ? QString() : own;
-    QStringList texts = DrawnTexts::of(*slot->item, frame, env);
-    while (!texts.isEmpty() && texts.first().compare(name, Qt::CaseInsensitive) == 0)
-        texts.removeFirst();
-    return texts.join(QStringLiteral(", "));
+    return read(*slot, frame, env).text;
 }
 
 std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bounds,
@@ -506,11 +535,12 @@ std::vector<AccessiblePart> WidgetBoardView::accessibleParts(const QRectF &bound
         if (slot == m_slots.constEnd())
             continue;
         const QRectF frame = frameOf(widget, bounds);
+        Reading reading = read(*slot, frame, inner);
         parts.push_back({frame,
                          title(widget.kind),
-                         cardText(widget.id, frame, inner),
+                         std::move(reading.text),
                          AccessibleRole::Group,
-                         slot->item->accessibleParts(frame, inner)});
+                         std::move(reading.parts)});
     }
     return parts;
 }

@@ -92,15 +92,16 @@ public:
     // kind's title; empty for a widget not on the board.
     QString cardLabel(const QUuid &id, const Environment &env) const;
     // What a card reads beyond its title: its view's label, else the texts it
-    // draws in a frame, the title leading them left out; empty for a widget
-    // not on the board or one that draws only its title.
+    // draws in a frame outside the pieces read on their own, the title
+    // leading them left out; empty for a widget not on the board or one that
+    // draws only its title.
     QString cardText(const QUuid &id, const QRectF &frame, const Environment &env) const;
     // A click goes to the widget whose card lies under it; false when that
     // widget does nothing with it, or no card is there.
     bool tap(const QPointF &point, const QRectF &bounds, const Environment &env) override;
     // One piece per card in board order, named by the kind's title and
-    // described by the card's label when that says more, holding the
-    // widget's own pieces (its buttons).
+    // described by the card's text, holding the widget's own pieces (its
+    // buttons), then the parts of its drawing read as one element each.
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
                                                 const Environment &env) const override;
     // A face inside a widget never lets the backdrop pause.
@@ -133,6 +134,13 @@ private:
         std::shared_ptr<PainterItem> item;
     };
 
+    // A card as a reader hears it: its text and the pieces inside it.
+    struct Reading
+    {
+        QString text;
+        std::vector<AccessiblePart> parts;
+    };
+    Reading read(const Slot &slot, const QRectF &frame, const Environment &env) const;
     Environment widgetEnvironment(const QRectF &bounds, const Environment &env) const;
     QRectF frameOf(const WidgetInstance &widget, const QRectF &bounds) const;
     bool rebuild();

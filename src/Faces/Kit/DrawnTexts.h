@@ -1,18 +1,41 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 #include <QStringList>
 
 class PainterItem;
+class QPainter;
 struct Environment;
 
-// The texts an item shows, in the order it draws them, as a screen reader
-// reads an item that gives no words of its own. The item paints once, scaled,
-// into a device that keeps only its texts; pieces drawn one after another on one
-// line (digits drawn a cell at a time) join into one text, and nothing drawn
-// fully transparent counts.
+// The texts an item shows, as a screen reader reads an item that gives no
+// words of its own: top to bottom, and left to right along a line. The item
+// paints once, scaled, into a device that keeps only its texts; pieces drawn
+// one after another on one line (digits drawn a cell at a time) join into one
+// text, the lines of a wrapped paragraph too, and nothing drawn fully
+// transparent counts. A part of the drawing that a reader hears as one
+// element says so while it draws (label, group, hide).
 class DrawnTexts
 {
 public:
+    struct Text
+    {
+        QString text;
+        QRectF rect; // in the item's coordinates
+        // One element of its own: a labelled or grouped part of the drawing.
+        bool element = false;
+    };
+
+    // Every text, elements as their words, in reading order.
     static QStringList of(const PainterItem &item, const QRectF &bounds, const Environment &env);
+    static QList<Text> read(const PainterItem &item, const QRectF &bounds, const Environment &env);
+
+    // What the painter draws in rect is one element, heard as the label
+    // instead. Nothing happens on any other device, so items call these as
+    // they draw.
+    static void label(QPainter &painter, const QRectF &rect, const QString &label);
+    // What the painter draws in rect is one element: its texts heard together.
+    static void group(QPainter &painter, const QRectF &rect);
+    // What the painter draws in rect is not read.
+    static void hide(QPainter &painter, const QRectF &rect);
 };

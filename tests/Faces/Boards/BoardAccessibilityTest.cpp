@@ -162,8 +162,9 @@ TEST(BoardAccessibility, cardsAreChildrenNamedByTheirKind)
         EXPECT_EQ(parts[i].name, title(kind));
         EXPECT_TRUE(bounds.contains(parts[i].rect));
         EXPECT_FALSE(parts[i].rect.isEmpty());
-        // Every card says more than its title: its view's label, else what it draws.
-        EXPECT_FALSE(parts[i].description.isEmpty());
+        // Every card says more than its title: its view's label, else what it
+        // draws, or pieces of it read on their own.
+        EXPECT_TRUE(!parts[i].description.isEmpty() || !parts[i].parts.empty());
         const QString label = board.view->cardLabel(board.ids.value(kind), env);
         if (label != title(kind)) {
             EXPECT_EQ(parts[i].description, label);
@@ -179,8 +180,14 @@ TEST(BoardAccessibility, cardsWithoutWordsOfTheirOwnReadWhatTheyDraw)
     const QRectF bounds(0, 0, 1200, 800);
     const std::vector<AccessiblePart> parts = board.view->accessibleParts(bounds,
                                                                           board.environment());
+    // The card's text, then its pieces' words.
     const auto description = [&](WidgetKind kind) {
-        return parts[size_t(allWidgetKinds().indexOf(kind))].description;
+        const AccessiblePart &card = parts[size_t(allWidgetKinds().indexOf(kind))];
+        QStringList texts{card.description};
+        texts.removeAll(QString());
+        for (const AccessiblePart &piece : card.parts)
+            texts.append(piece.name);
+        return texts.join(QStringLiteral(", "));
     };
     struct Case
     {
@@ -189,7 +196,7 @@ TEST(BoardAccessibility, cardsWithoutWordsOfTheirOwnReadWhatTheyDraw)
     };
     const QList<Case> cases{
         {WidgetKind::Jobs,
-         QStringLiteral("Running, 0, Need you, 1, Done, 0, Finished, 0, Failed, 0")},
+         QStringLiteral("0, Running, 1, Need you, 0, Done, 0, Finished, 0, Failed")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(storedName(c.kind).toStdString());

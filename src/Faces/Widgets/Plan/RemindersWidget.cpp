@@ -7,6 +7,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Boards/Kit/WidgetKit.h"
 #include "Faces/Calendar/CalendarFace.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QLoggingCategory>
@@ -193,6 +194,8 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
         const CalReminder &reminder = list.at(i);
         const QString mark = CalendarFace::dueLabel(reminder, now, m_locale);
         const bool late = mark == u"Overdue"_qs;
+        // One element a row, its title whole even where the row cuts it short.
+        DrawnTexts::label(painter, cell, reminder.title + u", " + mark);
         const qreal side = 0.105 * r;
         const qreal lineW = 0.011 * r;
         painter.save();

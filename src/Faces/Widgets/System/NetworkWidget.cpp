@@ -4,6 +4,7 @@
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Widgets/System/SystemColours.h"
@@ -55,12 +56,18 @@ static void drawRows(QPainter &painter,
     struct Row
     {
         const char *symbol;
+        QString name;
         QColor colour;
         double rate;
     };
-    const Row rows[] = {{"arrow.down", receive, s.down}, {"arrow.up", send, s.up}};
+    const Row rows[] = {{"arrow.down", QStringLiteral("Down"), receive, s.down},
+                        {"arrow.up", QStringLiteral("Up"), send, s.up}};
     qreal y = rect.top();
     for (const Row &row : rows) {
+        // The arrow says which way; a reader hears it in words.
+        DrawnTexts::label(painter,
+                          QRectF(rect.left(), y, rect.width(), line),
+                          row.name + u' ' + SystemSnapshot::rate(row.rate));
         // The arrow sits on the figure's baseline.
         const qreal baseline = y + QFontMetricsF(font).ascent();
         Symbols::draw(painter,

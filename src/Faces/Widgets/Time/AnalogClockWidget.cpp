@@ -33,7 +33,7 @@ Redraw AnalogClockWidget::nextRedraw(const Environment &env) const
 QString AnalogClockWidget::accessibleName(const Environment &env) const
 {
     const QDateTime date = m_clock.date(env);
-    return date.isValid() ? QLocale().toString(date.time(), QLocale::ShortFormat) : QString();
+    return date.isValid() ? TimeText::dateAndTime(date, QLocale()) : QString();
 }
 
 void AnalogClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const

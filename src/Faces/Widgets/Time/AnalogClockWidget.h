@@ -22,6 +22,6 @@ protected:
 
 public:
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The time, shortened, in the user's locale.
+    // The complete date and the shortened time, in the user's locale.
     QString accessibleName(const Environment &env) const override;
 };

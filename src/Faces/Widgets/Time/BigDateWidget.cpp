@@ -42,6 +42,12 @@ qreal BigDateWidget::cell(const CardSize &size)
     }
 }
 
+QString BigDateWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? QLocale().toString(date.date(), QLocale::LongFormat) : QString();
+}
+
 void BigDateWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const std::optional<TimeCard> card = this->card(bounds, env);

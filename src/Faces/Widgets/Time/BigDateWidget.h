@@ -18,4 +18,6 @@ public:
     static qreal cell(const CardSize &size);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The complete date.
+    QString accessibleName(const Environment &env) const override;
 };

@@ -9,6 +9,7 @@
 #include "Faces/Boards/Kit/WidgetCaps.h"
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetMessage.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Widgets/Time/MonthGrid.h"
 
 #include <QLocale>
@@ -149,7 +150,11 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
                                       TimeText::width(dayFont, number, true))
                              + 2;
     const qreal blockHeight = TimeText::height(capsFont) + TimeText::height(dayFont);
-    auto dateBlock = [&](const QPointF &topLeft, qreal width) {
+    // Below `reach` the lines under the block are read on their own.
+    auto dateBlock = [&](const QPointF &topLeft, qreal width, qreal reach = qInf()) {
+        DrawnTexts::label(painter,
+                          QRectF(topLeft, QSizeF(width, std::min(blockHeight, reach - topLeft.y()))),
+                          DateText::date(today, locale, QStringLiteral("EEEEMMMMd")));
         const qreal used = TimeText::line(painter,
                                           QRectF(topLeft,
                                                  QSizeF(width / 2, TimeText::height(capsFont))),
@@ -183,6 +188,9 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     const qreal lineHeight = 0.21 * u;
     const qreal lineGap = 0.04 * u;
     auto row = [&](const QRectF &rect, const CalEvent &event, bool next) {
+        const QString when = next ? Agenda::when(event, now, locale) : timeLine(event, now, locale);
+        // One element a row, its title whole even where the row cuts it short.
+        DrawnTexts::label(painter, rect, event.title + u", " + when);
         const qreal bar = 0.078 * 0.28 * u;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -207,7 +215,7 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
                               y + textHeight - TimeText::height(smallFont),
                               width,
                               TimeText::height(smallFont)),
-                       next ? Agenda::when(event, now, locale) : timeLine(event, now, locale),
+                       when,
                        smallFont,
                        secondary);
     };
@@ -287,10 +295,13 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
 
     switch (layout(size)) {
     case Layout::Small: {
-        dateBlock(area.topLeft(), area.width());
         const std::optional<CalEvent> next = Agenda::next(board.events, now);
+        const QFont nextFont = TimeText::rounded(0.078 * u, QFont::DemiBold);
+        dateBlock(area.topLeft(),
+                  area.width(),
+                  area.bottom() - TimeText::height(smallFont)
+                      - (next ? TimeText::height(nextFont) : 0));
         if (next) {
-            const QFont nextFont = TimeText::rounded(0.078 * u, QFont::DemiBold);
             const qreal y = area.bottom() - TimeText::height(nextFont)
                             - TimeText::height(smallFont);
             TimeText::line(painter,

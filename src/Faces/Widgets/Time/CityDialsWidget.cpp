@@ -5,6 +5,7 @@
 #include "Core/Settings/SettingKey.h"
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Widgets/Time/WidgetDial.h"
 
 #include <QLocale>
@@ -93,6 +94,8 @@ void CityDialsWidget::draw(QPainter &painter, const QRectF &bounds, const Enviro
                           cellWidth,
                           cellHeight);
         const WorldClocksFace::City &city = cities[i];
+        const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
+        DrawnTexts::label(painter, cell, city.name + u' ' + reading.hour + u':' + reading.minute);
         WidgetDial{date, city.zone, {}}.paint(painter,
                                               QRectF(cell.center().x() - layout.side / 2,
                                                      cell.top(),
@@ -107,7 +110,6 @@ void CityDialsWidget::draw(QPainter &painter, const QRectF &bounds, const Enviro
                        theme.primary.toColor(),
                        Qt::AlignCenter);
         y += TimeText::height(nameFont) + spacing;
-        const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
         TimeText::line(painter,
                        QRectF(cell.left(), y, cell.width(), TimeText::height(timeFont)),
                        reading.hour + u':' + reading.minute,

@@ -6,6 +6,7 @@
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetMessage.h"
+#include "Faces/Kit/DrawnTexts.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -105,6 +106,12 @@ void CountdownWidget::draw(QPainter &painter, const QRectF &bounds, const Enviro
                                                             rect.height()
                                                                 - TimeText::height(captionFont)));
         const qreal top = rect.bottom() - numberHeight - TimeText::height(captionFont);
+        // The number and its caption read as one.
+        DrawnTexts::group(painter,
+                          QRectF(rect.left(),
+                                 top,
+                                 rect.width(),
+                                 numberHeight + TimeText::height(captionFont)));
         TimeText::line(painter,
                        QRectF(rect.left(), top, rect.width(), numberHeight),
                        QString::number(count),

@@ -48,7 +48,7 @@ QString DigitalClockWidget::time(const QDateTime &date) const
 QString DigitalClockWidget::accessibleName(const Environment &env) const
 {
     const QDateTime date = m_clock.date(env);
-    return date.isValid() ? time(date) : QString();
+    return date.isValid() ? TimeText::dateAndTime(date, QLocale()) : QString();
 }
 
 void DigitalClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const

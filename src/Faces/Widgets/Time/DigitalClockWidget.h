@@ -26,7 +26,7 @@ public:
     QString time(const QDateTime &date) const;
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The time as shown.
+    // The complete date and the time.
     QString accessibleName(const Environment &env) const override;
 
 private:

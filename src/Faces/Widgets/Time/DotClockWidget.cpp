@@ -101,6 +101,12 @@ void DotClockWidget::drawDots(
     painter.restore();
 }
 
+QString DotClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    return date.isValid() ? QLocale().toString(date.time(), QLocale::ShortFormat) : QString();
+}
+
 void DotClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const std::optional<TimeCard> card = this->card(bounds, env);

@@ -33,6 +33,8 @@ public:
                          const QColor &unlit);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The time in the locale's short style.
+    QString accessibleName(const Environment &env) const override;
 
 private:
     ClockOptions m_options;

@@ -3,6 +3,7 @@
 #include "Core/Look/Theme.h"
 #include "Core/Time/DateText.h"
 #include "Faces/Clocks/BedsideMonth.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/FixedDigits.h"
 #include "Faces/Widgets/Time/TimeWidget.h"
 
@@ -38,6 +39,8 @@ void MonthGrid::paint(QPainter &painter,
 {
     if (!(cell > 0.5))
         return;
+    // A reader skips the grid: the holder says the date.
+    DrawnTexts::hide(painter, QRectF(topLeft, size(date, locale, cell)));
     const int first = DateText::firstWeekday(locale);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -144,4 +144,10 @@ QString shortTime(const QDateTime &moment, bool withPeriod, const QLocale &local
              locale.toString(moment.time().minute()).rightJustified(2, locale.zeroDigit().at(0)));
 }
 
+QString dateAndTime(const QDateTime &moment, const QLocale &locale)
+{
+    return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
+           + locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
 } // namespace TimeText

@@ -129,5 +129,8 @@ QString hourLabel(int hour, const QLocale &locale);
 // locale's short style ("6:42 AM").
 QString shortTime(const QDateTime &moment, bool withPeriod, const QLocale &locale);
 qreal height(const QFont &font);
+// The date in the locale's complete style, then the time in its short one,
+// as the clock widgets read.
+QString dateAndTime(const QDateTime &moment, const QLocale &locale);
 
 } // namespace TimeText

@@ -13,6 +13,17 @@ qreal WordClockWidget::wordSize(const CardSize &size)
     return 0.19 * size.innerWidth();
 }
 
+QString WordClockWidget::accessibleName(const Environment &env) const
+{
+    const QDateTime date = m_clock.date(env);
+    if (!date.isValid())
+        return {};
+    const WordTime words = WordTime::phrase(date);
+    QStringList phrase{words.lead, words.middle, words.hour};
+    phrase.removeAll(QString());
+    return phrase.join(u' ');
+}
+
 void WordClockWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
 {
     const std::optional<TimeCard> card = this->card(bounds, env);

@@ -13,4 +13,6 @@ public:
     static qreal wordSize(const CardSize &size);
 
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
+    // The lead, middle and hour as one phrase.
+    QString accessibleName(const Environment &env) const override;
 };

@@ -8,10 +8,10 @@
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Clocks/SkyPill.h"
 #include "Faces/Clocks/WorldClocksFace.h"
+#include "Faces/Kit/DrawnTexts.h"
 
 #include <QLocale>
 #include <QPainter>
-#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -39,21 +39,6 @@ QString WorldClocksWidget::offsetText(const QTimeZone &zone,
                                                       : locale.toString(tenths / 10, 'f', 1);
     return amount + QStringLiteral(" h ")
            + (seconds > 0 ? QStringLiteral("ahead") : QStringLiteral("behind"));
-}
-
-QString WorldClocksWidget::accessibleName(const Environment &env) const
-{
-    const QDateTime date = m_clock.date(env);
-    if (!date.isValid())
-        return {};
-    const bool twentyFourHours = twentyFour(m_options.hours, QLocale());
-    QStringList cells;
-    for (const WorldClocksFace::City &city :
-         WorldClocksFace::cities(WorldClocksFace::ids(m_saved), date.timeZone())) {
-        const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
-        cells.append(city.name + u' ' + reading.hour + u':' + reading.minute);
-    }
-    return cells.join(QStringLiteral("; "));
 }
 
 void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -131,6 +116,12 @@ void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Envi
         const QDateTime there = date.toTimeZone(city.zone);
         const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
         const QString time = reading.hour + u':' + reading.minute;
+        const QString offset = offsets ? offsetText(city.zone, local, date, locale) : QString();
+        // The row reads as one: the city, how far ahead it is, its time.
+        DrawnTexts::label(painter,
+                          cell,
+                          city.name + (offset.isEmpty() ? QString() : u", " + offset) + u", "
+                              + time);
         const qreal timeWidth = TimeText::line(painter,
                                                cell,
                                                time,
@@ -162,7 +153,7 @@ void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Envi
                                   y2,
                                   std::max<qreal>(0, cell.left() + textWidth - x),
                                   TimeText::height(offsetFont)),
-                           offsetText(city.zone, local, date, locale),
+                           offset,
                            offsetFont,
                            TimeText::secondary(theme),
                            Qt::AlignLeft | Qt::AlignVCenter,

@@ -23,9 +23,8 @@ public:
                               const QDateTime &at,
                               const QLocale &locale);
 
+    // Each row drawn reads as one: "Tokyo, 9 h ahead, 21:05".
     void draw(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // Every city with its time: "Tokyo 21:05; London 13:05".
-    QString accessibleName(const Environment &env) const override;
 
 private:
     ClockOptions m_options;

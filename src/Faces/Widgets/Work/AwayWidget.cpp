@@ -10,6 +10,7 @@
 #include "Faces/Boards/Kit/WidgetMeter.h"
 #include "Faces/Boards/Kit/WidgetSignal.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Easing.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Symbols.h"
@@ -307,19 +308,18 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
         for (int i = 0; i < shown; ++i) {
             const int column = i / fit.perColumn;
             const int index = i % fit.perColumn;
-            drawRow(painter,
-                    QRectF(area.left() + column * (columnWidth + gap),
-                           area.top() + index * (rowHeight + 0.02 * r),
-                           columnWidth,
-                           rowHeight),
-                    r,
-                    all[i],
-                    now,
-                    wide,
-                    ink,
-                    look.primary,
-                    look.secondary,
-                    env.theme);
+            const QRectF row(area.left() + column * (columnWidth + gap),
+                             area.top() + index * (rowHeight + 0.02 * r),
+                             columnWidth,
+                             rowHeight);
+            // Each job reads as one, its title, state and time together,
+            // whole even where the row cuts them short.
+            const std::optional<QString> time = all[i].timeText(now);
+            QString words = all[i].title + u", " + detailLine(all[i], now, wide);
+            if (wide && time)
+                words += u", " + *time;
+            DrawnTexts::label(painter, row, words);
+            drawRow(painter, row, r, all[i], now, wide, ink, look.primary, look.secondary, env.theme);
         }
     }
     if (look.halo.alpha() > 0) {

@@ -6,6 +6,7 @@
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetSignal.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QPainter>
@@ -45,6 +46,8 @@ static void drawTile(QPainter &painter,
     QPainterPath shape;
     shape.addRoundedRect(rect, 0.06 * u, 0.06 * u);
     painter.fillPath(shape, fill);
+    // The tile reads as one: its number, then its label.
+    DrawnTexts::group(painter, rect);
 
     const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
     const qreal labelFrame = 0.0825 * u;

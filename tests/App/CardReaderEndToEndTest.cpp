@@ -1,0 +1,208 @@
+#include "Core/Boards/BoardDocument.h"
+#include "Core/Clocks/WordTime.h"
+#include "Support/StagedApp.h"
+#include "Support/StopProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+
+// A city away from the machine's own zone, which the dials leave out.
+QString city()
+{
+    return QTimeZone::systemTimeZoneId() == "Asia/Tokyo" ? QStringLiteral("Europe/Paris")
+                                                         : QStringLiteral("Asia/Tokyo");
+}
+
+// The staged application showing a board of clocks, a countdown, the jobs
+// and the network, read from outside through AT-SPI as a screen reader
+// reads it.
+class CardReader : public StagedApp
+{
+protected:
+    void SetUp() override
+    {
+        m_python = QStandardPaths::findExecutable(QStringLiteral("python3"),
+                                                  {QStringLiteral("/usr/bin")});
+        if (!QFile::exists(Launcher) || m_python.isEmpty()
+            || QProcess::execute(m_python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
+                   != 0)
+            GTEST_SKIP() << "at-spi2-core or python3-pyatspi is not installed";
+        BoardDocument document = BoardDocument::standard();
+        WidgetBoard board = document.board(Face::Board1);
+        const auto card = [](WidgetKind kind, GridRect rect) {
+            return WidgetInstance{QUuid::createUuid(), kind, rect, {}, {}, {}};
+        };
+        board.widgets = {card(WidgetKind::WordClock, {0, 0, 2, 2}),
+                         card(WidgetKind::Countdown, {2, 0, 2, 2}),
+                         card(WidgetKind::CityDials, {4, 0, 4, 2}),
+                         card(WidgetKind::Jobs, {0, 2, 4, 2}),
+                         card(WidgetKind::Network, {4, 2, 4, 2})};
+        document.set(board);
+        // Twelve days and a few hours ahead: twelve midnights to go.
+        const QDateTime target = QDateTime(QDate::currentDate().addDays(12), QTime(12, 0));
+        const QJsonObject stored{{"idleMinutes", 1},
+                                 {"welcomeSeen", true},
+                                 {"nightMode", "off"},
+                                 {"currentFace", "deck1"},
+                                 {"faceOrder", QJsonArray{"deck1"}},
+                                 {"facesOn", QJsonArray{"deck1"}},
+                                 {"countdownTitle", "Launch"},
+                                 {"countdownDate", double(target.toSecsSinceEpoch())},
+                                 {"worldCities", city()},
+                                 {"widgetBoards", *document.json()}};
+        stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "xdotool", "xwininfo"});
+        if (!staged())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        // Off the display, the launcher leaves the X server's root window
+        // alone; its socket goes into a folder of the test's own.
+        env.remove(QStringLiteral("DISPLAY"));
+        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_launcher.setProcessEnvironment(env);
+        m_launcher.start(Launcher, {QStringLiteral("--launch-immediately")});
+        ASSERT_TRUE(m_launcher.waitForStarted(WaitMs));
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
+                                                            QStringLiteral("cardreader"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QDBusInterface a11y(QStringLiteral("org.a11y.Bus"),
+                                    QStringLiteral("/org/a11y/bus"),
+                                    QStringLiteral("org.a11y.Bus"),
+                                    bus);
+                const QDBusReply<QString> address = a11y.call(QStringLiteral("GetAddress"));
+                m_a11yAddress = address.isValid() ? address.value() : QString();
+                return !m_a11yAddress.isEmpty();
+            },
+            WaitMs))
+            << "the accessibility bus never started";
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&m_app, &m_launcher})
+            stopProcess(*process, WaitMs);
+        QDBusConnection::disconnectFromBus(QStringLiteral("cardreader"));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
+        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        // The cards' English words, whatever the machine's language.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        return env;
+    }
+
+    // Runs the steps of the probe against the application; one result each,
+    // up to the first that found nothing.
+    QJsonArray probe(const QJsonArray &steps)
+    {
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
+        process.setProcessEnvironment(env);
+        process.start(m_python,
+                      {QStringLiteral(VELMARCH_SOURCE_DIR "/tests/App/atspi_probe.py"),
+                       QString::number(m_app.processId()),
+                       QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 2 * WaitMs))
+            process.kill();
+        m_probeErrors += QString::fromUtf8(process.readAllStandardError());
+        return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    }
+
+    // Every name and description under the card, the card's own first.
+    QStringList heard(const QString &card)
+    {
+        const QJsonArray read = probe({QJsonObject{{"texts", card}, {"wait", 15}}});
+        QStringList texts;
+        if (!read.isEmpty())
+            for (const QJsonValue &text : read.first().toArray())
+                texts.append(text.toString());
+        return texts;
+    }
+
+    QString m_python;
+    QString m_a11yAddress;
+    QProcess m_launcher;
+    QString m_probeErrors;
+};
+
+QString phrase(const QDateTime &moment)
+{
+    const WordTime words = WordTime::phrase(moment);
+    QStringList all{words.lead, words.middle, words.hour};
+    all.removeAll(QString());
+    return all.join(u' ');
+}
+
+} // namespace
+
+TEST_F(CardReader, theBoardsCardsReadTheirLabelsAndOneElementPerRow)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on deck1"))) << m_output.toStdString();
+
+    // The word clock is one phrase, not its drawn lines in capitals.
+    const QDateTime before = QDateTime::currentDateTime();
+    const QStringList clock = heard(QStringLiteral("Word Clock"));
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(clock.size(), 2) << clock.join(u'|').toStdString() << m_probeErrors.toStdString();
+    EXPECT_TRUE(clock[1] == phrase(before) || clock[1] == phrase(after)) << clock[1].toStdString();
+
+    // The countdown's title and date, then its number block as one element.
+    const QStringList countdown = heard(QStringLiteral("Countdown"));
+    ASSERT_EQ(countdown.size(), 3) << countdown.join(u'|').toStdString();
+    EXPECT_TRUE(countdown[1].startsWith(QStringLiteral("Launch, "))) << countdown[1].toStdString();
+    EXPECT_EQ(countdown[2], QStringLiteral("12, days to go"));
+
+    // One element per city, named and timed.
+    const QStringList cities = heard(QStringLiteral("City Dials"));
+    ASSERT_EQ(cities.size(), 2) << cities.join(u'|').toStdString();
+    const QString name = city().section(u'/', 1);
+    EXPECT_TRUE(cities[1].contains(QRegularExpression(u'^' + name + u" \\d{1,2}:\\d\\d$")))
+        << cities[1].toStdString();
+
+    // Each tile its number, then its label.
+    EXPECT_EQ(heard(QStringLiteral("Jobs")),
+              (QStringList{QStringLiteral("Jobs"),
+                           QStringLiteral("0, Running"),
+                           QStringLiteral("0, Need you"),
+                           QStringLiteral("0, Done"),
+                           QStringLiteral("0, Finished"),
+                           QStringLiteral("0, Failed")}));
+
+    // The rates say which way they go.
+    const QStringList network = heard(QStringLiteral("Network"));
+    ASSERT_EQ(network.size(), 3) << network.join(u'|').toStdString();
+    EXPECT_TRUE(network[1].startsWith(QStringLiteral("Down "))) << network[1].toStdString();
+    EXPECT_TRUE(network[2].startsWith(QStringLiteral("Up "))) << network[2].toStdString();
+}

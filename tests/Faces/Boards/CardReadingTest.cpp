@@ -1,0 +1,322 @@
+#include "Core/Boards/WidgetKind.h"
+#include "Core/Calendar/CalendarModel.h"
+#include "Core/Jobs/JobStore.h"
+#include "Core/Settings/Defaults.h"
+#include "Core/Settings/SettingKey.h"
+#include "Core/Settings/SettingsTable.h"
+#include "Faces/Boards/WidgetBoardView.h"
+#include "Faces/Kit/DrawnTexts.h"
+#include "Faces/Kit/Environment.h"
+#include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
+#include "Faces/Widgets/Time/WorldClocksWidget.h"
+#include "Support/ManualClock.h"
+#include "Support/Render.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Moment(QDate(2026, 12, 16), QTime(14, 33));
+const QRectF Screen(0, 0, 1200, 800);
+
+// What a reader hears of a card: its text, then each piece inside it.
+QStringList heard(const AccessiblePart &card)
+{
+    QStringList texts;
+    if (!card.description.isEmpty())
+        texts.append(card.description);
+    std::function<void(const std::vector<AccessiblePart> &)> walk =
+        [&](const std::vector<AccessiblePart> &parts) {
+            for (const AccessiblePart &part : parts) {
+                texts.append(part.description.isEmpty() ? part.name
+                                                        : part.name + u" / " + part.description);
+                walk(part.parts);
+            }
+        };
+    walk(card.parts);
+    return texts;
+}
+
+// Every widget kind over fixed data, with or without anything to show.
+struct Desk
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    ManualClock clock{Moment};
+    JobStore jobs;
+    std::unique_ptr<CalendarModel> calendar;
+
+    explicit Desk(bool full)
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        registerAll(defaults);
+        if (!full)
+            return;
+        defaults.setString(SettingKey::countdownTitle, QStringLiteral("Launch"));
+        defaults.setDouble(SettingKey::countdownDate, double(Moment.addDays(12).toSecsSinceEpoch()));
+        defaults.setString(SettingKey::worldCities, QStringLiteral("Asia/Tokyo"));
+        defaults.setString(SettingKey::statusText, QStringLiteral("Back at 3pm, knock twice"));
+        Job job;
+        job.id = QStringLiteral("docs");
+        job.title = QStringLiteral("Build the docs");
+        job.state = JobState::Running;
+        job.started = Moment.addSecs(-300);
+        jobs.update(job);
+        job.id = QStringLiteral("tests");
+        job.title = QStringLiteral("Run the tests");
+        job.state = JobState::NeedsYou;
+        job.started = Moment.addSecs(-60);
+        jobs.update(job);
+
+        QFile file(dir.filePath(QStringLiteral("work.ics")));
+        if (file.open(QIODevice::WriteOnly)) {
+            // A timed event ahead today, one all day, one tomorrow; a task due today.
+            file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                       "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Design review\r\n"
+                       "DTSTART:20261216T150000\r\nDTEND:20261216T160000\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Offsite\r\n"
+                       "DTSTART;VALUE=DATE:20261216\r\nDTEND;VALUE=DATE:20261217\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:3\r\nSUMMARY:Standup\r\n"
+                       "DTSTART:20261217T090000\r\nDTEND:20261217T091500\r\nEND:VEVENT\r\n"
+                       "BEGIN:VTODO\r\nUID:4\r\nSUMMARY:Water the plants\r\n"
+                       "DUE:20261216T170000\r\nEND:VTODO\r\n"
+                       "END:VCALENDAR\r\n");
+            file.close();
+        }
+        const QString path = file.fileName();
+        calendar = std::make_unique<CalendarModel>([path] { return QStringList{path}; },
+                                                   QStringList{},
+                                                   clock);
+    }
+    ~Desk() { QLocale::setDefault(QLocale::system()); }
+
+    static Environment environment()
+    {
+        Environment env;
+        env.now = Moment;
+        env.isCurrentFace = true;
+        return env;
+    }
+
+    // Every kind on one board, each card in the rect; the cards' pieces in
+    // the order of the kinds.
+    std::vector<AccessiblePart> read(const GridRect &rect)
+    {
+        FaceView::Context context{jobs, false, {}};
+        context.defaults = &defaults;
+        context.calendar = calendar.get();
+        WidgetBoardView view(context, defaults);
+        WidgetBoard board;
+        board.id = storedName(Face::Board1);
+        for (const WidgetKind kind : allWidgetKinds())
+            board.widgets.append(WidgetInstance{QUuid::createUuid(),
+                                                kind,
+                                                rect,
+                                                std::nullopt,
+                                                std::nullopt,
+                                                std::nullopt});
+        view.setBoard(board);
+        view.applySettings();
+        const Environment env = environment();
+        view.nextRedraw(env);
+        if (calendar) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isReading(); }, 10000));
+        }
+        render(Screen.size().toSize(), view, env);
+        return view.accessibleParts(Screen, env);
+    }
+};
+
+} // namespace
+
+TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
+{
+    const QDateTime tokyo = Moment.toTimeZone(QTimeZone("Asia/Tokyo"));
+    const QString tokyoTime = QStringLiteral("Tokyo %1:%2")
+                                  .arg(tokyo.time().hour() % 12 == 0 ? 12 : tokyo.time().hour() % 12)
+                                  .arg(tokyo.time().minute(), 2, 10, QChar(u'0'));
+    struct Case
+    {
+        bool full;
+        GridRect rect;
+        WidgetKind kind;
+        // The card's text, then each piece's words.
+        QStringList reads;
+    };
+    const GridRect small{0, 0, 2, 2};
+    const GridRect medium{0, 0, 4, 2};
+    const GridRect large{0, 0, 4, 4};
+    const QString date = QStringLiteral("Wednesday, December 16, 2026");
+    // The locale's own short time, whichever blank it puts before the period.
+    const QString time = QLocale(QLocale::English, QLocale::UnitedStates)
+                             .toString(QTime(14, 33), QLocale::ShortFormat);
+    const QString fivePm = QLocale(QLocale::English, QLocale::UnitedStates)
+                               .toString(QTime(17, 0), QLocale::ShortFormat);
+    const QList<Case> cases{
+        // Labels the widgets give, not what they draw.
+        {true, small, WidgetKind::WordClock, {QStringLiteral("It's nearly twenty-five to three")}},
+        {true, medium, WidgetKind::DigitalClock, {date + u", " + time}},
+        {true, small, WidgetKind::AnalogClock, {date + u", " + time}},
+        {true, small, WidgetKind::DotClock, {time}},
+        {true, large, WidgetKind::BigDate, {date}},
+        {true, small, WidgetKind::Moon, {QStringLiteral("First Quarter, 48% lit")}},
+        {true, small, WidgetKind::YearProgress, {QStringLiteral("95% of 2026, 15 days left")}},
+        {true, medium, WidgetKind::CityDials, {tokyoTime}},
+        {true,
+         medium,
+         WidgetKind::WorldClocks,
+         {QStringLiteral("Tokyo, %1, %2")
+              .arg(WorldClocksWidget::offsetText(QTimeZone("Asia/Tokyo"),
+                                                 Moment.timeZone(),
+                                                 Moment,
+                                                 QLocale(QLocale::English, QLocale::UnitedStates)),
+                   tokyoTime.section(u' ', 1))}},
+        // Pieces read on their own, and not again in the card's text.
+        {true,
+         medium,
+         WidgetKind::Calendar,
+         {QStringLiteral("+1 more"),
+          QStringLiteral("Wednesday, December 16"),
+          QStringLiteral("Design review, in 27 min"),
+          QStringLiteral("Offsite, All day")}},
+        {true,
+         small,
+         WidgetKind::Calendar,
+         {QStringLiteral("Design review, in 27 min"), QStringLiteral("Wednesday, December 16")}},
+        {true,
+         small,
+         WidgetKind::Countdown,
+         {QStringLiteral("Launch, Mon, Dec 28"), QStringLiteral("12, days to go")}},
+        {true,
+         medium,
+         WidgetKind::Network,
+         {QStringLiteral("Down Zero bytes/s"), QStringLiteral("Up Zero bytes/s")}},
+        {true,
+         medium,
+         WidgetKind::Away,
+         {QStringLiteral("1 needs you"),
+          QStringLiteral("Run the tests, Needs you, 1m 0s"),
+          QStringLiteral("Build the docs, Running, 5m 0s")}},
+        {true,
+         small,
+         WidgetKind::Jobs,
+         {QStringLiteral("1, Running"),
+          QStringLiteral("1, Need you"),
+          QStringLiteral("0, Done"),
+          QStringLiteral("0, Finished"),
+          QStringLiteral("0, Failed")}},
+        {true, small, WidgetKind::Reminders, {QStringLiteral("1"), u"Water the plants, " + fivePm}},
+        // Texts as drawn: the title before its detail, the quote before
+        // whom it is by, a wrapped line as one text.
+        {true, small, WidgetKind::Status, {QStringLiteral("Back at 3pm, knock twice")}},
+        {true,
+         small,
+         WidgetKind::Quote,
+         {QStringLiteral("\u201cMany hands make light work.\u201d, \u2014 English proverb")}},
+        {true,
+         medium,
+         WidgetKind::WeekAhead,
+         {QStringLiteral("3 events, Today, Thu, Fri, Sat, Sun, 16, 17, 18, 19, 20, Offsite, "
+                         "Standup, Design review")}},
+        {false,
+         medium,
+         WidgetKind::Countdown,
+         {QStringLiteral("No date set, Set one in Settings \u203a Widgets.")}},
+        {false,
+         medium,
+         WidgetKind::SunTimes,
+         {QStringLiteral("No place set, Choose one in Settings \u203a Faces \u203a Weather.")}},
+        {false,
+         large,
+         WidgetKind::Batteries,
+         {QStringLiteral("No batteries, This computer's and its Bluetooth devices' charge "
+                         "shows here.")}},
+        {false,
+         medium,
+         WidgetKind::NextBreak,
+         {QStringLiteral("Breaks are off, Turn them on in Settings \u203a Breaks.")}},
+        {false,
+         medium,
+         WidgetKind::Photos,
+         {QStringLiteral(
+             "No pictures chosen, Choose a folder or an album in Settings \u203a Faces \u203a "
+             "Photos.")}},
+    };
+    for (const bool full : {false, true}) {
+        Desk desk(full);
+        for (const GridRect &rect : {small, medium, large}) {
+            const std::vector<AccessiblePart> cards = desk.read(rect);
+            for (const Case &c : cases) {
+                if (c.full != full || c.rect != rect)
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                                 .arg(storedName(c.kind))
+                                 .arg(rect.width)
+                                 .arg(rect.height)
+                                 .toStdString());
+                const AccessiblePart &card = cards[size_t(allWidgetKinds().indexOf(c.kind))];
+                EXPECT_EQ(card.name, title(c.kind));
+                EXPECT_EQ(heard(card), c.reads);
+            }
+        }
+    }
+}
+
+TEST(CardReading, piecesLieInsideTheirCards)
+{
+    Desk desk(true);
+    for (const AccessiblePart &card : desk.read(GridRect{0, 0, 4, 2})) {
+        SCOPED_TRACE(card.name.toStdString());
+        for (const AccessiblePart &piece : card.parts) {
+            EXPECT_FALSE(piece.name.trimmed().isEmpty());
+            EXPECT_TRUE(card.rect.adjusted(-1, -1, 1, 1).contains(piece.rect))
+                << piece.name.toStdString();
+        }
+    }
+}
+
+// Every card as a reader hears it, for a look at the whole board:
+// VELMARCH_CARD_DUMP=1.
+TEST(CardReading, dump)
+{
+    if (qEnvironmentVariableIsEmpty("VELMARCH_CARD_DUMP"))
+        GTEST_SKIP();
+    for (const bool full : {false, true}) {
+        Desk desk(full);
+        for (const GridRect rect :
+             {GridRect{0, 0, 2, 2}, GridRect{0, 0, 4, 2}, GridRect{0, 0, 4, 4}}) {
+            for (const AccessiblePart &part : desk.read(rect))
+                printf("%s %dx%d %s: %s\n",
+                       full ? "full" : "empty",
+                       int(rect.width),
+                       int(rect.height),
+                       qPrintable(part.name),
+                       qPrintable(heard(part).join(QStringLiteral(" | "))));
+        }
+    }
+}
+
+TEST(CardReading, aQuoteWrappedOverLinesReadsWholeBeforeWhoseItIs)
+{
+    // The day whose quote runs over three lines of a small card.
+    const QDateTime day(QDate(2026, 12, 18), QTime(9, 0));
+    Environment env;
+    env.now = day;
+    env.widgetUnit = 180;
+    const QList<DrawnTexts::Text> read = DrawnTexts::read(QuoteWidget(day),
+                                                          QRectF(0, 0, 180, 180),
+                                                          env);
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0].text, QStringLiteral("Quote"));
+    EXPECT_EQ(read[1].text, QStringLiteral("\u201cA smooth sea never made a skilled sailor.\u201d"));
+    EXPECT_EQ(read[2].text, QStringLiteral("\u2014 English proverb"));
+    // Drawn over more lines than the header's one.
+    EXPECT_GT(read[1].rect.height(), 2 * read[0].rect.height());
+}
