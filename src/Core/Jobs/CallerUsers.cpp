@@ -85,7 +85,14 @@ bool CallerUsers::start()
     if (!m_connection)
         return false;
     dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Watching before this returns: a caller that connects after it is
+    // announced to us.
+    dbus_error_init(&error);
+    if (dbus_bus_register(m_connection, &error))
+        dbus_bus_add_match(m_connection, s_newNames, &error);
+    const bool greeted = !dbus_error_is_set(&error);
+    dbus_error_free(&error);
+    m_wake = greeted ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
     if (m_wake < 0) {
         dbus_connection_close(m_connection);
         dbus_connection_unref(m_connection);
@@ -113,18 +120,6 @@ bool CallerUsers::find(const QString &name, Answer answer)
 
 void CallerUsers::run()
 {
-    // The greeting and the match wait for the bus here, not on the caller's
-    // thread; questions asked meanwhile queue up.
-    DBusError error;
-    dbus_error_init(&error);
-    if (dbus_bus_register(m_connection, &error))
-        dbus_bus_add_match(m_connection, s_newNames, &error);
-    const bool greeted = !dbus_error_is_set(&error);
-    dbus_error_free(&error);
-    if (!greeted) {
-        lose();
-        return;
-    }
     int busFd = -1;
     dbus_connection_get_unix_fd(m_connection, &busFd);
     for (;;) {
