@@ -51,6 +51,16 @@ void catchFileSizeLimit()
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// An option neither Qt nor the application knows; empty when there is none.
+QString unknownOption(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(u'-') && argument != QLatin1String("--toggle-display"))
+            return argument;
+    }
+    return {};
+}
+
 // The application from its QApplication to the end of its event loop.
 int runApplication(int argc, char *argv[])
 {
@@ -58,6 +68,11 @@ int runApplication(int argc, char *argv[])
     // instead of parsed anew each time (a tenth of the launch).
     Fonts::useFolder(Fonts::cacheFolder());
     QApplication app(argc, argv);
+    // Qt has taken its own options out by now.
+    if (const QString option = unknownOption(QApplication::arguments()); !option.isEmpty()) {
+        std::fprintf(stderr, "velmarch-app: unknown option %s\n%s", qPrintable(option), s_usage);
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Velmarch"));
     QApplication::setApplicationVersion(QStringLiteral(VELMARCH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.velmarch.Velmarch"));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,3 +27,15 @@ std::string verb(Agent agent);
 // The configuration file as shown to the user, under the home folder.
 std::string_view configFile(Agent agent);
 std::string_view productName(Agent agent);
+
+// How long the agent lets one run of its hook take before it kills it, as the
+// application writes it into the agent's hook entries.
+constexpr std::chrono::milliseconds hookLimit(Agent agent)
+{
+    return agent == Agent::Codex ? std::chrono::seconds(3) : std::chrono::seconds(5);
+}
+
+constexpr std::chrono::milliseconds shortestHookLimit()
+{
+    return hookLimit(std::ranges::min(AllAgents, {}, hookLimit));
+}

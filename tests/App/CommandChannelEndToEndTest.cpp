@@ -1,9 +1,18 @@
+#include "Shared/Agent.h"
 #include "Support/StagedApp.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <signal.h>
 
@@ -71,11 +80,13 @@ protected:
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
 
-    // Stops the application's main thread; its other threads run on.
-    void hold()
+    // Stops one of the application's threads, its main thread unless told;
+    // its other threads run on.
+    void hold(qint64 thread = 0)
     {
         m_hold.start(QStringLiteral(VELMARCH_HOLD_THREAD),
-                     {QString::number(m_app.processId()), QString::number(HoldMs)});
+                     {QString::number(thread ? thread : m_app.processId()),
+                      QString::number(HoldMs)});
         ASSERT_TRUE(m_hold.waitForStarted(WaitMs));
         m_hold.waitForReadyRead(WaitMs);
         if (!m_hold.readAllStandardOutput().startsWith("held"))
@@ -101,8 +112,87 @@ protected:
             WaitMs);
     }
 
+    // The application's thread of that name; 0 when there is none.
+    qint64 applicationThread(const QByteArray &name) const
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_app.processId()));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+                return task.toLongLong();
+        }
+        return 0;
+    }
+
+    // The ids whose updates the application logged, once it logged its
+    // decision on every call it was sent (each update, or a dropped call).
+    QStringList appUpdated(const QStringList &ids)
+    {
+        const auto decided = [&] {
+            return m_output.count(QStringLiteral("update \"cmd:oneway"))
+                       + m_output.count(QStringLiteral("dropped a call from"))
+                   >= ids.size();
+        };
+        const bool allDecided = QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_app.readAll());
+                return decided();
+            },
+            WaitMs);
+        EXPECT_TRUE(allDecided) << m_output.toStdString();
+        QStringList updated;
+        for (const QString &id : ids) {
+            if (m_output.contains(QStringLiteral("update \"%1\"").arg(id)))
+                updated.append(id);
+        }
+        return updated;
+    }
+
     QProcess m_hold;
 };
+
+// Connects, waits, sends one message with no answer wanted, and
+// disconnects at once.
+bool sendOnceAndLeave(const QByteArray &address, const QString &id, std::chrono::milliseconds wait)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_connection_open_private(address.constData(), &error);
+    if (connection && !dbus_bus_register(connection, &error)) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        connection = nullptr;
+    }
+    dbus_error_free(&error);
+    if (!connection)
+        return false;
+    std::this_thread::sleep_for(wait);
+    DBusMessage *call = dbus_message_new_method_call("com.velmarch.Velmarch",
+                                                     "/com/velmarch/Velmarch",
+                                                     "com.velmarch",
+                                                     "command");
+    const QByteArray idText = id.toUtf8();
+    const char *fields[] = {"id", idText.constData(), "title", "T"};
+    DBusMessageIter args;
+    DBusMessageIter dict;
+    dbus_message_iter_init_append(call, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &dict);
+    for (int i = 0; i < 4; i += 2) {
+        DBusMessageIter entry;
+        dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &fields[i]);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &fields[i + 1]);
+        dbus_message_iter_close_container(&dict, &entry);
+    }
+    dbus_message_iter_close_container(&args, &dict);
+    dbus_message_set_no_reply(call, TRUE);
+    const bool sent = dbus_connection_send(connection, call, nullptr);
+    dbus_message_unref(call);
+    dbus_connection_flush(connection);
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+    return sent;
+}
 
 } // namespace
 
@@ -179,4 +269,86 @@ TEST_F(BusyApplication, aCallerThatLeftBeforeItWasNamedIsNotCalledAnotherUser)
     EXPECT_TRUE(appSays(QStringLiteral("the bus could not name its user")))
         << m_output.toStdString();
     EXPECT_FALSE(m_output.contains(QStringLiteral("not our user")));
+}
+
+TEST_F(BusyApplication, oneWayMessagesFromCallersThatLeftBeforeTheirCallWasReadAreTaken)
+{
+    // The thread that reads calls stands still, as on a loaded machine, while
+    // callers send one message with no answer wanted and leave at once.
+    const qint64 gate = applicationThread("command gate");
+    ASSERT_NE(gate, 0);
+    ASSERT_NO_FATAL_FAILURE(hold(gate));
+
+    // A script connects, works a moment, sends and disconnects.
+    const QByteArray address
+        = environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).toUtf8();
+    QStringList fromScripts;
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("cmd:oneway-script%1").arg(i);
+        ASSERT_TRUE(sendOnceAndLeave(address, id, std::chrono::milliseconds(100)));
+        fromScripts.append(id);
+    }
+    // Plain dbus-send connects, sends and exits straight away: the
+    // application may not even have read that it connected before it is gone.
+    QStringList fromDbusSend;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QStringLiteral("cmd:oneway-send%1").arg(i);
+        const Ran sent = run(QStringLiteral("dbus-send"),
+                             {QStringLiteral("--session"),
+                              QStringLiteral("--type=method_call"),
+                              QStringLiteral("--dest=com.velmarch.Velmarch"),
+                              QStringLiteral("/com/velmarch/Velmarch"),
+                              QStringLiteral("com.velmarch.command"),
+                              QStringLiteral("dict:string:string:id,%1,title,T").arg(id)});
+        ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
+        fromDbusSend.append(id);
+    }
+    const bool heldThroughout = m_hold.state() == QProcess::Running;
+    release();
+    EXPECT_TRUE(heldThroughout);
+
+    const QStringList updated = appUpdated(fromScripts + fromDbusSend);
+    for (const QString &id : fromScripts)
+        EXPECT_TRUE(updated.contains(id)) << id.toStdString();
+    const auto fromDbusSendTaken = std::count_if(fromDbusSend.cbegin(),
+                                                 fromDbusSend.cend(),
+                                                 [&](const QString &id) {
+                                                     return updated.contains(id);
+                                                 });
+    EXPECT_GE(fromDbusSendTaken * 2, fromDbusSend.size()) << "most of them";
+    EXPECT_FALSE(m_output.contains(QStringLiteral("not our user")));
+}
+
+TEST_F(BusyApplication, aHookEndsWellBeforeItsAgentKillsItWhileTheApplicationIsStopped)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        const char *event;
+    };
+    const Case cases[] = {
+        {"Claude Code stops", {QStringLiteral("claude-hook")}, "claude/Stop.json"},
+        {"Claude Code's session ends", {QStringLiteral("claude-hook")}, "claude/SessionEnd.json"},
+        {"Codex stops", {QStringLiteral("agent-hook"), QStringLiteral("codex")}, "codex/Stop.json"},
+    };
+    const auto pid = pid_t(m_app.processId());
+    ::kill(pid, SIGSTOP);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess hook;
+        hook.setProcessEnvironment(environment());
+        hook.setStandardInputFile(QStringLiteral(VELMARCH_TEST_DATA "/hooks/")
+                                  + QLatin1String(c.event));
+        QElapsedTimer took;
+        took.start();
+        hook.start(QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch"), c.arguments);
+        ASSERT_TRUE(hook.waitForFinished(WaitMs));
+        const auto tookMs = std::chrono::milliseconds(took.elapsed());
+        EXPECT_EQ(hook.exitCode(), 0);
+        EXPECT_EQ(hook.readAllStandardOutput(), QByteArray());
+        // The shortest time any agent gives its hook, start of the tool included.
+        EXPECT_LT(tookMs, shortestHookLimit()) << tookMs.count() << " ms";
+    }
+    ::kill(pid, SIGCONT);
 }

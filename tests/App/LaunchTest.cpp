@@ -99,3 +99,49 @@ TEST(Launch, helpAndVersionAnswerWithoutStarting)
         EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
     }
 }
+
+TEST(Launch, anUnknownOptionIsRefusedWithTheUsage)
+{
+    // Off any real bus and configuration, in case it starts after all.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("VELMARCH_CONFIG_DIR"), home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QString option;
+    };
+    const Case cases[] = {
+        {"alone", {"--bogus"}, "--bogus"},
+        {"a short one", {"-x"}, "-x"},
+        {"beside a known one", {"--toggle-display", "--bogus"}, "--bogus"},
+        {"after Qt's own options", {"-style", "fusion", "--bogus"}, "--bogus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(s_stagedApp, c.arguments);
+        // It answers at once; one that started is stopped well before the test's timeout.
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(WaitMs);
+        }
+        EXPECT_TRUE(ended) << "it did not start";
+        EXPECT_EQ(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("velmarch-app: unknown option ") + c.option
+                                 + QStringLiteral("\nUsage: velmarch-app ")))
+            << err.toStdString();
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+    }
+}

@@ -1,10 +1,15 @@
 #include "velmarch/Tool.h"
 
+#include "Shared/Agent.h"
 #include "velmarch/System.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -22,7 +27,13 @@ public:
     std::vector<Wait> waits;
     std::vector<std::vector<std::string>> spawned;
     int inputReads = 0;
+    std::optional<std::chrono::milliseconds> finishTime;
 
+    void finishWithin(std::chrono::milliseconds time) override
+    {
+        if (inputReads == 0 && sent.empty())
+            finishTime = time;
+    }
     std::string readInput() override
     {
         ++inputReads;
@@ -307,6 +318,13 @@ TEST(Tool, aJobsLastStateWaitsForItsAnswerAndSaysWhenThereIsNone)
             EXPECT_EQ(result.code, c.code) << "an answer that is late fails nothing";
             EXPECT_EQ(result.out, "");
             EXPECT_EQ(system.waits, c.waits);
+            // Set before anything is read or sent, with room for the tool's start.
+            if (c.args.front().ends_with("-hook")) {
+                ASSERT_TRUE(system.finishTime) << "a hook finishes before its agent kills it";
+                EXPECT_LE(*system.finishTime * 3, shortestHookLimit() * 2);
+            } else {
+                EXPECT_FALSE(system.finishTime) << "the user's own commands wait longer";
+            }
             if (delivery == Delivery::Unanswered && c.said) {
                 EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
                 EXPECT_EQ(result.err.find("velmarch:"), result.err.rfind("velmarch:")) << "once";
@@ -314,5 +332,62 @@ TEST(Tool, aJobsLastStateWaitsForItsAnswerAndSaysWhenThereIsNone)
                 EXPECT_EQ(result.err, "");
             }
         }
+    }
+}
+
+// Whether the text holds the number as a whole word.
+static bool namesNumber(const std::string &text, int number)
+{
+    const std::string digits = std::to_string(number);
+    for (std::size_t at = text.find(digits); at != std::string::npos;
+         at = text.find(digits, at + 1)) {
+        const auto isDigit = [&](std::size_t i) {
+            return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+        };
+        if ((at == 0 || !isDigit(at - 1)) && !isDigit(at + digits.size()))
+            return true;
+    }
+    return false;
+}
+
+TEST(Tool, theManualPageShowsEveryOptionAndExitStatus)
+{
+    std::ifstream file(std::string(VELMARCH_TEST_DATA) + "/../../resources/package/velmarch.1");
+    ASSERT_TRUE(file);
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::string page = read.str();
+    const std::size_t exitStatus = page.find(".SH EXIT STATUS");
+    ASSERT_NE(exitStatus, std::string::npos);
+    const std::string statuses = page.substr(exitStatus,
+                                             page.find(".SH ", exitStatus + 1) - exitStatus);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        Delivery delivery;
+        int startError;
+        const char *option; // as the page writes it
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, Delivery::Answered, 0, "\\-\\-help"},
+        {"short help", {"-h"}, Delivery::Answered, 0, "\\-h "},
+        {"version", {"--version"}, Delivery::Answered, 0, "\\-\\-version"},
+        {"a status with Velmarch not running", {"status", "x"}, Delivery::NoApplication, 0, nullptr},
+        {"a status without a bus", {"status", "x"}, Delivery::NoBus, 0, nullptr},
+        {"an unknown command", {"frobnicate"}, Delivery::Answered, 0, nullptr},
+        {"a command that cannot start", {"run", "--", "nope"}, Delivery::Answered, ENOENT, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.delivery = c.delivery;
+        system.outcome.error = c.startError;
+        const int code = runTool(c.args, system).code;
+        if (c.option) {
+            EXPECT_NE(page.find(c.option), std::string::npos) << c.option;
+        }
+        EXPECT_TRUE(namesNumber(statuses, code)) << code;
     }
 }

@@ -179,6 +179,11 @@ bool BusSink::connect()
     return true;
 }
 
+void BusSink::finishBy(std::chrono::steady_clock::time_point deadline)
+{
+    m_deadline = deadline;
+}
+
 void BusSink::prepare()
 {
     if (connect())
@@ -203,7 +208,10 @@ static bool isError(DBusMessage *reply, const char *name)
 Delivery BusSink::send(const Message &message, Wait wait)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + (wait == Wait::ForTheEnd ? m_endLimit : m_limit);
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point end
+        = std::max(std::min(now + (wait == Wait::ForTheEnd ? m_endLimit : m_limit), m_deadline),
+                   now + LeastWait);
     if (!connect())
         return Delivery::NoBus;
     DBusMessage *call = commandCall(message);

@@ -20,10 +20,11 @@ public:
     // refuses messages far larger, so longer texts are cut.
     static constexpr std::size_t MaxTextBytes = 4096;
 
-    // Waiting ends at the limit, so a hook never holds up its agent; a bus
-    // that does not answer within it counts as missing. A job's last state
-    // waits longer: an application that is slow to answer still hears it
-    // from a caller it can name.
+    // Waiting ends at the limit; a bus that does not answer within it counts
+    // as missing. A job's last state waits longer: an application that is
+    // slow to answer still hears it from a caller it can name. A hook sets a
+    // time to finish by, which ends every wait sooner, so it never holds up
+    // its agent.
     explicit BusSink(std::string address = sessionAddress(),
                      std::chrono::milliseconds limit = std::chrono::seconds(1),
                      std::chrono::milliseconds endLimit = std::chrono::seconds(10));
@@ -34,6 +35,9 @@ public:
     Delivery send(const Message &message, Wait wait = Wait::Briefly);
     // Starts the handshake with the bus early, so it overlaps other work.
     void prepare();
+    // No send waits past this, but each gets a moment to go out.
+    void finishBy(std::chrono::steady_clock::time_point deadline);
+    static constexpr std::chrono::milliseconds LeastWait{100};
 
     // The method call that carries one message; the caller unrefs it.
     static DBusMessage *commandCall(const Message &message);
@@ -47,6 +51,7 @@ private:
     std::string m_address;
     std::chrono::milliseconds m_limit;
     std::chrono::milliseconds m_endLimit;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     DBusConnection *m_connection = nullptr;
     std::uint32_t m_helloSerial = 0;
     bool m_helloAnswered = false;

@@ -6,6 +6,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -89,7 +90,8 @@ std::string LinuxSystem::readInput()
     if (::isatty(STDIN_FILENO))
         return {};
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + InputWait;
+    const Clock::time_point end = std::min(Clock::now() + InputWait,
+                                           m_deadline.value_or(Clock::time_point::max()));
     std::string input;
     char buffer[65536];
     // An agent closes the pipe once the event is written; a writer that keeps it open, or
@@ -120,6 +122,12 @@ std::string LinuxSystem::readInput()
 void LinuxSystem::prepare()
 {
     m_bus.prepare();
+}
+
+void LinuxSystem::finishWithin(std::chrono::milliseconds time)
+{
+    m_deadline = std::chrono::steady_clock::now() + time;
+    m_bus.finishBy(*m_deadline);
 }
 
 Delivery LinuxSystem::send(const Message &message, Wait wait)

@@ -4,6 +4,7 @@
 #include "velmarch/System.h"
 
 #include <chrono>
+#include <optional>
 
 // The tool's System on this machine: /proc, posix_spawn and the session bus.
 class LinuxSystem final : public System
@@ -16,6 +17,7 @@ public:
 
     std::string readInput() override;
     void prepare() override;
+    void finishWithin(std::chrono::milliseconds time) override;
     Delivery send(const Message &message, Wait wait) override;
     Spawned spawn(std::span<const std::string> words) override;
     Host host() override;
@@ -25,4 +27,5 @@ public:
 
 private:
     BusSink m_bus;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };

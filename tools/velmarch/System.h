@@ -3,6 +3,7 @@
 #include "velmarch/Host.h"
 #include "velmarch/Message.h"
 
+#include <chrono>
 #include <span>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     virtual std::string readInput() = 0;
     // Starts talking to the bus early, so that overlaps the work before a send.
     virtual void prepare() {}
+    // Reading the input and every send from now on end within this time.
+    virtual void finishWithin(std::chrono::milliseconds /*time*/) {}
     virtual Delivery send(const Message &message, Wait wait) = 0;
     // Runs the command on the tool's own standard streams and waits for it.
     virtual Spawned spawn(std::span<const std::string> words) = 0;

@@ -5,6 +5,7 @@
 #include "velmarch/HookMessages.h"
 #include "velmarch/LinuxSystem.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,10 +42,15 @@ static void sayUnanswered(std::ostream &err, std::string_view what)
     err << "velmarch: Velmarch did not answer in time, so " << what << " may not be shown\n";
 }
 
+// Half the shortest time an agent gives its hook: the rest is for starting
+// the tool on a loaded machine.
+static constexpr std::chrono::milliseconds s_hookTime = shortestHookLimit() / 2;
+
 // Hooks run on every agent event: they never fail and never print to
 // standard output, which some agents read.
 static int hook(std::optional<Agent> agent, std::ostream &err, System &system)
 {
+    system.finishWithin(s_hookTime);
     if (agent)
         system.prepare();
     const std::string input = system.readInput();

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,19 +119,21 @@ QJsonObject AgentHooks::handler(const QString &command, Agent agent)
     const QString commandKey = QStringLiteral("command");
     const QString timeout = QStringLiteral("timeout");
     const QString commandType = QStringLiteral("command");
+    // The tool keeps its waits well inside these.
+    const auto limit = hookLimit(agent);
+    const auto seconds = qint64(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
     switch (agent) {
     case Agent::Claude:
     case Agent::Antigravity:
-        return {{type, commandType}, {commandKey, command}, {timeout, 5}};
     case Agent::Codex:
-        return {{type, commandType}, {commandKey, command}, {timeout, 3}};
+        return {{type, commandType}, {commandKey, command}, {timeout, seconds}};
     case Agent::Gemini:
         return {{type, commandType},
                 {commandKey, command},
-                {timeout, 5000},
+                {timeout, qint64(limit.count())},
                 {QStringLiteral("name"), QStringLiteral("velmarch")}};
     case Agent::Cursor:
-        return {{commandKey, command}, {timeout, 5}};
+        return {{commandKey, command}, {timeout, seconds}};
     }
     return {};
 }

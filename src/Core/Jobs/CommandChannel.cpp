@@ -71,6 +71,8 @@ bool CommandChannel::start()
 {
     if (!m_bus.isConnected())
         return false;
+    // Callers are watched from before the object can be called.
+    m_gate->watchCallers();
     m_gateThread.start();
     m_registered = m_bus.registerObject(wireText(Wire::objectPath),
                                         wireText(Wire::interface),

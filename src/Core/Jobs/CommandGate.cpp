@@ -10,7 +10,14 @@
 CommandGate::CommandGate(QDBusConnection bus, uid_t ownUid)
     : m_bus(std::move(bus))
     , m_ownUid(ownUid)
+    , m_users(CallerUsers::addressOf(m_bus))
 {}
+
+void CommandGate::watchCallers()
+{
+    if (!m_users.start())
+        qCDebug(lcCommand).noquote() << "callers are named as they call, not as they connect";
+}
 
 void CommandGate::checkCaller(std::function<void()> onAccepted)
 {
@@ -28,6 +35,19 @@ void CommandGate::checkCaller(std::function<void()> onAccepted)
         decide(ticket, *known);
         return;
     }
+    // Answered on the watching thread; decided on this one.
+    const bool watched = m_users.find(caller, [this, ticket, caller](std::optional<uid_t> uid) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, caller, uid] {
+                if (uid)
+                    remember(caller, *uid);
+                decide(ticket, uid);
+            },
+            Qt::QueuedConnection);
+    });
+    if (watched)
+        return;
 
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                       QStringLiteral("/org/freedesktop/DBus"),

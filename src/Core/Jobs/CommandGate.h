@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Jobs/CallerUsers.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -15,9 +17,10 @@
 #include <sys/types.h>
 
 // The command channel's object on the bus. It runs on a thread of its own,
-// so the bus names each caller's user as the call arrives, while the caller
-// still waits, and the answer goes out however long the main thread is
-// busy. Accepted calls go on as signals, in their order of arrival.
+// so each caller's user is known however long the main thread is busy
+// (learnt as the caller connects, or asked as its call arrives, while a
+// caller that wants an answer still waits), and the answer goes out at once.
+// Accepted calls go on as signals, in their order of arrival.
 class CommandGate final
     : public QObject
     , protected QDBusContext
@@ -34,6 +37,10 @@ public:
     static constexpr qsizetype MaxKnownCallers = 256;
 
     CommandGate(QDBusConnection bus, uid_t ownUid);
+
+    // Starts learning callers' users as they connect; before it, or without
+    // it, each caller is asked about as its call arrives.
+    void watchCallers();
 
 public slots:
     void command(const QMap<QString, QString> &message);
@@ -70,4 +77,5 @@ private:
     quint64 m_nextTicket = 0;
     QHash<QString, uid_t> m_knownCallers;
     std::deque<QString> m_knownOrder;
+    CallerUsers m_users; // last: it stops before the rest goes
 };

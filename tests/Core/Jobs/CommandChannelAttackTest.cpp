@@ -364,3 +364,55 @@ TEST_F(CommandChannelAttack, aCallerIsNamedAndAnsweredWhileTheMainThreadIsBusy)
     EXPECT_TRUE(hasJob(QStringLiteral("cmd:busy")));
     EXPECT_TRUE(isDone()) << "the last message of a caller named before it left is taken";
 }
+
+TEST_F(CommandChannelAttack, aCallerThatSendsOneMessageAndLeavesAtOnceIsHeard)
+{
+    // As a script does: connect, do some work, send one message with no
+    // answer wanted, and disconnect at once. The bus forgets a caller's user
+    // the moment it leaves, before the message is read.
+    constexpr int Callers = 20;
+    const std::string address = m_bus.address().toStdString();
+    const std::string destination = m_app.baseService().toStdString();
+    int taken = 0;
+    QObject::connect(&m_store, &JobStore::changed, [&] { ++taken; });
+    std::atomic<int> sent = 0;
+    std::atomic<bool> finished = false;
+    std::thread callers([&] {
+        for (int i = 0; i < Callers; ++i) {
+            DBusConnection *connection = connectPrivately(address);
+            if (!connection)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            DBusMessage *call = commandCall(destination,
+                                            {{"id", "cmd:once"},
+                                             {"title", QStringLiteral("T%1").arg(i)}});
+            dbus_message_set_no_reply(call, TRUE);
+            if (dbus_connection_send(connection, call, nullptr))
+                ++sent;
+            dbus_message_unref(call);
+            dbus_connection_flush(connection);
+            closePrivately(connection);
+        }
+        finished = true;
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    callers.join();
+
+    // A caller that waits is answered only after every earlier call was decided.
+    QDBusConnection own = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("own"));
+    QDBusMessage last = QDBusMessage::createMethodCall(m_app.baseService(),
+                                                       QStringLiteral("/com/velmarch/Velmarch"),
+                                                       QStringLiteral("com.velmarch"),
+                                                       QStringLiteral("command"));
+    last << QVariant::fromValue(Message{{"id", "cmd:last"}, {"title", "T"}});
+    QDBusPendingCall pending = own.asyncCall(last, 60000);
+    while (!pending.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("own"));
+    EXPECT_TRUE(waitForJob(QStringLiteral("cmd:last")));
+
+    EXPECT_EQ(sent, Callers);
+    EXPECT_EQ(taken - 1, sent) << "messages taken, besides the last caller's";
+}

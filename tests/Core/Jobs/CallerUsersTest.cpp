@@ -1,0 +1,61 @@
+#include "Core/Jobs/CallerUsers.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+
+#include <unistd.h>
+
+// The watching connection reaches the bus the application's connection is on,
+// whether the bus listens on a file or on an abstract socket.
+TEST(CallerUsers, watchesTheBusOfTheConnection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString cases[] = {
+        QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus")),
+        QStringLiteral("unix:abstract=") + folder.filePath(QStringLiteral("abstract")),
+    };
+    for (const QString &listen : cases) {
+        SCOPED_TRACE(listen.toStdString());
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"),
+                      QStringLiteral("--address=") + listen,
+                      QStringLiteral("--nofork"),
+                      QStringLiteral("--nopidfile"),
+                      QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000))
+            GTEST_SKIP() << "no dbus-daemon";
+        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
+        }
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("watched"));
+            ASSERT_TRUE(bus.isConnected());
+            const std::string watched = CallerUsers::addressOf(bus);
+            EXPECT_TRUE(QString::fromStdString(watched).startsWith(listen.section(u'=', 0, 0)))
+                << watched;
+
+            CallerUsers users(watched);
+            ASSERT_TRUE(users.start());
+            // A name that is there: our own connection's.
+            std::promise<std::optional<uid_t>> answer;
+            ASSERT_TRUE(users.find(bus.baseService(),
+                                   [&](std::optional<uid_t> uid) { answer.set_value(uid); }));
+            auto future = answer.get_future();
+            ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+            EXPECT_EQ(future.get(), ::getuid());
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("watched"));
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    }
+}
