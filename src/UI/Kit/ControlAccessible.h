@@ -16,6 +16,7 @@ class QListWidget;
 // - a time of day reads, and is set, as minutes after midnight;
 // - a list whose rows are widgets has those rows as its children, each a
 //   list item that reads and toggles the on/off button it holds, if any;
+// - a section's title reads as a heading;
 // - the application's children include its open popups (the tray's panel).
 class ControlAccessible
 {

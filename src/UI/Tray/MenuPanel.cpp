@@ -17,6 +17,7 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -357,7 +358,14 @@ void MenuPanel::refresh()
         m_breakStatus->setText(m_actions.breakStatus ? m_actions.breakStatus() : QString());
     }
     if (LoginItem *login = m_services.loginItem) {
-        m_loginSwitch->setChecked(login->isEnabled());
+        if (m_loginSwitch->isChecked() != login->isEnabled()) {
+            m_loginSwitch->setChecked(login->isEnabled());
+            // The row reads as the switch: readers hear it change.
+            QAccessible::State checked;
+            checked.checked = true;
+            QAccessibleStateChangeEvent event(m_loginRow, checked);
+            QAccessible::updateAccessibility(&event);
+        }
         m_problem->setText(login->problem().value_or(QString()));
         m_problem->setVisible(login->problem().has_value());
     }
