@@ -321,9 +321,13 @@ TEST_F(ScreenReader, choosesFromDropDownsSetsTimesAndReadsSwitchesAndTitles)
     // The hours it shows now read and take minutes after midnight.
     read = probe({in({{"find", "Night mode"}, {"role", "combo box"}}),
                   in({{"find", "From"}, {"role", "spin button"}}),
-                  in({{"setValue", 1410}, {"on", "From"}, {"role", "spin button"}})});
-    ASSERT_EQ(read.size(), 3) << QJsonDocument(read).toJson().toStdString()
+                  in({{"setValue", 1410}, {"on", "From"}, {"role", "spin button"}}),
+                  in({{"find", "The hours I choose"}, {"role", "list item"}}),
+                  in({{"find", "Off"}, {"role", "list item"}})});
+    ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
+    EXPECT_TRUE(field(read, 3, "selectedState").toBool()) << "the choice's item reads as selected";
+    EXPECT_FALSE(field(read, 4, "selectedState").toBool());
     EXPECT_EQ(field(read, 0, "text").toString(), QStringLiteral("The hours I choose"));
     EXPECT_EQ(field(read, 0, "selected").toArray(), QJsonArray{"The hours I choose"});
     EXPECT_EQ(field(read, 1, "value").toArray(), (QJsonArray{1260, 0, 1439, 1}));

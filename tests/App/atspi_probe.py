@@ -84,28 +84,28 @@ def selected(node):
     """The names of the element's selected children; None without Selection."""
     try:
         selection = node.querySelection()
-    except NotImplementedError:
+        names = []
+        for i in range(selection.nSelectedChildren):
+            child = selection.getSelectedChild(i)
+            names.append(child.name if child is not None else None)
+        return names
+    except Exception:
         return None
-    names = []
-    for i in range(selection.nSelectedChildren):
-        child = selection.getSelectedChild(i)
-        names.append(child.name if child is not None else None)
-    return names
 
 
 def value(node):
     """Current, minimum, maximum and increment; None without Value."""
     try:
         v = node.queryValue()
-    except NotImplementedError:
+        return [v.currentValue, v.minimumValue, v.maximumValue, v.minimumIncrement]
+    except Exception:
         return None
-    return [v.currentValue, v.minimumValue, v.maximumValue, v.minimumIncrement]
 
 
 def text(node):
     try:
         return node.queryText().getText(0, -1)
-    except NotImplementedError:
+    except Exception:
         return None
 
 
