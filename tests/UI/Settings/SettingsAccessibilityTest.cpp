@@ -317,6 +317,8 @@ TEST(SettingsAccessibility, sectionTitlesAreHeadingsAndSwitchesAreCheckBoxes)
                                                        QAccessible::Heading);
     ASSERT_TRUE(about);
     EXPECT_EQ(about->role(), QAccessible::Heading);
+    EXPECT_TRUE(AccessibleTree::find(&view, QStringLiteral("General"), QAccessible::Heading))
+        << "the page's title too";
     QAccessibleInterface *welcome = AccessibleTree::find(view.pageWidget(),
                                                          QStringLiteral("Welcome…"),
                                                          QAccessible::Button);
