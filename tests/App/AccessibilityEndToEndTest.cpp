@@ -228,13 +228,24 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
     read = probe({find(QStringLiteral("Show Now")),
                   QJsonObject{{"find", "Start after"}, {"role", "combo box"}},
+                  QJsonObject{{"find", "Launch at Login"}, {"role", "check box"}},
+                  QJsonObject{{"find", "Start when I step away"}, {"role", "check box"}},
+                  QJsonObject{{"find", "Velmarch"}},
                   QJsonObject{{"dump", dumpPath(QStringLiteral("tray.txt"))}}});
-    if (read.size() != 3)
+    if (read.size() != 6)
         probe({QJsonObject{{"dump", dumpPath(QStringLiteral("tray.txt"))}}});
-    ASSERT_EQ(read.size(), 3) << QJsonDocument(read).toJson().toStdString()
+    ASSERT_EQ(read.size(), 6) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
     EXPECT_EQ(read[0].toObject()[QStringLiteral("role")].toString(), QStringLiteral("push button"));
     EXPECT_EQ(read[1].toObject()[QStringLiteral("role")].toString(), QStringLiteral("combo box"));
+    EXPECT_EQ(read[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("1 min idle"));
+    // The login row is one switch: checkable, with no second control inside.
+    EXPECT_TRUE(read[2].toObject()[QStringLiteral("checkable")].toBool());
+    EXPECT_EQ(read[2].toObject()[QStringLiteral("children")].toInt(), 0);
+    EXPECT_TRUE(read[3].toObject()[QStringLiteral("checkable")].toBool());
+    EXPECT_TRUE(read[3].toObject()[QStringLiteral("checked")].toBool());
+    // The panel itself is named, ahead of its header's text.
+    EXPECT_NE(read[4].toObject()[QStringLiteral("role")].toString(), QStringLiteral("label"));
 
     // Settings, opened by a second launch: a page switched from the sidebar,
     // a switch toggled and a face turned on, each stored as a click stores it.
@@ -245,7 +256,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     read = probe({QJsonObject{{"do", "Toggle"}, {"on", "Breaks"}, {"under", settings}, {"wait", 15}},
                   QJsonObject{{"do", "Toggle"},
                               {"on", "Remind me to rest my eyes"},
-                              {"role", "push button"},
+                              {"role", "check box"},
                               {"under", settings},
                               {"wait", 15}},
                   QJsonObject{{"dump", dumpPath(QStringLiteral("settings.txt"))}}});
@@ -263,4 +274,102 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return stored()["facesOn"].toArray().contains(QStringLiteral("calendar")); }, WaitMs))
         << QJsonDocument(stored()).toJson().toStdString();
+}
+
+TEST_F(ScreenReader, choosesFromDropDownsSetsTimesAndReadsSwitchesAndTitles)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
+    m_second.setProcessEnvironment(environment());
+    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    const QString settings = QStringLiteral("Velmarch Settings");
+    const auto in = [&](QJsonObject step) {
+        step.insert(QStringLiteral("under"), settings);
+        step.insert(QStringLiteral("wait"), 15);
+        return step;
+    };
+    const auto field = [](const QJsonArray &read, int at, const char *key) -> QJsonValue {
+        return read.at(at).toObject().value(QLatin1String(key));
+    };
+
+    // General: section titles are headings, and buttons read what they do and show.
+    QJsonArray read = probe({in({{"find", "Locking"}, {"role", "heading"}}),
+                             in({{"find", "About"}, {"role", "heading"}}),
+                             in({{"find", "Welcome…"}, {"role", "push button"}}),
+                             in({{"find", "Show or hide the display, "}, {"prefix", true}}),
+                             QJsonObject{{"dump", dumpPath(QStringLiteral("general.txt"))}}});
+    ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_GT(field(read, 3, "name").toString().size(),
+              QStringLiteral("Show or hide the display, ").size())
+        << "the shortcut the button shows is read after the row's label";
+
+    // Appearance: the night mode drop-down reads its choice, and a choice
+    // made through its Selection is stored as a click stores it.
+    read = probe(
+        {in({{"do", "Toggle"}, {"on", "Appearance"}}),
+         in({{"find", "Night mode"}, {"role", "combo box"}}),
+         in({{"select", "The hours I choose"}, {"on", "Night mode"}, {"role", "combo box"}}),
+         QJsonObject{{"dump", dumpPath(QStringLiteral("appearance.txt"))}}});
+    ASSERT_EQ(read.size(), 4) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_EQ(field(read, 1, "text").toString(), QStringLiteral("Off"));
+    EXPECT_EQ(field(read, 1, "selected").toArray(), QJsonArray{"Off"});
+    EXPECT_TRUE(read[2].toBool()) << "the reader's choice is taken";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored()["nightMode"].toString() == "hours"; }, WaitMs))
+        << QJsonDocument(stored()).toJson().toStdString();
+
+    // The hours it shows now read and take minutes after midnight.
+    read = probe({in({{"find", "Night mode"}, {"role", "combo box"}}),
+                  in({{"find", "From"}, {"role", "spin button"}}),
+                  in({{"setValue", 1410}, {"on", "From"}, {"role", "spin button"}}),
+                  in({{"find", "The hours I choose"}, {"role", "list item"}}),
+                  in({{"find", "Off"}, {"role", "list item"}})});
+    ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_TRUE(field(read, 3, "selectedState").toBool()) << "the choice's item reads as selected";
+    EXPECT_FALSE(field(read, 4, "selectedState").toBool());
+    EXPECT_EQ(field(read, 0, "text").toString(), QStringLiteral("The hours I choose"));
+    EXPECT_EQ(field(read, 0, "selected").toArray(), QJsonArray{"The hours I choose"});
+    EXPECT_EQ(field(read, 1, "value").toArray(), (QJsonArray{1260, 0, 1439, 1}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored()["nightStart"].toInt() == 1410; }, WaitMs))
+        << QJsonDocument(stored()).toJson().toStdString();
+
+    // Breaks: a switch is a check box that can be checked, and is once toggled.
+    read = probe({in({{"do", "Toggle"}, {"on", "Breaks"}}),
+                  in({{"find", "Remind me to rest my eyes"}, {"role", "check box"}}),
+                  in({{"do", "Toggle"}, {"on", "Remind me to rest my eyes"}, {"role", "check box"}}),
+                  in({{"find", "Eye break every"}, {"role", "combo box"}}),
+                  in({{"find", "Stretch break every"}, {"role", "combo box"}})});
+    ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_TRUE(field(read, 1, "checkable").toBool());
+    EXPECT_FALSE(field(read, 1, "checked").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored()["breaksOn"].toBool(); }, WaitMs));
+    read = probe({in({{"find", "Remind me to rest my eyes"}, {"role", "check box"}})});
+    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
+    EXPECT_TRUE(field(read, 0, "checkable").toBool());
+    EXPECT_TRUE(field(read, 0, "checked").toBool());
+
+    // Faces: each face's look is named by its face.
+    QJsonArray looks{in({{"do", "Toggle"}, {"on", "Faces"}})};
+    for (const char *look : {"Clock look",
+                             "Analog Clock look",
+                             "World Clocks look",
+                             "Calendar look",
+                             "Now Playing look"})
+        looks.append(in({{"find", look}, {"role", "combo box"}}));
+    read = probe(looks);
+    EXPECT_EQ(read.size(), looks.size())
+        << QJsonDocument(read).toJson().toStdString() << m_probeErrors.toStdString();
+
+    // Integrations: a status is read as itself, an agent's button by what it does and to whom.
+    read = probe({in({{"do", "Toggle"}, {"on", "Integrations"}}),
+                  in({{"find", "Not installed"}}),
+                  in({{"find", "Add Claude Code"}, {"role", "push button"}}),
+                  QJsonObject{{"dump", dumpPath(QStringLiteral("integrations.txt"))}}});
+    ASSERT_EQ(read.size(), 4) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_EQ(field(read, 2, "description").toString(), QStringLiteral("Not added"));
 }

@@ -12,6 +12,11 @@ STEPS is a JSON list; each step is one of
       runs the element's action of that name;
   {"texts": NAME, "under": NAME}
       every name and description under the element, depth first;
+  {"select": ITEM, "on": NAME, "role": ROLE, "under": NAME}
+      selects, through the element's Selection, its child named ITEM (for
+      a drop-down, the item of its list);
+  {"setValue": NUMBER, "on": NAME, "role": ROLE, "under": NAME}
+      sets the element's Value;
   {"dump": PATH}
       writes the application's tree to PATH.
 Prints a JSON list with one result per step; a step that finds nothing gives
@@ -75,6 +80,44 @@ def find(root, name, role=None, prefix=False):
     return None
 
 
+def selected(node):
+    """The names of the element's selected children; None without Selection."""
+    try:
+        selection = node.querySelection()
+        names = []
+        for i in range(selection.nSelectedChildren):
+            child = selection.getSelectedChild(i)
+            names.append(child.name if child is not None else None)
+        return names
+    except Exception:
+        return None
+
+
+def value(node):
+    """Current, minimum, maximum and increment; None without Value."""
+    try:
+        v = node.queryValue()
+        return [v.currentValue, v.minimumValue, v.maximumValue, v.minimumIncrement]
+    except Exception:
+        return None
+
+
+def text(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except Exception:
+        return None
+
+
+def choices(node):
+    """The children a Selection counts: a drop-down's are its list's items."""
+    children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    if node.getRoleName() == "combo box" and len(children) == 1:
+        inner = children[0]
+        children = [inner.getChildAtIndex(i) for i in range(inner.childCount)]
+    return children
+
+
 def describe(node):
     state = node.getState()
     try:
@@ -97,6 +140,10 @@ def describe(node):
         "actions": names,
         "children": node.childCount,
         "extents": extents,
+        "selected": selected(node),
+        "value": value(node),
+        "text": text(node),
+        "selectedState": state.contains(pyatspi.STATE_SELECTED),
     }
 
 
@@ -135,6 +182,14 @@ def run(app, step):
             if actions.getName(i) == step["do"]:
                 return actions.doAction(i)
         return None
+    if "select" in step:
+        names = [child.name for child in choices(node)]
+        if step["select"] not in names:
+            return None
+        return node.querySelection().selectChild(names.index(step["select"]))
+    if "setValue" in step:
+        node.queryValue().currentValue = float(step["setValue"])
+        return True
     if "texts" in step:
         texts = []
         for inner, _ in walk(node):

@@ -1,19 +1,36 @@
 #include "UI/Kit/ControlAccessible.h"
 
+#include "UI/Kit/AccessibleBus.h"
+#include "UI/Kit/BrandSwitch.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr const char *RowsProperty = "velmarchAccessibleRows";
 constexpr const char *RowProperty = "velmarchAccessibleRow";
 constexpr const char *RowToggleProperty = "velmarchAccessibleRowToggle";
+constexpr const char *ShownToggleProperty = "velmarchAccessibleShownToggle";
+constexpr const char *HeadingProperty = "velmarchAccessibleHeading";
+constexpr const char *RowChangesProperty = "velmarchAccessibleRowChanges";
+constexpr const char *ChoiceKeptProperty = "velmarchAccessibleChoiceKept";
 
 // Toggle, for a button that is on or off, and Press: each the button's click.
 QStringList clickActions(const QAbstractButton *button)
@@ -39,7 +56,9 @@ bool clickFor(QAbstractButton *button, const QString &action)
 }
 
 // A button whose press, and toggle when it is on or off, are the click a
-// pointer makes.
+// pointer makes. An on/off switch reads as a check box; so does a row that
+// holds one only to show what clicking the row turns on or off, without the
+// switch as a second control of its own.
 class ButtonAccessible final : public QAccessibleWidget
 {
 public:
@@ -57,14 +76,27 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = button()->isCheckable();
-        state.checked = button()->isChecked();
+        const QAbstractButton *on = shown() ? shown() : button();
+        state.checkable = on->isCheckable();
+        state.checked = on->isChecked();
         state.pressed = button()->isDown();
         return state;
     }
+    int childCount() const override { return shown() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return shown() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return shown() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
     QStringList actionNames() const override
     {
-        return clickActions(button()) + QAccessibleWidget::actionNames();
+        QStringList names = clickActions(button());
+        if (shown() && button()->isEnabled() && !button()->isCheckable())
+            names.prepend(QAccessibleActionInterface::toggleAction());
+        return names + QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
@@ -75,23 +107,42 @@ public:
 private:
     static QAccessible::Role roleOf(QAbstractButton *button)
     {
-        if (qobject_cast<QCheckBox *>(button))
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<BrandSwitch *>(button)
+            || button->property(ShownToggleProperty).value<QObject *>())
             return QAccessible::CheckBox;
         if (qobject_cast<QRadioButton *>(button))
             return QAccessible::RadioButton;
         return QAccessible::Button;
     }
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+    QAbstractButton *shown() const
+    {
+        return qobject_cast<QAbstractButton *>(
+            widget()->property(ShownToggleProperty).value<QObject *>());
+    }
 };
 
-// A drop-down named by its label, its choice read as its value.
-class ComboAccessible final : public QAccessibleWidget
+// A drop-down named by its label, its choice read as its value and its
+// text. Its list keeps the choice selected while closed, so the choice's
+// item reads as selected, and selecting another item there chooses it as a
+// click does.
+class ComboAccessible final
+    : public QAccessibleWidget
+    , public QAccessibleTextInterface
 {
 public:
     explicit ComboAccessible(QComboBox *combo)
         : QAccessibleWidget(combo, QAccessible::ComboBox)
-    {}
+    {
+        keepChoiceSelected(combo);
+    }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
@@ -135,8 +186,240 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
+    // The choice as read-only text.
+    QString text(int start, int end) const override
+    {
+        return combo()->currentText().mid(start, end - start);
+    }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
 private:
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    static void keepChoiceSelected(QComboBox *combo)
+    {
+        QItemSelectionModel *selection = combo->view()->selectionModel();
+        if (!selection || combo->property(ChoiceKeptProperty).toBool())
+            return;
+        combo->setProperty(ChoiceKeptProperty, true);
+        const auto select = [combo, selection] {
+            if (combo->view()->isVisible())
+                return;
+            const QModelIndex chosen = combo->model()->index(combo->currentIndex(),
+                                                             combo->modelColumn(),
+                                                             combo->rootModelIndex());
+            if (chosen.isValid())
+                selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+            else
+                selection->clearSelection();
+        };
+        select();
+        QObject::connect(combo, &QComboBox::currentIndexChanged, selection, select);
+        // The list moves its selection itself as rows come and go: those
+        // moves are no choice. Each change of the rows is counted, and a
+        // selection is taken once the event loop shows no change around it.
+        QAbstractItemModel *model = combo->model();
+        const auto changed = [combo] {
+            combo->setProperty(RowChangesProperty, combo->property(RowChangesProperty).toInt() + 1);
+        };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, changed);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, changed);
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, combo, changed);
+        QObject::connect(model, &QAbstractItemModel::modelReset, combo, changed);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, changed);
+        // While the list is open, selecting only moves through it; Return
+        // or a click chooses.
+        QObject::connect(selection,
+                         &QItemSelectionModel::selectionChanged,
+                         combo,
+                         [combo, selection](const QItemSelection &selected) {
+                             if (combo->view()->isVisible() || selected.indexes().size() != 1)
+                                 return;
+                             const int changes = combo->property(RowChangesProperty).toInt();
+                             QTimer::singleShot(0, combo, [combo, selection, changes] {
+                                 const QModelIndexList rows = selection->selectedIndexes();
+                                 if (combo->view()->isVisible()
+                                     || combo->property(RowChangesProperty).toInt() != changes
+                                     || rows.size() != 1
+                                     || rows.first().row() == combo->currentIndex())
+                                     return;
+                                 AccessibleBus::choose(combo, rows.first().row());
+                             });
+                         });
+    }
+};
+
+// A time of day, read and set by a reader as minutes after midnight; its
+// text is its field's, as Qt reads a spin box's.
+class TimeAccessible final
+    : public QAccessibleWidget
+    , public QAccessibleValueInterface
+    , public QAccessibleTextInterface
+    , public QAccessibleEditableTextInterface
+{
+public:
+    explicit TimeAccessible(QTimeEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::SpinBox)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        switch (type) {
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface *>(this);
+        case QAccessible::TextInterface:
+            return field() ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
+        case QAccessible::EditableTextInterface:
+            return editable() ? static_cast<QAccessibleEditableTextInterface *>(this) : nullptr;
+        default:
+            return QAccessibleWidget::interface_cast(type);
+        }
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (edit()->isEnabled() && !edit()->isReadOnly())
+            names << increaseAction() << decreaseAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == increaseAction())
+            edit()->stepUp();
+        else if (name == decreaseAction())
+            edit()->stepDown();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+    // Value, in minutes after midnight.
+    QVariant currentValue() const override { return minutesOf(edit()->time()); }
+    void setCurrentValue(const QVariant &value) override
+    {
+        bool number = false;
+        const double minutes = value.toDouble(&number);
+        if (!number || !std::isfinite(minutes) || !edit()->isEnabled() || edit()->isReadOnly())
+            return;
+        const int kept = std::clamp(int(std::lround(std::clamp(minutes, -1.0, 1e6))),
+                                    minutesOf(edit()->minimumTime()),
+                                    minutesOf(edit()->maximumTime()));
+        edit()->setTime(QTime(kept / 60, kept % 60));
+    }
+    QVariant maximumValue() const override { return minutesOf(edit()->maximumTime()); }
+    QVariant minimumValue() const override { return minutesOf(edit()->minimumTime()); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // Text, as the field holds it.
+    void selection(int index, int *start, int *end) const override
+    {
+        field()->selection(index, start, end);
+    }
+    int selectionCount() const override { return field()->selectionCount(); }
+    void addSelection(int start, int end) override { field()->addSelection(start, end); }
+    void removeSelection(int index) override { field()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override
+    {
+        field()->setSelection(index, start, end);
+    }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return field()->text(start, end); }
+    QString textBeforeOffset(int offset,
+                             QAccessible::TextBoundaryType type,
+                             int *start,
+                             int *end) const override
+    {
+        return field()->textBeforeOffset(offset, type, start, end);
+    }
+    QString textAfterOffset(int offset,
+                            QAccessible::TextBoundaryType type,
+                            int *start,
+                            int *end) const override
+    {
+        return field()->textAfterOffset(offset, type, start, end);
+    }
+    QString textAtOffset(int offset,
+                         QAccessible::TextBoundaryType type,
+                         int *start,
+                         int *end) const override
+    {
+        return field()->textAtOffset(offset, type, start, end);
+    }
+    int characterCount() const override { return field()->characterCount(); }
+    QRect characterRect(int offset) const override { return field()->characterRect(offset); }
+    int offsetAtPoint(const QPoint &point) const override { return field()->offsetAtPoint(point); }
+    void scrollToSubstring(int start, int end) override { field()->scrollToSubstring(start, end); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return field()->attributes(offset, start, end);
+    }
+    void deleteText(int start, int end) override { editable()->deleteText(start, end); }
+    void insertText(int offset, const QString &text) override
+    {
+        editable()->insertText(offset, text);
+    }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        editable()->replaceText(start, end, text);
+    }
+
+private:
+    static int minutesOf(QTime time) { return time.hour() * 60 + time.minute(); }
+    QTimeEdit *edit() const { return static_cast<QTimeEdit *>(widget()); }
+    QAccessibleInterface *line() const
+    {
+        auto *text = edit()->findChild<QLineEdit *>();
+        return text ? QAccessible::queryAccessibleInterface(text) : nullptr;
+    }
+    QAccessibleTextInterface *field() const
+    {
+        QAccessibleInterface *text = line();
+        return text ? text->textInterface() : nullptr;
+    }
+    QAccessibleEditableTextInterface *editable() const
+    {
+        QAccessibleInterface *text = line();
+        return text ? text->editableTextInterface() : nullptr;
+    }
+};
+
+// A section's title, read as a heading.
+class HeadingAccessible final : public QAccessibleWidget
+{
+public:
+    explicit HeadingAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::Heading)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = static_cast<QLabel *>(widget())->text();
+        return text;
+    }
 };
 
 // A list of row widgets: each row is a child.
@@ -268,6 +551,8 @@ QAccessibleInterface *controlAccessible(const QString &className, QObject *objec
     // Only the object's own class: the rest of its hierarchy is Qt's.
     if (!object || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
+    // A reader is asking: what Qt's bridge leaves out can be served now.
+    AccessibleBus::attach();
     if (object == qApp)
         return new ApplicationAccessible;
     // Tool buttons keep Qt's reading, which knows their menus.
@@ -279,6 +564,11 @@ QAccessibleInterface *controlAccessible(const QString &className, QObject *objec
     }
     if (auto *combo = qobject_cast<QComboBox *>(object))
         return new ComboAccessible(combo);
+    if (auto *time = qobject_cast<QTimeEdit *>(object))
+        return new TimeAccessible(time);
+    if (auto *label = qobject_cast<QLabel *>(object);
+        label && label->property(HeadingProperty).toBool())
+        return new HeadingAccessible(label);
     if (auto *list = qobject_cast<QListWidget *>(object))
         return list->property(RowsProperty).toBool() ? new RowsAccessible(list) : nullptr;
     if (object->isWidgetType() && object->property(RowProperty).toBool())
@@ -304,7 +594,11 @@ namespace {
 void replaceMade(QObject *object)
 {
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(object);
-    if (made && !dynamic_cast<RowsAccessible *>(made) && !dynamic_cast<RowAccessible *>(made))
+    const bool ours = dynamic_cast<RowsAccessible *>(made) || dynamic_cast<RowAccessible *>(made)
+                      || dynamic_cast<HeadingAccessible *>(made)
+                      || (dynamic_cast<ButtonAccessible *>(made)
+                          && made->role() == QAccessible::CheckBox);
+    if (made && !ours)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
@@ -323,4 +617,18 @@ void ControlAccessible::markRow(QWidget *row, QAbstractButton *toggle)
     row->setProperty(RowProperty, true);
     row->setProperty(RowToggleProperty, QVariant::fromValue(static_cast<QObject *>(toggle)));
     replaceMade(row);
+}
+
+void ControlAccessible::readAsSwitch(QAbstractButton *row, QAbstractButton *toggle)
+{
+    install();
+    row->setProperty(ShownToggleProperty, QVariant::fromValue(static_cast<QObject *>(toggle)));
+    replaceMade(row);
+}
+
+void ControlAccessible::markHeading(QLabel *title)
+{
+    install();
+    title->setProperty(HeadingProperty, true);
+    replaceMade(title);
 }

@@ -89,6 +89,14 @@ protected:
         painter.setPen(QPen(ring, isChecked() ? 2 : 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
+        // Inside the chosen ring, so a focused chosen swatch shows both.
+        if (Brand::showsFocusRing(*this)) {
+            QPainterPath inner;
+            inner.addRoundedRect(bounds.adjusted(2, 2, -2, -2), 4, 4);
+            QColor focus = palette().color(QPalette::Highlight);
+            focus.setAlphaF(0.9f);
+            Brand::drawFocusRing(painter, inner, focus);
+        }
     }
 
 private:

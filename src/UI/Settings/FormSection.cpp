@@ -1,6 +1,7 @@
 #include "UI/Settings/FormSection.h"
 
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ FormSection::FormSection(const QString &header, QWidget *parent)
         font.setBold(true);
         m_header->setFont(font);
         m_header->setContentsMargins(10, 0, 0, 0);
+        ControlAccessible::markHeading(m_header);
         layout->addWidget(m_header);
     }
     m_frame = new RowFrame(this);
@@ -104,7 +106,8 @@ QWidget *FormSection::labelledRow(const QString &title,
         content->setParent(row);
         content->setProperty(s_rowProperty, QVariant::fromValue(static_cast<QObject *>(row)));
         layout->addWidget(content, 0, Qt::AlignVCenter);
-        if (content->accessibleName().isEmpty())
+        // A label reads its own text, the value the title names.
+        if (content->accessibleName().isEmpty() && !qobject_cast<QLabel *>(content))
             content->setAccessibleName(title);
         label->setBuddy(content);
     }

@@ -71,6 +71,8 @@ void GeneralPage::addAbout(SettingsContext &context)
     layout()->addWidget(section);
     auto *welcome = new QPushButton(tr("Welcome…"));
     welcome->setToolTip(tr("Open the walkthrough again, with Try It"));
+    // Named by what it opens, not by the row's version line.
+    welcome->setAccessibleName(tr("Welcome…"));
     section->addLabelled(QStringLiteral("Velmarch ") + UpdateManager::shortVersion(), welcome);
     connect(welcome, &QPushButton::clicked, this, [show = context.showWelcome] {
         if (show)

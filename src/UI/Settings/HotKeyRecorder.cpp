@@ -19,7 +19,6 @@ HotKeyRecorder::HotKeyRecorder(HotKey &hotKey, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->addWidget(FormSection::plainLabel(tr("Show or hide the display"), this), 1);
     m_button = new QPushButton(this);
-    m_button->setAccessibleName(tr("Show or hide the display"));
     m_button->setAccessibleDescription(tr("Records a new shortcut. Escape cancels."));
     row->addWidget(m_button);
     layout->addLayout(row);
@@ -45,6 +44,9 @@ void HotKeyRecorder::update()
 {
     const bool recording = m_hotKey.isRecording();
     m_button->setText(recording ? tr("Press a shortcut…") : m_hotKey.label());
+    // Read as the row's label and then what the button shows.
+    m_button->setAccessibleName(tr("Show or hide the display") + QStringLiteral(", ")
+                                + m_button->text());
     // Without a global grab nothing could be registered: say so instead of refusing every key.
     const bool usable = m_hotKey.canRecord();
     m_button->setEnabled(usable);

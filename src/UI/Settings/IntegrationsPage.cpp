@@ -294,6 +294,8 @@ void IntegrationsPage::show()
             row.state->setText(QString());
             row.button->setText(tr("Add"));
             row.button->setEnabled(false);
+            row.button->setAccessibleName(row.button->text() + u' ' + fromStd(productName(agent)));
+            row.button->setAccessibleDescription(QString());
             FormSection::rowOf(row.message)->setVisible(false);
             continue;
         }
@@ -319,6 +321,9 @@ void IntegrationsPage::show()
         }
         // While the files are read again the state shown may be stale: no click acts on it.
         row.button->setEnabled(!m_reading && state.kind != Kind::Unreadable);
+        // Three rows hold a button each: a reader hears whose, and the row's state.
+        row.button->setAccessibleName(row.button->text() + u' ' + fromStd(productName(agent)));
+        row.button->setAccessibleDescription(row.state->text());
         const bool mine = m_hookMessage && m_hookMessage->first == agent;
         row.message->setText(mine ? m_hookMessage->second : QString());
         FormSection::rowOf(row.message)->setVisible(mine);

@@ -25,6 +25,44 @@ void follow(QObject &control, Defaults &defaults, const QString &key, Show show)
     });
 }
 
+constexpr int UnlistedRole = Qt::UserRole + 0x5e1;
+
+void dropUnlisted(QComboBox &picker)
+{
+    for (int i = picker.count() - 1; i >= 0; --i) {
+        if (picker.itemData(i, UnlistedRole).toBool())
+            picker.removeItem(i);
+    }
+}
+
+// The stored value as one more item, in order among the others and worded
+// as the one nearest to it is ("60 min idle" beside "30 min idle").
+int addUnlisted(QComboBox &picker, const QVariant &value)
+{
+    const double number = value.toDouble();
+    int at = picker.count();
+    int nearest = -1;
+    for (int i = 0; i < picker.count(); ++i) {
+        const double item = picker.itemData(i).toDouble();
+        if (item > number && at == picker.count())
+            at = i;
+        const QString shown = QString::number(item);
+        if (picker.itemText(i).count(shown) == 1
+            && (nearest < 0
+                || std::abs(item - number) < std::abs(picker.itemData(nearest).toDouble() - number)))
+            nearest = i;
+    }
+    const QString written = QString::number(number);
+    const QString text = nearest < 0
+                             ? written
+                             : picker.itemText(nearest)
+                                   .replace(QString::number(picker.itemData(nearest).toDouble()),
+                                            written);
+    picker.insertItem(at, text, value);
+    picker.setItemData(at, true, UnlistedRole);
+    return at;
+}
+
 } // namespace
 
 void SettingsBinding::bindSwitch(QAbstractButton &button,
@@ -50,10 +88,12 @@ void SettingsBinding::bindPicker(QComboBox &picker,
                                  Defaults &defaults,
                                  const QString &key,
                                  Defaults::Type type,
-                                 const QVariant &shownDefault)
+                                 const QVariant &shownDefault,
+                                 Unknown unknown)
 {
     const bool integer = type == Defaults::Type::Integer;
-    follow(picker, defaults, key, [&picker, &defaults, key, integer, shownDefault] {
+    follow(picker, defaults, key, [&picker, &defaults, key, integer, shownDefault, unknown] {
+        dropUnlisted(picker);
         std::optional<double> stored = defaults.storedDouble(key);
         if (integer) {
             const std::optional<qint64> whole = defaults.storedInteger(key);
@@ -65,6 +105,15 @@ void SettingsBinding::bindPicker(QComboBox &picker,
             if (picker.itemData(i).toDouble() == value)
                 index = i;
         }
+        if (index < 0 && unknown == Unknown::ShowsDefault) {
+            for (int i = 0; i < picker.count(); ++i) {
+                if (picker.itemData(i).toDouble() == shownDefault.toDouble())
+                    index = i;
+            }
+        }
+        if (index < 0 && unknown == Unknown::ShowsStored && std::isfinite(value))
+            index = addUnlisted(picker,
+                                integer ? QVariant(qint64(std::llround(value))) : QVariant(value));
         picker.setCurrentIndex(index);
     });
     // Only the user's choice writes: filling or re-selecting the picker does not.
@@ -82,12 +131,10 @@ void SettingsBinding::bindPicker(QComboBox &picker,
                      });
 }
 
-void SettingsBinding::bindPicker(QComboBox &picker,
-                                 Defaults &defaults,
-                                 const QString &key,
-                                 Defaults::Type type)
+void SettingsBinding::bindPicker(
+    QComboBox &picker, Defaults &defaults, const QString &key, Defaults::Type type, Unknown unknown)
 {
-    bindPicker(picker, defaults, key, type, registeredDefault(key));
+    bindPicker(picker, defaults, key, type, registeredDefault(key), unknown);
 }
 
 void SettingsBinding::bindChoice(QComboBox &picker,

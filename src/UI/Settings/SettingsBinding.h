@@ -19,7 +19,11 @@ class QTimeEdit;
 class SettingsBinding final
 {
 public:
-    enum class Unknown { ShowsDefault, ShowsNothing };
+    // What a picker shows for a stored value none of its items offers.
+    // ShowsStored adds one more item for it, worded as the item it is
+    // nearest in kind to, for as long as it is stored; the pickers over
+    // strings show the default instead.
+    enum class Unknown { ShowsDefault, ShowsNothing, ShowsStored };
 
     // A checkable button on a Boolean key; shownDefault while nothing is stored.
     static void bindSwitch(QAbstractButton &button,
@@ -28,16 +32,19 @@ public:
                            bool shownDefault);
     static void bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key);
     // A picker whose items carry their values as item data, on an Integer or a
-    // Double key. A stored value no item offers selects nothing.
+    // Double key. A stored value no item offers selects nothing, unless told
+    // otherwise; it is never rewritten.
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
                            Defaults::Type type,
-                           const QVariant &shownDefault);
+                           const QVariant &shownDefault,
+                           Unknown unknown = Unknown::ShowsNothing);
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
-                           Defaults::Type type);
+                           Defaults::Type type,
+                           Unknown unknown = Unknown::ShowsNothing);
     // A picker whose items carry stored names, on a String key.
     // The segments' data are the stored strings; an unknown one chooses none.
     static void bindSegments(SegmentedControl &segments, Defaults &defaults, const QString &key);

@@ -318,6 +318,7 @@ QWidget *SettingsView::buildCard()
     titleFont.setPixelSize(26);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
+    ControlAccessible::markHeading(m_title);
     m_subtitle = FormSection::secondaryLabel(QString(), header);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);

@@ -13,6 +13,8 @@ MenuBarPanel::MenuBarPanel(QWidget *content)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Readers name the panel by its content's title.
+    setWindowTitle(content->windowTitle());
     content->setParent(this);
     layout->addWidget(content);
 }

@@ -17,6 +17,7 @@
 #include "UI/Settings/SettingsBinding.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -126,6 +127,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     if (m_services.loginItem)
         m_services.loginItem->refresh();
 
+    setWindowTitle(QStringLiteral("Velmarch"));
     setFixedWidth(Width);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(PanelInset, 10, PanelInset, 10);
@@ -204,7 +206,8 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     SettingsBinding::bindPicker(*m_startAfter,
                                 defaults,
                                 SettingKey::idleMinutes,
-                                Defaults::Type::Integer);
+                                Defaults::Type::Integer,
+                                SettingsBinding::Unknown::ShowsStored);
     startLayout->addWidget(m_startAfter);
     layout->addWidget(startAfter);
 
@@ -239,6 +242,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
         m_loginSwitch->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_loginSwitch->setFocusPolicy(Qt::NoFocus);
         m_loginRow->layout()->addWidget(m_loginSwitch);
+        ControlAccessible::readAsSwitch(m_loginRow, m_loginSwitch);
         layout->addWidget(m_loginRow);
         m_problem = text(QString(), 11, this, true);
         m_problem->setWordWrap(true);
@@ -354,8 +358,14 @@ void MenuPanel::refresh()
         m_breakStatus->setText(m_actions.breakStatus ? m_actions.breakStatus() : QString());
     }
     if (LoginItem *login = m_services.loginItem) {
-        m_loginSwitch->setChecked(login->isEnabled());
-        m_loginRow->setAccessibleDescription(login->isEnabled() ? tr("On") : tr("Off"));
+        if (m_loginSwitch->isChecked() != login->isEnabled()) {
+            m_loginSwitch->setChecked(login->isEnabled());
+            // The row reads as the switch: readers hear it change.
+            QAccessible::State checked;
+            checked.checked = true;
+            QAccessibleStateChangeEvent event(m_loginRow, checked);
+            QAccessible::updateAccessibility(&event);
+        }
         m_problem->setText(login->problem().value_or(QString()));
         m_problem->setVisible(login->problem().has_value());
     }

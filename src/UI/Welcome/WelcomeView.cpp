@@ -15,6 +15,7 @@
 #include "UI/Kit/AnimationCurve.h"
 #include "UI/Kit/BrandSwitch.h"
 #include "UI/Kit/CapsuleButton.h"
+#include "UI/Kit/ControlAccessible.h"
 #include "UI/Kit/IconBadge.h"
 #include "UI/Kit/LaptopView.h"
 #include "UI/Kit/SegmentedControl.h"
@@ -189,6 +190,7 @@ QLabel *heading(const QString &text, int pixels, QWidget *parent)
     font.setBold(true);
     label->setFont(font);
     label->setWordWrap(true);
+    ControlAccessible::markHeading(label);
     return label;
 }
 
@@ -374,6 +376,7 @@ WelcomeView::WelcomeView(
     titleFont.setPixelSize(22);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
+    ControlAccessible::markHeading(m_title);
     pageLayout->addWidget(m_title);
     m_subtitle = FormSection::secondaryLabel(QString(), page);
     pageLayout->addWidget(m_subtitle);

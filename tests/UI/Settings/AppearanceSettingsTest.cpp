@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimeZone>
 
@@ -425,4 +426,27 @@ TEST(AppearanceSettings, aRefusedPackChangesNothingAndSaysWhy)
     rig.page->importPack();
     rig.page->exportPack();
     EXPECT_FALSE(FormSection::rowOf(rig.page->packMessage())->isVisibleTo(rig.page.get()));
+}
+
+TEST(AppearanceSettings, aSwatchFocusedFromTheKeyboardDrawsAFocusRing)
+{
+    Appearance rig;
+    AppearanceSettings &page = *rig.page;
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    // Chosen or not, a swatch shows where the keyboard is; a click shows no ring.
+    for (const char *id : {"graphite", "dark"}) {
+        SCOPED_TRACE(id);
+        QAbstractButton *swatch = page.swatch(id);
+        page.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QImage plain = swatch->grab().toImage();
+        swatch->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(swatch->hasFocus());
+        EXPECT_EQ(swatch->grab().toImage(), plain);
+        // As a Tab marks the window.
+        page.setAttribute(Qt::WA_KeyboardFocusChange);
+        EXPECT_NE(swatch->grab().toImage(), plain);
+        swatch->clearFocus();
+    }
 }

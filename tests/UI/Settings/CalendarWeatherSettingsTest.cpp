@@ -320,7 +320,9 @@ TEST(FacesPageForms, eachSectionLaysItsRowsOutAsTheOtherPagesDo)
             // field's own width, as every other page's rows do.
             EXPECT_EQ(FormSection::rowOf(field), (*label)->parentWidget());
             EXPECT_GE(FormSection::rowOf(field)->height(), FormSection::RowHeight);
-            EXPECT_EQ(field->accessibleName().isEmpty(), false);
+            // A field is named by its title; a label reads its own text.
+            const auto *value = qobject_cast<QLabel *>(field);
+            EXPECT_FALSE(value ? value->text().isEmpty() : field->accessibleName().isEmpty());
             EXPECT_LE(field->width(), std::max(field->sizeHint().width(), field->minimumWidth()));
             EXPECT_GT(field->x(), (*label)->x());
         }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -227,4 +228,46 @@ TEST(WorldClockSettingsSection, sixCitiesReplaceTheSearchWithAMessage)
     ASSERT_EQ(section.list()->count(), 1);
     EXPECT_FALSE(removeButton(section.list(), 0)->isEnabled()) << "one city cannot be removed";
     EXPECT_EQ(removeButton(section.list(), 0)->accessibleName(), "Remove Paris");
+}
+
+TEST(WorldClockSettingsSection, fromTheSearchDownReachesTheResultsAndReturnTakesOne)
+{
+    Fixture f;
+    f.defaults.setString(SettingKey::worldCities, "Asia/Tokyo");
+    WorldClockSettingsSection section(f.defaults);
+    section.show();
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    QLineEdit *search = section.search();
+    search->setFocus();
+
+    // Return takes the first result.
+    QTest::keyClicks(search, "Paris");
+    ASSERT_FALSE(section.results().isEmpty());
+    const QString first = section.results().first();
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(f.defaults.string(SettingKey::worldCities), "Asia/Tokyo," + first);
+    EXPECT_TRUE(search->text().isEmpty());
+
+    // Down moves into the results and along them, Up back to the field;
+    // Return on a result takes that one, and typing goes on in the field.
+    QTest::keyClicks(search, "a");
+    QCoreApplication::processEvents(); // the new results show
+    ASSERT_GE(section.results().size(), 2);
+    const QString second = section.results().at(1);
+    QTest::keyClick(search, Qt::Key_Down);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QPushButton *>(focused));
+    QTest::keyClick(focused, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), WorldClockSettingsSection::rowTitle(second));
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return f.defaults.string(SettingKey::worldCities) == "Asia/Tokyo," + first + ',' + second;
+    }));
+    EXPECT_EQ(QApplication::focusWidget(), search);
 }

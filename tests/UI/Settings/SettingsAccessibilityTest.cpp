@@ -178,6 +178,7 @@ TEST(SettingsAccessibility, dropDownsAreNamedByTheirLabelAndReadTheirChoice)
                                     SettingsPage::Sound}) {
         SettingsRig rig;
         SettingsView &view = rig.open(page);
+        QStringList names;
         for (QComboBox *combo : view.pageWidget()->findChildren<QComboBox *>()) {
             if (combo->accessibleName().isEmpty() || combo->currentText().isEmpty())
                 continue;
@@ -186,6 +187,11 @@ TEST(SettingsAccessibility, dropDownsAreNamedByTheirLabelAndReadTheirChoice)
             EXPECT_EQ(iface->role(), QAccessible::ComboBox);
             EXPECT_EQ(iface->text(QAccessible::Name), combo->accessibleName());
             EXPECT_EQ(iface->text(QAccessible::Value), combo->currentText());
+            ASSERT_TRUE(iface->textInterface());
+            EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                      combo->currentText());
+            EXPECT_FALSE(names.contains(combo->accessibleName())) << "a second drop-down so named";
+            names.append(combo->accessibleName());
             ++named;
         }
     }
@@ -249,9 +255,81 @@ TEST(SettingsAccessibility, thePostureSwitchToggledByAReaderStoresItsChoice)
     QAccessibleInterface *watch = AccessibleTree::find(&section,
                                                        QStringLiteral(
                                                            "Watch my posture and blinking"),
-                                                       QAccessible::Button);
+                                                       QAccessible::CheckBox);
     ASSERT_TRUE(watch);
     ASSERT_TRUE(AccessibleTree::act(watch, QAccessibleActionInterface::toggleAction()));
     EXPECT_TRUE(rig.defaults.boolValue(BreakSettings::PostureOn));
     EXPECT_TRUE(watch->state().checked);
+}
+
+TEST(SettingsAccessibility, aReaderChoosesNightModeFromItsListAndSetsTheHoursInMinutes)
+{
+    SettingsRig rig;
+    SettingsView &view = rig.open(SettingsPage::Appearance);
+    QComboBox *night = nullptr;
+    for (QComboBox *combo : view.pageWidget()->findChildren<QComboBox *>())
+        if (combo->accessibleName() == QStringLiteral("Night mode"))
+            night = combo;
+    ASSERT_TRUE(night);
+    QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(night);
+    QAccessibleInterface *list = combo->child(0);
+    ASSERT_TRUE(list);
+    // The choice's item reads as selected while the list is closed.
+    QAccessibleInterface *chosen = AccessibleTree::find(list, night->currentText());
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->state().selected);
+
+    // Selecting another item there, as a reader's toggle does, chooses it.
+    QAccessibleInterface *hours = AccessibleTree::find(list, QStringLiteral("The hours I choose"));
+    ASSERT_TRUE(hours);
+    ASSERT_TRUE(AccessibleTree::act(hours, QAccessibleActionInterface::toggleAction()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.defaults.storedString(SettingKey::nightMode), QStringLiteral("hours"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("The hours I choose"));
+
+    // The hours read, and are set, as minutes after midnight.
+    QAccessibleInterface *from = AccessibleTree::find(view.pageWidget(),
+                                                      QStringLiteral("From"),
+                                                      QAccessible::SpinBox);
+    ASSERT_TRUE(from);
+    QAccessibleValueInterface *value = from->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->currentValue().toInt(), 1260);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 1439);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+    value->setCurrentValue(1410);
+    EXPECT_EQ(rig.defaults.storedInteger(SettingKey::nightStart), 1410);
+    EXPECT_EQ(value->currentValue().toInt(), 1410);
+    value->setCurrentValue(5000);
+    EXPECT_EQ(rig.defaults.storedInteger(SettingKey::nightStart), 1439) << "kept within the day";
+    // A change from elsewhere reads at once.
+    rig.defaults.setInteger(SettingKey::nightStart, 60);
+    EXPECT_EQ(value->currentValue().toInt(), 60);
+}
+
+TEST(SettingsAccessibility, sectionTitlesAreHeadingsAndSwitchesAreCheckBoxes)
+{
+    SettingsRig rig;
+    SettingsView &view = rig.open(SettingsPage::General);
+    QAccessibleInterface *about = AccessibleTree::find(view.pageWidget(),
+                                                       QStringLiteral("About"),
+                                                       QAccessible::Heading);
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->role(), QAccessible::Heading);
+    EXPECT_TRUE(AccessibleTree::find(&view, QStringLiteral("General"), QAccessible::Heading))
+        << "the page's title too";
+    QAccessibleInterface *welcome = AccessibleTree::find(view.pageWidget(),
+                                                         QStringLiteral("Welcome…"),
+                                                         QAccessible::Button);
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->role(), QAccessible::Button);
+
+    view.setPage(SettingsPage::Appearance);
+    QAccessibleInterface *shift = AccessibleTree::find(view.pageWidget(),
+                                                       QStringLiteral("Shift the picture slowly"),
+                                                       QAccessible::CheckBox);
+    ASSERT_TRUE(shift);
+    EXPECT_TRUE(shift->state().checkable);
+    EXPECT_EQ(shift->state().checked, rig.defaults.boolValue(SettingKey::burnInShift));
 }

@@ -97,7 +97,15 @@ TEST(SettingsBindings, unknownStoredValuesShowTheDefaultOrNothingAndAreKept)
     EXPECT_EQ(rig.find<QComboBox>("Turn the display off after")->currentIndex(), -1);
     rig.view->setPage(SettingsPage::Showing);
     EXPECT_EQ(rig.find<QComboBox>("Show it as")->currentText(), "Colour on the whole screen");
-    EXPECT_EQ(rig.find<QComboBox>("After")->currentIndex(), -1);
+    // The idle start's minutes show as stored, in order among the choices.
+    auto *after = rig.find<QComboBox>("After");
+    EXPECT_EQ(after->currentText(), "7 min idle");
+    EXPECT_EQ(after->currentIndex(), 3);
+    EXPECT_EQ(after->count(), 7);
+    rig.defaults.setInteger("idleMinutes", 10);
+    EXPECT_EQ(after->currentText(), "10 min idle");
+    EXPECT_EQ(after->count(), 6) << "the stored value's item goes once a choice is stored";
+    rig.defaults.setInteger("idleMinutes", 7);
     EXPECT_EQ(rig.defaults.storedString("clockFont"), "comic");
     EXPECT_EQ(rig.defaults.storedInteger("idleMinutes"), 7);
 }

@@ -298,3 +298,36 @@ TEST(MenuPanel, screenReadersNameTheIdleDropDownByItsLabel)
     EXPECT_EQ(startAfter->text(QAccessible::Name), "Start after");
     EXPECT_EQ(startAfter->text(QAccessible::Value), "5 min idle");
 }
+
+TEST(MenuPanel, startAfterShowsAStoredValueThatIsNoneOfItsChoices)
+{
+    Panel p;
+    QComboBox *startAfter = p.panel->startAfter();
+    p.defaults.setInteger("idleMinutes", 60);
+    EXPECT_EQ(startAfter->currentText(), "60 min idle");
+    EXPECT_EQ(startAfter->currentIndex(), startAfter->count() - 1) << "after 30, in order";
+    EXPECT_EQ(p.defaults.storedInteger("idleMinutes"), 60) << "shown, not rewritten";
+    p.defaults.setInteger("idleMinutes", 3);
+    EXPECT_EQ(startAfter->currentText(), "3 min idle");
+    EXPECT_EQ(startAfter->itemText(startAfter->currentIndex() + 1), "5 min idle");
+    EXPECT_EQ(startAfter->count(), 7) << "one extra item at a time";
+    p.defaults.setInteger("idleMinutes", 15);
+    EXPECT_EQ(startAfter->currentText(), "15 min idle");
+    EXPECT_EQ(startAfter->count(), 6);
+}
+
+TEST(MenuPanel, readersFindTheLoginRowOneSwitchAndThePanelNamed)
+{
+    Panel p;
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(p.panel->loginRow());
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_EQ(row->text(QAccessible::Name), "Launch at Login");
+    EXPECT_TRUE(row->state().checkable);
+    EXPECT_FALSE(row->state().checked);
+    EXPECT_EQ(row->childCount(), 0) << "the switch it shows is no second control";
+    ASSERT_TRUE(row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(p.login.isEnabled());
+    EXPECT_TRUE(row->state().checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(p.window)->text(QAccessible::Name), "Velmarch");
+}

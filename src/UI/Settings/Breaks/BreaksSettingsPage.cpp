@@ -41,6 +41,7 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
     FormSection *eye = addSection(tr("Eye breaks"), PlatformTexts::eyeBreakFootnote(QLocale()));
     eye->addSwitch(tr("Remind me to rest my eyes"), m_defaults, On);
     m_every = eye->addPicker(tr("Every"));
+    m_every->setAccessibleName(tr("Eye break every"));
     for (int m : EveryChoices)
         m_every->addItem(tr("%1 min").arg(m), qint64(m));
     bindPicker(*m_every, Every);
@@ -55,6 +56,7 @@ BreaksSettingsPage::BreaksSettingsPage(Defaults &defaults, QWidget *parent)
                                          "instead."));
     stretch->addSwitch(tr("Stretch breaks"), m_defaults, StretchOn);
     m_stretchEvery = stretch->addPicker(tr("Every"));
+    m_stretchEvery->setAccessibleName(tr("Stretch break every"));
     for (int m : StretchEveryChoices)
         m_stretchEvery->addItem(stretchEveryLabel(m), qint64(m));
     bindPicker(*m_stretchEvery, StretchEvery);

@@ -34,6 +34,7 @@ CalendarSettingsPage::CalendarSettingsPage(Defaults &defaults, CalendarModel *mo
     m_look = FormSection::makePicker(this);
     for (FaceStyle look : styles(Face::Calendar))
         m_look->addItem(title(look), storedName(look));
+    m_look->setAccessibleName(tr("Calendar look"));
     rows->addWidget(FormSection::labelledRow(u"Look"_qs, m_look, {}, this));
     m_calendars = new QLabel(this);
     m_reminders = new QLabel(this);

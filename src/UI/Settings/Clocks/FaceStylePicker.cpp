@@ -14,6 +14,8 @@ FaceStylePicker::FaceStylePicker(Face face, Defaults &defaults, QWidget *parent)
     , m_defaults(defaults)
     , m_picker(FormSection::makePicker(this))
 {
+    // Each face has a "Look": a reader hears which one.
+    m_picker->setAccessibleName(tr("%1 look").arg(title(face)));
     FormSection::rowsOf(this)->addWidget(FormSection::labelledRow(tr("Look"), m_picker, {}, this));
     for (FaceStyle style : styles(face))
         m_picker->addItem(title(style), storedName(style));

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +81,7 @@ WorldClockSettingsSection::WorldClockSettingsSection(Defaults &defaults, QWidget
     adding->addLayout(m_resultRows);
     column->addWidget(m_adding);
     connect(m_search, &QLineEdit::textChanged, this, &WorldClockSettingsSection::searchFor);
+    m_search->installEventFilter(this);
 
     rebuild();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
@@ -175,6 +177,7 @@ void WorldClockSettingsSection::rebuild()
 
 void WorldClockSettingsSection::searchFor(const QString &query)
 {
+    m_resultButtons.clear();
     while (QLayoutItem *item = m_resultRows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -186,6 +189,50 @@ void WorldClockSettingsSection::searchFor(const QString &query)
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left"));
         connect(button, &QPushButton::clicked, this, [this, id] { choose(id); });
+        button->installEventFilter(this);
+        m_resultButtons.append(button);
         m_resultRows->addWidget(button);
     }
+}
+
+bool WorldClockSettingsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_search) {
+        if (m_results.isEmpty() || (key != Qt::Key_Down && !enter))
+            return false;
+        if (enter)
+            choose(m_results.first());
+        else
+            m_resultButtons.first()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const int at = int(m_resultButtons.indexOf(qobject_cast<QWidget *>(watched)));
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    if (enter) {
+        // Choosing rebuilds the results, this button among them: once it
+        // is done with the key, and then typing goes on in the field.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id = m_results.value(at)] {
+                choose(id);
+                m_search->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (key == Qt::Key_Down && at + 1 < m_resultButtons.size()) {
+        m_resultButtons.at(at + 1)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (key == Qt::Key_Up) {
+        QWidget *above = at > 0 ? m_resultButtons.at(at - 1) : m_search;
+        above->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }

@@ -36,6 +36,11 @@ public:
     QStringList results() const { return m_results; }
     void choose(const QString &id);
 
+protected:
+    // From the search field, Down moves to the results and Return takes the
+    // first; among the results, Up and Down move and Return takes one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QStringList ids() const;
     void rebuild();
@@ -49,4 +54,5 @@ private:
     QLineEdit *m_search;
     QVBoxLayout *m_resultRows;
     QStringList m_results;
+    QList<QWidget *> m_resultButtons;
 };

@@ -26,6 +26,7 @@ NowPlayingSettings::NowPlayingSettings(Defaults &defaults, QWidget *parent)
     layout->addWidget(section);
 
     m_look = section->addPicker(QStringLiteral("Look"));
+    m_look->setAccessibleName(tr("Now Playing look"));
     for (FaceStyle style : styles(Face::NowPlaying))
         m_look->addItem(title(style), storedName(style));
     connect(m_look, &QComboBox::activated, this, [this](int index) {
