@@ -66,7 +66,8 @@ nanoseconds readClock(clockid_t clock)
 
 } // namespace
 
-// Ends the process when the quit stops moving, or is still busy past its bound.
+// Ends the process when the quit stops moving. One that keeps working is let be, however
+// long: a large store takes seconds to write on a busy machine.
 static void watch(const std::shared_ptr<QuitDeadline> &deadline)
 {
     while (::sem_wait(&deadline->posted) != 0 && errno == EINTR) {
@@ -74,12 +75,11 @@ static void watch(const std::shared_ptr<QuitDeadline> &deadline)
     const auto cpu = [&deadline] {
         return deadline->hasMainCpu ? readClock(deadline->mainCpu) : nanoseconds::max();
     };
-    const steady_clock::time_point began = steady_clock::now();
-    steady_clock::time_point lastMoved = began;
+    steady_clock::time_point lastMoved = steady_clock::now();
     nanoseconds lastCpu = cpu();
     quint64 lastProgress = PromisedWork::progress();
     // More posts may come (a signal and then aboutToQuit); only the end of the quit or a
-    // bound ends the watch.
+    // standstill ends the watch.
     while (!deadline->over) {
         timespec until{};
         ::clock_gettime(CLOCK_REALTIME, &until);
@@ -99,8 +99,6 @@ static void watch(const std::shared_ptr<QuitDeadline> &deadline)
         lastProgress = progress;
         if (now - lastMoved >= QuitOnSignals::StillFor)
             cutShort("nothing moved for 5 s");
-        if (now - began >= QuitOnSignals::BusyFor)
-            cutShort("still busy after a minute");
     }
 }
 

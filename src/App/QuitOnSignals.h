@@ -24,9 +24,6 @@ public:
     // Neither the main thread nor a write moved for this long: what the quit
     // waits on does not answer.
     static constexpr std::chrono::milliseconds StillFor{5000};
-    // A quit busy for longer than this holds up a logout: a main thread in
-    // an endless loop.
-    static constexpr std::chrono::seconds BusyFor{60};
     // The status of a process whose quit was cut short.
     static constexpr int CutShort = 3;
 
