@@ -103,6 +103,11 @@ AppController::AppController(Platform platform, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_platformFactory(std::move(platform))
     , m_clock(clock ? *clock : m_systemClock)
+    , m_defaults(QString(),
+                 nullptr,
+                 isTestHost(QProcessEnvironment::systemEnvironment())
+                     ? Defaults::Storage::MemoryOnly
+                     : Defaults::Storage::File)
     , m_away(m_jobs, m_defaults, m_clock)
 {
     connect(&m_away, &AwaySession::lockDue, this, &AppController::lockDue);
@@ -489,11 +494,15 @@ void AppController::startPosture()
     m_breaks->setPosture(m_posture.get());
 }
 
+bool AppController::isTestHost(const QProcessEnvironment &env)
+{
+    return env.contains(QStringLiteral("XCTestConfigurationFilePath"))
+           || env.contains(QStringLiteral("VELMARCH_TEST_HOST"));
+}
+
 bool AppController::welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env)
 {
-    return !defaults.boolValue(SettingKey::welcomeSeen)
-           && !env.contains(QStringLiteral("XCTestConfigurationFilePath"))
-           && !env.contains(QStringLiteral("VELMARCH_TEST_HOST"));
+    return !defaults.boolValue(SettingKey::welcomeSeen) && !isTestHost(env);
 }
 
 void AppController::showingChanged(bool shown)
@@ -727,6 +736,12 @@ CallDetector *AppController::calls()
     if (!m_calls && m_platform.makeCalls)
         m_calls = m_platform.makeCalls();
     return m_calls.get();
+}
+
+void AppController::endSound()
+{
+    if (m_foley)
+        m_foley->end();
 }
 
 Foley *AppController::foley()

@@ -89,7 +89,12 @@ public:
 
     // The global hot key: hides a showing display, else shows one.
     void hotKeyPressed();
+    // Closes the sound output for good: the session ends.
+    void endSound();
 
+    // Run by the platform's UI-test runner: the settings stay in memory, and
+    // the store is left as it was found.
+    static bool isTestHost(const QProcessEnvironment &env);
     // "welcomeSeen" false, and not under the platform's UI-test runner.
     static bool welcomeShowsAtLaunch(const Defaults &defaults, const QProcessEnvironment &env);
     // Test-only: VELMARCH_BREAK_SECONDS_FOR_TESTS makes every eye break due

@@ -1,5 +1,7 @@
 #include "App/QuitOnSignals.h"
 
+#include "Core/PromisedWork.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -10,9 +12,12 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace std::chrono;
 
 // Posted when a quit begins, and when the quit is over.
 struct QuitDeadline
@@ -22,32 +27,78 @@ struct QuitDeadline
 
     sem_t posted;
     std::atomic<bool> over = false;
+    // The main thread's processor time: it grows while the quit works, not while it waits.
+    clockid_t mainCpu = CLOCK_MONOTONIC;
+    bool hasMainCpu = false;
 };
 
 static int s_pipe[2] = {-1, -1};
 static std::atomic<QuitDeadline *> s_deadline = nullptr;
 
-// Ends the process when the quit is not over within the bound.
+namespace {
+
+// How often the watch looks, and the share of that time the main thread must
+// spend working for it to count as moving: a main thread that waits uses
+// next to none, a working one gets far more even on a loaded machine.
+constexpr milliseconds Look{100};
+constexpr nanoseconds WorkingPerLook = duration_cast<nanoseconds>(Look) / 20;
+
+nanoseconds readClock(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
+}
+
+[[noreturn]] void cutShort(const char *why)
+{
+    QStringList dropped = PromisedWork::left();
+    if (dropped.isEmpty())
+        dropped.append(QStringLiteral("what the main thread was waiting for"));
+    const QByteArray note = QByteArrayLiteral("velmarch-app: the quit was cut short (") + why
+                            + QByteArrayLiteral("); dropped: ") + dropped.join(u"; ").toUtf8()
+                            + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO,
+                                                     note.constData(),
+                                                     size_t(note.size()));
+    ::_exit(QuitOnSignals::CutShort);
+}
+
+} // namespace
+
+// Ends the process when the quit stops moving. One that keeps working is let be, however
+// long: a large store takes seconds to write on a busy machine.
 static void watch(const std::shared_ptr<QuitDeadline> &deadline)
 {
     while (::sem_wait(&deadline->posted) != 0 && errno == EINTR) {
     }
-    timespec until{};
-    ::clock_gettime(CLOCK_REALTIME, &until);
-    const auto bound
-        = std::chrono::duration_cast<std::chrono::nanoseconds>(QuitOnSignals::QuitWithin).count();
-    until.tv_sec += time_t((until.tv_nsec + bound) / 1000000000);
-    until.tv_nsec = long((until.tv_nsec + bound) % 1000000000);
-    // More posts may come (a signal and then aboutToQuit); only the end of the quit or the
-    // bound ends the wait.
+    const auto cpu = [&deadline] {
+        return deadline->hasMainCpu ? readClock(deadline->mainCpu) : nanoseconds::max();
+    };
+    steady_clock::time_point lastMoved = steady_clock::now();
+    nanoseconds lastCpu = cpu();
+    quint64 lastProgress = PromisedWork::progress();
+    // More posts may come (a signal and then aboutToQuit); only the end of the quit or a
+    // standstill ends the watch.
     while (!deadline->over) {
-        if (::sem_timedwait(&deadline->posted, &until) != 0 && errno == ETIMEDOUT) {
-            if (deadline->over)
-                break;
-            static const char note[] = "velmarch-app: the quit took too long; ending now\n";
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, note, sizeof note - 1);
-            ::_exit(0);
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        const nanoseconds next = seconds(until.tv_sec) + nanoseconds(until.tv_nsec) + Look;
+        until.tv_sec = time_t(duration_cast<seconds>(next).count());
+        until.tv_nsec = long((next % seconds(1)).count());
+        while (::sem_timedwait(&deadline->posted, &until) == 0 && !deadline->over) {
         }
+        if (deadline->over)
+            break;
+        const steady_clock::time_point now = steady_clock::now();
+        const nanoseconds cpuNow = cpu();
+        const quint64 progress = PromisedWork::progress();
+        if (cpuNow - lastCpu >= WorkingPerLook || progress != lastProgress)
+            lastMoved = now;
+        lastCpu = cpuNow;
+        lastProgress = progress;
+        if (now - lastMoved >= QuitOnSignals::StillFor)
+            cutShort("nothing moved for 5 s");
     }
 }
 
@@ -55,6 +106,7 @@ QuitOnSignals::QuitOnSignals(QObject *parent)
     : QObject(parent)
     , m_deadline(std::make_shared<QuitDeadline>())
 {
+    m_deadline->hasMainCpu = ::pthread_getcpuclockid(::pthread_self(), &m_deadline->mainCpu) == 0;
     s_deadline = m_deadline.get();
     std::thread(watch, m_deadline).detach();
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -104,6 +156,16 @@ void QuitOnSignals::readSignal()
 {
     char byte = 0;
     while (::read(s_pipe[1], &byte, 1) > 0) {
+    }
+    quitWhenDone();
+}
+
+void QuitOnSignals::quitWhenDone()
+{
+    // A call answered as accepted is applied first; what it starts may promise more.
+    if (PromisedWork::pending()) {
+        PromisedWork::whenDone(this, [this] { quitWhenDone(); });
+        return;
     }
     QCoreApplication::quit();
 }

@@ -10,19 +10,28 @@ struct QuitDeadline;
 
 // Turns SIGTERM, SIGINT and SIGHUP into an orderly quit, so what is saved on
 // quit (the break statistics among it) is also saved at logout. A quit, by
-// signal or otherwise, that is not over within the bound ends the process
-// there: a save still running is left whole, never half written (the next
-// start clears its temporary copy), and a busy or blocked main thread holds
-// no one's logout.
+// signal or otherwise, first finishes what was promised (the calls answered
+// as accepted, a save under way), however long a busy machine takes for it.
+// Only a quit that stops moving, as one waiting on a sound server, a bus
+// peer or a disk that does not answer, is cut short: the process ends there
+// with a non-zero status, after naming what it dropped. A save cut short is
+// left whole, never half written (the next start clears its temporary copy).
 class QuitOnSignals final : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds QuitWithin{800};
+    // Neither the main thread nor a write moved for this long: what the quit
+    // waits on does not answer.
+    static constexpr std::chrono::milliseconds StillFor{5000};
+    // The status of a process whose quit was cut short.
+    static constexpr int CutShort = 3;
 
     explicit QuitOnSignals(QObject *parent = nullptr);
     ~QuitOnSignals() override;
+
+    // Quits the event loop once the promised work is done.
+    void quitWhenDone();
 
 private:
     static void handle(int signal);

@@ -1,5 +1,6 @@
 #include "App/AppController.h"
 #include "App/QuitOnSignals.h"
+#include "App/SessionEnd.h"
 #include "Faces/Kit/Fonts.h"
 #include "Faces/Kit/ItemHostAccessible.h"
 #include "Platform/HeapMemory.h"
@@ -81,7 +82,9 @@ int runApplication(int argc, char *argv[])
     ControlAccessible::install();
 
     QuitOnSignals quitOnSignals;
+    SessionEnd sessionEnd(quitOnSignals);
     AppController controller;
+    sessionEnd.endSound = [&controller] { controller.endSound(); };
     const bool toggleDisplay = QApplication::arguments().contains(
         QStringLiteral("--toggle-display"));
     // The first argument Qt left that is not an option names a theme pack;

@@ -1,8 +1,11 @@
 #include "Core/FileWrite.h"
 
+#include "Core/PromisedWork.h"
+
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,6 +20,8 @@
 
 // As many links as the kernel follows in one path.
 static constexpr int MaxLinks = 40;
+// Written a part at a time, so a quit sees a long write of a large file go on.
+static constexpr qsizetype PartBytes = 1024 * 1024;
 
 static FileWrite failure(const char *step)
 {
@@ -75,6 +80,8 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
             return *refused;
         target = std::get<QByteArray>(std::move(saved));
     }
+    // A quit lets the write finish, or names it when the disk makes no progress.
+    const PromisedWork::Scope promised(QStringLiteral("writing ") + path);
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -90,7 +97,9 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
     FileWrite result;
     qsizetype done = 0;
     while (result.ok() && done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t count = ::write(fd,
+                                      bytes.constData() + done,
+                                      size_t(std::min(bytes.size() - done, PartBytes)));
         if (count < 0 && errno == EINTR)
             continue;
         if (count == 0)
@@ -99,6 +108,7 @@ FileWrite FileWrite::write(const QString &path, const QByteArray &bytes, Existin
             result = failure("writing");
         else
             done += count;
+        PromisedWork::moved();
     }
     if (result.ok() && ::fsync(fd) != 0)
         result = failure("flushing to disk");

@@ -32,7 +32,16 @@ Foley::Foley(Defaults &defaults,
 
 Foley::~Foley()
 {
-    m_output->stop();
+    if (m_output)
+        m_output->stop();
+}
+
+void Foley::end()
+{
+    m_stopTimer->stop();
+    m_stopAt.reset();
+    m_output.reset();
+    m_mixer.stopAll();
 }
 
 bool Foley::allows(FoleySound sound, bool night) const
@@ -56,11 +65,13 @@ const std::vector<float> &Foley::buffer(FoleySound sound)
 
 bool Foley::isRunning() const
 {
-    return m_output->isRunning();
+    return m_output && m_output->isRunning();
 }
 
 bool Foley::ensureRunning()
 {
+    if (!m_output)
+        return false;
     if (m_needsWire) {
         m_output->reset();
         m_needsWire = false;
@@ -115,7 +126,7 @@ void Foley::stopWhenQuiet()
     }
     // The sink pulled less than expected (a stalled device): wait until what
     // is left has played, then the quiet period again.
-    if (const qint64 left = m_mixer.framesLeft(); left > 0 && m_output->isRunning()) {
+    if (const qint64 left = m_mixer.framesLeft(); left > 0 && isRunning()) {
         m_drainedAt = now
                       + duration_cast<Clock::duration>(
                           duration<double>(double(left) / FoleySynthesis::sampleRate));
@@ -124,6 +135,7 @@ void Foley::stopWhenQuiet()
     }
     m_stopTimer->stop();
     m_stopAt.reset();
-    m_output->stop();
+    if (m_output)
+        m_output->stop();
     m_mixer.stopAll();
 }

@@ -52,6 +52,10 @@ public:
 
     // Stops the output once the quiet period is over; the idle timer calls it.
     void stopWhenQuiet();
+    // Closes the output for good, a sound playing or not, and plays nothing
+    // more: the session ends, and a sink left open would be torn down under
+    // the sound server's library as the process goes.
+    void end();
 
 private:
     const std::vector<float> &buffer(FoleySound sound);

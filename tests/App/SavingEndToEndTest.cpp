@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -131,9 +132,10 @@ TEST_F(Saving, aFileSizeLimitFailsTheSaveWithoutEndingTheApplication)
         << "the last good store stays";
 }
 
-// A save held up on the disk holds no quit: the application ends at once, the save is left
-// whole (the store keeps its last good contents), and the next start clears its copy.
-TEST_F(Saving, aQuitEndsAtOnceWhileASaveIsHeldUpOnTheDisk)
+// A save held up on a disk that makes no progress is all a quit cuts short: the application
+// ends with a failing status and names the save it dropped; the save is left whole (the store
+// keeps its last good contents), and the next start clears its copy.
+TEST_F(Saving, aQuitCutsShortASaveHeldUpOnTheDisk)
 {
     if (!staged())
         return;
@@ -150,8 +152,13 @@ TEST_F(Saving, aQuitEndsAtOnceWhileASaveIsHeldUpOnTheDisk)
     m_app.terminate();
     // The disk holds the save for a minute; a quit must not wait for it. Generous: this
     // bounds a wait, it does not time one.
-    ASSERT_TRUE(m_app.waitForFinished(10000)) << m_output.toStdString();
+    ASSERT_TRUE(m_app.waitForFinished(WaitMs)) << m_output.toStdString();
+    m_output += QString::fromUtf8(m_app.readAll());
     EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(m_app.exitCode(), 0);
+    EXPECT_TRUE(m_output.contains(u"the quit was cut short"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"dropped: writing "_qs + settingsPath()))
+        << m_output.toStdString();
     EXPECT_EQ(settings().value(u"currentFace").toString(), u"digitalClock"_qs)
         << "abandoned whole, the store keeps its last good contents";
 
@@ -165,4 +172,106 @@ TEST_F(Saving, aQuitEndsAtOnceWhileASaveIsHeldUpOnTheDisk)
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     EXPECT_TRUE(appSays(u"removed 1 temporary copies"_qs)) << m_output.toStdString();
     EXPECT_EQ(copies(), QStringList{u"defaults.json.Held01"_qs});
+}
+
+namespace {
+
+// Saves that take seconds, as a large store takes on a busy machine: they go on all the
+// while, a few kilobytes at a time.
+class SlowSaving : public Saving
+{
+protected:
+    QProcessEnvironment slowEnvironment() const
+    {
+        QProcessEnvironment slow = environment();
+        slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
+        slow.insert(u"VELMARCH_SLOW_WRITE_PATH"_qs, u"/defaults.json."_qs);
+        return slow;
+    }
+
+    // SIGTERM, as at logout, and the end of the quit however long it takes.
+    void quitAndWait()
+    {
+        m_app.terminate();
+        ASSERT_TRUE(m_app.waitForFinished(120000)) << m_output.toStdString();
+        m_output += QString::fromUtf8(m_app.readAll());
+        EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_app.exitCode(), 0) << m_output.toStdString();
+        EXPECT_FALSE(m_output.contains(u"cut short"_qs)) << m_output.toStdString();
+    }
+};
+
+} // namespace
+
+// A change whose save is under way when the quit comes is saved all the same.
+TEST_F(SlowSaving, aQuitLetsASaveUnderWayFinish)
+{
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launch(slowEnvironment(), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(changeFace());
+    const QDeadlineTimer writing(WaitMs);
+    while (copies().isEmpty() && !writing.hasExpired())
+        QTest::qWait(20);
+    ASSERT_EQ(copies().size(), 1) << "the save is under way";
+
+    ASSERT_NO_FATAL_FAILURE(quitAndWait());
+    EXPECT_EQ(settings().value(u"currentFace").toString(), u"analogClock"_qs);
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
+}
+
+// A theme pack import the application answered as accepted is applied and saved, even when
+// the quit comes right after the answer and the save takes seconds.
+TEST_F(SlowSaving, aQuitRightAfterAnAcceptedImportAppliesIt)
+{
+    if (!staged() || QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+        return;
+    const QString pack = m_home.filePath(u"forest.velmarch"_qs);
+    QFile packFile(pack);
+    ASSERT_TRUE(packFile.open(QIODevice::WriteOnly));
+    packFile.write(R"({"schema": 1, "theme": "forest"})");
+    packFile.close();
+    ASSERT_NO_FATAL_FAILURE(launch(slowEnvironment(), WaitMs));
+
+    // Asked until the running application answers: before it listens, the call fails.
+    const QDeadlineTimer listening(WaitMs);
+    bool accepted = false;
+    while (!accepted && !listening.hasExpired()) {
+        QProcess call;
+        call.setProcessEnvironment(environment());
+        call.start(u"dbus-send"_qs,
+                   {u"--session"_qs,
+                    u"--print-reply"_qs,
+                    u"--dest=com.velmarch.Velmarch"_qs,
+                    u"/com/velmarch/Velmarch"_qs,
+                    u"com.velmarch.importPack"_qs,
+                    u"string:"_qs + pack});
+        ASSERT_TRUE(call.waitForFinished(WaitMs));
+        accepted = call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0;
+        if (!accepted)
+            QTest::qWait(100);
+    }
+    ASSERT_TRUE(accepted) << "the import was not accepted";
+
+    ASSERT_NO_FATAL_FAILURE(quitAndWait());
+    EXPECT_EQ(settings().value(u"theme").toString(), u"forest"_qs);
+}
+
+// A test host leaves the store as it found it: with none, it makes none, also at quit.
+TEST_F(Saving, aTestHostWritesNothing)
+{
+    if (!staged())
+        return;
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    QProcessEnvironment host = environment();
+    host.insert(u"VELMARCH_TEST_HOST"_qs, u"1"_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(host, WaitMs));
+    // Launched, and the display up by idle: the faces read and write their settings.
+    ASSERT_TRUE(appSays(u"display opened on"_qs)) << m_output.toStdString();
+
+    m_app.terminate();
+    ASSERT_TRUE(m_app.waitForFinished(WaitMs)) << m_output.toStdString();
+    EXPECT_EQ(m_app.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(settingsPath())) << "the store was written";
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
 }

@@ -6,6 +6,7 @@
 #include "Support/Fakes/FakeAudioOutput.h"
 #include "Support/Fakes/FakeCallDetector.h"
 
+#include <QPointer>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +70,23 @@ TEST(Foley, playsAtTheVolumeTimesTheSoundsGain)
             ASSERT_NEAR(heard[i], samples[i] * c.expectedFactor, 1e-6) << i;
         EXPECT_EQ(heard.back(), 0.0f) << "silence after the sound";
     }
+}
+
+// At the session's end the output closes at once, a sound playing or not, and nothing plays
+// after.
+TEST(Foley, endClosesTheOutputForGood)
+{
+    Rig rig;
+    rig.foley.preview(FoleySound::done);
+    ASSERT_TRUE(rig.foley.isRunning());
+    const QPointer<AudioOutput> output(rig.output);
+    rig.foley.end();
+    EXPECT_TRUE(output.isNull());
+    EXPECT_FALSE(rig.foley.isRunning());
+    rig.foley.preview(FoleySound::done);
+    rig.now += std::chrono::minutes(1);
+    rig.foley.stopWhenQuiet();
+    EXPECT_FALSE(rig.foley.isRunning());
 }
 
 TEST(Foley, volumeZeroSilencesPreviewsWithoutStartingTheOutput)

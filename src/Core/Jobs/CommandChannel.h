@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThread>
 
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #include <sys/types.h>
@@ -36,6 +38,8 @@ public:
 
     // Registers the object on the bus; false when the bus refused it.
     bool start();
+    // Leaves the bus and applies what the gate accepted until then; at quit.
+    void stop();
 
     // Applies one message to the store, or nothing when a check fails.
     static void receive(const QMap<QString, QString> &message, JobStore &jobs, const QDateTime &now);
@@ -56,9 +60,16 @@ signals:
     void toggleDisplayRequested();
 
 private:
+    // An accepted call, promised on the gate's thread, and kept once applied here.
+    void promise(const QString &what);
+    void kept();
+    void leaveBus();
+
     JobStore &m_jobs;
     QDBusConnection m_bus;
     QThread m_gateThread;
     CommandGate *m_gate; // deleted on its thread as the thread ends
     bool m_registered = false;
+    std::mutex m_promisedLock;
+    std::deque<quint64> m_promised; // in the order of the calls
 };

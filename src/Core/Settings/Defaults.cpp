@@ -93,9 +93,10 @@ static bool fits(const QJsonValue &value, Defaults::Type wanted)
     return *type == wanted;
 }
 
-Defaults::Defaults(const QString &folder, QObject *parent)
+Defaults::Defaults(const QString &folder, QObject *parent, Storage storage)
     : QObject(parent)
     , m_folder(folder.isEmpty() ? standardFolder() : folder)
+    , m_storage(storage)
     , m_watcher(new QFileSystemWatcher(this))
     , m_coalesce(new QTimer(this))
 {
@@ -105,6 +106,10 @@ Defaults::Defaults(const QString &folder, QObject *parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::reloadFromDisk);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::reloadFromDisk);
     registerAll(*this);
+    if (m_storage == Storage::MemoryOnly) {
+        load();
+        return;
+    }
     // Saves cut short (a kill, a crash) left these; a save still running
     // elsewhere holds its own.
     if (const int removed = FileWrite::removeLeftovers(filePath()))
@@ -418,7 +423,7 @@ void Defaults::load()
     m_values.clear();
     std::variant<QByteArray, ReadFailure> read = readSettings(filePath());
     if (const ReadFailure *failure = std::get_if<ReadFailure>(&read)) {
-        if (*failure == ReadFailure::NotASettingsFile)
+        if (*failure == ReadFailure::NotASettingsFile && m_storage == Storage::File)
             keepAside(filePath());
         else if (*failure == ReadFailure::Unreadable)
             qCWarning(lcDefaults) << "cannot read" << filePath();
@@ -427,7 +432,8 @@ void Defaults::load()
     const QByteArray *bytes = std::get_if<QByteArray>(&read);
     std::optional<QHash<QString, QJsonValue>> values = parseValues(*bytes);
     if (!values) {
-        keepAside(filePath());
+        if (m_storage == Storage::File)
+            keepAside(filePath());
         return;
     }
     m_values = std::move(*values);
@@ -450,6 +456,8 @@ Defaults::Saved Defaults::save()
             << MaxFileSize << "that are read back;" << filePath() << "keeps the last saved ones";
         return Saved::TooLarge;
     }
+    if (m_storage == Storage::MemoryOnly)
+        return Saved::Written;
 
     m_unsaved = true;
     if (!QDir().mkpath(m_folder)) {

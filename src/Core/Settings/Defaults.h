@@ -27,9 +27,15 @@ public:
     // kept aside unread.
     static constexpr qsizetype MaxFileSize = 16 * 1024 * 1024;
 
+    // Kept only in memory, changes are never written, nor anything else in the folder
+    // touched: for a test host, which leaves the store as it found it.
+    enum class Storage { File, MemoryOnly };
+
     // folder holds defaults.json; empty means standardFolder(). Every row of
     // the settings table is registered from the start.
-    explicit Defaults(const QString &folder = {}, QObject *parent = nullptr);
+    explicit Defaults(const QString &folder = {},
+                      QObject *parent = nullptr,
+                      Storage storage = Storage::File);
     ~Defaults() override;
 
     // $VELMARCH_CONFIG_DIR, else $XDG_CONFIG_HOME/com.velmarch.Velmarch.
@@ -95,6 +101,7 @@ private:
     T read(const QString &key, Type type, T (*convert)(const QJsonValue &)) const;
 
     QString m_folder;
+    Storage m_storage;
     QHash<QString, QJsonValue> m_values;
     QHash<QString, QPair<Type, QVariant>> m_registered;
     QFileSystemWatcher *m_watcher = nullptr;
