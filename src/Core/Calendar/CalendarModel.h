@@ -4,8 +4,10 @@
 #include "Core/Calendar/CalendarTypes.h"
 #include "Core/Calendar/IcsCalendar.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -30,6 +32,9 @@ public:
     // How long a read waits for the calendar service before it goes on
     // with what the service last said.
     static constexpr int ServiceWaitMs = 5000;
+    // How long a read waits for a calendar slow to read before it ends
+    // without it; what the calendar gives still shows when it comes.
+    static constexpr int CalendarWaitMs = 5000;
     using Files = std::function<QStringList()>;
     using ServiceMaker = std::function<std::unique_ptr<CalendarService>()>;
 
@@ -79,11 +84,18 @@ private:
         QDateTime to;
         QDateTime dueBefore;
     };
-    struct Found
+    struct Listing
     {
         QStringList files;
         QStringList folders; // of those watched, the ones there
-        IcsCalendar::Contents contents;
+        QStringList addresses;
+    };
+    // What one calendar gave: a calendar file, a folder of files below a
+    // watched folder, or one calendar of the service's.
+    struct Part
+    {
+        QList<CalEvent> events;
+        QList<CalReminder> reminders;
         int calendars = 0;
         int taskLists = 0;
     };
@@ -93,8 +105,12 @@ private:
     void startReading();
     void askService(const Window &window);
     void readFiles(const Window &window, CalendarService::Reading served);
+    void readParts(const Window &window, const CalendarService::Reading &served, Listing listing);
+    void partRead(const QString &key, quint64 read, bool events, Part part);
+    void readEnded();
     void watch(const QStringList &folders, const QStringList &files);
-    void apply(const Found &found, QList<CalEvent> events, QList<CalReminder> reminders);
+    void showParts();
+    void apply(int calendars, int taskLists, QList<CalEvent> events, QList<CalReminder> reminders);
 
     Files m_files;
     QStringList m_watched;
@@ -120,6 +136,16 @@ private:
     bool m_reading = false;
     // The window asked for while a read was running; read next.
     std::optional<Window> m_waiting;
+    // Each calendar is read on its own: one slow to read holds no other. What
+    // each gave last stands until it is read again; one still being read from
+    // an earlier read is not read twice, and the read in hand does not wait for it.
+    QStringList m_partOrder;
+    QHash<QString, Part> m_parts;
+    QSet<QString> m_partsReading;
+    QSet<QString> m_partsWaited;
+    quint64 m_reads = 0;
+    int m_servedCalendars = 0;
+    int m_servedTaskLists = 0;
     ContinuousSleep *m_period = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
 };
