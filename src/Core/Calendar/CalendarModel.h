@@ -21,8 +21,9 @@ class QFileSystemWatcher;
 // month view follows) and the tasks due by today. It reads nothing until a
 // view follows it, then reloads every 300 s and when a calendar changes. The
 // desktop's calendar service, when there is one, is read on its own thread,
-// then the files are listed, read and expanded on a worker thread; the lists,
-// the counts and the access change when a read ends.
+// then the files are listed on a worker thread, and each calendar is read and
+// expanded on one of its own; the lists, the counts and the access change as
+// each calendar's reading ends.
 class CalendarModel final : public QObject
 {
     Q_OBJECT
