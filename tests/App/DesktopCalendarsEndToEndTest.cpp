@@ -112,7 +112,7 @@ protected:
     // The processes of the calendar service that the test's bus started.
     QList<uint> serviceProcesses()
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), u"calendar-test"_qs);
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), m_bus->address());
         QList<uint> found;
         const QStringList names = bus.interface()->registeredServiceNames().value();
         for (const QString &name : names) {
@@ -134,7 +134,7 @@ protected:
         ASSERT_FALSE(processes.isEmpty());
         for (const uint pid : processes)
             ::kill(pid_t(pid), SIGKILL);
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), u"calendar-test"_qs);
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), m_bus->address());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return std::none_of(ServiceNames.cbegin(),

@@ -237,7 +237,10 @@ void CalendarModel::readParts(const Window &window,
     QSet<QString> kept;
     if (window.events) {
         for (qsizetype i = 0; i < served.texts.size(); ++i) {
-            const QString key = servedKey + QString::number(i);
+            // By the calendar it is of, so what each showed stays its own.
+            const QString key = servedKey
+                                + (i < served.sources.size() ? served.sources.at(i)
+                                                             : QString::number(i));
             order.append(key);
             texts.insert(key, served.texts.at(i));
         }
@@ -250,6 +253,7 @@ void CalendarModel::readParts(const Window &window,
         }
     }
     m_partOrder = order;
+    m_partKeys = QSet<QString>(order.cbegin(), order.cend());
     m_parts.removeIf([&](const auto &part) {
         return !files.contains(part.key()) && !texts.contains(part.key())
                && !kept.contains(part.key());
@@ -316,7 +320,7 @@ void CalendarModel::readParts(const Window &window,
 void CalendarModel::partRead(const QString &key, quint64 read, bool events, Part part)
 {
     m_partsReading.remove(key);
-    if (m_partOrder.contains(key)) {
+    if (m_partKeys.contains(key)) {
         if (events) {
             m_parts.insert(key, std::move(part));
         } else {
@@ -326,10 +330,21 @@ void CalendarModel::partRead(const QString &key, quint64 read, bool events, Part
             kept.taskLists = part.taskLists;
         }
     }
-    // Each calendar shows as soon as it is read.
-    showParts();
-    if (read == m_reads && m_partsWaited.remove(key) && m_partsWaited.isEmpty())
+    if (read == m_reads && m_partsWaited.remove(key) && m_partsWaited.isEmpty()) {
+        showParts();
         readEnded();
+        return;
+    }
+    // Each calendar shows as soon as it is read; those read together, at once.
+    if (std::exchange(m_showQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showQueued = false;
+            showParts();
+        },
+        Qt::QueuedConnection);
 }
 
 void CalendarModel::readEnded()

@@ -141,6 +141,8 @@ private:
     // each gave last stands until it is read again; one still being read from
     // an earlier read is not read twice, and the read in hand does not wait for it.
     QStringList m_partOrder;
+    QSet<QString> m_partKeys;
+    bool m_showQueued = false;
     QHash<QString, Part> m_parts;
     QSet<QString> m_partsReading;
     QSet<QString> m_partsWaited;

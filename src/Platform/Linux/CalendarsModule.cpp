@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcCalendars, "velmarch.calendar.service", QtInfoMsg)
+Q_DECLARE_LOGGING_CATEGORY(lcCalendarService)
 
 namespace {
 
@@ -14,8 +14,8 @@ public:
         static const bool usable = [] {
             const bool installed = EdsCalendarService::schemasInstalled();
             if (!installed)
-                qCWarning(lcCalendars) << "the calendar service's settings schemas are not "
-                                          "installed; its calendars stay off";
+                qCWarning(lcCalendarService) << "the calendar service's settings schemas are not "
+                                                "installed; its calendars stay off";
             return installed;
         }();
         if (!usable)

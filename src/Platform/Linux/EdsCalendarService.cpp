@@ -1,5 +1,6 @@
 #include "Platform/Linux/EdsCalendarService.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <libecal/libecal.h>
@@ -7,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+Q_LOGGING_CATEGORY(lcCalendarService, "velmarch.calendar.service", QtInfoMsg)
 
 namespace {
 
@@ -49,6 +52,10 @@ struct EdsCalendarService::Books
 {
     static constexpr guint FirstRetrySeconds = 5;
     static constexpr guint LastRetrySeconds = 300;
+    // A registry started again lists its sources anew; one of the process's
+    // own, left from before, drops them and adds them back meanwhile.
+    static constexpr gint64 SettleSeconds = 10;
+    static constexpr const char *RegistryName = "org.gnome.evolution.dataserver.Sources5";
 
     GCancellable *cancel = nullptr;
     GMainContext *context = nullptr;
@@ -63,6 +70,11 @@ struct EdsCalendarService::Books
     guint ownerWatch = 0;
     GSource *retry = nullptr;
     int retries = 0;
+    // The registry of the last good reading, and since when (monotonic
+    // microseconds) another one answers; 0 once it has settled.
+    std::string lastOwner;
+    gint64 restartSeen = 0;
+    GSource *settled = nullptr;
     // What each calendar and task list last gave, by source uid, and the last
     // whole reading: a read cut short by the service leaves them standing.
     std::map<std::string, QByteArray> lastTexts;
@@ -91,6 +103,7 @@ struct EdsCalendarService::Books
         if (!isServiceName(name))
             return;
         auto *books = static_cast<Books *>(data);
+        qCDebug(lcCalendarService) << name << (*newOwner ? "started" : "went");
         books->reopen = true;
         if (*newOwner) {
             books->stopRetry();
@@ -103,8 +116,37 @@ struct EdsCalendarService::Books
     static void backendDied(gpointer, gpointer data)
     {
         auto *books = static_cast<Books *>(data);
+        qCDebug(lcCalendarService) << "a calendar's backend went";
         books->reopen = true;
         books->retryLater();
+    }
+
+    // Calls tell() once after a while, unless a call is pending in `slot`.
+    void tellIn(GSource *&slot, guint seconds)
+    {
+        if (slot)
+            return;
+        using Pending = std::pair<Books *, GSource **>;
+        slot = g_timeout_source_new_seconds(seconds);
+        g_source_set_callback(
+            slot,
+            [](gpointer data) -> gboolean {
+                const auto [books, pending] = *static_cast<Pending *>(data);
+                g_source_unref(std::exchange(*pending, nullptr));
+                books->tell();
+                return G_SOURCE_REMOVE;
+            },
+            new Pending(this, &slot),
+            [](gpointer data) { delete static_cast<Pending *>(data); });
+        g_source_attach(slot, context);
+    }
+
+    static void stop(GSource *&slot)
+    {
+        if (!slot)
+            return;
+        g_source_destroy(slot);
+        g_source_unref(std::exchange(slot, nullptr));
     }
 
     // Nobody may start the service again: ask for it after a while, less
@@ -113,28 +155,54 @@ struct EdsCalendarService::Books
     {
         if (retry)
             return;
-        const guint seconds = std::min(LastRetrySeconds, FirstRetrySeconds << std::min(retries, 6));
+        tellIn(retry, std::min(LastRetrySeconds, FirstRetrySeconds << std::min(retries, 6)));
         ++retries;
-        retry = g_timeout_source_new_seconds(seconds);
-        g_source_set_callback(
-            retry,
-            [](gpointer data) -> gboolean {
-                auto *books = static_cast<Books *>(data);
-                g_source_unref(std::exchange(books->retry, nullptr));
-                books->tell();
-                return G_SOURCE_REMOVE;
-            },
-            this,
-            nullptr);
-        g_source_attach(retry, context);
     }
 
-    void stopRetry()
+    void stopRetry() { stop(retry); }
+
+    void startRegistry()
     {
-        if (!retry)
+        if (!bus)
             return;
-        g_source_destroy(retry);
-        g_source_unref(std::exchange(retry, nullptr));
+        GVariant *reply = g_dbus_connection_call_sync(bus,
+                                                      "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus",
+                                                      "StartServiceByName",
+                                                      g_variant_new("(su)", RegistryName, 0u),
+                                                      G_VARIANT_TYPE("(u)"),
+                                                      G_DBUS_CALL_FLAGS_NONE,
+                                                      -1,
+                                                      cancel,
+                                                      nullptr);
+        if (reply)
+            g_variant_unref(reply);
+    }
+
+    // The unique name of the source registry now, empty when it has none.
+    std::string registryOwner()
+    {
+        if (!bus)
+            return {};
+        GVariant *reply = g_dbus_connection_call_sync(bus,
+                                                      "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus",
+                                                      "GetNameOwner",
+                                                      g_variant_new("(s)", RegistryName),
+                                                      G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE,
+                                                      -1,
+                                                      cancel,
+                                                      nullptr);
+        if (!reply)
+            return {};
+        const gchar *owner = nullptr;
+        g_variant_get(reply, "(&s)", &owner);
+        std::string name = owner;
+        g_variant_unref(reply);
+        return name;
     }
 
     void watchOwners()
@@ -292,6 +360,7 @@ struct EdsCalendarService::Books
     // The service's last good reading, or none when it never gave one.
     Reading notRead()
     {
+        qCDebug(lcCalendarService) << "no new reading; the last one stands";
         if (lastGood)
             return *lastGood;
         return {};
@@ -310,15 +379,23 @@ struct EdsCalendarService::Books
                 close(found->second);
                 kept.erase(found);
             }
-            if (auto last = lastTexts.find(uid); last != lastTexts.end()) {
-                texts[uid] = last->second;
-                reading.texts.append(last->second);
-            }
+            if (auto last = lastTexts.find(uid); last != lastTexts.end())
+                put(reading, uid, last->second, texts);
             return;
         }
-        texts[uid] = *text;
-        if (!text->isEmpty())
-            reading.texts.append(*text);
+        put(reading, uid, *text, texts);
+    }
+
+    static void put(Reading &reading,
+                    const std::string &uid,
+                    const QByteArray &text,
+                    std::map<std::string, QByteArray> &texts)
+    {
+        texts[uid] = text;
+        if (text.isEmpty())
+            return;
+        reading.texts.append(text);
+        reading.sources.append(QString::fromStdString(uid));
     }
 
     Reading readAll(const QDateTime &from, const QDateTime &to)
@@ -326,6 +403,23 @@ struct EdsCalendarService::Books
         Reading reading;
         if (!ensureRegistry())
             return notRead();
+        // A registry left from before the service went asks for nobody: the
+        // bus starts it again. A bus without the service still makes a
+        // registry, of nothing.
+        std::string owner = registryOwner();
+        if (owner.empty()) {
+            startRegistry();
+            owner = registryOwner();
+        }
+        if (owner.empty()) {
+            reopen = true;
+            return notRead();
+        }
+        const gint64 now = g_get_monotonic_time();
+        if (owner != lastOwner && !lastOwner.empty())
+            restartSeen = now;
+        if (restartSeen && now - restartSeen >= SettleSeconds * G_USEC_PER_SEC)
+            restartSeen = 0;
         QList<std::string> failed;
         const auto calendars = open(E_SOURCE_EXTENSION_CALENDAR,
                                     E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
@@ -337,8 +431,7 @@ struct EdsCalendarService::Books
                                 tasks,
                                 reading.taskLists,
                                 failed);
-        // A bus without the service still makes a registry, of nothing: the
-        // service is there only when it answers with calendars.
+        // The service is there only when it answers with calendars.
         if (reading.calendars + reading.taskLists == 0) {
             reopen = true;
             return notRead();
@@ -379,10 +472,27 @@ struct EdsCalendarService::Books
             whole = whole && text;
             add(reading, uid, tasks, text, texts);
         }
+        if (restartSeen) {
+            // Not listed yet, or gone while the service was away: the next
+            // read after the registry settled tells.
+            for (const auto &[uid, text] : lastTexts)
+                if (!texts.count(uid))
+                    put(reading, uid, text, texts);
+            tellIn(settled, guint(SettleSeconds) + 1);
+        }
+        // The service went while it was read: what it said may be cut.
+        if (registryOwner() != owner) {
+            reopen = true;
+            return notRead();
+        }
         if (whole)
             retries = 0;
         else
             retryLater();
+        qCDebug(lcCalendarService).nospace()
+            << "read " << reading.calendars << " calendars, " << reading.taskLists << " task lists"
+            << (whole ? "" : ", some as before") << (restartSeen ? ", the registry settling" : "");
+        lastOwner = owner;
         lastTexts = std::move(texts);
         lastGood = reading;
         return reading;
@@ -391,6 +501,7 @@ struct EdsCalendarService::Books
     ~Books()
     {
         stopRetry();
+        stop(settled);
         closeAll();
         if (bus) {
             if (ownerWatch)
