@@ -2,8 +2,13 @@
 
 #include "Core/Boards/BoardDocument.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,9 +17,55 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 constexpr int WaitMs = 30000;
+
+const QStringList ServiceNames = {u"org.gnome.evolution.dataserver.Sources5"_qs,
+                                  u"org.gnome.evolution.dataserver.Calendar8"_qs};
+
+// A session bus that starts no service on demand: a desktop where the calendar
+// service is installed without its own service files, or not at all.
+class BusWithoutServices
+{
+public:
+    explicit BusWithoutServices(const QString &folder)
+    {
+        const QString config = QDir(folder).filePath(u"bus.conf"_qs);
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir="
+                   + QFile::encodeName(folder)
+                   + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        m_daemon.start(u"dbus-daemon"_qs,
+                       {u"--config-file="_qs + config, u"--nofork"_qs, u"--print-address=1"_qs});
+        if (!m_daemon.waitForStarted(WaitMs))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(WaitMs)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+    }
+    ~BusWithoutServices()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(WaitMs))
+            m_daemon.kill();
+    }
+
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
 
 // The staged application on a Widgets 2 board of the Up Next and Reminders
 // cards. Evolution Data Server starts on the test's private bus, in the
@@ -57,6 +108,65 @@ protected:
         env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
         return env;
     }
+
+    // The processes of the calendar service that the test's bus started.
+    QList<uint> serviceProcesses()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), m_bus->address());
+        QList<uint> found;
+        const QStringList names = bus.interface()->registeredServiceNames().value();
+        for (const QString &name : names) {
+            if (!name.startsWith(u':'))
+                continue;
+            const uint pid = bus.interface()->servicePid(name).value();
+            const QString program = QFileInfo(u"/proc/%1/exe"_qs.arg(pid)).symLinkTarget();
+            if (pid > 0 && program.startsWith(u"/usr/libexec/evolution"_qs) && !found.contains(pid))
+                found.append(pid);
+        }
+        return found;
+    }
+
+    // Kills the calendar service, as a crash or an upgrade does, and waits
+    // until its names are free.
+    void killService()
+    {
+        const QList<uint> processes = serviceProcesses();
+        ASSERT_FALSE(processes.isEmpty());
+        for (const uint pid : processes)
+            ::kill(pid_t(pid), SIGKILL);
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), m_bus->address());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::none_of(ServiceNames.cbegin(),
+                                    ServiceNames.cend(),
+                                    [&](const QString &name) {
+                                        return bus.interface()->isServiceRegistered(name).value();
+                                    });
+            },
+            WaitMs));
+    }
+
+    // An event in a calendar file, today at the time on the application's clock.
+    QByteArray fileEvent(const QByteArray &title, QTime start, const QByteArray &more = {}) const
+    {
+        const QDateTime local(m_today, start, QTimeZone(m_zone.toLatin1()));
+        const auto utc = [](const QDateTime &time) {
+            return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_qs).toLatin1();
+        };
+        return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDTSTART:" + utc(local)
+               + "\r\nDTEND:" + utc(local.addSecs(3600)) + "\r\n" + more + "END:VEVENT\r\n";
+    }
+
+    void writeCalendar(const QString &path, const QByteArray &components)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + components
+                   + "END:VCALENDAR\r\n");
+    }
+
+    QString dataPath(const QString &path) const { return m_home.filePath(u"data/"_qs + path); }
 
     // Adds an event or a task through the service, as a calendar app does.
     void add(const QString &kind, const QByteArray &component)
@@ -156,4 +266,118 @@ TEST_F(DesktopCalendars, eventsAndTasksShowAndWhatChangesWhileShowingFollows)
     ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
     // Lunch is next, the review follows it.
     EXPECT_TRUE(appSays(u"calendar face shows 2 rows, next "_qs)) << m_output.toStdString();
+}
+
+// The calendar service killed and started again, as an upgrade or a crash
+// does: the cards keep what they showed, and follow the service once it is
+// back, an event added after the restart included.
+TEST_F(DesktopCalendars, theCardsKeepTheirCalendarsAndFollowTheServiceAfterItStartsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(addEvent("Review", QTime(15, 0), 60));
+    ASSERT_NO_FATAL_FAILURE(addEvent("Lunch", QTime(14, 0), 30));
+    ASSERT_NO_FATAL_FAILURE(
+        addTask("Plants", "VALUE=DATE:" + m_today.toString(u"yyyyMMdd"_qs).toLatin1()));
+    const QProcessEnvironment env = environment();
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    ASSERT_TRUE(
+        appSaysAll({u"upNext card shows 2 coming, next "_qs, u"reminders card shows 1 due"_qs}))
+        << m_output.toStdString();
+    const qsizetype shownBefore = m_read;
+
+    // Started again by another program, here the one that adds an event.
+    ASSERT_NO_FATAL_FAILURE(killService());
+    QElapsedTimer restarted;
+    restarted.start();
+    ASSERT_NO_FATAL_FAILURE(addEvent("Tea", QTime(16, 0), 30));
+    const qint64 added = restarted.elapsed();
+    ASSERT_TRUE(appSays(u"upNext card shows 3 coming, next "_qs, 60000)) << m_output.toStdString();
+    std::cout << "started again with an event added in " << added << " ms: the card showed it "
+              << restarted.elapsed() << " ms after the restart began\n";
+
+    // Killed again and started by nobody else: the application asks for it
+    // again, and follows it.
+    ASSERT_NO_FATAL_FAILURE(killService());
+    restarted.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serviceProcesses().size() >= 2; }, 60000))
+        << "the application asks for the service again";
+    std::cout << "the application started the service again " << restarted.elapsed()
+              << " ms after it went\n";
+    ASSERT_NO_FATAL_FAILURE(addTask("Post", inOslo(QTime(9, 0))));
+    EXPECT_TRUE(appSays(u"reminders card shows 2 due"_qs, 60000)) << m_output.toStdString();
+    // Never blank meanwhile.
+    const QString after = m_output.mid(shownBefore);
+    EXPECT_FALSE(after.contains(u"upNext card shows 0 coming"_qs)) << after.toStdString();
+    EXPECT_FALSE(after.contains(u"reminders card shows 0 due"_qs)) << after.toStdString();
+}
+
+// With no calendar service on the bus, Evolution's own local calendar is read
+// from its file, beside the application's calendar folder.
+TEST_F(DesktopCalendars, withoutTheServiceEvolutionsOwnCalendarFileIsRead)
+{
+    const BusWithoutServices bus(m_home.path());
+    ASSERT_FALSE(bus.address().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(writeCalendar(dataPath(u"evolution/calendar/system/calendar.ics"_qs),
+                                          fileEvent("Dentist", QTime(15, 0))));
+    ASSERT_NO_FATAL_FAILURE(writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/desk.ics"_qs),
+                                          fileEvent("Standup", QTime(16, 0))));
+    QProcessEnvironment env = environment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus.address());
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    EXPECT_TRUE(appSays(u"upNext card shows 2 coming, next "_qs)) << m_output.toStdString();
+}
+
+// A time zone of thousands of yearly rules is refused as a whole, and hides
+// neither its own calendar's events nor another calendar's.
+TEST_F(DesktopCalendars, aCalendarWithAHugeTimeZoneHidesNoCalendar)
+{
+    QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Huge\r\n";
+    // Each rule yearly, as a zone's rules are; together a minute of work or more.
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray month = QByteArray::number(i % 12 + 1);
+        const QByteArray day = QByteArray::number(-(i % 4) - 1) + "SU";
+        zone += "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\n"
+                "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH="
+                + month + ";BYDAY=" + day
+                + "\r\nEND:STANDARD\r\n"
+                  "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\n"
+                  "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH="
+                + month + ";BYDAY=" + day + "\r\nEND:DAYLIGHT\r\n";
+    }
+    zone += "END:VTIMEZONE\r\n";
+    const QByteArray zoned = "BEGIN:VEVENT\r\nUID:zoned\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Huge:"
+                             + m_today.toString(u"yyyyMMdd"_qs).toLatin1()
+                             + "T170000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+    ASSERT_NO_FATAL_FAILURE(
+        writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/a-huge.ics"_qs), zone + zoned));
+    ASSERT_NO_FATAL_FAILURE(writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/b-desk.ics"_qs),
+                                          fileEvent("Standup", QTime(16, 0))));
+    const BusWithoutServices bus(m_home.path());
+    QProcessEnvironment env = environment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus.address());
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    EXPECT_TRUE(appSays(u"upNext card shows 2 coming, next "_qs)) << m_output.toStdString();
+}
+
+// On a desktop without its settings schemas the calendar service's library
+// would end the process: its calendars stay off, said once, and the Calendar
+// face shows the calendar files.
+TEST_F(DesktopCalendars, withoutSettingsSchemasTheServiceStaysOffAndTheFaceShows)
+{
+    ASSERT_NO_FATAL_FAILURE(writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/desk.ics"_qs),
+                                          fileEvent("Standup", QTime(16, 0))));
+    QProcessEnvironment env = environment();
+    const QString empty = m_home.filePath(u"no-schemas"_qs);
+    ASSERT_TRUE(QDir().mkpath(empty));
+    env.insert(u"XDG_DATA_DIRS"_qs, empty);
+    env.remove(u"GSETTINGS_SCHEMA_DIR"_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    ASSERT_TRUE(appSays(u"display opened on deck2"_qs)) << m_output.toStdString();
+    press(env, u"Right"_qs);
+    ASSERT_TRUE(appSays(u"display face calendar"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(appSays(u"calendar face shows 1 rows, next "_qs)) << m_output.toStdString();
+    QTest::qWait(1000);
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_EQ(m_app.state(), QProcess::Running) << m_output.toStdString();
+    EXPECT_EQ(m_output.count(u"settings schemas are not installed"_qs), 1)
+        << m_output.toStdString();
 }

@@ -57,14 +57,10 @@ void CalendarModel::useService(ServiceMaker service, QStringList served)
 
 // A file directly in a watched folder is a calendar of its own; the files of a
 // folder below are one, as a synced collection keeps them.
-static int collections(const QStringList &files, const QStringList &watched)
+static QString collection(const QString &file, const QStringList &watched)
 {
-    QSet<QString> seen;
-    for (const QString &file : files) {
-        const QString folder = QFileInfo(file).absolutePath();
-        seen.insert(watched.contains(folder) ? file : folder);
-    }
-    return int(seen.size());
+    const QString folder = QFileInfo(file).absolutePath();
+    return watched.contains(folder) ? file : folder;
 }
 
 void CalendarModel::arm()
@@ -199,54 +195,181 @@ void CalendarModel::readFiles(const Window &window, CalendarService::Reading ser
     // Listing the folders may block on a slow disk as much as reading the files.
     WorkPool::run(
         this,
-        [window,
-         files = m_files,
-         watched = m_watched,
-         servedPaths = m_servedPaths,
-         served = std::move(served)] {
-            Found found{files(), {}, {}};
+        [window, files = m_files, watched = m_watched, servedPaths = m_servedPaths, served] {
+            Listing listing{files(), {}, {}};
             if (served.reachable)
-                found.files.removeIf([&](const QString &file) {
+                listing.files.removeIf([&](const QString &file) {
                     return std::any_of(servedPaths.cbegin(),
                                        servedPaths.cend(),
                                        [&](const QString &path) { return file.startsWith(path); });
                 });
             for (const QString &folder : watched)
                 if (QDir(folder).exists())
-                    found.folders.append(folder);
-            // Without a window the files are read only to count what they hold.
-            const QDateTime none = QDateTime::fromSecsSinceEpoch(0);
-            const QDateTime from = window.events ? window.from : none;
-            const QDateTime to = window.events ? window.to : none;
-            const QDateTime dueBefore = window.events ? window.dueBefore : none;
-            const QStringList addresses = window.events
-                                              ? IcsCalendar::userAddresses() + served.addresses
-                                              : QStringList();
-            found.contents = IcsCalendar::read(found.files, from, to, dueBefore, addresses);
-            for (const QByteArray &text : std::as_const(served.texts)) {
-                const IcsCalendar::Contents one = IcsCalendar::parse(text,
-                                                                     from,
-                                                                     to,
-                                                                     dueBefore,
-                                                                     addresses);
-                found.contents.events += one.events;
-                found.contents.reminders += one.reminders;
-            }
-            found.calendars = served.calendars + collections(found.contents.calendarFiles, watched);
-            found.taskLists = served.taskLists + collections(found.contents.taskListFiles, watched);
-            return found;
+                    listing.folders.append(folder);
+            if (window.events)
+                listing.addresses = IcsCalendar::userAddresses() + served.addresses;
+            return listing;
         },
-        [this, events = window.events](Found found) {
-            m_reading = false;
-            watch(found.folders, found.files);
-            // Kept even when a newer read waits: it is still newer than what is shown.
-            if (events)
-                apply(found, std::move(found.contents.events), std::move(found.contents.reminders));
-            else
-                apply(found, m_events, m_reminders);
-            if (m_waiting)
-                startReading();
-        });
+        [this, window, served](Listing listing) { readParts(window, served, std::move(listing)); });
+}
+
+void CalendarModel::readParts(const Window &window,
+                              const CalendarService::Reading &served,
+                              Listing listing)
+{
+    const quint64 read = ++m_reads;
+    watch(listing.folders, listing.files);
+    m_servedCalendars = served.calendars;
+    m_servedTaskLists = served.taskLists;
+
+    QStringList order;
+    QHash<QString, QStringList> files;
+    for (const QString &file : std::as_const(listing.files)) {
+        const QString key = collection(file, m_watched);
+        if (!files.contains(key))
+            order.append(key);
+        files[key].append(file);
+    }
+    // The service's calendars, by keys that are no paths. Only counted, they
+    // keep the events they gave.
+    const QString servedKey = u"service:"_qs;
+    QHash<QString, QByteArray> texts;
+    QSet<QString> kept;
+    if (window.events) {
+        for (qsizetype i = 0; i < served.texts.size(); ++i) {
+            // By the calendar it is of, so what each showed stays its own.
+            const QString key = servedKey
+                                + (i < served.sources.size() ? served.sources.at(i)
+                                                             : QString::number(i));
+            order.append(key);
+            texts.insert(key, served.texts.at(i));
+        }
+    } else {
+        for (const QString &key : std::as_const(m_partOrder)) {
+            if (key.startsWith(servedKey)) {
+                kept.insert(key);
+                order.append(key);
+            }
+        }
+    }
+    m_partOrder = order;
+    m_partKeys = QSet<QString>(order.cbegin(), order.cend());
+    m_parts.removeIf([&](const auto &part) {
+        return !files.contains(part.key()) && !texts.contains(part.key())
+               && !kept.contains(part.key());
+    });
+    m_partsWaited.clear();
+
+    // Without a window the files are read only to count what they hold.
+    const QDateTime none = QDateTime::fromSecsSinceEpoch(0);
+    const QDateTime from = window.events ? window.from : none;
+    const QDateTime to = window.events ? window.to : none;
+    const QDateTime dueBefore = window.events ? window.dueBefore : none;
+    for (const QString &key : std::as_const(order)) {
+        if (kept.contains(key) || m_partsReading.contains(key))
+            continue;
+        m_partsReading.insert(key);
+        m_partsWaited.insert(key);
+        WorkPool::run(
+            this,
+            [from,
+             to,
+             dueBefore,
+             addresses = listing.addresses,
+             paths = files.value(key),
+             text = texts.value(key)] {
+                Part part;
+                if (paths.isEmpty()) {
+                    const IcsCalendar::Contents contents = IcsCalendar::parse(text,
+                                                                              from,
+                                                                              to,
+                                                                              dueBefore,
+                                                                              addresses);
+                    part.events = contents.events;
+                    part.reminders = contents.reminders;
+                    return part;
+                }
+                const IcsCalendar::Contents contents = IcsCalendar::read(paths,
+                                                                         from,
+                                                                         to,
+                                                                         dueBefore,
+                                                                         addresses);
+                part.events = contents.events;
+                part.reminders = contents.reminders;
+                part.calendars = contents.calendarFiles.isEmpty() ? 0 : 1;
+                part.taskLists = contents.taskListFiles.isEmpty() ? 0 : 1;
+                return part;
+            },
+            [this, key, read, events = window.events](Part part) {
+                partRead(key, read, events, std::move(part));
+            });
+    }
+    if (m_partsWaited.isEmpty()) {
+        showParts();
+        readEnded();
+        return;
+    }
+    QTimer::singleShot(CalendarWaitMs, this, [this, read] {
+        if (read != m_reads || m_partsWaited.isEmpty())
+            return;
+        m_partsWaited.clear();
+        readEnded();
+    });
+}
+
+void CalendarModel::partRead(const QString &key, quint64 read, bool events, Part part)
+{
+    m_partsReading.remove(key);
+    if (m_partKeys.contains(key)) {
+        if (events) {
+            m_parts.insert(key, std::move(part));
+        } else {
+            // Counted only: the events it gave last stay.
+            Part &kept = m_parts[key];
+            kept.calendars = part.calendars;
+            kept.taskLists = part.taskLists;
+        }
+    }
+    if (read == m_reads && m_partsWaited.remove(key) && m_partsWaited.isEmpty()) {
+        showParts();
+        readEnded();
+        return;
+    }
+    // Each calendar shows as soon as it is read; those read together, at once.
+    if (std::exchange(m_showQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_showQueued = false;
+            showParts();
+        },
+        Qt::QueuedConnection);
+}
+
+void CalendarModel::readEnded()
+{
+    m_reading = false;
+    if (m_waiting)
+        startReading();
+}
+
+void CalendarModel::showParts()
+{
+    int calendars = m_servedCalendars;
+    int taskLists = m_servedTaskLists;
+    QList<CalEvent> events;
+    QList<CalReminder> reminders;
+    for (const QString &key : std::as_const(m_partOrder)) {
+        const auto found = m_parts.constFind(key);
+        if (found == m_parts.cend())
+            continue;
+        events += found->events;
+        reminders += found->reminders;
+        calendars += found->calendars;
+        taskLists += found->taskLists;
+    }
+    apply(calendars, taskLists, std::move(events), std::move(reminders));
 }
 
 void CalendarModel::watch(const QStringList &folders, const QStringList &files)
@@ -264,15 +387,18 @@ void CalendarModel::watch(const QStringList &folders, const QStringList &files)
         m_watcher->addPaths(watch);
 }
 
-void CalendarModel::apply(const Found &found, QList<CalEvent> events, QList<CalReminder> reminders)
+void CalendarModel::apply(int calendars,
+                          int taskLists,
+                          QList<CalEvent> events,
+                          QList<CalReminder> reminders)
 {
-    const CalendarAccess access = found.calendars + found.taskLists > 0 ? CalendarAccess::Allowed
-                                                                        : CalendarAccess::Denied;
+    const CalendarAccess access = calendars + taskLists > 0 ? CalendarAccess::Allowed
+                                                            : CalendarAccess::Denied;
     const bool differs = access != m_eventAccess || access != m_reminderAccess || events != m_events
-                         || reminders != m_reminders || found.calendars != m_calendarCount
-                         || found.taskLists != m_taskListCount;
-    m_calendarCount = found.calendars;
-    m_taskListCount = found.taskLists;
+                         || reminders != m_reminders || calendars != m_calendarCount
+                         || taskLists != m_taskListCount;
+    m_calendarCount = calendars;
+    m_taskListCount = taskLists;
     m_eventAccess = access;
     m_reminderAccess = access;
     m_events = std::move(events);

@@ -4,8 +4,10 @@
 #include "Core/Calendar/CalendarTypes.h"
 #include "Core/Calendar/IcsCalendar.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -19,8 +21,9 @@ class QFileSystemWatcher;
 // month view follows) and the tasks due by today. It reads nothing until a
 // view follows it, then reloads every 300 s and when a calendar changes. The
 // desktop's calendar service, when there is one, is read on its own thread,
-// then the files are listed, read and expanded on a worker thread; the lists,
-// the counts and the access change when a read ends.
+// then the files are listed on a worker thread, and each calendar is read and
+// expanded on one of its own; the lists, the counts and the access change as
+// each calendar's reading ends.
 class CalendarModel final : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     // How long a read waits for the calendar service before it goes on
     // with what the service last said.
     static constexpr int ServiceWaitMs = 5000;
+    // How long a read waits for a calendar slow to read before it ends
+    // without it; what the calendar gives still shows when it comes.
+    static constexpr int CalendarWaitMs = 5000;
     using Files = std::function<QStringList()>;
     using ServiceMaker = std::function<std::unique_ptr<CalendarService>()>;
 
@@ -79,11 +85,18 @@ private:
         QDateTime to;
         QDateTime dueBefore;
     };
-    struct Found
+    struct Listing
     {
         QStringList files;
         QStringList folders; // of those watched, the ones there
-        IcsCalendar::Contents contents;
+        QStringList addresses;
+    };
+    // What one calendar gave: a calendar file, a folder of files below a
+    // watched folder, or one calendar of the service's.
+    struct Part
+    {
+        QList<CalEvent> events;
+        QList<CalReminder> reminders;
         int calendars = 0;
         int taskLists = 0;
     };
@@ -93,8 +106,12 @@ private:
     void startReading();
     void askService(const Window &window);
     void readFiles(const Window &window, CalendarService::Reading served);
+    void readParts(const Window &window, const CalendarService::Reading &served, Listing listing);
+    void partRead(const QString &key, quint64 read, bool events, Part part);
+    void readEnded();
     void watch(const QStringList &folders, const QStringList &files);
-    void apply(const Found &found, QList<CalEvent> events, QList<CalReminder> reminders);
+    void showParts();
+    void apply(int calendars, int taskLists, QList<CalEvent> events, QList<CalReminder> reminders);
 
     Files m_files;
     QStringList m_watched;
@@ -120,6 +137,18 @@ private:
     bool m_reading = false;
     // The window asked for while a read was running; read next.
     std::optional<Window> m_waiting;
+    // Each calendar is read on its own: one slow to read holds no other. What
+    // each gave last stands until it is read again; one still being read from
+    // an earlier read is not read twice, and the read in hand does not wait for it.
+    QStringList m_partOrder;
+    QSet<QString> m_partKeys;
+    bool m_showQueued = false;
+    QHash<QString, Part> m_parts;
+    QSet<QString> m_partsReading;
+    QSet<QString> m_partsWaited;
+    quint64 m_reads = 0;
+    int m_servedCalendars = 0;
+    int m_servedTaskLists = 0;
     ContinuousSleep *m_period = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
 };

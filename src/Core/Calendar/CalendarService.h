@@ -25,6 +25,9 @@ public:
         // iCalendar text, one VCALENDAR for each calendar and task list read,
         // with the time zones its times name.
         QList<QByteArray> texts;
+        // Of each text, the calendar or task list it is of, as the service
+        // names it while it keeps it.
+        QStringList sources;
         // The user's own addresses, as the calendars know them.
         QStringList addresses;
     };

@@ -183,29 +183,46 @@ static bool tooFine(const struct icalrecurrencetype &rule)
            || (rule.freq <= ICAL_HOURLY_RECURRENCE && hasParts(rule));
 }
 
-// A zone whose offsets change more often than daily would be expanded change by change,
-// for centuries and into memory, the first time one of its times is read. Such a zone is
+// libical expands a zone change by change, from its earliest observance to the year read,
+// the first time one of its times is read. A zone is judged as a whole: one whose rules
+// together change its offset more often than daily, or that lists more observances or
+// changes than any real zone's whole history, would take minutes and memory. Such a zone is
 // dropped; times that name it read as floating.
-static void dropRestlessZones(icalcomponent *calendar)
+static bool restless(icalcomponent *zone)
 {
     constexpr qint64 MaxChangesAYear = 366;
-    QList<icalcomponent *> restless;
+    constexpr int MaxObservances = 1000;
+    constexpr int MaxListedChanges = 10000;
+    qint64 changesAYear = 0;
+    int observances = 0;
+    int listed = 0;
+    for (icalcomponent *part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); part;
+         part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        if (++observances > MaxObservances)
+            return true;
+        for (icalproperty *rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+            changesAYear += instancesAYear(icalproperty_get_rrule(rule));
+            if (changesAYear > MaxChangesAYear)
+                return true;
+        }
+        for (icalproperty *date = icalcomponent_get_first_property(part, ICAL_RDATE_PROPERTY); date;
+             date = icalcomponent_get_next_property(part, ICAL_RDATE_PROPERTY))
+            if (++listed > MaxListedChanges)
+                return true;
+    }
+    return false;
+}
+
+static void dropRestlessZones(icalcomponent *calendar)
+{
+    QList<icalcomponent *> refused;
     for (icalcomponent *zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          zone;
-         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        bool refused = false;
-        for (icalcomponent *part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
-             part && !refused;
-             part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
-            for (icalproperty *rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-                 rule && !refused;
-                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY))
-                refused = instancesAYear(icalproperty_get_rrule(rule)) > MaxChangesAYear;
-        }
-        if (refused)
-            restless.append(zone);
-    }
-    for (icalcomponent *zone : std::as_const(restless)) {
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
+        if (restless(zone))
+            refused.append(zone);
+    for (icalcomponent *zone : std::as_const(refused)) {
         icalcomponent_remove_component(calendar, zone);
         icalcomponent_free(zone);
     }
@@ -475,16 +492,20 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
                                          const QDateTime &dueBefore,
                                          const QStringList &userAddresses)
 {
-    // libical's error state and its cache of built-in zones are shared by all threads.
-    static QMutex s_libical;
-    const QMutexLocker lock(&s_libical);
     QStringList own;
     for (const QString &a : userAddresses)
         own.append(address(a.toUtf8().constData()));
     Contents contents;
-    // A broken file is skipped, never the end of the process.
-    icalerror_set_errors_are_fatal(0);
-    icalerror_set_error_state(ICAL_NO_ERROR, ICAL_ERROR_NONFATAL);
+    {
+        // Only these settings are shared by all threads: libical keeps its errors per thread
+        // and its built-in zones under locks of its own, so calendars are read side by side
+        // and one slow to read holds no other.
+        static QMutex s_settings;
+        const QMutexLocker lock(&s_settings);
+        // A broken file is skipped, never the end of the process.
+        icalerror_set_errors_are_fatal(0);
+        icalerror_set_error_state(ICAL_NO_ERROR, ICAL_ERROR_NONFATAL);
+    }
     icalcomponent *root = icalparser_parse_string(data.constData());
     if (!root) {
         contents.skippedFiles = 1;

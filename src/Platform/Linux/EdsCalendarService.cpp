@@ -1,11 +1,15 @@
 #include "Platform/Linux/EdsCalendarService.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <libecal/libecal.h>
 
 #include <map>
+#include <optional>
 #include <string>
+
+Q_LOGGING_CATEGORY(lcCalendarService, "velmarch.calendar.service", QtInfoMsg)
 
 namespace {
 
@@ -26,6 +30,14 @@ void collectZone(ICalParameter *parameter, gpointer data)
         static_cast<QSet<QByteArray> *>(data)->insert(QByteArray(tzid));
 }
 
+// The source registry and the calendar factory; a new owner of either is a
+// service started again, whose old objects answer nothing any more.
+bool isServiceName(const char *name)
+{
+    return g_str_has_prefix(name, "org.gnome.evolution.dataserver.Sources")
+           || g_str_has_prefix(name, "org.gnome.evolution.dataserver.Calendar");
+}
+
 QByteArray stringOf(ICalComponent *component)
 {
     gchar *text = i_cal_component_as_ical_string(component);
@@ -38,22 +50,199 @@ QByteArray stringOf(ICalComponent *component)
 
 struct EdsCalendarService::Books
 {
+    static constexpr guint FirstRetrySeconds = 5;
+    static constexpr guint LastRetrySeconds = 300;
+    // A registry started again lists its sources anew; one of the process's
+    // own, left from before, drops them and adds them back meanwhile.
+    static constexpr gint64 SettleSeconds = 10;
+    static constexpr const char *RegistryName = "org.gnome.evolution.dataserver.Sources5";
+
     GCancellable *cancel = nullptr;
+    GMainContext *context = nullptr;
     ESourceRegistry *registry = nullptr;
     // By source uid, calendars and task lists apart.
     std::map<std::string, Opened> events;
     std::map<std::string, Opened> tasks;
     std::function<void()> changed;
+    // The service went away or came back: what is open talks to nobody.
+    bool reopen = false;
+    GDBusConnection *bus = nullptr;
+    guint ownerWatch = 0;
+    GSource *retry = nullptr;
+    int retries = 0;
+    // The registry of the last good reading, and since when (monotonic
+    // microseconds) another one answers; 0 once it has settled.
+    std::string lastOwner;
+    gint64 restartSeen = 0;
+    GSource *settled = nullptr;
+    // What each calendar and task list last gave, by source uid, and the last
+    // whole reading: a read cut short by the service leaves them standing.
+    std::map<std::string, QByteArray> lastTexts;
+    std::optional<Reading> lastGood;
 
-    static void notify(gpointer, gpointer, gpointer data)
+    void tell()
+    {
+        if (changed)
+            changed();
+    }
+
+    static void notify(gpointer, gpointer, gpointer data) { static_cast<Books *>(data)->tell(); }
+
+    static void ownerChanged(GDBusConnection *,
+                             const gchar *,
+                             const gchar *,
+                             const gchar *,
+                             const gchar *,
+                             GVariant *parameters,
+                             gpointer data)
+    {
+        const gchar *name = nullptr;
+        const gchar *oldOwner = nullptr;
+        const gchar *newOwner = nullptr;
+        g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
+        if (!isServiceName(name))
+            return;
+        auto *books = static_cast<Books *>(data);
+        qCDebug(lcCalendarService) << name << (*newOwner ? "started" : "went");
+        books->reopen = true;
+        if (*newOwner) {
+            books->stopRetry();
+            books->tell();
+        } else {
+            books->retryLater();
+        }
+    }
+
+    static void backendDied(gpointer, gpointer data)
     {
         auto *books = static_cast<Books *>(data);
-        if (books->changed)
-            books->changed();
+        qCDebug(lcCalendarService) << "a calendar's backend went";
+        books->reopen = true;
+        books->retryLater();
+    }
+
+    // Calls tell() once after a while, unless a call is pending in `slot`.
+    void tellIn(GSource *&slot, guint seconds)
+    {
+        if (slot)
+            return;
+        using Pending = std::pair<Books *, GSource **>;
+        slot = g_timeout_source_new_seconds(seconds);
+        g_source_set_callback(
+            slot,
+            [](gpointer data) -> gboolean {
+                const auto [books, pending] = *static_cast<Pending *>(data);
+                g_source_unref(std::exchange(*pending, nullptr));
+                books->tell();
+                return G_SOURCE_REMOVE;
+            },
+            new Pending(this, &slot),
+            [](gpointer data) { delete static_cast<Pending *>(data); });
+        g_source_attach(slot, context);
+    }
+
+    static void stop(GSource *&slot)
+    {
+        if (!slot)
+            return;
+        g_source_destroy(slot);
+        g_source_unref(std::exchange(slot, nullptr));
+    }
+
+    // Nobody may start the service again: ask for it after a while, less
+    // often while it keeps failing.
+    void retryLater()
+    {
+        if (retry)
+            return;
+        tellIn(retry, std::min(LastRetrySeconds, FirstRetrySeconds << std::min(retries, 6)));
+        ++retries;
+    }
+
+    void stopRetry() { stop(retry); }
+
+    void startRegistry()
+    {
+        if (!bus)
+            return;
+        GVariant *reply = g_dbus_connection_call_sync(bus,
+                                                      "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus",
+                                                      "StartServiceByName",
+                                                      g_variant_new("(su)", RegistryName, 0u),
+                                                      G_VARIANT_TYPE("(u)"),
+                                                      G_DBUS_CALL_FLAGS_NONE,
+                                                      -1,
+                                                      cancel,
+                                                      nullptr);
+        if (reply)
+            g_variant_unref(reply);
+    }
+
+    // The unique name of the source registry now, empty when it has none.
+    std::string registryOwner()
+    {
+        if (!bus)
+            return {};
+        GVariant *reply = g_dbus_connection_call_sync(bus,
+                                                      "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus",
+                                                      "GetNameOwner",
+                                                      g_variant_new("(s)", RegistryName),
+                                                      G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE,
+                                                      -1,
+                                                      cancel,
+                                                      nullptr);
+        if (!reply)
+            return {};
+        const gchar *owner = nullptr;
+        g_variant_get(reply, "(&s)", &owner);
+        std::string name = owner;
+        g_variant_unref(reply);
+        return name;
+    }
+
+    void watchOwners()
+    {
+        if (bus)
+            return;
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancel, nullptr);
+        if (!bus)
+            return;
+        ownerWatch = g_dbus_connection_signal_subscribe(bus,
+                                                        "org.freedesktop.DBus",
+                                                        "org.freedesktop.DBus",
+                                                        "NameOwnerChanged",
+                                                        "/org/freedesktop/DBus",
+                                                        nullptr,
+                                                        G_DBUS_SIGNAL_FLAGS_NONE,
+                                                        ownerChanged,
+                                                        this,
+                                                        nullptr);
+    }
+
+    void closeAll()
+    {
+        for (auto &[uid, opened] : events)
+            close(opened);
+        for (auto &[uid, opened] : tasks)
+            close(opened);
+        events.clear();
+        tasks.clear();
+        if (registry) {
+            g_signal_handlers_disconnect_by_data(registry, this);
+            g_object_unref(std::exchange(registry, nullptr));
+        }
     }
 
     bool ensureRegistry()
     {
+        watchOwners();
+        if (std::exchange(reopen, false))
+            closeAll();
         if (registry)
             return true;
         // Without the service now, the files are what there is; the next read asks again.
@@ -71,6 +260,8 @@ struct EdsCalendarService::Books
 
     void close(Opened &opened)
     {
+        if (opened.client)
+            g_signal_handlers_disconnect_by_data(opened.client, this);
         if (opened.view) {
             g_signal_handlers_disconnect_by_data(opened.view, this);
             e_cal_client_view_stop(opened.view, nullptr);
@@ -83,14 +274,15 @@ struct EdsCalendarService::Books
 
     // The clients of the enabled sources of one kind, opened once and watched
     // from then on; those of sources gone are closed.
-    QList<ECalClient *> open(const char *extension,
-                             ECalClientSourceType type,
-                             std::map<std::string, Opened> &kept,
-                             int &count)
+    QList<std::pair<std::string, ECalClient *>> open(const char *extension,
+                                                     ECalClientSourceType type,
+                                                     std::map<std::string, Opened> &kept,
+                                                     int &count,
+                                                     QList<std::string> &failed)
     {
         GList *sources = e_source_registry_list_enabled(registry, extension);
         std::map<std::string, Opened> now;
-        QList<ECalClient *> clients;
+        QList<std::pair<std::string, ECalClient *>> clients;
         for (GList *item = sources; item; item = item->next) {
             auto *source = E_SOURCE(item->data);
             ++count;
@@ -108,9 +300,14 @@ struct EdsCalendarService::Books
                                                             guint32(-1),
                                                             cancel,
                                                             nullptr);
-                if (!client)
+                if (!client) {
+                    // The service stopped between listing and opening: what it
+                    // gave before stands.
+                    failed.append(uid);
                     continue;
+                }
                 opened.client = E_CAL_CLIENT(client);
+                g_signal_connect(client, "backend-died", G_CALLBACK(backendDied), this);
                 if (e_cal_client_get_view_sync(opened.client, "#t", &opened.view, cancel, nullptr)) {
                     e_cal_client_view_set_flags(opened.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
                     for (const char *signal :
@@ -119,7 +316,7 @@ struct EdsCalendarService::Books
                     e_cal_client_view_start(opened.view, nullptr);
                 }
             }
-            clients.append(opened.client);
+            clients.append({uid, opened.client});
             now.emplace(uid, opened);
         }
         g_list_free_full(sources, g_object_unref);
@@ -129,12 +326,13 @@ struct EdsCalendarService::Books
         return clients;
     }
 
-    // One VCALENDAR of the objects the query finds, with the zones they name.
-    QByteArray read(ECalClient *client, const QByteArray &query)
+    // One VCALENDAR of the objects the query finds, with the zones they name;
+    // nothing when the service did not answer.
+    std::optional<QByteArray> read(ECalClient *client, const QByteArray &query)
     {
         GSList *objects = nullptr;
         if (!e_cal_client_get_object_list_sync(client, query.constData(), &objects, cancel, nullptr))
-            return {};
+            return std::nullopt;
         QByteArray body;
         QSet<QByteArray> zones;
         for (GSList *item = objects; item; item = item->next) {
@@ -144,7 +342,7 @@ struct EdsCalendarService::Books
         }
         g_slist_free_full(objects, g_object_unref);
         if (body.isEmpty())
-            return {};
+            return QByteArray();
         QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Velmarch//EN\r\n";
         for (const QByteArray &tzid : std::as_const(zones)) {
             ICalTimezone *zone = nullptr;
@@ -159,31 +357,103 @@ struct EdsCalendarService::Books
         return text + body + "END:VCALENDAR\r\n";
     }
 
+    // The service's last good reading, or none when it never gave one.
+    Reading notRead()
+    {
+        qCDebug(lcCalendarService) << "no new reading; the last one stands";
+        if (lastGood)
+            return *lastGood;
+        return {};
+    }
+
+    // A calendar that gave nothing this time keeps what it gave before, and
+    // is opened again at the next read.
+    void add(Reading &reading,
+             const std::string &uid,
+             std::map<std::string, Opened> &kept,
+             const std::optional<QByteArray> &text,
+             std::map<std::string, QByteArray> &texts)
+    {
+        if (!text) {
+            if (auto found = kept.find(uid); found != kept.end()) {
+                close(found->second);
+                kept.erase(found);
+            }
+            if (auto last = lastTexts.find(uid); last != lastTexts.end())
+                put(reading, uid, last->second, texts);
+            return;
+        }
+        put(reading, uid, *text, texts);
+    }
+
+    static void put(Reading &reading,
+                    const std::string &uid,
+                    const QByteArray &text,
+                    std::map<std::string, QByteArray> &texts)
+    {
+        texts[uid] = text;
+        if (text.isEmpty())
+            return;
+        reading.texts.append(text);
+        reading.sources.append(QString::fromStdString(uid));
+    }
+
     Reading readAll(const QDateTime &from, const QDateTime &to)
     {
         Reading reading;
         if (!ensureRegistry())
-            return reading;
+            return notRead();
+        // A registry left from before the service went asks for nobody: the
+        // bus starts it again. A bus without the service still makes a
+        // registry, of nothing.
+        std::string owner = registryOwner();
+        if (owner.empty()) {
+            startRegistry();
+            owner = registryOwner();
+        }
+        if (owner.empty()) {
+            reopen = true;
+            return notRead();
+        }
+        const gint64 now = g_get_monotonic_time();
+        if (owner != lastOwner && !lastOwner.empty())
+            restartSeen = now;
+        if (restartSeen && now - restartSeen >= SettleSeconds * G_USEC_PER_SEC)
+            restartSeen = 0;
+        QList<std::string> failed;
+        const auto calendars = open(E_SOURCE_EXTENSION_CALENDAR,
+                                    E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+                                    events,
+                                    reading.calendars,
+                                    failed);
+        const auto lists = open(E_SOURCE_EXTENSION_TASK_LIST,
+                                E_CAL_CLIENT_SOURCE_TYPE_TASKS,
+                                tasks,
+                                reading.taskLists,
+                                failed);
+        // The service is there only when it answers with calendars.
+        if (reading.calendars + reading.taskLists == 0) {
+            reopen = true;
+            return notRead();
+        }
         reading.reachable = true;
-        const QList<ECalClient *> calendars = open(E_SOURCE_EXTENSION_CALENDAR,
-                                                   E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                                                   events,
-                                                   reading.calendars);
-        const QList<ECalClient *> lists = open(E_SOURCE_EXTENSION_TASK_LIST,
-                                               E_CAL_CLIENT_SOURCE_TYPE_TASKS,
-                                               tasks,
-                                               reading.taskLists);
         if (!from.isValid())
             return reading;
+        std::map<std::string, QByteArray> texts;
+        for (const std::string &uid : std::as_const(failed))
+            add(reading, uid, events, std::nullopt, texts);
         // A day wider each way: all-day and floating events are placed by the
         // service in its own zone; the reader cuts the window again.
         const QByteArray inWindow = "(occur-in-time-range? (make-time \""
                                     + serviceTime(from.addDays(-1)) + "\") (make-time \""
                                     + serviceTime(to.addDays(1)) + "\"))";
-        for (ECalClient *client : calendars) {
-            const QByteArray text = read(client, inWindow);
-            if (!text.isEmpty())
-                reading.texts.append(text);
+        bool whole = failed.isEmpty();
+        for (const auto &[uid, client] : calendars) {
+            const std::optional<QByteArray> text = read(client, inWindow);
+            whole = whole && text;
+            add(reading, uid, events, text, texts);
+            if (!text)
+                continue;
             gchar *address = nullptr;
             if (e_client_get_backend_property_sync(E_CLIENT(client),
                                                    E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
@@ -197,26 +467,65 @@ struct EdsCalendarService::Books
             }
             g_free(address);
         }
-        for (ECalClient *client : lists) {
-            const QByteArray text = read(client, "(not (is-completed?))");
-            if (!text.isEmpty())
-                reading.texts.append(text);
+        for (const auto &[uid, client] : lists) {
+            const std::optional<QByteArray> text = read(client, "(not (is-completed?))");
+            whole = whole && text;
+            add(reading, uid, tasks, text, texts);
         }
+        if (restartSeen) {
+            // Not listed yet, or gone while the service was away: the next
+            // read after the registry settled tells.
+            for (const auto &[uid, text] : lastTexts)
+                if (!texts.count(uid))
+                    put(reading, uid, text, texts);
+            tellIn(settled, guint(SettleSeconds) + 1);
+        }
+        // The service went while it was read: what it said may be cut.
+        if (registryOwner() != owner) {
+            reopen = true;
+            return notRead();
+        }
+        if (whole)
+            retries = 0;
+        else
+            retryLater();
+        qCDebug(lcCalendarService).nospace()
+            << "read " << reading.calendars << " calendars, " << reading.taskLists << " task lists"
+            << (whole ? "" : ", some as before") << (restartSeen ? ", the registry settling" : "");
+        lastOwner = owner;
+        lastTexts = std::move(texts);
+        lastGood = reading;
         return reading;
     }
 
     ~Books()
     {
-        for (auto &[uid, opened] : events)
-            close(opened);
-        for (auto &[uid, opened] : tasks)
-            close(opened);
-        if (registry) {
-            g_signal_handlers_disconnect_by_data(registry, this);
-            g_object_unref(registry);
+        stopRetry();
+        stop(settled);
+        closeAll();
+        if (bus) {
+            if (ownerWatch)
+                g_dbus_connection_signal_unsubscribe(bus, ownerWatch);
+            g_object_unref(bus);
         }
     }
 };
+
+bool EdsCalendarService::schemasInstalled()
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    if (!source)
+        return false;
+    for (const char *id : {"org.gnome.Evolution.DefaultSources",
+                           "org.gnome.evolution-data-server",
+                           "org.gnome.evolution-data-server.calendar"}) {
+        GSettingsSchema *schema = g_settings_schema_source_lookup(source, id, TRUE);
+        if (!schema)
+            return false;
+        g_settings_schema_unref(schema);
+    }
+    return true;
+}
 
 EdsCalendarService::EdsCalendarService()
     : m_context(g_main_context_new())
@@ -225,6 +534,7 @@ EdsCalendarService::EdsCalendarService()
     , m_books(std::make_unique<Books>())
 {
     m_books->cancel = m_cancel;
+    m_books->context = m_context;
     m_thread = std::thread([this] { run(); });
 }
 

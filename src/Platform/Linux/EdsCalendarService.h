@@ -18,6 +18,10 @@ public:
     EdsCalendarService();
     ~EdsCalendarService() override;
 
+    // Whether the settings the library reads are installed: it ends the
+    // process when one is not, as on a desktop whose schemas are broken.
+    static bool schemasInstalled();
+
     void watch(std::function<void()> changed) override;
     void read(const QDateTime &from, const QDateTime &to, Done done) override;
 

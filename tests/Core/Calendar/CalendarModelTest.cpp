@@ -367,3 +367,45 @@ TEST(CalendarModel, TheDesktopServiceJoinsTheFilesAndNothingIsReadTwice)
     EXPECT_EQ(service.reads, reads);
     EXPECT_EQ(made, 1);
 }
+
+// Each calendar is read on its own and shows as soon as it is read: one that
+// takes seconds hides no other meanwhile.
+TEST(CalendarModel, ACalendarSlowToReadHidesNoOther)
+{
+    QTemporaryDir folder;
+    const QString slow = folder.filePath(u"a-slow.ics"_qs);
+    const QString quick = folder.filePath(u"b-quick.ics"_qs);
+    {
+        QFile file(slow);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+        // Years past: nothing to show, but every one parsed.
+        for (int i = 0; i < 200000; ++i)
+            file.write("BEGIN:VEVENT\r\nUID:" + QByteArray::number(i)
+                       + "\r\nSUMMARY:Past\r\nDTSTART;VALUE=DATE:20000101\r\nEND:VEVENT\r\n");
+        file.write("BEGIN:VEVENT\r\nUID:slow\r\nSUMMARY:Slow\r\nDTSTART;VALUE=DATE:20240331\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    {
+        QFile file(quick);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:quick\r\n"
+            "SUMMARY:Quick\r\nDTSTART;VALUE=DATE:20240331\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
+    CalendarModel model([=] { return QStringList{slow, quick}; }, {folder.path()}, clock);
+    std::vector<std::string> shown;
+    QObject::connect(&model, &CalendarModel::changed, [&] {
+        const bool allowed = model.eventAccess() == CalendarAccess::Allowed;
+        const QString access = allowed ? u" allowed"_qs : u" denied"_qs;
+        shown.push_back(QString(titles(model).join(u", "_qs) + access).toStdString());
+    });
+
+    model.follow(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(model).contains(u"Slow"_qs); }, 120000));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Quick allowed");
+    EXPECT_EQ(titles(model), (QStringList{u"Quick"_qs, u"Slow"_qs}));
+    EXPECT_EQ(model.calendarCount(), 2);
+}

@@ -178,23 +178,67 @@ TEST(IcsCalendar, RulesWalkedFromNearTheWindowKeepTheirCountsAndExceptions)
     EXPECT_EQ(numbered.last().start, utc(3, 27, 7));
 }
 
+namespace {
+
+QByteArray observance(const QByteArray &start, const QByteArray &more)
+{
+    return "BEGIN:STANDARD\r\nDTSTART:" + start + "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+           + more + "END:STANDARD\r\n";
+}
+
+QByteArray ruled(const QByteArray &rule)
+{
+    return observance("19000101T000000", "RRULE:" + rule + "\r\n");
+}
+
+// Observances of one rule each; the rules of one zone are judged together.
+QByteArray manyYearly(int count)
+{
+    QByteArray zone;
+    for (int i = 0; i < count; ++i)
+        zone += observance("16010101T030000",
+                           "RRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(i % 12 + 1)
+                               + ";BYMONTHDAY=" + QByteArray::number(i % 28 + 1) + "\r\n");
+    return zone;
+}
+
+QByteArray listed(int observances, int datesEach)
+{
+    QByteArray zone;
+    for (int i = 0; i < observances; ++i) {
+        QByteArray dates;
+        for (int d = 0; d < datesEach; ++d)
+            dates += "RDATE:" + QByteArray::number(1700 + (i * datesEach + d) % 300)
+                     + "0601T000000\r\n";
+        zone += observance("17000101T000000", dates);
+    }
+    return zone;
+}
+
+} // namespace
+
 TEST(IcsCalendar, AZoneWhoseOffsetsChangeFasterThanDailyIsRefused)
 {
-    // Expanding such a zone never ends.
+    // Expanding such a zone never ends, or takes minutes and memory.
     const HangGuard guard(std::chrono::seconds(30));
-    const QByteArrayList rules = {"FREQ=SECONDLY",
-                                  "FREQ=MINUTELY",
-                                  "FREQ=HOURLY",
-                                  DailyEveryMinute,
-                                  YearlyEveryMinute,
-                                  "FREQ=YEARLY;BYDAY=SU;BYHOUR=" + numbers(0, 23)};
-    for (const QByteArray &rule : rules) {
-        SCOPED_TRACE(rule.toStdString());
+    const QByteArrayList zones = {ruled("FREQ=SECONDLY"),
+                                  ruled("FREQ=MINUTELY"),
+                                  ruled("FREQ=HOURLY"),
+                                  ruled(DailyEveryMinute),
+                                  ruled(YearlyEveryMinute),
+                                  ruled("FREQ=YEARLY;BYDAY=SU;BYHOUR=" + numbers(0, 23)),
+                                  // Each rule yearly, thousands of them.
+                                  manyYearly(4000),
+                                  manyYearly(367),
+                                  // More observances, or more listed changes, than any
+                                  // real zone's whole history.
+                                  listed(1001, 0),
+                                  listed(100, 101)};
+    for (const QByteArray &zone : zones) {
+        SCOPED_TRACE(zone.left(200).toStdString());
         const QByteArray text
-            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Restless\r\n"
-              "BEGIN:STANDARD\r\nDTSTART:19000101T000000\r\nTZOFFSETFROM:+0100\r\n"
-              "TZOFFSETTO:+0200\r\nRRULE:"
-              + rule + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Restless\r\n" + zone
+              + "END:VTIMEZONE\r\n"
               + event("UID:r\r\nSUMMARY:Restless\r\nDTSTART;TZID=Restless:20240326T090000\r\n")
               + "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\nDUE;TZID=Restless:20240325T090000\r\n"
                 "END:VTODO\r\nEND:VCALENDAR\r\n";
@@ -205,6 +249,22 @@ TEST(IcsCalendar, AZoneWhoseOffsetsChangeFasterThanDailyIsRefused)
         ASSERT_EQ(contents.reminders.size(), 1);
         EXPECT_EQ(contents.reminders.first().due, QDateTime(QDate(2024, 3, 25), QTime(9, 0)));
     }
+}
+
+// A zone written out with its whole history, hundreds of observances and a
+// rule for each period, is a zone like any other.
+TEST(IcsCalendar, AZoneWithItsWholeHistoryIsKept)
+{
+    const HangGuard guard(std::chrono::seconds(30));
+    const QByteArray zone = listed(300, 1) + manyYearly(20);
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Long\r\n"
+                            + zone + "END:VTIMEZONE\r\n"
+                            + event(
+                                "UID:l\r\nSUMMARY:Long\r\nDTSTART;TZID=Long:20240326T090000\r\n")
+                            + "END:VCALENDAR\r\n";
+    const IcsCalendar::Contents contents = IcsCalendar::parse(text, From, To, Tomorrow);
+    ASSERT_EQ(contents.events.size(), 1);
+    EXPECT_EQ(contents.events.first().start, utc(3, 26, 7));
 }
 
 TEST(IcsCalendar, TasksDueByTodayThatAreNotDone)
