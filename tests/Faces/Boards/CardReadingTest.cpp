@@ -4,6 +4,7 @@
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Core/System/BatteriesModel.h"
 #include "Core/Weather/WeatherModel.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/DrawnTexts.h"
@@ -80,6 +81,7 @@ struct Desk
     std::unique_ptr<CalendarModel> calendar;
     NoFetcher fetcher;
     std::unique_ptr<WeatherModel> weather;
+    std::unique_ptr<BatteriesModel> batteries;
 
     explicit Desk(bool full)
     {
@@ -135,6 +137,13 @@ struct Desk
         weather = std::make_unique<WeatherModel>(forecast.fileName(), fetcher, clock, [] {
             return 0.0;
         });
+        // A mouse running low, headphones in their case, the computer charging.
+        batteries = std::make_unique<BatteriesModel>([](auto done) {
+            using Kind = DeviceBatterySource::Kind;
+            done({{Kind::Mac, 85, {}, true},
+                  {Kind::Mouse, 40, {}, false},
+                  {Kind::Headphones, 60, 90, false}});
+        });
         defaults.setString(WeatherFace::PlaceKey, QStringLiteral("Oslo"));
         defaults.setDouble(WeatherFace::LatitudeKey, 59.91);
         defaults.setDouble(WeatherFace::LongitudeKey, 10.75);
@@ -160,6 +169,7 @@ struct Desk
         context.defaults = &defaults;
         context.calendar = calendar.get();
         context.weather = weather.get();
+        context.batteries = batteries.get();
         WidgetBoardView view(context, defaults);
         WidgetBoard board;
         board.id = storedName(Face::Board1);
@@ -176,6 +186,9 @@ struct Desk
         view.nextRedraw(env);
         if (calendar) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isReading(); }, 10000));
+        }
+        if (batteries) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !batteries->devices().isEmpty(); }, 10000));
         }
         if (weather) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isReadingFile(); }, 10000));
@@ -291,6 +304,19 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
           QStringLiteral("1 AM 39\u00b0"),
           QStringLiteral("2 AM 41\u00b0")}},
         {true, medium, WidgetKind::MonthDots, {QStringLiteral("December 16")}},
+        // Each device on its own, emptiest first; a case's charge is not read.
+        {true,
+         small,
+         WidgetKind::Batteries,
+         {QStringLiteral("Mouse 40 percent"),
+          QStringLiteral("Headphones 60 percent"),
+          QStringLiteral("Computer 85 percent, charging")}},
+        {true,
+         large,
+         WidgetKind::Batteries,
+         {QStringLiteral("Mouse 40 percent"),
+          QStringLiteral("Headphones 60 percent"),
+          QStringLiteral("Computer 85 percent, charging")}},
         {true,
          large,
          WidgetKind::Breaks,
