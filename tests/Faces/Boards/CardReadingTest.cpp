@@ -1,10 +1,12 @@
 #include "Core/Boards/WidgetKind.h"
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
 #include "Core/System/BatteriesModel.h"
+#include "Core/Timers/TimerStore.h"
 #include "Core/Weather/WeatherModel.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/DrawnTexts.h"
@@ -12,6 +14,7 @@
 #include "Faces/Weather/WeatherFace.h"
 #include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
 #include "Faces/Widgets/Time/WorldClocksWidget.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 
@@ -82,6 +85,9 @@ struct Desk
     NoFetcher fetcher;
     std::unique_ptr<WeatherModel> weather;
     std::unique_ptr<BatteriesModel> batteries;
+    std::unique_ptr<TimerStore> timers;
+    FakeNowPlayingSource player;
+    std::unique_ptr<NowPlayingModel> music;
 
     explicit Desk(bool full)
     {
@@ -137,6 +143,16 @@ struct Desk
         weather = std::make_unique<WeatherModel>(forecast.fileName(), fetcher, clock, [] {
             return 0.0;
         });
+        timers = std::make_unique<TimerStore>(defaults, clock);
+        music = std::make_unique<NowPlayingModel>(player);
+        NowPlayingInfo song;
+        song.title = QStringLiteral("Slow Tide");
+        song.artist = QStringLiteral("The Fakes");
+        song.playing = true;
+        song.duration = 200;
+        song.elapsed = 20;
+        song.elapsedAt = double(Moment.toSecsSinceEpoch());
+        music->setState(NowPlayingState::playing(song));
         // A mouse running low, headphones in their case, the computer charging.
         batteries = std::make_unique<BatteriesModel>([](auto done) {
             using Kind = DeviceBatterySource::Kind;
@@ -170,6 +186,8 @@ struct Desk
         context.calendar = calendar.get();
         context.weather = weather.get();
         context.batteries = batteries.get();
+        context.timers = timers.get();
+        context.nowPlaying = music.get();
         WidgetBoardView view(context, defaults);
         WidgetBoard board;
         board.id = storedName(Face::Board1);
@@ -229,6 +247,21 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
         {true, medium, WidgetKind::DigitalClock, {date + u", " + time}},
         {true, small, WidgetKind::AnalogClock, {date + u", " + time}},
         {true, small, WidgetKind::DotClock, {time}},
+        {true, medium, WidgetKind::Timers, {QStringLiteral("5 min timer, 5:00")}},
+        // The song, then the buttons that steer it.
+        {true,
+         medium,
+         WidgetKind::NowPlaying,
+         {QStringLiteral("Slow Tide, The Fakes"),
+          QStringLiteral("Previous"),
+          QStringLiteral("Pause"),
+          QStringLiteral("Next")}},
+        {true, small, WidgetKind::AlbumArt, {QStringLiteral("Slow Tide, The Fakes")}},
+        {true, small, WidgetKind::Record, {QStringLiteral("Slow Tide, The Fakes")}},
+        {true,
+         small,
+         WidgetKind::MiniPlayer,
+         {QStringLiteral("Slow Tide, The Fakes"), QStringLiteral("Pause")}},
         {true, large, WidgetKind::BigDate, {date}},
         {true, small, WidgetKind::Moon, {QStringLiteral("First Quarter, 48% lit")}},
         {true, small, WidgetKind::YearProgress, {QStringLiteral("95% of 2026, 15 days left")}},
