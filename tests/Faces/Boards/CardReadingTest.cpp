@@ -1,4 +1,5 @@
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Breaks/BreakController.h"
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
 #include "Core/NowPlaying/NowPlayingModel.h"
@@ -88,6 +89,7 @@ struct Desk
     std::unique_ptr<TimerStore> timers;
     FakeNowPlayingSource player;
     std::unique_ptr<NowPlayingModel> music;
+    std::unique_ptr<BreakController> breaks;
 
     explicit Desk(bool full)
     {
@@ -144,6 +146,11 @@ struct Desk
             return 0.0;
         });
         timers = std::make_unique<TimerStore>(defaults, clock);
+        // An eye break taken a moment ago.
+        breaks = std::make_unique<BreakController>(BreakController::Services{defaults, clock});
+        breaks->start();
+        breaks->rest(BreakKind::Eye, BreakOrigin::Manual, clock.now());
+        breaks->finish(false, true);
         music = std::make_unique<NowPlayingModel>(player);
         NowPlayingInfo song;
         song.title = QStringLiteral("Slow Tide");
@@ -188,6 +195,7 @@ struct Desk
         context.batteries = batteries.get();
         context.timers = timers.get();
         context.nowPlaying = music.get();
+        context.breaks = breaks.get();
         WidgetBoardView view(context, defaults);
         WidgetBoard board;
         board.id = storedName(Face::Board1);
@@ -350,13 +358,15 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
          {QStringLiteral("Mouse 40 percent"),
           QStringLiteral("Headphones 60 percent"),
           QStringLiteral("Computer 85 percent, charging")}},
+        {true, medium, WidgetKind::NextBreak, {QStringLiteral("Eye break in 20 min")}},
+        {true, medium, WidgetKind::BreakHistory, {QStringLiteral("1-day streak")}},
         {true,
          large,
          WidgetKind::Breaks,
-         {QStringLiteral("0-day streak"),
+         {QStringLiteral("1-day streak"),
           QStringLiteral("No screen balance yet"),
           QStringLiteral("Screen time, 0m"),
-          QStringLiteral("Breaks taken, None yet"),
+          QStringLiteral("Breaks taken, 1 of 1"),
           QStringLiteral("Longest session, 0m"),
           QStringLiteral("Thursday: no breaks"),
           QStringLiteral("Friday: no breaks"),
@@ -364,7 +374,7 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
           QStringLiteral("Sunday: no breaks"),
           QStringLiteral("Monday: no breaks"),
           QStringLiteral("Tuesday: no breaks"),
-          QStringLiteral("Wednesday: no breaks")}},
+          QStringLiteral("Wednesday: kept")}},
         {true,
          small,
          WidgetKind::DaysSince,
