@@ -31,8 +31,8 @@ QString city()
                                                          : QStringLiteral("Asia/Tokyo");
 }
 
-// The staged application showing a board of clocks, a countdown, the jobs
-// and the network, read from outside through AT-SPI as a screen reader
+// The staged application showing a board of clocks, a countdown, the jobs,
+// the network, a days-since count, the day's progress and the breaks, read from outside through AT-SPI as a screen reader
 // reads it.
 class CardReader : public StagedApp
 {
@@ -54,10 +54,15 @@ protected:
                          card(WidgetKind::Countdown, {2, 0, 2, 2}),
                          card(WidgetKind::CityDials, {4, 0, 4, 2}),
                          card(WidgetKind::Jobs, {0, 2, 4, 2}),
-                         card(WidgetKind::Network, {4, 2, 4, 2})};
+                         card(WidgetKind::Network, {4, 2, 4, 2}),
+                         card(WidgetKind::DaysSince, {8, 0, 2, 2}),
+                         card(WidgetKind::DayProgress, {10, 0, 2, 2}),
+                         card(WidgetKind::Breaks, {8, 2, 4, 2})};
         document.set(board);
         // Twelve days and a few hours ahead: twelve midnights to go.
         const QDateTime target = QDateTime(QDate::currentDate().addDays(12), QTime(12, 0));
+        // Twelve midnights ago.
+        const QDateTime since = QDateTime(QDate::currentDate().addDays(-12), QTime(12, 0));
         const QJsonObject stored{{"idleMinutes", 1},
                                  {"welcomeSeen", true},
                                  {"nightMode", "off"},
@@ -67,6 +72,8 @@ protected:
                                  {"countdownTitle", "Launch"},
                                  {"countdownDate", double(target.toSecsSinceEpoch())},
                                  {"worldCities", city()},
+                                 {"daysSinceTitle", "Without a bug"},
+                                 {"daysSinceDate", double(since.toSecsSinceEpoch())},
                                  {"widgetBoards", *document.json()}};
         stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "xdotool", "xwininfo"});
         if (!staged())
@@ -205,4 +212,28 @@ TEST_F(CardReader, theBoardsCardsReadTheirLabelsAndOneElementPerRow)
     ASSERT_EQ(network.size(), 3) << network.join(u'|').toStdString();
     EXPECT_TRUE(network[1].startsWith(QStringLiteral("Down "))) << network[1].toStdString();
     EXPECT_TRUE(network[2].startsWith(QStringLiteral("Up "))) << network[2].toStdString();
+
+    // The title, count and date heard together.
+    const QStringList since = heard(QStringLiteral("Days Since"));
+    ASSERT_EQ(since.size(), 2) << since.join(u'|').toStdString();
+    EXPECT_TRUE(since[1].startsWith(QStringLiteral("Without a bug, 12, days, since ")))
+        << since[1].toStdString();
+
+    // The percentage, without the bar's hour marks.
+    const QStringList day = heard(QStringLiteral("Day Progress"));
+    ASSERT_EQ(day.size(), 2) << day.join(u'|').toStdString();
+    EXPECT_TRUE(day[1].contains(
+        QRegularExpression(QStringLiteral("^Today, \\d+ h( \\d+ m)? left, \\d+%$"))))
+        << day[1].toStdString();
+
+    // The streak, then the balance and each figure as elements of their own.
+    const QStringList breaks = heard(QStringLiteral("Break Streak"));
+    ASSERT_EQ(breaks.size(), 5) << breaks.join(u'|').toStdString();
+    EXPECT_TRUE(breaks[1].contains(QRegularExpression(QStringLiteral("^\\d+-day streak$"))))
+        << breaks[1].toStdString();
+    EXPECT_TRUE(breaks[2].contains(QRegularExpression(
+        QStringLiteral("^(Screen balance \\d+ out of 100|No screen balance yet)$"))))
+        << breaks[2].toStdString();
+    EXPECT_TRUE(breaks[3].startsWith(QStringLiteral("Screen time, "))) << breaks[3].toStdString();
+    EXPECT_TRUE(breaks[4].startsWith(QStringLiteral("Breaks taken, "))) << breaks[4].toStdString();
 }
