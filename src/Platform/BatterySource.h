@@ -17,6 +17,9 @@ public:
         bool charging = false;
         bool onAC = false;
         int minutesToFull = -1; // -1 while there is no estimate
+        // The battery itself runs down, even where the machine counts as on
+        // AC power (a charger too weak to keep up, or the moment of an unplug).
+        bool discharging = false;
 
         friend bool operator==(const Reading &, const Reading &) = default;
     };

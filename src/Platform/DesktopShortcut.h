@@ -20,6 +20,9 @@ public:
     virtual QString trigger() const = 0;
 
 signals:
-    void activated();
+    // atMs: when it was pressed, in milliseconds on a clock of the shortcut's
+    // own: the desktop's time stamps where it gives them, else the arrival of
+    // its word, never the moment the main thread got to it.
+    void activated(qint64 atMs);
     void triggerChanged();
 };

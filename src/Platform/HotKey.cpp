@@ -27,8 +27,7 @@ HotKey::HotKey(Defaults &defaults,
     , m_grab(std::move(grab))
     , m_combo(HotKeyCombo::read(defaults))
 {
-    m_uptime.start();
-    m_grab->onPressed = [this] { pressed(); };
+    m_grab->onPressed = [this](std::chrono::milliseconds at) { pressed(m_grabGap, at); };
     // Taken at launch: no shortcut and no message; the recorder is the way out.
     registerCombo(m_combo);
 }
@@ -70,21 +69,22 @@ void HotKey::useDesktopShortcut(std::unique_ptr<DesktopShortcut> shortcut)
     m_desktop = std::move(shortcut);
     if (!m_desktop)
         return;
-    connect(m_desktop.get(), &DesktopShortcut::activated, this, &HotKey::pressed);
+    connect(m_desktop.get(), &DesktopShortcut::activated, this, [this](qint64 atMs) {
+        pressed(m_desktopGap, std::chrono::milliseconds(atMs));
+    });
     connect(m_desktop.get(), &DesktopShortcut::triggerChanged, this, &HotKey::comboChanged);
     m_desktop->bind(shortcutTrigger(m_combo));
     // The hint and label change even before the desktop answers.
     emit comboChanged();
 }
 
-void HotKey::pressed()
+void HotKey::pressed(PressGap &gap, std::chrono::milliseconds at)
 {
-    // Each toggle opens or closes a window: a burst runs it once, and the
-    // rest costs no more than reading the clock.
-    if (!m_gap.take(std::chrono::milliseconds(m_uptime.elapsed())) || !m_action)
-        return;
-    m_action();
-    m_gap.hold(std::chrono::milliseconds(m_uptime.elapsed()));
+    // Each toggle opens or closes a window: a burst runs it once, judged by
+    // when its parts happened, so a loaded machine neither merges presses
+    // that queued up nor splits a burst it was slow to read.
+    if (gap.take(at) && m_action)
+        m_action();
 }
 
 bool HotKey::registerCombo(const HotKeyCombo &combo)

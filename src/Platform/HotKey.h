@@ -3,9 +3,9 @@
 #include "Core/Triggers/HotKeyCombo.h"
 #include "Core/Triggers/PressGap.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -61,7 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void pressed();
+    void pressed(PressGap &gap, std::chrono::milliseconds at);
     bool registerCombo(const HotKeyCombo &combo);
     void setRecording(bool recording);
     void recordKey(const QKeyEvent &event);
@@ -74,6 +74,7 @@ private:
     bool m_recording = false;
     bool m_monitor = false;
     Refused m_refused;
-    PressGap m_gap;
-    QElapsedTimer m_uptime;
+    // One per clock: the X server's and the desktop shortcut's.
+    PressGap m_grabGap;
+    PressGap m_desktopGap;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,7 @@ public:
     virtual std::optional<QString> character(quint32 nativeScanCode) const = 0;
     virtual void beep() = 0;
 
-    // Called on the main thread each time the grabbed combination is pressed.
-    std::function<void()> onPressed;
+    // Called on the main thread each time the grabbed combination is pressed,
+    // with when it was pressed on the desktop's own clock (the X server's time).
+    std::function<void(std::chrono::milliseconds at)> onPressed;
 };

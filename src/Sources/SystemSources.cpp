@@ -237,9 +237,11 @@ QList<SystemSources::Polled> SystemSources::polledSources()
                  QList<Job> current;
                  if (const std::optional<Job> job = BatterySource::job(battery, now))
                      current.append(*job);
-                 // Unplugged, the charge did not finish: the row goes.
+                 // Unplugged, the charge did not finish: the row goes. A battery that runs
+                 // down counts as unplugged, whatever the power daemon or the mains supply
+                 // still say: on an unplug the battery may tell of it first.
                  m_battery.reconcile(current, m_jobs, Job::State::Done, now, [battery](Job row) {
-                     if (!battery || !battery->onAC)
+                     if (!battery || !battery->onAC || battery->discharging)
                          return std::optional<Job>();
                      row.detail.reset();
                      row.quiet = true;

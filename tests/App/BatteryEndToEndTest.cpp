@@ -108,3 +108,42 @@ TEST_F(Battery, aChargeUnpluggedGoesInsteadOfReadingAsCharged)
         u"away face shows ([0-9]+) jobs:([^\\n]*)\\n(?![\\s\\S]*away face shows)"_qs);
     EXPECT_EQ(last.match(m_output).captured(1), u"0"_qs) << m_output.toStdString();
 }
+
+// On a charger too weak to keep up the daemon says the machine is not on battery while the
+// battery runs down: the display starts by idle with "also on battery" off, and a charge that
+// turns to running down goes, as at an unplug.
+TEST_F(Battery, aWeakChargerIsMainsPowerButEndsTheCharge)
+{
+    if (!staged())
+        return;
+    const QDBusMessage added = mock(u"AddDischargingBattery"_qs,
+                                    {u"bat0"_qs, u"Battery"_qs, 50.0, qint64(7200)});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    const QString battery = added.arguments().value(0).toString();
+
+    QProcessEnvironment env = stagedEnvironment();
+    env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, m_bus->address());
+    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    ASSERT_TRUE(appSays(u"display opened on away, by idle"_qs)) << m_output.toStdString();
+
+    const auto setBattery = [&](const QVariantMap &properties) {
+        const QDBusMessage set = mock(u"SetDeviceProperties"_qs,
+                                      {QVariant::fromValue(QDBusObjectPath(battery)), properties});
+        ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(setBattery({{u"State"_qs, 1u}}));
+    ASSERT_TRUE(appSays(u"battery Charging · 50%"_qs)) << m_output.toStdString();
+
+    // The machine's load outgrows the charger; OnBattery stays false.
+    ASSERT_NO_FATAL_FAILURE(setBattery({{u"State"_qs, 2u}}));
+    ASSERT_TRUE(appSays(u"away face shows 0 jobs:"_qs)) << m_output.toStdString();
+    // Two readings more, a tick of three seconds apart: the display stays, the charge does
+    // not come back as charged.
+    QTest::qWait(7000);
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_FALSE(m_output.contains(u"Charged"_qs)) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(u"display closed"_qs)) << m_output.toStdString();
+    EXPECT_EQ(m_app.state(), QProcess::Running);
+}

@@ -16,7 +16,9 @@ class WaylandShortcut : public StagedApp
 protected:
     void SetUp() override
     {
-        stage(R"({"welcomeSeen": true, "currentFace": "digitalClock"})", {"dbus-daemon", "python3"});
+        // No start by idle: the test server may have sat idle before the test.
+        stage(R"({"welcomeSeen": true, "autoStart": false, "currentFace": "digitalClock"})",
+              {"dbus-daemon", "python3"});
     }
 
     // Tests start it first thing, with the fake's options.
@@ -91,6 +93,25 @@ protected:
         EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     }
 
+    // Waits until the display has opened and closed so many times, then a
+    // while longer for any toggle too many.
+    void expectToggles(int opened, int closed)
+    {
+        const auto count = [this](const QString &text) {
+            m_output += QString::fromUtf8(m_app.readAll());
+            return m_output.count(text);
+        };
+        if (QTest::qWaitFor(
+                [&] {
+                    return count(QStringLiteral("display opened on")) >= opened
+                           && count(QStringLiteral("display closed")) >= closed;
+                },
+                WaitMs))
+            QTest::qWait(1000);
+        EXPECT_EQ(count(QStringLiteral("display opened on")), opened) << m_output.toStdString();
+        EXPECT_EQ(count(QStringLiteral("display closed")), closed) << m_output.toStdString();
+    }
+
     QProcess m_portal;
     QString m_portalOutput;
 };
@@ -160,4 +181,29 @@ TEST_F(WaylandShortcut, aFloodOfActivationsTogglesOnceAndLeavesTheApplicationAns
 
     m_app.terminate();
     EXPECT_TRUE(m_app.waitForFinished(5000)) << "still running after a terminate signal";
+}
+
+// Presses a few hundred milliseconds apart each toggle, however late a busy
+// machine hears them: by the desktop's time stamps where it gives them, else
+// by their arrival on the bus.
+TEST_F(WaylandShortcut, pressesAFewHundredMillisecondsApartEachToggle)
+{
+    ASSERT_NO_FATAL_FAILURE(startPortal());
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("the desktop binds the shortcut to")))
+        << m_output.toStdString();
+
+    // Pressed 350 ms apart by their stamps, but all heard at once, as after a stall.
+    ASSERT_NO_FATAL_FAILURE(portalDoes(QStringLiteral("PressAt"),
+                                       {QStringLiteral("array:uint32:0,350,700,1050,1400")}));
+    ASSERT_NO_FATAL_FAILURE(expectToggles(3, 2));
+
+    // Without time stamps, each at least 600 ms after the last.
+    ASSERT_NO_FATAL_FAILURE(portalDoes(QStringLiteral("PressEvery"),
+                                       {QStringLiteral("uint32:3"), QStringLiteral("uint32:600")}));
+    ASSERT_TRUE(portalSays(QStringLiteral("pressed every"))) << m_portalOutput.toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectToggles(4, 4));
+    EXPECT_EQ(m_app.state(), QProcess::Running);
 }

@@ -1,6 +1,5 @@
 #include "Platform/HotKey.h"
 #include "Core/Settings/Defaults.h"
-#include "Core/Triggers/PressGap.h"
 #include "Support/Fakes/FakeDesktopShortcut.h"
 #include "Support/Fakes/FakeKeyGrab.h"
 #include "Support/QtPrinters.h"
@@ -10,7 +9,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +61,7 @@ TEST(HotKey, storedComboIsGrabbedAtCreationAndNeverWrittenBack)
     Fixture f;
     EXPECT_EQ(f.hotKey->combo(), HotKeyCombo{});
     EXPECT_EQ(f.grab->grabbed, (Combo{2, 0x1900}));
-    f.grab->press();
+    f.grab->press(1000);
     EXPECT_EQ(f.toggles, 1);
     EXPECT_FALSE(f.defaults.contains("hotKey"));
 
@@ -168,7 +166,7 @@ TEST(HotKey, recordingSuspendsTheShortcutAndEndsCleanly)
     f.record();
     EXPECT_TRUE(f.hotKey->isRecording());
     EXPECT_FALSE(f.grab->grabbed) << "pressing the old shortcut must reach the recorder";
-    f.grab->press();
+    f.grab->press(1000);
     EXPECT_EQ(f.toggles, 0);
 
     // Modifiers pressed on their way to a combination neither beep nor end it.
@@ -252,28 +250,56 @@ TEST(HotKey, aDesktopKeptShortcutIsProposedShownAndRunsTheAction)
     fake->choose(u"Ctrl+Alt+Super+V"_s);
     EXPECT_EQ(f.hotKey->label(), u"Ctrl+Alt+Super+V"_s);
     EXPECT_GE(changed.count(), 2);
-    fake->press();
+    fake->press(1000);
     EXPECT_EQ(f.toggles, 1);
     EXPECT_FALSE(f.defaults.contains("hotKey")) << "the desktop's choice is not stored as ours";
 }
 
 // A held key or a desktop's burst of activations is one press, whichever
-// way it arrives: the display opens once instead of flickering.
-TEST(HotKey, aBurstOfPressesTogglesOnce)
+// way it arrives: the display opens once instead of flickering. Presses are
+// judged by when they happened, however late a busy event loop hears them.
+TEST(HotKey, pressesAreJudgedByWhenTheyHappened)
+{
+    struct Case
+    {
+        const char *name;
+        QList<qint64> atMs;
+        int toggles;
+    };
+    const Case cases[] = {
+        {"a burst at one moment", QList<qint64>(50, 5000), 1},
+        {"a stream without a gap", {5000, 5100, 5200, 5300, 5400, 5500, 5600}, 1},
+        {"presses 350 ms apart, heard at once", {5000, 5350, 5700, 6050, 6400}, 5},
+        {"a burst, then a press after a quiet moment", {5000, 5010, 5020, 5320}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture grabbed;
+        for (const qint64 at : c.atMs)
+            grabbed.grab->press(at);
+        EXPECT_EQ(grabbed.toggles, c.toggles) << "grabbed";
+
+        Fixture kept([](FakeKeyGrab &grab) { grab.available = false; });
+        auto desktop = std::make_unique<FakeDesktopShortcut>();
+        FakeDesktopShortcut *fake = desktop.get();
+        kept.hotKey->useDesktopShortcut(std::move(desktop));
+        for (const qint64 at : c.atMs)
+            fake->press(at);
+        EXPECT_EQ(kept.toggles, c.toggles) << "kept by the desktop";
+    }
+}
+
+// The grab's times are the X server's and the desktop's are its own: the two
+// clocks are never compared.
+TEST(HotKey, eachSourceKeepsItsOwnClock)
 {
     Fixture f;
-    for (int i = 0; i < 50; ++i)
-        f.grab->press();
-    EXPECT_EQ(f.toggles, 1);
-
     auto desktop = std::make_unique<FakeDesktopShortcut>();
     FakeDesktopShortcut *fake = desktop.get();
     f.hotKey->useDesktopShortcut(std::move(desktop));
-    for (int i = 0; i < 50; ++i)
-        fake->press();
-    EXPECT_EQ(f.toggles, 1) << "still the same press";
-
-    QTest::qWait(PressGap::Gap.count() + 50);
-    fake->press();
-    EXPECT_EQ(f.toggles, 2) << "after a quiet moment the next press toggles";
+    f.grab->press(1000);
+    fake->press(900000);
+    f.grab->press(1100);
+    fake->press(900100);
+    EXPECT_EQ(f.toggles, 2);
 }

@@ -55,15 +55,19 @@ TEST(UPowerBatteries, readingFromDeviceProperties)
          {device(1, 0, 0), device(2, 57.9, 1, 3930)},
          false,
          Reading{57, true, true, 65}},
-        {"discharging on battery", {device(2, 80, 2)}, true, Reading{80, false, false, -1}},
-        {"discharging before OnBattery tells of the unplug",
+        {"discharging on battery", {device(2, 80, 2)}, true, Reading{80, false, false, -1, true}},
+        {"discharging on a charger too weak to keep up",
          {device(1, 0, 0), device(2, 15, 2)},
          false,
-         Reading{15, false, false, -1}},
+         Reading{15, false, true, -1, true}},
         {"about to discharge, OnBattery not yet told",
          {device(2, 15, 6)},
          false,
-         Reading{15, false, false, -1}},
+         Reading{15, false, true, -1, true}},
+        {"no OnBattery: the battery's state tells",
+         {device(2, 15, 2)},
+         std::nullopt,
+         Reading{15, false, false, -1, true}},
         {"an empty slot and a peripheral's battery are passed over",
          {notPresent, peripheral, device(2, 99, 1, 0)},
          false,
@@ -71,7 +75,7 @@ TEST(UPowerBatteries, readingFromDeviceProperties)
         {"values in other types than UPower's are not read",
          {textPercentage, signedType, device(2, 45, 2)},
          true,
-         Reading{45, false, false, -1}},
+         Reading{45, false, false, -1, true}},
         {"without OnBattery, full counts as on AC",
          {device(2, 100, 4)},
          std::nullopt,
@@ -107,12 +111,12 @@ TEST(UPowerBatteries, readingFromPowerSupplies)
          std::nullopt},
         {"percent from charge counters, no mains supply",
          {uevent("BAT1-charge.uevent")},
-         Reading{75, false, false, -1}},
+         Reading{75, false, false, -1, true}},
         {"nothing", {}, std::nullopt},
-        {"discharging while the mains still reads online",
+        {"discharging while the mains reads online",
          {uevent("AC.uevent"),
           QByteArray(uevent("BAT0.uevent")).replace("=Charging", "=Discharging")},
-         Reading{57, false, false, -1}},
+         Reading{57, false, true, -1, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,15 +234,15 @@ TEST(UPowerBatteries, followsUPowerAndFallsBackWithoutIt)
     const DeviceBatterySource::Device mac{DeviceBatterySource::Kind::Mac, 12, std::nullopt, true};
     EXPECT_EQ(devices, QList<DeviceBatterySource::Device>{mac});
 
-    // Unplugged: the battery discharges before the daemon's OnBattery says so. The reading is
-    // off mains from the first, so the charge cut short goes instead of reading as charged.
+    // Unplugged: the battery discharges before the daemon's OnBattery says so. The reading
+    // says both, so the charge's row can go while the rest still counts as on AC power.
     const QDBusMessage unplugged = control.call("SetDeviceProperties",
                                                 QVariant::fromValue(QDBusObjectPath(path.value())),
                                                 QVariantMap{{"State", 2u}});
     ASSERT_NE(unplugged.type(), QDBusMessage::ErrorMessage)
         << unplugged.errorMessage().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !batteries.read()->charging; }, 5000));
-    EXPECT_EQ(batteries.read(), (Reading{71, false, false, 60}));
+    EXPECT_EQ(batteries.read(), (Reading{71, false, true, 60, true}));
 
     // UPower gone: the kernel's folder answers.
     mock->stop();

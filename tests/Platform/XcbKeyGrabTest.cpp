@@ -74,7 +74,7 @@ TEST(XcbKeyGrab, grabsRefusesTakenCombosAndHearsPresses)
     XcbKeyGrab ours(first.connection, first.root);
     ASSERT_TRUE(ours.isAvailable());
     int pressed = 0;
-    ours.onPressed = [&] { ++pressed; };
+    ours.onPressed = [&](std::chrono::milliseconds) { ++pressed; };
     const HotKeyCombo standard;
     ASSERT_EQ(ours.grab(standard.keyCode, standard.modifiers), KeyGrab::Grab::Done);
     EXPECT_EQ(ours.character(40), "d") << "the key types d without modifiers";
@@ -129,7 +129,8 @@ TEST(XcbKeyGrab, withoutAConnectionNothingIsAvailable)
 }
 
 // The X server repeats a held key as presses alone (detectable auto-repeat)
-// or, by default, as a release and a press with one time stamp.
+// or, by default, as a release and a press with one time stamp. A press
+// carries its time on the server's clock.
 TEST(XcbKeyGrab, aHeldKeyIsOnePress)
 {
     const QByteArray display = qgetenv("VELMARCH_TEST_DISPLAY");
@@ -137,9 +138,7 @@ TEST(XcbKeyGrab, aHeldKeyIsOnePress)
         GTEST_SKIP() << "needs the test X server";
     Client client(display);
     ASSERT_FALSE(xcb_connection_has_error(client.connection));
-    XcbKeyGrab grab(client.connection, client.root);
-    int pressed = 0;
-    grab.onPressed = [&] { ++pressed; };
+    QList<std::int64_t> pressedAt;
     const HotKeyCombo standard;
 
     constexpr std::uint8_t P = XCB_KEY_PRESS, R = XCB_KEY_RELEASE;
@@ -152,22 +151,27 @@ TEST(XcbKeyGrab, aHeldKeyIsOnePress)
     {
         const char *name;
         QList<Event> events;
-        int presses;
+        QList<std::int64_t> pressedAt; // on the server's clock, counted on past its wrap
     };
     const Case cases[] = {
         {"repeats as release and press at one moment",
          {{P, 100}, {R, 760}, {P, 760}, {R, 800}, {P, 800}, {R, 1500}},
-         1},
-        {"repeats as presses alone", {{P, 100}, {P, 760}, {P, 800}, {R, 1500}}, 1},
-        {"two quick taps are two presses", {{P, 100}, {R, 180}, {P, 260}, {R, 340}}, 2},
+         {100}},
+        {"repeats as presses alone", {{P, 100}, {P, 760}, {P, 800}, {R, 1500}}, {100}},
+        {"two quick taps are two presses", {{P, 100}, {R, 180}, {P, 260}, {R, 340}}, {100, 260}},
         {"a tap just after a held key is its own press",
          {{P, 100}, {R, 760}, {P, 760}, {R, 900}, {P, 1000}},
-         2},
+         {100, 1000}},
+        {"the server's clock wraps between two presses",
+         {{P, 0xffffff00}, {R, 0xffffff80}, {P, 0x100}, {R, 0x180}},
+         {0xffffff00, 0x100000100}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        XcbKeyGrab grab(client.connection, client.root);
+        grab.onPressed = [&](std::chrono::milliseconds at) { pressedAt.append(at.count()); };
         ASSERT_EQ(grab.grab(standard.keyCode, standard.modifiers), KeyGrab::Grab::Done);
-        pressed = 0;
+        pressedAt.clear();
         for (const Event &e : c.events) {
             xcb_key_press_event_t key{};
             key.response_type = e.type;
@@ -177,6 +181,6 @@ TEST(XcbKeyGrab, aHeldKeyIsOnePress)
             key.state = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
             grab.nativeEventFilter("xcb_generic_event_t", &key, nullptr);
         }
-        EXPECT_EQ(pressed, c.presses);
+        EXPECT_EQ(pressedAt, c.pressedAt);
     }
 }

@@ -168,6 +168,10 @@ TEST(SystemSources, batteryChargeKeepsItsStartAndEndsByThePlug)
         {"reaches 100 % plugged in", Reading{100, false, true, -1}, false, 1.0},
         {"stops below 100 % plugged in", Reading{93, false, true, -1}, false, 0.93},
         {"unplugged while charging", Reading{90, false, false, -1}, true, 0},
+        {"running down on a charger too weak to keep up",
+         Reading{90, false, true, -1, true},
+         true,
+         0},
         {"battery unreadable", std::nullopt, true, 0},
     };
     for (const Case &c : cases) {

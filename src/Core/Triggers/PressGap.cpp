@@ -1,10 +1,10 @@
 #include "Core/Triggers/PressGap.h"
 
-bool PressGap::take(std::chrono::milliseconds now)
+bool PressGap::take(std::chrono::milliseconds at)
 {
     // Measured from the last thing heard, not the last press taken, so a
     // steady stream stays one press however long it lasts.
-    const bool fresh = !m_last || now - *m_last >= Gap || now < *m_last;
-    m_last = now;
+    const bool fresh = !m_last || at - *m_last >= Gap || at < *m_last;
+    m_last = at;
     return fresh;
 }

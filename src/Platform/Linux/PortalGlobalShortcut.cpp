@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/DBusNames.h"
 #include "Platform/Linux/DBusValue.h"
+#include "Platform/Linux/PortalActivations.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -10,6 +11,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
+
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcShortcut, "velmarch.shortcut", QtInfoMsg)
 
@@ -82,14 +85,16 @@ QString sessionHandleOf(const QVariant &value)
 PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection session, QObject *parent)
     : DesktopShortcut(parent)
     , m_session(std::move(session))
+    , m_activations(new PortalActivations)
 {
     registerTypes();
-    m_session.connect(s_service,
-                      s_path,
-                      s_interface,
-                      QStringLiteral("Activated"),
-                      this,
-                      SLOT(onActivated(QDBusMessage)));
+    m_activations->listen(m_session);
+    m_activationThread.setObjectName(QStringLiteral("shortcut activations"));
+    m_activations->moveToThread(&m_activationThread);
+    connect(&m_activationThread, &QThread::finished, m_activations, &QObject::deleteLater);
+    // Queued: heard on the activations' own thread.
+    connect(m_activations, &PortalActivations::heard, this, &PortalGlobalShortcut::onActivated);
+    m_activationThread.start();
     m_session.connect(s_service,
                       s_path,
                       s_interface,
@@ -100,6 +105,8 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection session, QObject *par
 
 PortalGlobalShortcut::~PortalGlobalShortcut()
 {
+    m_activationThread.quit();
+    m_activationThread.wait();
     if (!m_sessionPath.isEmpty())
         m_session.send(QDBusMessage::createMethodCall(s_service,
                                                       m_sessionPath,
@@ -266,14 +273,19 @@ void PortalGlobalShortcut::takeShortcuts(const QVariant &shortcuts)
     }
 }
 
-void PortalGlobalShortcut::onActivated(const QDBusMessage &message)
+void PortalGlobalShortcut::onActivated(const QDBusMessage &message, qint64 arrivedMs)
 {
     if (!DBusValue::has(message, "osta{sv}", s_peer, "Activated"))
         return;
     const QVariantList arguments = message.arguments();
-    if (arguments.at(0).value<QDBusObjectPath>().path() == m_sessionPath
-        && arguments.at(1).toString() == QLatin1String(ShortcutId))
-        emit activated();
+    if (arguments.at(0).value<QDBusObjectPath>().path() != m_sessionPath
+        || arguments.at(1).toString() != QLatin1String(ShortcutId))
+        return;
+    // The desktop's own time of the press, in milliseconds, where it gives one.
+    const qulonglong timestamp = arguments.at(2).toULongLong();
+    emit activated(timestamp > 0 && timestamp <= qulonglong(std::numeric_limits<qint64>::max())
+                       ? qint64(timestamp)
+                       : arrivedMs);
 }
 
 void PortalGlobalShortcut::onShortcutsChanged(const QDBusMessage &message)

@@ -5,9 +5,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QThread>
 #include <QVariantMap>
 
 #include <functional>
+
+class PortalActivations;
 
 // The desktop portal's global shortcuts: one session, one shortcut that
 // shows or hides the display. Every call is asynchronous; the portal answers
@@ -33,7 +36,7 @@ private slots:
     // Whole messages, so a peer's wrong signature is told rather than
     // dropped unheard.
     void onResponse(const QDBusMessage &message);
-    void onActivated(const QDBusMessage &message);
+    void onActivated(const QDBusMessage &message, qint64 arrivedMs);
     void onShortcutsChanged(const QDBusMessage &message);
 
 private:
@@ -52,4 +55,6 @@ private:
     QString m_trigger;
     Step m_step = Step::Idle;
     quint32 m_token = 0;
+    QThread m_activationThread;
+    PortalActivations *m_activations; // deleted on its thread as the thread ends
 };

@@ -192,13 +192,10 @@ std::optional<BatterySource::Reading> UPowerBatteries::reading(const QList<QVari
         Reading reading;
         reading.percent = qBound(0, int(*percentage), 100);
         reading.charging = state == StateCharging;
-        // A battery that discharges runs the machine, whatever OnBattery says: on an unplug
-        // the daemon may tell of the battery first.
-        const bool discharging = state == StateDischarging || state == StatePendingDischarge;
-        reading.onAC = !discharging
-                       && (onBattery ? !*onBattery
-                                     : (state == StateCharging || state == StateFullyCharged
-                                        || state == StatePendingCharge));
+        reading.onAC = onBattery ? !*onBattery
+                                 : (state == StateCharging || state == StateFullyCharged
+                                    || state == StatePendingCharge);
+        reading.discharging = state == StateDischarging || state == StatePendingDischarge;
         reading.minutesToFull = secondsToFull > 0 ? int(secondsToFull / 60) : -1;
         return reading;
     }
@@ -259,10 +256,9 @@ std::optional<BatterySource::Reading> UPowerBatteries::reading(const QList<QByte
         Reading reading;
         reading.percent = *percent;
         reading.charging = status == "Charging";
-        // The mains may still read online just after an unplug; the battery knows.
-        reading.onAC = status != "Discharging"
-                       && mainsOnline.value_or(status == "Charging" || status == "Full"
-                                               || status == "Not charging");
+        reading.onAC = mainsOnline.value_or(status == "Charging" || status == "Full"
+                                            || status == "Not charging");
+        reading.discharging = status == "Discharging";
         bool ok = false;
         const qint64 seconds = supply.value("TIME_TO_FULL_NOW").toLongLong(&ok);
         reading.minutesToFull = ok && seconds > 0 ? int(seconds / 60) : -1;

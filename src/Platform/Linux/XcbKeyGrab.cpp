@@ -249,7 +249,19 @@ bool XcbKeyGrab::nativeEventFilter(const QByteArray &eventType, void *message, q
     const bool repeat = std::exchange(m_down, true) || key->time == m_releasedAt;
     if (repeat)
         return true;
+    // The press's own time: the event may have waited behind a busy event loop.
+    const std::chrono::milliseconds at = serverTime(key->time);
     if (onPressed)
-        onPressed();
+        onPressed(at);
     return true;
+}
+
+std::chrono::milliseconds XcbKeyGrab::serverTime(std::uint32_t time)
+{
+    // The server's clock wraps after 49 days; steps between presses are far shorter.
+    if (!m_serverTime)
+        m_serverTime = time;
+    else
+        *m_serverTime += std::int32_t(time - std::uint32_t(*m_serverTime));
+    return std::chrono::milliseconds(*m_serverTime);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -50,6 +51,7 @@ private:
     };
 
     Masks readModifierMap() const;
+    std::chrono::milliseconds serverTime(std::uint32_t time);
     QList<std::uint16_t> lockVariants() const;
     void ungrab(const Held &held, const QList<std::uint16_t> &variants);
 
@@ -61,5 +63,7 @@ private:
     bool m_down = false;
     // Auto-repeat arrives as a release and a press with the same time stamp.
     std::optional<std::uint32_t> m_releasedAt;
+    // The server's 32-bit millisecond time, counted on past its wrap.
+    std::optional<std::int64_t> m_serverTime;
     bool m_filterInstalled = false;
 };

@@ -475,7 +475,18 @@ bool DisplayController::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        return keyPressed(key->key(), key->isAutoRepeat() ? KeyRepeat::Yes : KeyRepeat::No);
+        // The X server repeats a held key as a release and a press at one
+        // moment; Qt tells so only when it had already read the press, which
+        // on a busy machine it may not have.
+        const bool repeat = key->isAutoRepeat()
+                            || m_lastRelease == std::pair(key->key(), key->timestamp());
+        return keyPressed(key->key(), repeat ? KeyRepeat::Yes : KeyRepeat::No);
+    }
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            m_lastRelease = std::pair(key->key(), key->timestamp());
+        return false;
     }
     case QEvent::MouseMove:
         // The window sees every movement, tracked child widget or not.

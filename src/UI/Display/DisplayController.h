@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AwakeState;
 class BatterySource;
@@ -153,6 +154,8 @@ private:
     std::optional<DeskWindowing::WindowID> m_previousWindow;
     QDateTime m_shownAt;
     QPoint m_pointerAtShow;
+    // The last key released and the window system's time of it.
+    std::optional<std::pair<int, quint64>> m_lastRelease;
     bool m_controlsVisible = false;
     bool m_startedByIdle = false;
     bool m_isPermanent = false;

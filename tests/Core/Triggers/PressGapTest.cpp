@@ -11,7 +11,7 @@ TEST(PressGap, aStreamWithoutAGapIsOnePress)
     struct Case
     {
         const char *name;
-        QList<int> heardMs;
+        QList<int> atMs;
         QList<int> presses; // indexes of what counts as a new press
     };
     const Case cases[] = {
@@ -26,19 +26,10 @@ TEST(PressGap, aStreamWithoutAGapIsOnePress)
         SCOPED_TRACE(c.name);
         PressGap gap;
         QList<int> presses;
-        for (qsizetype i = 0; i < c.heardMs.size(); ++i) {
-            if (gap.take(milliseconds(c.heardMs[i])))
+        for (qsizetype i = 0; i < c.atMs.size(); ++i) {
+            if (gap.take(milliseconds(c.atMs[i])))
                 presses.append(int(i));
         }
         EXPECT_EQ(presses, c.presses);
     }
-}
-
-TEST(PressGap, whatQueuedDuringASlowToggleJoinsItsPress)
-{
-    PressGap gap;
-    EXPECT_TRUE(gap.take(milliseconds(0)));
-    gap.hold(milliseconds(900)); // the toggle took most of a second
-    EXPECT_FALSE(gap.take(milliseconds(910)));
-    EXPECT_TRUE(gap.take(milliseconds(1300)));
 }

@@ -18,5 +18,5 @@ public:
         bound = trigger;
         emit triggerChanged();
     }
-    void press() { emit activated(); }
+    void press(qint64 atMs) { emit activated(atMs); }
 };

@@ -50,10 +50,11 @@ public:
     }
     void beep() override { ++beeps; }
 
-    // What the desktop does when the user presses the grabbed combination.
-    void press()
+    // What the desktop does when the user presses the grabbed combination at
+    // atMs on the server's clock.
+    void press(qint64 atMs)
     {
         if (grabbed && onPressed)
-            onPressed();
+            onPressed(std::chrono::milliseconds(atMs));
     }
 };

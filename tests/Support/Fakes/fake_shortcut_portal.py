@@ -2,11 +2,17 @@
 """A desktop portal offering global shortcuts, on the session bus, for tests.
 
 Prints "ready" once it owns its name and "bind <trigger>" for each shortcut
-bound. Its own method org.velmarch.FakePortal.Press presses the bound one;
-Flood(n) sends n activations at once. With --wrong-types, every list of
+bound. Its own methods, org.velmarch.FakePortal.*: Press presses the bound
+one without a time stamp, as some portals do; Flood(n) sends n activations
+stamped with one moment, at once; PressAt(offsets) sends at once one press
+stamped at each offset in milliseconds, the last one stamped now, as presses
+heard late all together; PressEvery(n, interval)
+presses n times without time stamps, at least interval milliseconds apart,
+and prints "pressed every" after the last. With --wrong-types, every list of
 shortcuts it sends is a(ii), as from a broken portal.
 """
 import sys
+import time
 
 import dbus
 import dbus.lowlevel
@@ -18,6 +24,10 @@ NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
 SHORTCUTS = "org.freedesktop.portal.GlobalShortcuts"
 TRIGGER = "Ctrl+Alt+Super+D"
+
+
+def now_ms():
+    return int(time.monotonic() * 1000)
 
 
 class Portal(dbus.service.Object):
@@ -93,16 +103,41 @@ class Portal(dbus.service.Object):
         self.bus.flush()
         print("changed", flush=True)
 
+    def activate(self, timestamp):
+        for session in self.sessions:
+            message = dbus.lowlevel.SignalMessage(PATH, SHORTCUTS, "Activated")
+            message.append(dbus.ObjectPath(session), "show-display", dbus.UInt64(timestamp),
+                           dbus.Dictionary({}, signature="sv"), signature="osta{sv}")
+            self.bus.send_message(message)
+
     @dbus.service.method("org.velmarch.FakePortal", in_signature="u")
     def Flood(self, count):
-        for n in range(count):
-            for session in self.sessions:
-                message = dbus.lowlevel.SignalMessage(PATH, SHORTCUTS, "Activated")
-                message.append(dbus.ObjectPath(session), "show-display", dbus.UInt64(n),
-                               dbus.Dictionary({}, signature="sv"), signature="osta{sv}")
-                self.bus.send_message(message)
+        moment = now_ms()
+        for _ in range(count):
+            self.activate(moment)
         self.bus.flush()
         print("flooded", flush=True)
+
+    @dbus.service.method("org.velmarch.FakePortal", in_signature="au")
+    def PressAt(self, offsets):
+        start = now_ms() - max(offsets)
+        for offset in offsets:
+            self.activate(start + int(offset))
+        self.bus.flush()
+
+    @dbus.service.method("org.velmarch.FakePortal", in_signature="uu")
+    def PressEvery(self, count, interval):
+        def press(left):
+            self.activate(0)
+            self.bus.flush()
+            if left > 1:
+                # Scheduled from this press: a slow machine stretches the gap, never shortens it.
+                GLib.timeout_add(interval, press, left - 1)
+            else:
+                print("pressed every", flush=True)
+            return False
+
+        GLib.idle_add(press, count)
 
     @dbus.service.method("org.velmarch.FakePortal")
     def Press(self):

@@ -15,6 +15,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -160,6 +161,26 @@ TEST(DisplayController, keysMoveFacesAndAnyOtherKeyCloses)
     EXPECT_TRUE(rig.display.keyPressed(Qt::Key_Space));
     EXPECT_EQ(rig.display.window(), nullptr);
     EXPECT_FALSE(rig.display.keyPressed(Qt::Key_Right)) << "closed: keys pass on";
+}
+
+// The X server repeats a held key as a release and a press at one moment.
+// Where Qt has not read the press yet it calls neither a repeat; the display
+// still tells them by their times.
+TEST(DisplayController, aRepeatAtTheMomentOfItsReleaseDoesNotClose)
+{
+    Rig rig;
+    rig.display.show(Start::ByUser);
+    const auto send = [&](QEvent::Type type, quint64 time) {
+        QKeyEvent key(type, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+        key.setTimestamp(time);
+        QCoreApplication::sendEvent(rig.display.window(), &key);
+    };
+    send(QEvent::KeyRelease, 1000);
+    send(QEvent::KeyPress, 1000);
+    EXPECT_NE(rig.display.window(), nullptr) << "a repeat";
+    send(QEvent::KeyRelease, 1040);
+    send(QEvent::KeyPress, 1200);
+    EXPECT_EQ(rig.display.window(), nullptr) << "a fresh press";
 }
 
 TEST(DisplayController, pointerClosesAnIdleStartOnlyEarlyAndFar)
