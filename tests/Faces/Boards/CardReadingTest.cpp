@@ -1,14 +1,21 @@
 #include "Core/Boards/WidgetKind.h"
+#include "Core/Breaks/BreakController.h"
 #include "Core/Calendar/CalendarModel.h"
 #include "Core/Jobs/JobStore.h"
+#include "Core/NowPlaying/NowPlayingModel.h"
 #include "Core/Settings/Defaults.h"
 #include "Core/Settings/SettingKey.h"
 #include "Core/Settings/SettingsTable.h"
+#include "Core/System/BatteriesModel.h"
+#include "Core/Timers/TimerStore.h"
+#include "Core/Weather/WeatherModel.h"
 #include "Faces/Boards/WidgetBoardView.h"
 #include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
+#include "Faces/Weather/WeatherFace.h"
 #include "Faces/Widgets/Desk/TextOfTheDayWidgets.h"
 #include "Faces/Widgets/Time/WorldClocksWidget.h"
+#include "Support/Fakes/FakeNowPlayingSource.h"
 #include "Support/ManualClock.h"
 #include "Support/Render.h"
 
@@ -25,6 +32,30 @@ namespace {
 
 const QDateTime Moment(QDate(2026, 12, 16), QTime(14, 33));
 const QRectF Screen(0, 0, 1200, 800);
+
+// Never answers: the forecast comes from the cache file alone.
+struct NoFetcher final : WeatherFetcher
+{
+    void start(const WeatherCache &, Done) override {}
+    void cancel() override {}
+};
+
+// Hours from the one before now on, at 4 to 9 degrees, every one rainy.
+QByteArray rainyHours()
+{
+    QStringList steps;
+    const QDateTime hour0 = QDateTime(Moment.date(), QTime(Moment.time().hour(), 0));
+    for (int i = 0; i < 14; ++i) {
+        steps.append(QStringLiteral(
+                         R"({"time":"%1","data":{"instant":{"details":{"air_temperature":%2,)"
+                         R"("wind_speed":3.5}},"next_1_hours":{"summary":{"symbol_code":"rain"}}}})")
+                         .arg(hour0.addSecs(3600 * (i - 1)).toUTC().toString(Qt::ISODate))
+                         .arg(4 + i % 6));
+    }
+    return QStringLiteral(R"({"type":"Feature","properties":{"timeseries":[%1]}})")
+        .arg(steps.join(u','))
+        .toUtf8();
+}
 
 // What a reader hears of a card: its text, then each piece inside it.
 QStringList heard(const AccessiblePart &card)
@@ -52,6 +83,13 @@ struct Desk
     ManualClock clock{Moment};
     JobStore jobs;
     std::unique_ptr<CalendarModel> calendar;
+    NoFetcher fetcher;
+    std::unique_ptr<WeatherModel> weather;
+    std::unique_ptr<BatteriesModel> batteries;
+    std::unique_ptr<TimerStore> timers;
+    FakeNowPlayingSource player;
+    std::unique_ptr<NowPlayingModel> music;
+    std::unique_ptr<BreakController> breaks;
 
     explicit Desk(bool full)
     {
@@ -63,6 +101,9 @@ struct Desk
         defaults.setDouble(SettingKey::countdownDate, double(Moment.addDays(12).toSecsSinceEpoch()));
         defaults.setString(SettingKey::worldCities, QStringLiteral("Asia/Tokyo"));
         defaults.setString(SettingKey::statusText, QStringLiteral("Back at 3pm, knock twice"));
+        defaults.setString(SettingKey::daysSinceTitle, QStringLiteral("Without a bug"));
+        defaults.setDouble(SettingKey::daysSinceDate,
+                           double(Moment.addDays(-12).toSecsSinceEpoch()));
         Job job;
         job.id = QStringLiteral("docs");
         job.title = QStringLiteral("Build the docs");
@@ -91,6 +132,44 @@ struct Desk
             file.close();
         }
         const QString path = file.fileName();
+
+        WeatherCache cache = WeatherCache::fresh(WeatherLocation::from(59.91, 10.75));
+        cache.body = rainyHours();
+        cache.fetched = Moment.addSecs(-60);
+        cache.expires = Moment.addSecs(3600);
+        cache.notBefore = Moment.addSecs(3600);
+        QFile forecast(dir.filePath(QStringLiteral("weather.json")));
+        if (forecast.open(QIODevice::WriteOnly))
+            forecast.write(cache.toJson());
+        forecast.close();
+        weather = std::make_unique<WeatherModel>(forecast.fileName(), fetcher, clock, [] {
+            return 0.0;
+        });
+        timers = std::make_unique<TimerStore>(defaults, clock);
+        // An eye break taken a moment ago.
+        breaks = std::make_unique<BreakController>(BreakController::Services{defaults, clock});
+        breaks->start();
+        breaks->rest(BreakKind::Eye, BreakOrigin::Manual, clock.now());
+        breaks->finish(false, true);
+        music = std::make_unique<NowPlayingModel>(player);
+        NowPlayingInfo song;
+        song.title = QStringLiteral("Slow Tide");
+        song.artist = QStringLiteral("The Fakes");
+        song.playing = true;
+        song.duration = 200;
+        song.elapsed = 20;
+        song.elapsedAt = double(Moment.toSecsSinceEpoch());
+        music->setState(NowPlayingState::playing(song));
+        // A mouse running low, headphones in their case, the computer charging.
+        batteries = std::make_unique<BatteriesModel>([](auto done) {
+            using Kind = DeviceBatterySource::Kind;
+            done({{Kind::Mac, 85, {}, true},
+                  {Kind::Mouse, 40, {}, false},
+                  {Kind::Headphones, 60, 90, false}});
+        });
+        defaults.setString(WeatherFace::PlaceKey, QStringLiteral("Oslo"));
+        defaults.setDouble(WeatherFace::LatitudeKey, 59.91);
+        defaults.setDouble(WeatherFace::LongitudeKey, 10.75);
         calendar = std::make_unique<CalendarModel>([path] { return QStringList{path}; },
                                                    QStringList{},
                                                    clock);
@@ -112,6 +191,11 @@ struct Desk
         FaceView::Context context{jobs, false, {}};
         context.defaults = &defaults;
         context.calendar = calendar.get();
+        context.weather = weather.get();
+        context.batteries = batteries.get();
+        context.timers = timers.get();
+        context.nowPlaying = music.get();
+        context.breaks = breaks.get();
         WidgetBoardView view(context, defaults);
         WidgetBoard board;
         board.id = storedName(Face::Board1);
@@ -128,6 +212,12 @@ struct Desk
         view.nextRedraw(env);
         if (calendar) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar->isReading(); }, 10000));
+        }
+        if (batteries) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !batteries->devices().isEmpty(); }, 10000));
+        }
+        if (weather) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isReadingFile(); }, 10000));
         }
         render(Screen.size().toSize(), view, env);
         return view.accessibleParts(Screen, env);
@@ -165,6 +255,21 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
         {true, medium, WidgetKind::DigitalClock, {date + u", " + time}},
         {true, small, WidgetKind::AnalogClock, {date + u", " + time}},
         {true, small, WidgetKind::DotClock, {time}},
+        {true, medium, WidgetKind::Timers, {QStringLiteral("5 min timer, 5:00")}},
+        // The song, then the buttons that steer it.
+        {true,
+         medium,
+         WidgetKind::NowPlaying,
+         {QStringLiteral("Slow Tide, The Fakes"),
+          QStringLiteral("Previous"),
+          QStringLiteral("Pause"),
+          QStringLiteral("Next")}},
+        {true, small, WidgetKind::AlbumArt, {QStringLiteral("Slow Tide, The Fakes")}},
+        {true, small, WidgetKind::Record, {QStringLiteral("Slow Tide, The Fakes")}},
+        {true,
+         small,
+         WidgetKind::MiniPlayer,
+         {QStringLiteral("Slow Tide, The Fakes"), QStringLiteral("Pause")}},
         {true, large, WidgetKind::BigDate, {date}},
         {true, small, WidgetKind::Moon, {QStringLiteral("First Quarter, 48% lit")}},
         {true, small, WidgetKind::YearProgress, {QStringLiteral("95% of 2026, 15 days left")}},
@@ -213,8 +318,78 @@ TEST(CardReading, cardsReadTheirLabelsAndTheirTextsInReadingOrder)
           QStringLiteral("0, Finished"),
           QStringLiteral("0, Failed")}},
         {true, small, WidgetKind::Reminders, {QStringLiteral("1"), u"Water the plants, " + fivePm}},
+        {true,
+         medium,
+         WidgetKind::Weather,
+         {QStringLiteral("Oslo, 41\u00b0, H 48\u00b0 L 39\u00b0"),
+          QStringLiteral("3 PM 43\u00b0"),
+          QStringLiteral("4 PM 45\u00b0"),
+          QStringLiteral("5 PM 46\u00b0"),
+          QStringLiteral("6 PM 48\u00b0"),
+          QStringLiteral("7 PM 39\u00b0")}},
+        // The range row of a large card is a picture, not read.
+        {true,
+         large,
+         WidgetKind::Weather,
+         {QStringLiteral("Oslo, 41\u00b0, 8 mph, MET Norway"),
+          QStringLiteral("3 PM 43\u00b0"),
+          QStringLiteral("4 PM 45\u00b0"),
+          QStringLiteral("5 PM 46\u00b0"),
+          QStringLiteral("6 PM 48\u00b0"),
+          QStringLiteral("7 PM 39\u00b0"),
+          QStringLiteral("8 PM 41\u00b0"),
+          QStringLiteral("9 PM 43\u00b0"),
+          QStringLiteral("10 PM 45\u00b0"),
+          QStringLiteral("11 PM 46\u00b0"),
+          QStringLiteral("12 AM 48\u00b0"),
+          QStringLiteral("1 AM 39\u00b0"),
+          QStringLiteral("2 AM 41\u00b0")}},
+        {true, medium, WidgetKind::MonthDots, {QStringLiteral("December 16")}},
+        // Each device on its own, emptiest first; a case's charge is not read.
+        {true,
+         small,
+         WidgetKind::Batteries,
+         {QStringLiteral("Mouse 40 percent"),
+          QStringLiteral("Headphones 60 percent"),
+          QStringLiteral("Computer 85 percent, charging")}},
+        {true,
+         large,
+         WidgetKind::Batteries,
+         {QStringLiteral("Mouse 40 percent"),
+          QStringLiteral("Headphones 60 percent"),
+          QStringLiteral("Computer 85 percent, charging")}},
+        {true, medium, WidgetKind::NextBreak, {QStringLiteral("Eye break in 20 min")}},
+        {true, medium, WidgetKind::BreakHistory, {QStringLiteral("1-day streak")}},
+        {true,
+         large,
+         WidgetKind::Breaks,
+         {QStringLiteral("1-day streak"),
+          QStringLiteral("No screen balance yet"),
+          QStringLiteral("Screen time, 0m"),
+          QStringLiteral("Breaks taken, 1 of 1"),
+          QStringLiteral("Longest session, 0m"),
+          QStringLiteral("Thursday: no breaks"),
+          QStringLiteral("Friday: no breaks"),
+          QStringLiteral("Saturday: no breaks"),
+          QStringLiteral("Sunday: no breaks"),
+          QStringLiteral("Monday: no breaks"),
+          QStringLiteral("Tuesday: no breaks"),
+          QStringLiteral("Wednesday: kept")}},
+        {true,
+         small,
+         WidgetKind::DaysSince,
+         {QStringLiteral("Without a bug, 12, days, since Dec 4, 2026")}},
         // Texts as drawn: the title before its detail, the quote before
         // whom it is by, a wrapped line as one text.
+        // Bar charts are pictures, not read.
+        {true, medium, WidgetKind::ScreenTime, {QStringLiteral("0m, Daily average 0m")}},
+        {true, medium, WidgetKind::Wind, {QStringLiteral("Oslo, 8 mph, Gentle breeze")}},
+        // The day bar and its hour marks are a picture, not read.
+        {true, small, WidgetKind::DayProgress, {QStringLiteral("Today, 9 h left, 60%")}},
+        {true,
+         large,
+         WidgetKind::DayProgress,
+         {QStringLiteral("Today, 9 h 27 m left, 60%, Week, 51%, Month, 50%, Year, 95%")}},
         {true, small, WidgetKind::Status, {QStringLiteral("Back at 3pm, knock twice")}},
         {true,
          small,

@@ -5,6 +5,7 @@
 #include "Core/Time/DateText.h"
 #include "Core/Time/SameZone.h"
 #include "Faces/Boards/Kit/WidgetKit.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QPainter>
@@ -86,6 +87,8 @@ void DaysSinceWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
     const Theme &theme = env.theme;
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
+    // Title, count and date are heard together, as one sentence.
+    DrawnTexts::group(painter, a);
     const QRectF head
         = WidgetHeader::draw(painter, a, l, u"calendar.badge.checkmark"_qs, shownTitle(), theme);
     const QFont countFont = WidgetText::rounded(countSize(l.size.width(), l.size.height(), u),

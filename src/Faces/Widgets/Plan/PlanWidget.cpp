@@ -9,6 +9,7 @@
 #include "Core/Time/SameZone.h"
 #include "Faces/Boards/Kit/WidgetKit.h"
 #include "Faces/Calendar/CalendarFace.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Widgets/Desk/TextBlock.h"
 #include "Faces/Widgets/Plan/PlanLayouts.h"
@@ -281,6 +282,8 @@ void PlanWidget::paintMonth(QPainter &painter,
     const QList<MonthGrid::Week> weeks = MonthGrid::weeks(today, DateText::firstWeekday(m_locale));
     const QSet<int> busy = Agenda::busyDays(now, events);
     const bool beside = monthBeside(l.size.width(), l.size.height(), u);
+    // The dots are a picture of the month: the card is heard as today's date.
+    DrawnTexts::label(painter, area, DateText::date(today, m_locale, u"MMMMd"_qs));
 
     const auto caption = [&](const QRectF &rect) {
         const QString month = DateText::monthName(today.month(), m_locale, DateText::Width::Full);

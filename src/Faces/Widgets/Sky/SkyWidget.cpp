@@ -1,6 +1,7 @@
 #include "Faces/Widgets/Sky/SkyWidget.h"
 
 #include "Faces/Boards/Kit/WidgetKit.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Weather/WeatherSymbols.h"
 #include "Faces/Widgets/WidgetPaint.h"
@@ -440,6 +441,8 @@ void SkyWidget::paintWind(QPainter &painter, const Card &c) const
         labels << WeatherForecast::hourText(hour.time, m_locale);
     }
     const auto bars = [&](const QRectF &rect) {
+        // The bars are a picture of the coming hours; the readout says it.
+        DrawnTexts::hide(painter, rect);
         WidgetBars::draw(painter,
                          rect,
                          values,

@@ -7,6 +7,7 @@
 #include "Faces/Boards/Kit/WidgetMeter.h"
 #include "Faces/Boards/Kit/WidgetRing.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/FixedDigits.h"
 #include "Faces/Kit/Symbols.h"
@@ -126,14 +127,6 @@ void BatteriesWidget::follow(const Environment &env) const
         m_follow.reset();
 }
 
-QString BatteriesWidget::accessibleName(const Environment &) const
-{
-    QStringList labels;
-    for (const Device &device : shown())
-        labels.append(accessibleLabel(device));
-    return labels.join(QStringLiteral("; "));
-}
-
 BatteriesWidget::Devices BatteriesWidget::shown() const
 {
     if (m_fixed)
@@ -153,6 +146,8 @@ static void drawRow(QPainter &painter,
                     const Theme &theme)
 {
     const QColor tint = BatteriesWidget::tint(device, theme);
+    // Each device is heard as one element; its case's charge is not read.
+    DrawnTexts::label(painter, row, BatteriesWidget::accessibleLabel(device));
     const qreal symbolFrame = 0.15 * r;
     const qreal symbolSize = 0.095 * r;
     Symbols::draw(painter,
@@ -223,6 +218,7 @@ static void drawRingItem(QPainter &painter,
                          bool named)
 {
     const QColor tint = BatteriesWidget::tint(device, theme);
+    DrawnTexts::label(painter, column, BatteriesWidget::accessibleLabel(device));
     const QFont percentFont = WidgetText::rounded((named ? 0.1 : 0.078) * u, QFont::DemiBold);
     const QFont nameFont = WidgetText::rounded(0.066 * u, QFont::Medium);
     const qreal gap = 0.0264 * u;

@@ -38,8 +38,6 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;
-    // Every device's label in the order shown, separated by "; ".
-    QString accessibleName(const Environment &env) const override;
 
 private:
     void follow(const Environment &env) const;

@@ -6,6 +6,7 @@
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetMeter.h"
+#include "Faces/Kit/DrawnTexts.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -157,6 +158,8 @@ void DayProgressWidget::draw(QPainter &painter, const QRectF &bounds, const Envi
                        alignment | Qt::AlignVCenter);
     }
     y += labelHeight;
+    // The bar and its hour marks are a picture; the percentage says it all.
+    DrawnTexts::hide(painter, QRectF(bar.left(), bar.top(), bar.width(), y - bar.top()));
     if (!size.tall())
         return;
 

@@ -2,6 +2,7 @@
 
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetMessage.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Symbols.h"
 #include "Faces/Weather/WeatherSymbols.h"
@@ -175,9 +176,16 @@ void WeatherWidget::drawContent(QPainter &painter,
         for (qsizetype i = 0; i < hours.size(); ++i) {
             const WeatherHour &hour = hours[i];
             const qreal x = rect.left() + i * width;
+            const QString when = WeatherForecast::hourText(hour.time.toTimeZone(now.timeZone()),
+                                                           locale);
+            const QString degrees = WeatherForecast::temperature(hour.temperature, locale);
+            // Each hour is heard as one element: its time and its temperature.
+            DrawnTexts::label(painter,
+                              QRectF(x, y, width, block),
+                              QStringLiteral("%1 %2").arg(when, degrees));
             TimeText::line(painter,
                            QRectF(x, y, width, TimeText::height(smallFont)),
-                           WeatherForecast::hourText(hour.time.toTimeZone(now.timeZone()), locale),
+                           when,
                            smallFont,
                            secondary,
                            Qt::AlignCenter);
@@ -192,7 +200,7 @@ void WeatherWidget::drawContent(QPainter &painter,
                                   symbolTop + 0.13 * u + 0.0231 * u,
                                   width,
                                   TimeText::height(valueFont)),
-                           WeatherForecast::temperature(hour.temperature, locale),
+                           degrees,
                            valueFont,
                            primary,
                            Qt::AlignCenter,
@@ -297,6 +305,8 @@ void WeatherWidget::drawContent(QPainter &painter,
         const QString high = range ? WeatherForecast::temperature(range->high, locale) : QString();
         const qreal lowWidth = TimeText::width(rangeFont, low, true);
         const qreal highWidth = TimeText::width(rangeFont, high, true);
+        // The low, the bar and the high are a picture of the day's range.
+        DrawnTexts::hide(painter, QRectF(area.left(), y, area.width(), rowHeight));
         TimeText::line(painter,
                        QRectF(area.left(), y, lowWidth + 1, rowHeight),
                        low,

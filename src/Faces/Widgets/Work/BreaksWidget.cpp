@@ -8,6 +8,7 @@
 #include "Faces/Boards/Kit/WidgetStat.h"
 #include "Faces/Breaks/BreakFace.h"
 #include "Faces/Breaks/BreakFaceParts.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QPainter>
@@ -26,17 +27,6 @@ bool BreaksWidget::setEvery(int minutes)
 bool BreaksWidget::applySettings(const Defaults &defaults)
 {
     return setEvery(int(std::clamp<qint64>(defaults.integer(BreakSettings::Every), 0, 10000)));
-}
-
-QString BreaksWidget::accessibleName(const Environment &env) const
-{
-    const QDateTime now = env.moment();
-    if (!now.isValid())
-        return {};
-    static const BreakStats none;
-    const BreakStats &stats = m_breaks ? m_breaks->stats() : none;
-    const BalanceRing ring{stats.day(now).balance(double(m_every) * 60)};
-    return BreakFace::streakText(stats.streak(now)) + QStringLiteral(", ") + ring.accessibleLabel();
 }
 
 void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environment &env) const
@@ -80,8 +70,11 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
     const auto ring = [&](QPointF centre, qreal side) {
         if (side <= 0)
             return;
-        BalanceRing{balance, side, accent, faint, env.theme.primary.toColor()}.paint(painter,
-                                                                                     centre);
+        const BalanceRing balanceRing{balance, side, accent, faint, env.theme.primary.toColor()};
+        balanceRing.paint(painter, centre);
+        DrawnTexts::label(painter,
+                          QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
+                          balanceRing.accessibleLabel());
     };
     const auto stats3 = [&](QPointF topLeft, qreal width, QList<Stat> list, qreal spacing) {
         qreal y = topLeft.y();
@@ -92,6 +85,8 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
                                                  stat.caption,
                                                  stat.value,
                                                  env.theme);
+            // A caption and its value are heard together.
+            DrawnTexts::group(painter, used);
             y = used.bottom() + spacing;
         }
     };
@@ -102,14 +97,20 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
         WeekDots dots{stats.week(now), now, side, accent, env.theme.secondary.toColor()};
         return dots;
     };
+    // Each day is heard by its whole name and how its breaks went.
+    const auto paintDots = [&](const WeekDots &dots, QPointF topLeft) {
+        dots.paint(painter, topLeft);
+        for (qsizetype i = 0; i < dots.week.size(); ++i)
+            DrawnTexts::label(painter, dots.cell(i, topLeft), WeekDots::dayLabel(dots.week[i]));
+    };
 
     if (l.tall()) {
         const qreal dotsSide = std::min(0.14 * u, std::max<qreal>(0, W - 0.21 * u) / 10);
         const WeekDots dots = weekDots(dotsSide);
         const QSizeF dotsSize = dots.size();
-        dots.paint(painter,
-                   QPointF(area.center().x() - dotsSize.width() / 2,
-                           area.bottom() - dotsSize.height()));
+        paintDots(dots,
+                  QPointF(area.center().x() - dotsSize.width() / 2,
+                          area.bottom() - dotsSize.height()));
         qreal bottom = area.bottom() - dotsSize.height() - 0.05 * u;
         if (!wide) {
             const qreal height = WidgetStat::height(l);
@@ -146,8 +147,7 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
             if (W > 3.2 * u) {
                 const WeekDots dots = weekDots(0.11 * u);
                 const QSizeF size = dots.size();
-                dots.paint(painter,
-                           QPointF(area.right() - size.width(), middle - size.height() / 2));
+                paintDots(dots, QPointF(area.right() - size.width(), middle - size.height() / 2));
             }
         } else {
             ring(area.center(), side);

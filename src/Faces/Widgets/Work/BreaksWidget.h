@@ -18,8 +18,6 @@ public:
     bool applySettings(const Defaults &defaults);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The streak, then the balance.
-    QString accessibleName(const Environment &env) const override;
     Redraw nextRedraw(const Environment &) const override { return Redraw::NextMinute; }
 
 private:

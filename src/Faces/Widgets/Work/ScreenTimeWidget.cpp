@@ -6,6 +6,7 @@
 #include "Faces/Boards/Kit/WidgetFrame.h"
 #include "Faces/Boards/Kit/WidgetHeader.h"
 #include "Faces/Boards/Kit/WidgetText.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 
 #include <QLocale>
@@ -68,9 +69,12 @@ void ScreenTimeWidget::paint(QPainter &painter, const QRectF &bounds, const Envi
     const QFont small = WidgetText::rounded(0.066 * u, QFont::Medium);
     const qreal smallLine = WidgetText::lineHeight(small);
     const auto bars = [&](const QRectF &rect) {
-        if (rect.width() > 0 && rect.height() > 0)
+        if (rect.width() > 0 && rect.height() > 0) {
+            // The bars are a picture of the week; the figures say it.
+            DrawnTexts::hide(painter, rect);
             WidgetBars::draw(
                 painter, rect, values, labels, std::nullopt, accent, faint, l, primary, secondary);
+        }
     };
 
     if (l.wide() && !l.tall()) {
