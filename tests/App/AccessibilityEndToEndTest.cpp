@@ -1,19 +1,15 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Support/Fakes/FakeMprisPlayer.h"
 #include "Support/Fakes/FakeStatusNotifierWatcher.h"
-#include "Support/StagedApp.h"
+#include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,23 +17,19 @@
 namespace {
 
 constexpr int WaitMs = 30000;
-const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // The staged application on the test X server, its accessibility bus
 // started on the test's private session bus, read and driven from outside
 // through AT-SPI as a screen reader does. The display opens on Now Playing;
 // Away and a board with the Jobs and Up Next cards follow it.
-class ScreenReader : public StagedApp
+class ScreenReader : public ReaderApp
 {
 protected:
     void SetUp() override
     {
-        m_python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                  {QStringLiteral("/usr/bin")});
-        if (!QFile::exists(Launcher) || m_python.isEmpty()
-            || QProcess::execute(m_python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
-                   != 0)
-            GTEST_SKIP() << "at-spi2-core or python3-pyatspi is not installed";
+        ReaderApp::SetUp();
+        if (IsSkipped())
+            return;
         BoardDocument document = BoardDocument::standard();
         WidgetBoard board = document.board(Face::Board1);
         board.widgets
@@ -51,80 +43,13 @@ protected:
                            {"faceOrder", QJsonArray{"nowPlaying", "away", "deck1"}},
                            {"facesOn", QJsonArray{"nowPlaying", "away", "deck1"}},
                            {"widgetBoards", *document.json()}};
-        stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "dbus-send", "xdotool", "xwininfo"});
-        if (!staged())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        // Off the display, the launcher leaves the X server's root window
-        // alone; its socket goes into a folder of the test's own.
-        env.remove(QStringLiteral("DISPLAY"));
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_launcher.setProcessEnvironment(env);
-        m_launcher.start(Launcher, {QStringLiteral("--launch-immediately")});
-        ASSERT_TRUE(m_launcher.waitForStarted(WaitMs));
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
-                                                            QStringLiteral("reader"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QDBusInterface a11y(QStringLiteral("org.a11y.Bus"),
-                                    QStringLiteral("/org/a11y/bus"),
-                                    QStringLiteral("org.a11y.Bus"),
-                                    bus);
-                const QDBusReply<QString> address = a11y.call(QStringLiteral("GetAddress"));
-                m_a11yAddress = address.isValid() ? address.value() : QString();
-                return !m_a11yAddress.isEmpty();
-            },
-            WaitMs))
-            << "the accessibility bus never started";
+        startReader(stored, {"dbus-daemon", "dbus-send", "xdotool", "xwininfo"});
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_second, &m_app, &m_launcher})
-            stopProcess(*process, WaitMs);
-        QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = stagedEnvironment();
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        // The application finds the accessibility bus through the session bus.
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        return env;
-    }
-
-    QString run(const QString &program, const QStringList &arguments)
-    {
-        return runTool(environment(), program, arguments, WaitMs);
-    }
-
-    // Runs the steps of the probe against the application; one result each,
-    // up to the first that found nothing.
-    QJsonArray probe(const QJsonArray &steps)
-    {
-        QProcess process;
-        QProcessEnvironment env = environment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
-        process.setProcessEnvironment(env);
-        process.start(m_python,
-                      {QStringLiteral(VELMARCH_SOURCE_DIR "/tests/App/atspi_probe.py"),
-                       QString::number(m_app.processId()),
-                       QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-        // The application answers the reader meanwhile; the test's bus objects too.
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 2 * WaitMs))
-            process.kill();
-        const QByteArray out = process.readAllStandardOutput();
-        m_probeErrors += QString::fromUtf8(process.readAllStandardError());
-        return QJsonDocument::fromJson(out).array();
+        stopProcess(m_second, WaitMs);
+        ReaderApp::TearDown();
     }
 
     // The stored settings, as the application last wrote them.
@@ -150,11 +75,7 @@ protected:
         return folder + u'/' + name;
     }
 
-    QString m_python;
-    QString m_a11yAddress;
-    QProcess m_launcher;
     QProcess m_second;
-    QString m_probeErrors;
 };
 
 QJsonObject find(const QString &name, int wait = 15)
@@ -171,7 +92,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     player.play(QStringLiteral("Song of Tests"),
                 QStringLiteral("The Fakes"),
                 QStringLiteral("Paused"));
-    QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("reader"));
+    QDBusConnection bus = readerBus();
     FakeStatusNotifierWatcher watcher;
     ASSERT_TRUE(watcher.serve(bus));
 
@@ -187,16 +108,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
                               << m_probeErrors.toStdString();
 
     // The Away face reads its job's row.
-    run(QStringLiteral("dbus-send"),
-        // Waiting for the answer keeps the caller on the bus while the
-        // application asks who it is.
-        {QStringLiteral("--session"),
-         QStringLiteral("--print-reply"),
-         QStringLiteral("--type=method_call"),
-         QStringLiteral("--dest=com.velmarch.Velmarch"),
-         QStringLiteral("/com/velmarch/Velmarch"),
-         QStringLiteral("com.velmarch.command"),
-         QStringLiteral("dict:string:string:id,cmd:e2e,title,Build the docs")});
+    report(QStringLiteral("id,cmd:e2e,title,Build the docs"));
     ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")});
     ASSERT_TRUE(appSays(QStringLiteral("display face away"))) << m_output.toStdString();

@@ -1,3 +1,4 @@
+#include "Support/CommandSend.h"
 #include "Support/PrivateBus.h"
 #include "Support/QtPrinters.h"
 
@@ -94,14 +95,7 @@ protected:
     {
         QProcess sender;
         sender.setProcessEnvironment(environment(m_address));
-        sender.start(QStringLiteral("dbus-send"),
-                     {QStringLiteral("--session"),
-                      QStringLiteral("--print-reply"),
-                      QStringLiteral("--type=method_call"),
-                      QStringLiteral("--dest=com.velmarch.Velmarch"),
-                      QStringLiteral("/com/velmarch/Velmarch"),
-                      QStringLiteral("com.velmarch.command"),
-                      dictionary});
+        sender.start(QStringLiteral("dbus-send"), commandSend(dictionary));
         ASSERT_TRUE(sender.waitForFinished(WaitMs));
         ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     }

@@ -1,3 +1,4 @@
+#include "Support/ResidentMemory.h"
 #include "Support/StagedApp.h"
 
 #include <QDir>
@@ -44,17 +45,7 @@ protected:
     }
 
     // The application's resident memory now, in megabytes.
-    qint64 resident() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_app.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        }
-        return -1;
-    }
+    qint64 resident() const { return residentMegabytes(QString::number(m_app.processId())); }
 };
 
 } // namespace

@@ -59,8 +59,36 @@ protected:
         return m_peer.call(call, QDBus::Block, WaitMs);
     }
 
+    // Adds a battery to the fake daemon by this method of its template.
+    void addBattery(const QString &method, double percent, qint64 seconds)
+    {
+        const QDBusMessage added = mock(method, {u"bat0"_qs, u"Battery"_qs, percent, seconds});
+        ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+        m_battery = added.arguments().value(0).toString();
+    }
+
+    void setBattery(const QVariantMap &properties)
+    {
+        const QDBusMessage set = mock(u"SetDeviceProperties"_qs,
+                                      {QVariant::fromValue(QDBusObjectPath(m_battery)), properties});
+        ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+    }
+
+    // Launches the application with the fake daemon on its system bus and
+    // waits for idle to open the display.
+    void launchOnAway()
+    {
+        QProcessEnvironment env = stagedEnvironment();
+        env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, m_bus->address());
+        env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
+        env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
+        ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+        ASSERT_TRUE(appSays(u"display opened on away, by idle"_qs)) << m_output.toStdString();
+    }
+
     QProcess m_upower;
     QDBusConnection m_peer{u"battery-peer"_qs};
+    QString m_battery;
 };
 
 } // namespace
@@ -71,25 +99,12 @@ TEST_F(Battery, aChargeUnpluggedGoesInsteadOfReadingAsCharged)
 {
     if (!staged())
         return;
-    const QDBusMessage added = mock(u"AddChargingBattery"_qs,
-                                    {u"bat0"_qs, u"Battery"_qs, 15.0, qint64(3600)});
-    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
-    const QString battery = added.arguments().value(0).toString();
-
-    QProcessEnvironment env = stagedEnvironment();
-    env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, m_bus->address());
-    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
-    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
-    ASSERT_TRUE(appSays(u"display opened on away, by idle"_qs)) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(addBattery(u"AddChargingBattery"_qs, 15.0, 3600));
+    ASSERT_NO_FATAL_FAILURE(launchOnAway());
     ASSERT_TRUE(appSays(u"battery Charging · 15% · 1 h 0 min to full"_qs))
         << m_output.toStdString();
 
-    const QDBusMessage discharging = mock(u"SetDeviceProperties"_qs,
-                                          {QVariant::fromValue(QDBusObjectPath(battery)),
-                                           QVariantMap{{u"State"_qs, 2u}}});
-    ASSERT_NE(discharging.type(), QDBusMessage::ErrorMessage)
-        << discharging.errorMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(setBattery({{u"State"_qs, 2u}}));
     // The face lists its jobs anew at the next reading of the battery.
     ASSERT_TRUE(appSays(u"away face shows"_qs)) << m_output.toStdString();
     QDBusMessage set = QDBusMessage::createMethodCall(UPower,
@@ -116,23 +131,9 @@ TEST_F(Battery, aWeakChargerIsMainsPowerButEndsTheCharge)
 {
     if (!staged())
         return;
-    const QDBusMessage added = mock(u"AddDischargingBattery"_qs,
-                                    {u"bat0"_qs, u"Battery"_qs, 50.0, qint64(7200)});
-    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
-    const QString battery = added.arguments().value(0).toString();
+    ASSERT_NO_FATAL_FAILURE(addBattery(u"AddDischargingBattery"_qs, 50.0, 7200));
+    ASSERT_NO_FATAL_FAILURE(launchOnAway());
 
-    QProcessEnvironment env = stagedEnvironment();
-    env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, m_bus->address());
-    env.insert(u"VELMARCH_IDLE_SECONDS_FOR_TESTS"_qs, u"1"_qs);
-    env.insert(u"QT_LOGGING_RULES"_qs, u"velmarch.*.debug=true"_qs);
-    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
-    ASSERT_TRUE(appSays(u"display opened on away, by idle"_qs)) << m_output.toStdString();
-
-    const auto setBattery = [&](const QVariantMap &properties) {
-        const QDBusMessage set = mock(u"SetDeviceProperties"_qs,
-                                      {QVariant::fromValue(QDBusObjectPath(battery)), properties});
-        ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
-    };
     ASSERT_NO_FATAL_FAILURE(setBattery({{u"State"_qs, 1u}}));
     ASSERT_TRUE(appSays(u"battery Charging · 50%"_qs)) << m_output.toStdString();
 

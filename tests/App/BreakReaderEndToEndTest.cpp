@@ -1,18 +1,13 @@
 #include "Support/Fakes/FakeStatusNotifierWatcher.h"
-#include "Support/StagedApp.h"
+#include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,109 +15,22 @@
 namespace {
 
 constexpr int WaitMs = 30000;
-const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // The staged application with its accessibility bus on the test's private
 // session bus, read, driven and listened to from outside through AT-SPI as a
 // screen reader does.
-class BreakReader : public StagedApp
+class BreakReader : public ReaderApp
 {
 protected:
     void stageWith(const QJsonObject &stored)
     {
-        m_python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                  {QStringLiteral("/usr/bin")});
-        if (!QFile::exists(Launcher) || m_python.isEmpty()
-            || QProcess::execute(m_python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
-                   != 0)
-            GTEST_SKIP() << "at-spi2-core or python3-pyatspi is not installed";
-        stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "dbus-send", "xdotool"});
-        if (!staged())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        env.remove(QStringLiteral("DISPLAY"));
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_launcher.setProcessEnvironment(env);
-        m_launcher.start(Launcher, {QStringLiteral("--launch-immediately")});
-        ASSERT_TRUE(m_launcher.waitForStarted(WaitMs));
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
-                                                            QStringLiteral("breakreader"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QDBusInterface a11y(QStringLiteral("org.a11y.Bus"),
-                                    QStringLiteral("/org/a11y/bus"),
-                                    QStringLiteral("org.a11y.Bus"),
-                                    bus);
-                const QDBusReply<QString> address = a11y.call(QStringLiteral("GetAddress"));
-                m_a11yAddress = address.isValid() ? address.value() : QString();
-                return !m_a11yAddress.isEmpty();
-            },
-            WaitMs))
-            << "the accessibility bus never started";
+        startReader(stored, {"dbus-daemon", "dbus-send", "xdotool"});
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_listener, &m_app, &m_launcher})
-            stopProcess(*process, WaitMs);
-        QDBusConnection::disconnectFromBus(QStringLiteral("breakreader"));
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = stagedEnvironment();
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        return env;
-    }
-
-    QProcessEnvironment readerEnvironment() const
-    {
-        QProcessEnvironment env = environment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
-        return env;
-    }
-
-    QString run(const QString &program, const QStringList &arguments)
-    {
-        return runTool(environment(), program, arguments, WaitMs);
-    }
-
-    // A job reported on the bus as the command line tool reports it.
-    void report(const QString &fields)
-    {
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"),
-             QStringLiteral("--print-reply"),
-             QStringLiteral("--type=method_call"),
-             QStringLiteral("--dest=com.velmarch.Velmarch"),
-             QStringLiteral("/com/velmarch/Velmarch"),
-             QStringLiteral("com.velmarch.command"),
-             QStringLiteral("dict:string:string:") + fields});
-    }
-
-    // The shared probe's steps against the application; one result each, up
-    // to the first that found nothing.
-    QJsonArray probe(const QJsonArray &steps)
-    {
-        QProcess process;
-        process.setProcessEnvironment(readerEnvironment());
-        process.start(m_python,
-                      {QStringLiteral(VELMARCH_SOURCE_DIR "/tests/App/atspi_probe.py"),
-                       QString::number(m_app.processId()),
-                       QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 2 * WaitMs))
-            process.kill();
-        m_probeErrors += QString::fromUtf8(process.readAllStandardError());
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+        stopProcess(m_listener, WaitMs);
+        ReaderApp::TearDown();
     }
 
     // Starts listening for these events of the application for that long;
@@ -166,12 +74,8 @@ protected:
         return found;
     }
 
-    QString m_python;
-    QString m_a11yAddress;
-    QProcess m_launcher;
     QProcess m_listener;
     QString m_heard;
-    QString m_probeErrors;
 };
 
 QJsonObject prefixed(const QString &start, const QString &role = {})
@@ -195,8 +99,7 @@ TEST_F(BreakReader, readsTheBreakAndSkipsItFromTheReader)
                {"breakSeconds", 600}});
     if (!staged())
         return;
-    QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
-                                                        QStringLiteral("breakreader"));
+    QDBusConnection bus = readerBus();
     FakeStatusNotifierWatcher watcher;
     ASSERT_TRUE(watcher.serve(bus));
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));

@@ -1,19 +1,12 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Core/Clocks/WordTime.h"
-#include "Support/StagedApp.h"
-#include "Support/StopProcess.h"
+#include "Support/ReaderApp.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
 
@@ -22,7 +15,6 @@
 namespace {
 
 constexpr int WaitMs = 30000;
-const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // A city away from the machine's own zone, which the dials leave out.
 QString city()
@@ -34,17 +26,14 @@ QString city()
 // The staged application showing a board of clocks, a countdown, the jobs,
 // the network, a days-since count, the day's progress and the breaks, read from outside through AT-SPI as a screen reader
 // reads it.
-class CardReader : public StagedApp
+class CardReader : public ReaderApp
 {
 protected:
     void SetUp() override
     {
-        m_python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                  {QStringLiteral("/usr/bin")});
-        if (!QFile::exists(Launcher) || m_python.isEmpty()
-            || QProcess::execute(m_python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
-                   != 0)
-            GTEST_SKIP() << "at-spi2-core or python3-pyatspi is not installed";
+        ReaderApp::SetUp();
+        if (IsSkipped())
+            return;
         BoardDocument document = BoardDocument::standard();
         WidgetBoard board = document.board(Face::Board1);
         const auto card = [](WidgetKind kind, GridRect rect) {
@@ -75,75 +64,16 @@ protected:
                                  {"daysSinceTitle", "Without a bug"},
                                  {"daysSinceDate", double(since.toSecsSinceEpoch())},
                                  {"widgetBoards", *document.json()}};
-        stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "xdotool", "xwininfo"});
-        if (!staged())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        // Off the display, the launcher leaves the X server's root window
-        // alone; its socket goes into a folder of the test's own.
-        env.remove(QStringLiteral("DISPLAY"));
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_launcher.setProcessEnvironment(env);
-        m_launcher.start(Launcher, {QStringLiteral("--launch-immediately")});
-        ASSERT_TRUE(m_launcher.waitForStarted(WaitMs));
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
-                                                            QStringLiteral("cardreader"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QDBusInterface a11y(QStringLiteral("org.a11y.Bus"),
-                                    QStringLiteral("/org/a11y/bus"),
-                                    QStringLiteral("org.a11y.Bus"),
-                                    bus);
-                const QDBusReply<QString> address = a11y.call(QStringLiteral("GetAddress"));
-                m_a11yAddress = address.isValid() ? address.value() : QString();
-                return !m_a11yAddress.isEmpty();
-            },
-            WaitMs))
-            << "the accessibility bus never started";
+        startReader(stored, {"dbus-daemon", "xdotool", "xwininfo"});
     }
 
-    void TearDown() override
+    QProcessEnvironment environment() const override
     {
-        for (QProcess *process : {&m_app, &m_launcher})
-            stopProcess(*process, WaitMs);
-        QDBusConnection::disconnectFromBus(QStringLiteral("cardreader"));
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = stagedEnvironment();
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QProcessEnvironment env = ReaderApp::environment();
         // The cards' English words, whatever the machine's language.
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         return env;
-    }
-
-    // Runs the steps of the probe against the application; one result each,
-    // up to the first that found nothing.
-    QJsonArray probe(const QJsonArray &steps)
-    {
-        QProcess process;
-        QProcessEnvironment env = environment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
-        process.setProcessEnvironment(env);
-        process.start(m_python,
-                      {QStringLiteral(VELMARCH_SOURCE_DIR "/tests/App/atspi_probe.py"),
-                       QString::number(m_app.processId()),
-                       QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 2 * WaitMs))
-            process.kill();
-        m_probeErrors += QString::fromUtf8(process.readAllStandardError());
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     }
 
     // Every name and description under the card, the card's own first.
@@ -156,11 +86,6 @@ protected:
                 texts.append(text.toString());
         return texts;
     }
-
-    QString m_python;
-    QString m_a11yAddress;
-    QProcess m_launcher;
-    QString m_probeErrors;
 };
 
 QString phrase(const QDateTime &moment)

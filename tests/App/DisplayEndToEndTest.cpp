@@ -1,3 +1,4 @@
+#include "Support/CommandSend.h"
 #include "Support/QtPrinters.h"
 #include "Support/StagedApp.h"
 #include "UI/Panels/Glass.h"
@@ -51,14 +52,7 @@ protected:
 
     void send(const QString &dictionary)
     {
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"),
-             QStringLiteral("--print-reply"),
-             QStringLiteral("--type=method_call"),
-             QStringLiteral("--dest=com.velmarch.Velmarch"),
-             QStringLiteral("/com/velmarch/Velmarch"),
-             QStringLiteral("com.velmarch.command"),
-             dictionary});
+        run(QStringLiteral("dbus-send"), commandSend(dictionary));
     }
 
     QString m_address;

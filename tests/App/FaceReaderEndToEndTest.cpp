@@ -1,12 +1,8 @@
 #include "Core/Breaks/BreakStats.h"
 #include "Core/Clocks/WordClock.h"
 #include "Support/Fakes/FakeMprisPlayer.h"
-#include "Support/StagedApp.h"
-#include "Support/StopProcess.h"
+#include "Support/ReaderApp.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +12,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
 
@@ -25,22 +20,18 @@
 namespace {
 
 constexpr int WaitMs = 30000;
-const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
 // The staged application opened by idle on the test X server, read and
 // pressed from outside through AT-SPI as a screen reader does; the pointer
 // never moves, so the display's controls never show.
-class FaceReader : public StagedApp
+class FaceReader : public ReaderApp
 {
 protected:
-    void SetUp() override
+    // Its own probe, which reads and presses the faces' items.
+    FaceReader()
     {
-        m_python = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                  {QStringLiteral("/usr/bin")});
-        if (!QFile::exists(Launcher) || m_python.isEmpty()
-            || QProcess::execute(m_python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")})
-                   != 0)
-            GTEST_SKIP() << "at-spi2-core or python3-pyatspi is not installed";
+        m_probeScript = QStringLiteral("face_probe.py");
+        m_probeWaitMs = 4 * WaitMs;
     }
 
     // Stages the stored settings (faces shown by idle) and starts the
@@ -52,36 +43,7 @@ protected:
         stored.insert(QStringLiteral("idleMinutes"), 1);
         stored.insert(QStringLiteral("welcomeSeen"), true);
         stored.insert(QStringLiteral("nightMode"), QStringLiteral("off"));
-        stage(QJsonDocument(stored).toJson(), {"dbus-daemon", "xdotool", "xwininfo"});
-        if (!staged())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        // Off the display, the launcher leaves the X server's root window alone.
-        env.remove(QStringLiteral("DISPLAY"));
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        m_launcher.setProcessEnvironment(env);
-        m_launcher.start(Launcher, {QStringLiteral("--launch-immediately")});
-        ASSERT_TRUE(m_launcher.waitForStarted(WaitMs));
-        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(),
-                                                            QStringLiteral("facereader"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QDBusInterface a11y(QStringLiteral("org.a11y.Bus"),
-                                    QStringLiteral("/org/a11y/bus"),
-                                    QStringLiteral("org.a11y.Bus"),
-                                    bus);
-                const QDBusReply<QString> address = a11y.call(QStringLiteral("GetAddress"));
-                m_a11yAddress = address.isValid() ? address.value() : QString();
-                return !m_a11yAddress.isEmpty();
-            },
-            WaitMs))
-            << "the accessibility bus never started";
+        startReader(stored, {"dbus-daemon", "xdotool", "xwininfo"});
     }
 
     // Launches the application and waits for idle to open the display.
@@ -107,43 +69,14 @@ protected:
         file.write(text);
     }
 
-    void TearDown() override
+    QProcessEnvironment environment() const override
     {
-        for (QProcess *process : {&m_app, &m_launcher})
-            stopProcess(*process, WaitMs);
-        QDBusConnection::disconnectFromBus(QStringLiteral("facereader"));
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = homeEnvironment(stagedEnvironment());
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
-        env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QProcessEnvironment env = homeEnvironment(ReaderApp::environment());
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_GB.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_GB.UTF-8"));
         if (!m_zone.isEmpty())
             env.insert(QStringLiteral("TZ"), m_zone);
         return env;
-    }
-
-    // Runs the probe's steps; one result each, up to the first that failed.
-    QJsonArray probe(const QJsonArray &steps)
-    {
-        QProcess process;
-        QProcessEnvironment env = environment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
-        process.setProcessEnvironment(env);
-        process.start(m_python,
-                      {QStringLiteral(VELMARCH_SOURCE_DIR "/tests/App/face_probe.py"),
-                       QString::number(m_app.processId()),
-                       QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-        // The application answers the reader meanwhile; the test's bus objects too.
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 4 * WaitMs))
-            process.kill();
-        m_probeErrors += QString::fromUtf8(process.readAllStandardError());
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     }
 
     // The whole tree, for a failure's message.
@@ -172,12 +105,8 @@ protected:
         return QDateTime::currentDateTimeUtc().toTimeZone(zone);
     }
 
-    QString m_python;
-    QString m_a11yAddress;
     QString m_zone;
     QString m_face;
-    QProcess m_launcher;
-    QString m_probeErrors;
 };
 
 QJsonObject find(const QString &name, const QString &role, int wait = 20)

@@ -39,25 +39,6 @@ protected:
         ASSERT_TRUE(process.waitForFinished(WaitMs));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
-
-    // Waits until the display has opened and closed so many times, then a
-    // while longer for any toggle too many.
-    void expectToggles(int opened, int closed)
-    {
-        const auto count = [this](const QString &text) {
-            m_output += QString::fromUtf8(m_app.readAll());
-            return m_output.count(text);
-        };
-        if (QTest::qWaitFor(
-                [&] {
-                    return count(QStringLiteral("display opened on")) >= opened
-                           && count(QStringLiteral("display closed")) >= closed;
-                },
-                WaitMs))
-            QTest::qWait(1000);
-        EXPECT_EQ(count(QStringLiteral("display opened on")), opened) << m_output.toStdString();
-        EXPECT_EQ(count(QStringLiteral("display closed")), closed) << m_output.toStdString();
-    }
 };
 
 } // namespace

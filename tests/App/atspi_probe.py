@@ -177,11 +177,7 @@ def run(app, step):
     if node is None:
         return None
     if "do" in step:
-        actions = node.queryAction()
-        for i in range(actions.nActions):
-            if actions.getName(i) == step["do"]:
-                return actions.doAction(i)
-        return None
+        return act(node, step["do"])
     if "select" in step:
         names = [child.name for child in choices(node)]
         if step["select"] not in names:
@@ -198,7 +194,17 @@ def run(app, step):
     return describe(node)
 
 
-def main():
+def act(node, name):
+    """Runs the element's action of that name; None when it has none."""
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i) == name:
+            return actions.doAction(i)
+    return None
+
+
+def main(run=run):
+    """Runs the steps of the command line with this step runner."""
     pid = int(sys.argv[1])
     steps = json.loads(sys.argv[2])
     app = application(pid, 30)

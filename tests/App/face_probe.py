@@ -18,7 +18,6 @@ Prints a JSON list with one result per step; a step that fails gives null
 and ends the run.
 """
 
-import json
 import os
 import re
 import sys
@@ -28,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 
-from atspi_probe import application, run as plain_run, walk  # noqa: E402
+from atspi_probe import act, main, run as plain_run, walk  # noqa: E402
 
 
 def named(node, name, role, match):
@@ -86,11 +85,7 @@ def run(app, step):
             else:
                 node = search(app, step, step.get("find", step.get("on")))
                 if node is not None and "do" in step:
-                    actions = node.queryAction()
-                    for i in range(actions.nActions):
-                        if actions.getName(i) == step["do"]:
-                            return actions.doAction(i)
-                    return None
+                    return act(node, step["do"])
                 if node is not None:
                     return describe(node)
         except Exception:
@@ -101,20 +96,5 @@ def run(app, step):
         time.sleep(0.3)
 
 
-def main():
-    pid = int(sys.argv[1])
-    steps = json.loads(sys.argv[2])
-    app = application(pid, 30)
-    results = []
-    if app is not None:
-        for step in steps:
-            result = run(app, step)
-            results.append(result)
-            if result is None:
-                break
-    print(json.dumps(results))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(run))

@@ -111,6 +111,25 @@ protected:
         return said;
     }
 
+    // Waits until the display has opened and closed so many times, then a
+    // while longer for any toggle too many.
+    void expectToggles(int opened, int closed, int waitMs = 30000)
+    {
+        const auto count = [this](const QString &text) {
+            m_output += QString::fromUtf8(m_app.readAll());
+            return m_output.count(text);
+        };
+        if (QTest::qWaitFor(
+                [&] {
+                    return count(QStringLiteral("display opened on")) >= opened
+                           && count(QStringLiteral("display closed")) >= closed;
+                },
+                waitMs))
+            QTest::qWait(1000);
+        EXPECT_EQ(count(QStringLiteral("display opened on")), opened) << m_output.toStdString();
+        EXPECT_EQ(count(QStringLiteral("display closed")), closed) << m_output.toStdString();
+    }
+
     // Presses a key on the test display, as the user would.
     static void press(const QProcessEnvironment &env, const QString &key, int waitMs = 30000)
     {

@@ -278,26 +278,17 @@ void CalendarModel::readParts(const Window &window,
              addresses = listing.addresses,
              paths = files.value(key),
              text = texts.value(key)] {
+                const IcsCalendar::Contents contents
+                    = paths.isEmpty() ? IcsCalendar::parse(text, from, to, dueBefore, addresses)
+                                      : IcsCalendar::read(paths, from, to, dueBefore, addresses);
                 Part part;
-                if (paths.isEmpty()) {
-                    const IcsCalendar::Contents contents = IcsCalendar::parse(text,
-                                                                              from,
-                                                                              to,
-                                                                              dueBefore,
-                                                                              addresses);
-                    part.events = contents.events;
-                    part.reminders = contents.reminders;
-                    return part;
-                }
-                const IcsCalendar::Contents contents = IcsCalendar::read(paths,
-                                                                         from,
-                                                                         to,
-                                                                         dueBefore,
-                                                                         addresses);
                 part.events = contents.events;
                 part.reminders = contents.reminders;
-                part.calendars = contents.calendarFiles.isEmpty() ? 0 : 1;
-                part.taskLists = contents.taskListFiles.isEmpty() ? 0 : 1;
+                // Calendars and task lists are counted by their files.
+                if (!paths.isEmpty()) {
+                    part.calendars = contents.calendarFiles.isEmpty() ? 0 : 1;
+                    part.taskLists = contents.taskListFiles.isEmpty() ? 0 : 1;
+                }
                 return part;
             },
             [this, key, read, events = window.events](Part part) {

@@ -29,6 +29,25 @@ QFont rounded(qreal pixels, QFont::Weight weight)
     return font;
 }
 
+// The jobs strip's type at this scale: laying it out and drawing it measure
+// with the same fonts.
+struct StripType
+{
+    explicit StripType(qreal u)
+        : font(rounded(15 * u, QFont::Medium))
+        , bold(rounded(15 * u, QFont::DemiBold))
+        , metrics(font)
+        , boldMetrics(bold)
+        , icon(15 * u)
+    {}
+
+    QFont font;
+    QFont bold;
+    QFontMetricsF metrics;
+    QFontMetricsF boldMetrics;
+    qreal icon;
+};
+
 QColor white(qreal alpha)
 {
     QColor c(Qt::white);
@@ -376,17 +395,12 @@ BreakScene::Strip BreakScene::strip(const QRectF &bounds, const QDateTime &now, 
     if (jobs.size() > 3)
         strip.pieces.append({QString(), QStringLiteral("+%1 more").arg(jobs.size() - 3), 0, {}});
 
-    const QFont font = rounded(15 * u, QFont::Medium);
-    QFont bold = font;
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const QFontMetricsF boldMetrics(bold);
-    const qreal icon = 15 * u;
+    const StripType type(u);
     auto widthOf = [&](const StripPiece &p) {
-        qreal w = p.symbol ? icon + 7 * u : 0;
+        qreal w = p.symbol ? type.icon + 7 * u : 0;
         if (!p.title.isEmpty())
-            w += boldMetrics.horizontalAdvance(p.title) + 7 * u;
-        return w + metrics.horizontalAdvance(p.status);
+            w += type.boldMetrics.horizontalAdvance(p.title) + 7 * u;
+        return w + type.metrics.horizontalAdvance(p.status);
     };
     qreal total = 0;
     for (const StripPiece &p : std::as_const(strip.pieces))
@@ -412,12 +426,7 @@ void BreakScene::drawStrip(QPainter &painter,
                            qreal u) const
 {
     const Strip laid = strip(bounds, now, u);
-    const QFont font = rounded(15 * u, QFont::Medium);
-    QFont bold = font;
-    bold.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const QFontMetricsF boldMetrics(bold);
-    const qreal icon = 15 * u;
+    const StripType type(u);
     const QRectF &box = laid.box;
     const qreal height = box.height();
     painter.setPen(QPen(white(0.12), std::max(u, qreal(0.5))));
@@ -429,32 +438,32 @@ void BreakScene::drawStrip(QPainter &painter,
         qreal x = p.rect.left();
         if (p.symbol == 1) {
             Symbols::draw(painter,
-                          QRectF(x, cy - icon / 2, icon, icon),
+                          QRectF(x, cy - type.icon / 2, type.icon, type.icon),
                           QStringLiteral("eye"),
                           white(0.7));
         } else if (p.symbol == 2) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(255, 149, 0));
-            painter.drawEllipse(QPointF(x + icon / 2, cy), icon / 2.4, icon / 2.4);
+            painter.drawEllipse(QPointF(x + type.icon / 2, cy), type.icon / 2.4, type.icon / 2.4);
         } else if (p.symbol == 3) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(Brand::yellow(), 1.6 * u, Qt::DotLine));
-            painter.drawEllipse(QPointF(x + icon / 2, cy), icon / 2.4, icon / 2.4);
+            painter.drawEllipse(QPointF(x + type.icon / 2, cy), type.icon / 2.4, type.icon / 2.4);
         }
         if (p.symbol)
-            x += icon + 7 * u;
+            x += type.icon + 7 * u;
         if (!p.title.isEmpty()) {
-            painter.setFont(bold);
+            painter.setFont(type.bold);
             painter.setPen(Qt::white);
-            const qreal w = boldMetrics.horizontalAdvance(p.title);
+            const qreal w = type.boldMetrics.horizontalAdvance(p.title);
             painter.drawText(QRectF(x, box.top(), w, height),
                              Qt::AlignVCenter | Qt::TextDontClip,
                              p.title);
             x += w + 7 * u;
         }
-        painter.setFont(font);
+        painter.setFont(type.font);
         painter.setPen(white(p.symbol == 1 ? 0.7 : 0.6));
-        const qreal w = metrics.horizontalAdvance(p.status);
+        const qreal w = type.metrics.horizontalAdvance(p.status);
         painter.drawText(QRectF(x, box.top(), w, height),
                          Qt::AlignVCenter | Qt::TextDontClip,
                          p.status);

@@ -9,6 +9,7 @@
 #include "Support/Fakes/FakePowerState.h"
 #include "Support/LinkedVideo.h"
 #include "Support/Render.h"
+#include "Support/ResidentMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,22 +249,6 @@ TEST(FileBackdrop, videoPlaysUnderTheMotionRuleAndFreezesWithoutGoingAway)
         EXPECT_TRUE(backdrop.media().has_value()) << "paused, never removed";
     }
 }
-
-namespace {
-
-qint64 residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
-
-} // namespace
 
 // A full-HD video turned off hands its pipeline's and its frames' memory
 // back; what may stay is the libraries it loaded. Kept, it grew by tens of
