@@ -166,8 +166,9 @@ bool isPlanar420(QVideoFrameFormat::PixelFormat format)
            || format == QVideoFrameFormat::Format_NV12 || format == QVideoFrameFormat::Format_NV21;
 }
 
-// Frames of 32-bit pixels that an image reads as they are: a copy.
-bool copyRgb(const QVideoFrame &given, QImage &image)
+// Frames of 32-bit pixels that an image reads as they are: a copy, reduced
+// straight from the frame when it is larger than needed.
+bool copyRgb(const QVideoFrame &given, const QSize &target, QImage &image)
 {
     const QImage::Format format = QVideoFrameFormat::imageFormatFromPixelFormat(given.pixelFormat());
     if (format == QImage::Format_Invalid || QImage::toPixelFormat(format).bitsPerPixel() != 32)
@@ -177,8 +178,12 @@ bool copyRgb(const QVideoFrame &given, QImage &image)
         return false;
     const QImage wrapped(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
     // The wrapped pixels go with the mapping: copied out before it ends.
-    image = format == QImage::Format_RGB32 ? wrapped.copy()
-                                           : wrapped.convertToFormat(QImage::Format_RGB32);
+    if (target != wrapped.size())
+        image = wrapped.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+    else
+        image = format == QImage::Format_RGB32 ? wrapped.copy()
+                                               : wrapped.convertToFormat(QImage::Format_RGB32);
     frame.unmap();
     return !image.isNull();
 }
@@ -204,11 +209,8 @@ void LoopingVideo::reducedFrame(const QVideoFrame &frame, const QSize &maxSize, 
     // thread, with its driver and threads, kept for the life of the process.
     if (isPlanar420(frame.pixelFormat()) && convertPlanar(frame, target, image))
         return;
-    if (copyRgb(frame, image)) {
-        if (reduce)
-            image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    if (copyRgb(frame, target, image))
         return;
-    }
     image = frame.toImage();
     if (!image.isNull() && reduce)
         image = image.scaled(maxSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
