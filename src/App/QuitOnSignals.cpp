@@ -160,11 +160,15 @@ void QuitOnSignals::readSignal()
     quitWhenDone();
 }
 
-void QuitOnSignals::quitWhenDone()
+void QuitOnSignals::quitWhenDone(int round)
 {
-    // A call answered as accepted is applied first; what it starts may promise more.
-    if (PromisedWork::pending()) {
-        PromisedWork::whenDone(this, [this] { quitWhenDone(); });
+    // A call answered as accepted is applied first; what it starts may promise more, so the
+    // work promised meanwhile is waited for too, a few rounds and not for ever.
+    // The watch starts with the quit, however the quit began.
+    if (round == 0)
+        ::sem_post(&m_deadline->posted);
+    if (round < 3 && PromisedWork::pending()) {
+        PromisedWork::whenDone(this, [this, round] { quitWhenDone(round + 1); });
         return;
     }
     QCoreApplication::quit();

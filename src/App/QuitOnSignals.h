@@ -31,7 +31,7 @@ public:
     ~QuitOnSignals() override;
 
     // Quits the event loop once the promised work is done.
-    void quitWhenDone();
+    void quitWhenDone(int round = 0);
 
 private:
     static void handle(int signal);

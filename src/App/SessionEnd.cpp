@@ -8,13 +8,16 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSession, "velmarch.session", QtInfoMsg)
 
-static SessionEnd *s_sessionEnd = nullptr;
+// Read by the message handler on any thread that logs.
+static std::atomic<SessionEnd *> s_sessionEnd = nullptr;
+static std::atomic<QThread *> s_sessionThread = nullptr;
 static QtMessageHandler s_previousHandler = nullptr;
 
 // What the platform logs just before it ends the process for a lost X server.
@@ -27,6 +30,7 @@ SessionEnd::SessionEnd(QuitOnSignals &quit, QObject *parent)
     : QObject(parent)
     , m_quit(quit)
 {
+    s_sessionThread = thread();
     s_sessionEnd = this;
     s_previousHandler = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
@@ -34,9 +38,10 @@ SessionEnd::SessionEnd(QuitOnSignals &quit, QObject *parent)
                 s_previousHandler(type, context, message);
             else
                 std::fprintf(stderr, "%s\n", qPrintable(message));
-            if (s_sessionEnd && QThread::currentThread() == s_sessionEnd->thread()
-                && saysXServerGone(message))
-                s_sessionEnd->xServerGone();
+            if (!saysXServerGone(message) || QThread::currentThread() != s_sessionThread)
+                return;
+            if (SessionEnd *end = s_sessionEnd)
+                end->xServerGone();
         });
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())

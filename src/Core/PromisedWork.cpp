@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,6 +18,7 @@ struct Waiter
 {
     QPointer<QObject> context;
     std::function<void()> then;
+    quint64 before = 0; // waits for the tickets below this one
 };
 
 struct Promises
@@ -55,8 +58,14 @@ void PromisedWork::end(quint64 ticket)
         if (p.open.erase(ticket) == 0)
             return;
         ++p.progress;
-        if (p.open.empty())
-            done.swap(p.waiters);
+        const quint64 oldest = p.open.empty() ? p.nextTicket : p.open.begin()->first;
+        const auto ready = std::stable_partition(p.waiters.begin(),
+                                                 p.waiters.end(),
+                                                 [oldest](const Waiter &w) {
+                                                     return w.before > oldest;
+                                                 });
+        std::move(ready, p.waiters.end(), std::back_inserter(done));
+        p.waiters.erase(ready, p.waiters.end());
     }
     for (Waiter &waiter : done) {
         if (QObject *context = waiter.context.data())
@@ -99,7 +108,7 @@ void PromisedWork::whenDone(QObject *context, std::function<void()> then)
     {
         std::lock_guard guard(p.lock);
         if (!p.open.empty()) {
-            p.waiters.push_back({context, std::move(then)});
+            p.waiters.push_back({context, std::move(then), p.nextTicket});
             return;
         }
     }

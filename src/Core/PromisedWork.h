@@ -25,7 +25,8 @@ public:
     // What is left, oldest first. Never waits long on a thread that holds the list (one cut
     // short, say): answers empty then.
     static QStringList left();
-    // Runs then on context's thread once nothing is pending; at once when nothing is.
+    // Runs then on context's thread once the work pending now is done; at once when none is.
+    // Work promised later is not waited for: a flood of new calls holds no waiter forever.
     static void whenDone(QObject *context, std::function<void()> then);
 
     // Begins in its constructor, ends in its destructor.

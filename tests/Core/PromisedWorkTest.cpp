@@ -43,3 +43,18 @@ TEST(PromisedWork, aWaiterRunsOnceTheLastPromiseEnds)
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 2);
 }
+
+// Calls that keep coming while a quit waits never hold it: a waiter waits only for the work
+// promised before it asked.
+TEST(PromisedWork, aWaiterIsNotHeldByWorkPromisedAfterIt)
+{
+    QObject context;
+    int ran = 0;
+    const quint64 before = PromisedWork::begin(QStringLiteral("the import of a.velmarch"));
+    PromisedWork::whenDone(&context, [&] { ++ran; });
+    const quint64 after = PromisedWork::begin(QStringLiteral("the import of b.velmarch"));
+    PromisedWork::end(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 1; }, 5000));
+    EXPECT_TRUE(PromisedWork::pending());
+    PromisedWork::end(after);
+}

@@ -266,8 +266,14 @@ void CalendarModel::readParts(const Window &window,
     const QDateTime to = window.events ? window.to : none;
     const QDateTime dueBefore = window.events ? window.dueBefore : none;
     for (const QString &key : std::as_const(order)) {
-        if (kept.contains(key) || m_partsReading.contains(key))
+        if (kept.contains(key))
             continue;
+        // Still read by an earlier pass, perhaps from older text or for another window: read
+        // again once that ends.
+        if (m_partsReading.contains(key)) {
+            m_partsStale.insert(key, window);
+            continue;
+        }
         m_partsReading.insert(key);
         m_partsWaited.insert(key);
         WorkPool::run(
@@ -311,6 +317,13 @@ void CalendarModel::readParts(const Window &window,
 void CalendarModel::partRead(const QString &key, quint64 read, bool events, Part part)
 {
     m_partsReading.remove(key);
+    if (const auto stale = m_partsStale.constFind(key); stale != m_partsStale.cend()) {
+        if (!m_waiting)
+            m_waiting = *stale;
+        m_partsStale.erase(stale);
+        if (!m_reading)
+            startReading();
+    }
     if (m_partKeys.contains(key)) {
         if (events) {
             m_parts.insert(key, std::move(part));

@@ -146,6 +146,7 @@ private:
     QHash<QString, Part> m_parts;
     QSet<QString> m_partsReading;
     QSet<QString> m_partsWaited;
+    QHash<QString, Window> m_partsStale; // read again once their earlier read ends
     quint64 m_reads = 0;
     int m_servedCalendars = 0;
     int m_servedTaskLists = 0;

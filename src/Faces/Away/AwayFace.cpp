@@ -237,6 +237,11 @@ QString AwayFace::caption(const Job &job)
     return parts.join(s_dot);
 }
 
+QString AwayFace::rowName(const Job &job)
+{
+    return job.title + QStringLiteral(", ") + caption(job);
+}
+
 QString AwayFace::symbol(JobState state)
 {
     switch (state) {
@@ -598,7 +603,7 @@ std::vector<AccessiblePart> AwayFace::accessibleParts(const QRectF &bounds,
     text(boxes.clock, clock(now));
     for (int i = 0; i < layout.shown; ++i) {
         const Job &job = listed.at(i);
-        QString row = job.title + QStringLiteral(", ") + caption(job);
+        QString row = rowName(job);
         if (const std::optional<QString> time = now.isValid() ? job.timeText(now) : std::nullopt)
             row += QStringLiteral(", ") + *time;
         text(boxes.rows.at(i), row);

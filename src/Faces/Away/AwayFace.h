@@ -63,6 +63,8 @@ public:
     static qreal emptyClockSize(const QSizeF &size, qreal typeScale);
     // "Running · 45% · detail".
     static QString caption(const Job &job);
+    // How a reader hears the job's row, before its time.
+    static QString rowName(const Job &job);
     static QString symbol(JobState state);
     // Hour and minute, never seconds or a day period.
     static QString clockText(const QDateTime &now, ClockHours hours);

@@ -347,7 +347,8 @@ void CalendarFace::paintAgenda(DrawnParts &parts,
                        primary,
                        0.7);
             // The row is one element: its time, then its title.
-            read(slot, label + u", "_qs + row.event.title);
+            if (reading)
+                read(slot, label + u", "_qs + row.event.title);
             break;
         }
         case Agenda::Row::Kind::Header:

@@ -363,7 +363,14 @@ QStringList DrawnTexts::of(const PainterItem &item, const QRectF &bounds, const 
     return texts;
 }
 
-void DrawnTexts::label(QPainter &painter, const QRectF &rect, const QString &label)
+bool DrawnTexts::reads(const QPainter &painter)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::User
+           && dynamic_cast<TextEngine *>(engine) != nullptr;
+}
+
+void DrawnTexts::labelAs(QPainter &painter, const QRectF &rect, const QString &label)
 {
     mark(painter, Mark::Kind::Label, rect, label);
 }

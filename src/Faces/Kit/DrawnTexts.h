@@ -31,11 +31,21 @@ public:
     static QList<Text> read(const PainterItem &item, const QRectF &bounds, const Environment &env);
 
     // What the painter draws in rect is one element, heard as the label
-    // instead. Nothing happens on any other device, so items call these as
-    // they draw.
-    static void label(QPainter &painter, const QRectF &rect, const QString &label);
+    // instead. Nothing happens on any other device, where the label is never
+    // made, so items call these as they draw.
+    template<typename MakeLabel>
+    static void label(QPainter &painter, const QRectF &rect, MakeLabel &&makeLabel)
+    {
+        if (reads(painter))
+            labelAs(painter, rect, makeLabel());
+    }
     // What the painter draws in rect is one element: its texts heard together.
     static void group(QPainter &painter, const QRectF &rect);
     // What the painter draws in rect is not read.
     static void hide(QPainter &painter, const QRectF &rect);
+    // The painter keeps texts for a reader: it draws nothing on a screen.
+    static bool reads(const QPainter &painter);
+
+private:
+    static void labelAs(QPainter &painter, const QRectF &rect, const QString &label);
 };

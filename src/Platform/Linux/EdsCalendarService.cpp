@@ -52,6 +52,8 @@ struct EdsCalendarService::Books
 {
     static constexpr guint FirstRetrySeconds = 5;
     static constexpr guint LastRetrySeconds = 300;
+    // About a quarter of an hour of asking; after that only the service's own news.
+    static constexpr int MostRetries = 8;
     // A registry started again lists its sources anew; one of the process's
     // own, left from before, drops them and adds them back meanwhile.
     static constexpr gint64 SettleSeconds = 10;
@@ -107,6 +109,7 @@ struct EdsCalendarService::Books
         books->reopen = true;
         if (*newOwner) {
             books->stopRetry();
+            books->retries = 0;
             books->tell();
         } else {
             books->retryLater();
@@ -153,7 +156,7 @@ struct EdsCalendarService::Books
     // often while it keeps failing.
     void retryLater()
     {
-        if (retry)
+        if (retry || retries >= MostRetries)
             return;
         tellIn(retry, std::min(LastRetrySeconds, FirstRetrySeconds << std::min(retries, 6)));
         ++retries;
@@ -217,8 +220,8 @@ struct EdsCalendarService::Books
                                                         "org.freedesktop.DBus",
                                                         "NameOwnerChanged",
                                                         "/org/freedesktop/DBus",
-                                                        nullptr,
-                                                        G_DBUS_SIGNAL_FLAGS_NONE,
+                                                        "org.gnome.evolution.dataserver",
+                                                        G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE,
                                                         ownerChanged,
                                                         this,
                                                         nullptr);

@@ -42,7 +42,7 @@ JobRowNotice::JobRowNotice(QWidget &display, const JobStore &jobs)
 
 QAccessibleInterface *JobRowNotice::rowOf(QAccessibleInterface *under, const Job &job)
 {
-    return find(under, job.title + QStringLiteral(", ") + AwayFace::caption(job), 0);
+    return find(under, AwayFace::rowName(job), 0);
 }
 
 void JobRowNotice::jobsChanged()

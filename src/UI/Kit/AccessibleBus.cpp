@@ -262,10 +262,14 @@ bool AccessibleBus::selection(const QDBusMessage &message,
                               const QVariantList &arguments)
 {
     QComboBox *combo = comboOf(interfaceAt(message.path()));
+    // Anything else is the bridge's to answer, as it would without us.
     if (!combo)
-        return false;
+        return m_bridge && m_bridge->handleMessage(message, connection);
     const int chosen = combo->currentIndex();
-    const int index = arguments.isEmpty() ? -1 : arguments.at(0).toInt();
+    // A row given as anything but a D-Bus int names no row.
+    const bool isRow = !arguments.isEmpty()
+                       && arguments.at(0).metaType() == QMetaType::fromType<int>();
+    const int index = isRow ? arguments.at(0).toInt() : -1;
     if (member == QLatin1String("GetNSelectedChildren"))
         return reply(connection, message, QVariant::fromValue(QDBusVariant(chosen >= 0 ? 1 : 0)));
     if (member == QLatin1String("GetSelectedChild")) {

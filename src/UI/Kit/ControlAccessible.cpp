@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -252,15 +253,23 @@ private:
                              if (combo->view()->isVisible() || selected.indexes().size() != 1)
                                  return;
                              const int changes = combo->property(RowChangesProperty).toInt();
-                             QTimer::singleShot(0, combo, [combo, selection, changes] {
-                                 const QModelIndexList rows = selection->selectedIndexes();
-                                 if (combo->view()->isVisible()
-                                     || combo->property(RowChangesProperty).toInt() != changes
-                                     || rows.size() != 1
-                                     || rows.first().row() == combo->currentIndex())
-                                     return;
-                                 AccessibleBus::choose(combo, rows.first().row());
-                             });
+                             // A new model replaces the selection before this runs.
+                             QTimer::singleShot(
+                                 0,
+                                 combo,
+                                 [combo,
+                                  selection = QPointer<QItemSelectionModel>(selection),
+                                  changes] {
+                                     if (!selection)
+                                         return;
+                                     const QModelIndexList rows = selection->selectedIndexes();
+                                     if (combo->view()->isVisible()
+                                         || combo->property(RowChangesProperty).toInt() != changes
+                                         || rows.size() != 1
+                                         || rows.first().row() == combo->currentIndex())
+                                         return;
+                                     AccessibleBus::choose(combo, rows.first().row());
+                                 });
                          });
     }
 };

@@ -125,9 +125,9 @@ TEST(DrawnTexts, partsMarkedWhileDrawingReadAsOneElement)
         text(p, 10, 10, QStringLiteral("IT'S NEARLY"), 12);
         text(p, 10, 30, QStringLiteral("twenty-five to"));
         text(p, 10, 55, QStringLiteral("three"));
-        DrawnTexts::label(p,
-                          QRectF(0, 0, 200, 80),
-                          QStringLiteral("It's nearly twenty-five to three"));
+        DrawnTexts::label(p, QRectF(0, 0, 200, 80), [] {
+            return QStringLiteral("It's nearly twenty-five to three");
+        });
         // A row: its time at the right, drawn first.
         DrawnTexts::group(p, QRectF(0, 100, 400, 50));
         text(p, 320, 112, QStringLiteral("5m 0s"), 12);
@@ -150,11 +150,16 @@ TEST(DrawnTexts, partsMarkedWhileDrawingReadAsOneElement)
     EXPECT_EQ(texts[2].text, QStringLiteral("Nothing else today"));
     EXPECT_FALSE(texts[2].element);
 
-    // On a screen the marks draw nothing.
+    // On a screen the marks draw nothing, and no label is made.
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    DrawnTexts::label(painter, QRectF(0, 0, 400, 300), QStringLiteral("Nothing"));
+    bool made = false;
+    DrawnTexts::label(painter, QRectF(0, 0, 400, 300), [&] {
+        made = true;
+        return QStringLiteral("Nothing");
+    });
+    EXPECT_FALSE(made);
     painter.end();
     EXPECT_EQ(image.pixel(200, 150), QColor(Qt::transparent).rgba());
 }

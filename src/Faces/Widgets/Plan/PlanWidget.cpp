@@ -283,7 +283,9 @@ void PlanWidget::paintMonth(QPainter &painter,
     const QSet<int> busy = Agenda::busyDays(now, events);
     const bool beside = monthBeside(l.size.width(), l.size.height(), u);
     // The dots are a picture of the month: the card is heard as today's date.
-    DrawnTexts::label(painter, area, DateText::date(today, m_locale, u"MMMMd"_qs));
+    DrawnTexts::label(painter, area, [&]() -> QString {
+        return DateText::date(today, m_locale, u"MMMMd"_qs);
+    });
 
     const auto caption = [&](const QRectF &rect) {
         const QString month = DateText::monthName(today.month(), m_locale, DateText::Width::Full);

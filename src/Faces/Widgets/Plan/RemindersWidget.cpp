@@ -195,7 +195,7 @@ void RemindersWidget::paint(QPainter &painter, const QRectF &bounds, const Envir
         const QString mark = CalendarFace::dueLabel(reminder, now, m_locale);
         const bool late = mark == u"Overdue"_qs;
         // One element a row, its title whole even where the row cuts it short.
-        DrawnTexts::label(painter, cell, reminder.title + u", " + mark);
+        DrawnTexts::label(painter, cell, [&]() -> QString { return reminder.title + u", " + mark; });
         const qreal side = 0.105 * r;
         const qreal lineW = 0.011 * r;
         painter.save();

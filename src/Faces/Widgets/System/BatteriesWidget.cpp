@@ -147,7 +147,9 @@ static void drawRow(QPainter &painter,
 {
     const QColor tint = BatteriesWidget::tint(device, theme);
     // Each device is heard as one element; its case's charge is not read.
-    DrawnTexts::label(painter, row, BatteriesWidget::accessibleLabel(device));
+    DrawnTexts::label(painter, row, [&]() -> QString {
+        return BatteriesWidget::accessibleLabel(device);
+    });
     const qreal symbolFrame = 0.15 * r;
     const qreal symbolSize = 0.095 * r;
     Symbols::draw(painter,
@@ -218,7 +220,9 @@ static void drawRingItem(QPainter &painter,
                          bool named)
 {
     const QColor tint = BatteriesWidget::tint(device, theme);
-    DrawnTexts::label(painter, column, BatteriesWidget::accessibleLabel(device));
+    DrawnTexts::label(painter, column, [&]() -> QString {
+        return BatteriesWidget::accessibleLabel(device);
+    });
     const QFont percentFont = WidgetText::rounded((named ? 0.1 : 0.078) * u, QFont::DemiBold);
     const QFont nameFont = WidgetText::rounded(0.066 * u, QFont::Medium);
     const qreal gap = 0.0264 * u;

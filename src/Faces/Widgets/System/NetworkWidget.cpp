@@ -65,9 +65,9 @@ static void drawRows(QPainter &painter,
     qreal y = rect.top();
     for (const Row &row : rows) {
         // The arrow says which way; a reader hears it in words.
-        DrawnTexts::label(painter,
-                          QRectF(rect.left(), y, rect.width(), line),
-                          row.name + u' ' + SystemSnapshot::rate(row.rate));
+        DrawnTexts::label(painter, QRectF(rect.left(), y, rect.width(), line), [&]() -> QString {
+            return row.name + u' ' + SystemSnapshot::rate(row.rate);
+        });
         // The arrow sits on the figure's baseline.
         const qreal baseline = y + QFontMetricsF(font).ascent();
         Symbols::draw(painter,

@@ -154,7 +154,9 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     auto dateBlock = [&](const QPointF &topLeft, qreal width, qreal reach = qInf()) {
         DrawnTexts::label(painter,
                           QRectF(topLeft, QSizeF(width, std::min(blockHeight, reach - topLeft.y()))),
-                          DateText::date(today, locale, QStringLiteral("EEEEMMMMd")));
+                          [&]() -> QString {
+                              return DateText::date(today, locale, QStringLiteral("EEEEMMMMd"));
+                          });
         const qreal used = TimeText::line(painter,
                                           QRectF(topLeft,
                                                  QSizeF(width / 2, TimeText::height(capsFont))),
@@ -190,7 +192,7 @@ void CalendarWidget::draw(QPainter &painter, const QRectF &bounds, const Environ
     auto row = [&](const QRectF &rect, const CalEvent &event, bool next) {
         const QString when = next ? Agenda::when(event, now, locale) : timeLine(event, now, locale);
         // One element a row, its title whole even where the row cuts it short.
-        DrawnTexts::label(painter, rect, event.title + u", " + when);
+        DrawnTexts::label(painter, rect, [&]() -> QString { return event.title + u", " + when; });
         const qreal bar = 0.078 * 0.28 * u;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

@@ -95,7 +95,9 @@ void CityDialsWidget::draw(QPainter &painter, const QRectF &bounds, const Enviro
                           cellHeight);
         const WorldClocksFace::City &city = cities[i];
         const ClockReading reading = ClockReading::at(date, twentyFourHours, city.zone);
-        DrawnTexts::label(painter, cell, city.name + u' ' + reading.hour + u':' + reading.minute);
+        DrawnTexts::label(painter, cell, [&]() -> QString {
+            return city.name + u' ' + reading.hour + u':' + reading.minute;
+        });
         WidgetDial{date, city.zone, {}}.paint(painter,
                                               QRectF(cell.center().x() - layout.side / 2,
                                                      cell.top(),

@@ -180,9 +180,9 @@ void WeatherWidget::drawContent(QPainter &painter,
                                                            locale);
             const QString degrees = WeatherForecast::temperature(hour.temperature, locale);
             // Each hour is heard as one element: its time and its temperature.
-            DrawnTexts::label(painter,
-                              QRectF(x, y, width, block),
-                              QStringLiteral("%1 %2").arg(when, degrees));
+            DrawnTexts::label(painter, QRectF(x, y, width, block), [&]() -> QString {
+                return QStringLiteral("%1 %2").arg(when, degrees);
+            });
             TimeText::line(painter,
                            QRectF(x, y, width, TimeText::height(smallFont)),
                            when,

@@ -118,10 +118,9 @@ void WorldClocksWidget::draw(QPainter &painter, const QRectF &bounds, const Envi
         const QString time = reading.hour + u':' + reading.minute;
         const QString offset = offsets ? offsetText(city.zone, local, date, locale) : QString();
         // The row reads as one: the city, how far ahead it is, its time.
-        DrawnTexts::label(painter,
-                          cell,
-                          city.name + (offset.isEmpty() ? QString() : u", " + offset) + u", "
-                              + time);
+        DrawnTexts::label(painter, cell, [&]() -> QString {
+            return city.name + (offset.isEmpty() ? QString() : u", " + offset) + u", " + time;
+        });
         const qreal timeWidth = TimeText::line(painter,
                                                cell,
                                                time,

@@ -314,11 +314,12 @@ void AwayWidget::paint(QPainter &painter, const QRectF &bounds, const Environmen
                              rowHeight);
             // Each job reads as one, its title, state and time together,
             // whole even where the row cuts them short.
-            const std::optional<QString> time = all[i].timeText(now);
-            QString words = all[i].title + u", " + detailLine(all[i], now, wide);
-            if (wide && time)
-                words += u", " + *time;
-            DrawnTexts::label(painter, row, words);
+            DrawnTexts::label(painter, row, [&] {
+                QString words = all[i].title + u", " + detailLine(all[i], now, wide);
+                if (const std::optional<QString> time = all[i].timeText(now); wide && time)
+                    words += u", " + *time;
+                return words;
+            });
             drawRow(painter, row, r, all[i], now, wide, ink, look.primary, look.secondary, env.theme);
         }
     }

@@ -74,7 +74,7 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
         balanceRing.paint(painter, centre);
         DrawnTexts::label(painter,
                           QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
-                          balanceRing.accessibleLabel());
+                          [&]() -> QString { return balanceRing.accessibleLabel(); });
     };
     const auto stats3 = [&](QPointF topLeft, qreal width, QList<Stat> list, qreal spacing) {
         qreal y = topLeft.y();
@@ -101,7 +101,9 @@ void BreaksWidget::paint(QPainter &painter, const QRectF &bounds, const Environm
     const auto paintDots = [&](const WeekDots &dots, QPointF topLeft) {
         dots.paint(painter, topLeft);
         for (qsizetype i = 0; i < dots.week.size(); ++i)
-            DrawnTexts::label(painter, dots.cell(i, topLeft), WeekDots::dayLabel(dots.week[i]));
+            DrawnTexts::label(painter, dots.cell(i, topLeft), [&]() -> QString {
+                return WeekDots::dayLabel(dots.week[i]);
+            });
     };
 
     if (l.tall()) {
