@@ -1,4 +1,6 @@
 #include "Shared/Agent.h"
+#include "Support/CommandSend.h"
+#include "Support/QtPrinters.h"
 #include "Support/StagedApp.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <signal.h>
@@ -122,6 +125,15 @@ protected:
                 return task.toLongLong();
         }
         return 0;
+    }
+
+    // One plain dbus-send with no answer wanted: it exits as soon as the
+    // message is written, as a script's does.
+    void postAndForget(const QString &id)
+    {
+        const Ran sent = run(QStringLiteral("dbus-send"),
+                             oneWaySend(QStringLiteral("dict:string:string:id,%1,title,T").arg(id)));
+        ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
     }
 
     // The ids whose updates the application logged, once it logged its
@@ -256,13 +268,7 @@ TEST_F(BusyApplication, aCallerThatLeftBeforeItWasNamedIsNotCalledAnotherUser)
     const auto pid = pid_t(m_app.processId());
     ::kill(pid, SIGSTOP);
     // Sent with no answer wanted; the sender is gone when the application wakes.
-    run(QStringLiteral("dbus-send"),
-        {QStringLiteral("--session"),
-         QStringLiteral("--type=method_call"),
-         QStringLiteral("--dest=com.velmarch.Velmarch"),
-         QStringLiteral("/com/velmarch/Velmarch"),
-         QStringLiteral("com.velmarch.command"),
-         QStringLiteral("dict:string:string:id,cmd:gone,title,T")});
+    postAndForget(QStringLiteral("cmd:gone"));
     ::kill(pid, SIGCONT);
 
     ASSERT_TRUE(appSays(QStringLiteral("dropped a call from"))) << m_output.toStdString();
@@ -293,14 +299,7 @@ TEST_F(BusyApplication, oneWayMessagesFromCallersThatLeftBeforeTheirCallWasReadA
     QStringList fromDbusSend;
     for (int i = 0; i < 20; ++i) {
         const QString id = QStringLiteral("cmd:oneway-send%1").arg(i);
-        const Ran sent = run(QStringLiteral("dbus-send"),
-                             {QStringLiteral("--session"),
-                              QStringLiteral("--type=method_call"),
-                              QStringLiteral("--dest=com.velmarch.Velmarch"),
-                              QStringLiteral("/com/velmarch/Velmarch"),
-                              QStringLiteral("com.velmarch.command"),
-                              QStringLiteral("dict:string:string:id,%1,title,T").arg(id)});
-        ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
+        ASSERT_NO_FATAL_FAILURE(postAndForget(id));
         fromDbusSend.append(id);
     }
     const bool heldThroughout = m_hold.state() == QProcess::Running;
@@ -352,3 +351,150 @@ TEST_F(BusyApplication, aHookEndsWellBeforeItsAgentKillsItWhileTheApplicationIsS
     }
     ::kill(pid, SIGCONT);
 }
+
+namespace {
+
+// Said once, however many such messages come.
+const QString s_refusedOnce = QStringLiteral("one-way messages whose sender left before the bus "
+                                             "named its user are refused");
+
+// The application on a bus laid out as a desktop session's: its socket in a
+// folder only our user may enter, as /run/user/<uid>/bus lies.
+class DesktopSessionBus : public BusyApplication
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        const QString folder = m_home.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_busListen = QStringLiteral("unix:path=") + folder + QStringLiteral("/bus");
+        BusyApplication::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopSessionBus, everySingleOneWayMessageIsTaken)
+{
+    QStringList ids;
+    for (int i = 0; i < 50; ++i) {
+        const QString id = QStringLiteral("cmd:oneway-%1").arg(i);
+        ASSERT_NO_FATAL_FAILURE(postAndForget(id));
+        ids.append(id);
+        // Now and then, as a script posts them.
+        QTest::qSleep(100);
+    }
+
+    EXPECT_EQ(appUpdated(ids), ids) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("dropped a call from")));
+}
+
+TEST_F(DesktopSessionBus, oneWayMessagesSentWhileTheApplicationStandsStillAreTaken)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> standStill;
+        std::function<void()> goOn;
+    };
+    const auto pid = pid_t(m_app.processId());
+    const qint64 gate = applicationThread("command gate");
+    ASSERT_NE(gate, 0);
+    const Case cases[] = {
+        {"stopped, as on a machine that swaps",
+         [pid] { ::kill(pid, SIGSTOP); },
+         [pid] { ::kill(pid, SIGCONT); }},
+        {"the thread that reads calls held", [this, gate] { hold(gate); }, [this] { release(); }},
+    };
+    QStringList sent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.standStill();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QStringList ids;
+        for (int i = 0; i < 10; ++i) {
+            const QString id = QStringLiteral("cmd:oneway-%1-%2").arg(sent.size()).arg(i);
+            ASSERT_NO_FATAL_FAILURE(postAndForget(id));
+            ids.append(id);
+        }
+        c.goOn();
+        sent += ids;
+        const QStringList updated = appUpdated(sent);
+        for (const QString &id : ids)
+            EXPECT_TRUE(updated.contains(id)) << id.toStdString();
+    }
+    EXPECT_FALSE(m_output.contains(QStringLiteral("dropped a call from")))
+        << m_output.toStdString();
+}
+
+namespace {
+
+struct OpenLayout
+{
+    const char *name;
+    const char *kind; // the address's kind; it names a socket in the test's folder
+};
+
+void PrintTo(const OpenLayout &layout, std::ostream *os)
+{
+    *os << layout.name;
+}
+
+// The application on a bus whose socket anyone may open: nothing proves that
+// a caller who left was ours.
+class OpenSocketBus
+    : public BusyApplication
+    , public ::testing::WithParamInterface<OpenLayout>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_open.isValid());
+        ASSERT_TRUE(QFile::setPermissions(m_open.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther));
+        m_busListen = QLatin1String(GetParam().kind) + m_open.filePath(QStringLiteral("bus"));
+        BusyApplication::SetUp();
+    }
+
+    QTemporaryDir m_open;
+};
+
+const OpenLayout s_openLayouts[] = {
+    {"folderAnyoneMayEnter", "unix:path="},
+    {"abstractSocket", "unix:abstract="},
+};
+
+} // namespace
+
+TEST_P(OpenSocketBus, aSenderThatCannotBeNamedIsStillRefusedAndThatIsSaidOnce)
+{
+    const auto pid = pid_t(m_app.processId());
+    ::kill(pid, SIGSTOP);
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        const QString id = QStringLiteral("cmd:oneway-unnamed%1").arg(i);
+        ASSERT_NO_FATAL_FAILURE(postAndForget(id));
+        ids.append(id);
+    }
+    ::kill(pid, SIGCONT);
+
+    EXPECT_EQ(appUpdated(ids), QStringList()) << m_output.toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("the bus could not name its user")), ids.size());
+    EXPECT_FALSE(m_output.contains(QStringLiteral("not our user")));
+    // A caller that waits for the answer is still heard.
+    run(QStringLiteral(VELMARCH_STAGE_DIR "/libexec/velmarch/velmarch"),
+        {QStringLiteral("status"), QStringLiteral("after")});
+    EXPECT_TRUE(appSays(QStringLiteral("update \"cmd:"))) << m_output.toStdString();
+    EXPECT_EQ(m_output.count(s_refusedOnce), 1) << m_output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts,
+                         OpenSocketBus,
+                         ::testing::ValuesIn(s_openLayouts),
+                         [](const ::testing::TestParamInfo<OpenLayout> &info) {
+                             return std::string(info.param.name);
+                         });

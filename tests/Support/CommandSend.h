@@ -16,3 +16,12 @@ inline QStringList commandSend(const QString &dictionary)
             QStringLiteral("com.velmarch.command"),
             dictionary};
 }
+
+// The same command posted as a script posts it and forgets it: no answer
+// wanted, and dbus-send exits as soon as it is written.
+inline QStringList oneWaySend(const QString &dictionary)
+{
+    QStringList arguments = commandSend(dictionary);
+    arguments.removeOne(QStringLiteral("--print-reply"));
+    return arguments;
+}

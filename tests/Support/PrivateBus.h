@@ -6,21 +6,25 @@
 #include <QString>
 
 // A session bus of a test's own, so no other test's use of a name gets in the way.
-// The services it starts on demand run in its environment.
+// The services it starts on demand run in its environment. It listens where
+// the daemon chooses, or on `listen` when given.
 class PrivateBus
 {
 public:
     explicit PrivateBus(
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+        const QString &listen = {})
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
         m_daemon.setProcessEnvironment(environment);
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"),
-                        QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
+        QStringList arguments{QStringLiteral("--session"),
+                              QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")};
+        if (!listen.isEmpty())
+            arguments.append(QStringLiteral("--address=") + listen);
+        m_daemon.start(daemon, arguments);
         if (!m_daemon.waitForStarted(30000))
             return;
         const QDeadlineTimer deadline(30000);

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(defaults);
         file.close();
-        m_bus = std::make_unique<PrivateBus>(homeEnvironment());
+        m_bus = std::make_unique<PrivateBus>(homeEnvironment(), m_busListen);
         ASSERT_FALSE(m_bus->address().isEmpty());
     }
 
@@ -150,6 +150,8 @@ protected:
     QString m_display;
     QTemporaryDir m_home;
     QString m_configPath;
+    // Where the bus listens; the daemon's own choice when empty.
+    QString m_busListen;
     std::unique_ptr<PrivateBus> m_bus;
     QProcess m_app;
     QString m_output;

@@ -3,14 +3,10 @@
 #include <dbus/dbus.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstring>
 
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -18,16 +14,6 @@ namespace {
 constexpr char s_newNames[] = "type='signal',sender='org.freedesktop.DBus',"
                               "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
                               "path='/org/freedesktop/DBus',arg1=''";
-
-std::string escaped(const std::string &value)
-{
-    char *text = dbus_address_escape_value(value.c_str());
-    if (!text)
-        return {};
-    std::string result = text;
-    dbus_free(text);
-    return result;
-}
 
 } // namespace
 
@@ -52,26 +38,6 @@ CallerUsers::~CallerUsers()
     }
     if (m_wake >= 0)
         ::close(m_wake);
-}
-
-std::string CallerUsers::addressOf(const QDBusConnection &bus)
-{
-    auto *connection = static_cast<DBusConnection *>(bus.internalPointer());
-    int fd = -1;
-    if (!connection || !dbus_connection_get_unix_fd(connection, &fd))
-        return {};
-    sockaddr_un peer{};
-    socklen_t length = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0
-        || peer.sun_family != AF_UNIX)
-        return {};
-    const std::size_t pathLength = length - offsetof(sockaddr_un, sun_path);
-    if (pathLength == 0 || pathLength > sizeof peer.sun_path)
-        return {};
-    // An abstract socket's name starts with a NUL and runs to the end.
-    if (peer.sun_path[0] == '\0')
-        return "unix:abstract=" + escaped(std::string(peer.sun_path + 1, pathLength - 1));
-    return "unix:path=" + escaped(std::string(peer.sun_path, ::strnlen(peer.sun_path, pathLength)));
 }
 
 bool CallerUsers::start()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 
 #include <cstdint>
@@ -49,10 +48,6 @@ public:
     // is answered from what was learnt when it appeared. False, with no
     // answer to come, when not watching.
     bool find(const QString &name, Answer answer);
-
-    // The address the connection's socket is connected to; empty when it is
-    // not a local socket.
-    static std::string addressOf(const QDBusConnection &bus);
 
 private:
     struct Asking

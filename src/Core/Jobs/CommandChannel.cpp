@@ -188,10 +188,13 @@ void CommandChannel::receive(const QMap<QString, QString> &message,
     }
 }
 
-bool CommandChannel::accepts(std::optional<uid_t> callerUid, uid_t ownUid)
+bool CommandChannel::accepts(std::optional<uid_t> callerUid, uid_t ownUid, BusSocket::Reach reach)
 {
-    // A caller that left can no longer be placed, and may have been anyone.
-    return callerUid == ownUid;
+    // A caller that left can no longer be named: it was ours when no one
+    // else can reach the bus, and may have been anyone otherwise.
+    if (!callerUid)
+        return reach == BusSocket::Reach::OurUserOnly;
+    return *callerUid == ownUid;
 }
 
 bool CommandChannel::isOversized(const QMap<QString, QString> &message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Jobs/BusSocket.h"
+
 #include <QDBusConnection>
 #include <QMap>
 #include <QObject>
@@ -45,7 +47,7 @@ public:
     static void receive(const QMap<QString, QString> &message, JobStore &jobs, const QDateTime &now);
     // The caller's user as the bus told it; none when it could not tell,
     // also when the caller had already left.
-    static bool accepts(std::optional<uid_t> callerUid, uid_t ownUid);
+    static bool accepts(std::optional<uid_t> callerUid, uid_t ownUid, BusSocket::Reach reach);
     static bool isOversized(const QMap<QString, QString> &message);
     static constexpr qsizetype MaxPathLength = 4096;
     // A second launch with a theme pack asks the running instance to import

@@ -7,10 +7,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <utility>
+
 CommandGate::CommandGate(QDBusConnection bus, uid_t ownUid)
     : m_bus(std::move(bus))
     , m_ownUid(ownUid)
-    , m_users(CallerUsers::addressOf(m_bus))
+    , m_socket(BusSocket::of(m_bus))
+    , m_reach(m_socket.reach(ownUid))
+    , m_users(m_socket.address())
 {}
 
 void CommandGate::watchCallers()
@@ -100,7 +104,7 @@ void CommandGate::finishDecided()
         Waiting waiting = std::move(m_waiting.front());
         m_waiting.pop_front();
         const bool wantsReply = waiting.call.isReplyRequired();
-        if (!CommandChannel::accepts(waiting.callerUid, m_ownUid)) {
+        if (!CommandChannel::accepts(waiting.callerUid, m_ownUid, m_reach)) {
             // A caller that left before the bus named it may well have been
             // our own user: it is not called foreign, only unknown.
             const QString why = waiting.callerUid
@@ -109,6 +113,12 @@ void CommandGate::finishDecided()
             qCDebug(lcCommand).noquote() << QStringLiteral("dropped a call from ")
                                                 + logQuoted(waiting.call.service())
                                                 + QStringLiteral(": ") + why;
+            if (!waiting.callerUid && !std::exchange(m_saidUnnamedRefused, true))
+                qCInfo(lcCommand).noquote()
+                    << "one-way messages whose sender left before the bus named its user are "
+                       "refused: other users may be able to open this bus's socket. A script "
+                       "should wait for the answer (dbus-send --print-reply) or use the "
+                       "velmarch tool";
             if (wantsReply)
                 m_bus.send(waiting.call.createErrorReply(QDBusError::AccessDenied, why));
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Jobs/BusSocket.h"
 #include "Core/Jobs/CallerUsers.h"
 
 #include <QDBusConnection>
@@ -73,6 +74,10 @@ private:
 
     QDBusConnection m_bus;
     uid_t m_ownUid;
+    BusSocket m_socket;
+    // Decides whether a caller the bus can no longer name was ours.
+    BusSocket::Reach m_reach;
+    bool m_saidUnnamedRefused = false;
     std::deque<Waiting> m_waiting;
     quint64 m_nextTicket = 0;
     QHash<QString, uid_t> m_knownCallers;

@@ -1,5 +1,7 @@
 #include "Core/Jobs/CallerUsers.h"
 
+#include "Core/Jobs/BusSocket.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,7 +42,7 @@ TEST(CallerUsers, watchesTheBusOfTheConnection)
         {
             QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("watched"));
             ASSERT_TRUE(bus.isConnected());
-            const std::string watched = CallerUsers::addressOf(bus);
+            const std::string watched = BusSocket::of(bus).address();
             EXPECT_TRUE(QString::fromStdString(watched).startsWith(listen.section(u'=', 0, 0)))
                 << watched;
 

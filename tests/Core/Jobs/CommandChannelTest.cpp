@@ -113,21 +113,26 @@ TEST_F(CommandChannelBus, aDictionaryWithANumberIsRefused)
 
 TEST(CommandChannel, callerUserRule)
 {
+    using Reach = BusSocket::Reach;
     struct Case
     {
         const char *name;
         std::optional<uid_t> callerUid;
+        Reach reach;
         bool accepted;
     };
     const uid_t own = 1000;
     const Case cases[] = {
-        {"our own user", own, true},
-        {"another user", 0, false},
-        {"a caller the bus cannot place, or that already left", std::nullopt, false},
+        {"our own user", own, Reach::Unproved, true},
+        {"our own user on a bus only we reach", own, Reach::OurUserOnly, true},
+        {"another user", 0, Reach::Unproved, false},
+        {"another user, even on a bus only we reach", 0, Reach::OurUserOnly, false},
+        {"a caller that left, on a bus others may reach", std::nullopt, Reach::Unproved, false},
+        {"a caller that left, on a bus only we reach", std::nullopt, Reach::OurUserOnly, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CommandChannel::accepts(c.callerUid, own), c.accepted);
+        EXPECT_EQ(CommandChannel::accepts(c.callerUid, own, c.reach), c.accepted);
     }
 }
 
