@@ -1,9 +1,11 @@
 #include "Core/Jobs/BusSocket.h"
 
+#include "Support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,20 +151,12 @@ TEST(BusSocket, readsTheSocketOfTheConnection)
          BusSocket::Kind::Abstract,
          Reach::Unproved},
     };
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"),
-                      QStringLiteral("--address=") + c.listen,
-                      QStringLiteral("--nofork"),
-                      QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(5000))
-            GTEST_SKIP() << "no dbus-daemon";
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-        }
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        const PrivateBus daemon(QProcessEnvironment::systemEnvironment(), c.listen);
+        const QString &address = daemon.address();
         ASSERT_FALSE(address.isEmpty());
         {
             QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("read"));
@@ -175,8 +169,6 @@ TEST(BusSocket, readsTheSocketOfTheConnection)
             EXPECT_EQ(socket.reach(::getuid() + 1), Reach::Unproved) << "another user's bus";
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("read"));
-        daemon.terminate();
-        daemon.waitForFinished(5000);
     }
     EXPECT_EQ(BusSocket::of(QDBusConnection(QStringLiteral("none"))).kind, BusSocket::Kind::Other);
 }

@@ -1,9 +1,10 @@
 #include "Core/Jobs/CallerUsers.h"
 
 #include "Core/Jobs/BusSocket.h"
+#include "Support/PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,20 +25,12 @@ TEST(CallerUsers, watchesTheBusOfTheConnection)
         QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus")),
         QStringLiteral("unix:abstract=") + folder.filePath(QStringLiteral("abstract")),
     };
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
     for (const QString &listen : cases) {
         SCOPED_TRACE(listen.toStdString());
-        QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"),
-                      QStringLiteral("--address=") + listen,
-                      QStringLiteral("--nofork"),
-                      QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(5000))
-            GTEST_SKIP() << "no dbus-daemon";
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-        }
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        const PrivateBus daemon(QProcessEnvironment::systemEnvironment(), listen);
+        const QString &address = daemon.address();
         ASSERT_FALSE(address.isEmpty());
         {
             QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("watched"));
@@ -57,7 +50,5 @@ TEST(CallerUsers, watchesTheBusOfTheConnection)
             EXPECT_EQ(future.get(), ::getuid());
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("watched"));
-        daemon.terminate();
-        daemon.waitForFinished(5000);
     }
 }
