@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 
@@ -72,10 +74,18 @@ protected:
     QProcessEnvironment environment() const override
     {
         QProcessEnvironment env = homeEnvironment(ReaderApp::environment());
-        env.insert(QStringLiteral("LANG"), QStringLiteral("en_GB.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_GB.UTF-8"));
+        // No language at all: the C locale.
+        for (const QString &name : env.keys())
+            if (name == u"LANG"_qs || name == u"LANGUAGE"_qs || name.startsWith(u"LC_"_qs))
+                env.remove(name);
+        if (!m_language.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), m_language);
+            env.insert(QStringLiteral("LC_ALL"), m_language);
+        }
         if (!m_zone.isEmpty())
             env.insert(QStringLiteral("TZ"), m_zone);
+        if (!m_lyricsBase.isEmpty())
+            env.insert(QStringLiteral("VELMARCH_LYRICS_BASE_FOR_TESTS"), m_lyricsBase);
         return env;
     }
 
@@ -107,6 +117,9 @@ protected:
 
     QString m_zone;
     QString m_face;
+    // The application's LANG and LC_ALL; none when empty.
+    QString m_language = QStringLiteral("en_GB.UTF-8");
+    QString m_lyricsBase;
 };
 
 QJsonObject find(const QString &name, const QString &role, int wait = 20)
@@ -398,5 +411,179 @@ TEST_F(FaceReader, facesReadTheirOwnLabels)
           + QStringLiteral(", Team sync");
     read = probe({pressOn(QStringLiteral("Next face")), find(row, Label, 30)});
     ASSERT_EQ(read.size(), 2) << tree();
+    EXPECT_FALSE(closed()) << m_output.toStdString();
+}
+
+// The Cities look reads each city's column together, as it is drawn, one
+// city after another: no time is heard apart from its city.
+TEST_F(FaceReader, theCitiesLookReadsEachCityWithItsTimeAndDay)
+{
+    const QString zone = QStringLiteral("Europe/Berlin");
+    ASSERT_NO_FATAL_FAILURE(prepare({{"currentFace", "worldClocks"},
+                                     {"style.worldClocks", "cities"},
+                                     {"faceOrder", QJsonArray{"worldClocks"}},
+                                     {"facesOn", QJsonArray{"worldClocks"}}},
+                                    zone));
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    const QDateTime before = appNow();
+    const QJsonArray read = probe({find(QStringLiteral("Cities"), Image)});
+    const QDateTime after = appNow();
+    ASSERT_EQ(read.size(), 1) << tree();
+    const QStringList heard = names(read[0]);
+    const QStringList cities{"New York", "London", "Tokyo", "Sydney"};
+    const QStringList zones{"America/New_York", "Europe/London", "Asia/Tokyo", "Australia/Sydney"};
+    ASSERT_EQ(heard.size(), 1 + cities.size()) << heard.join(u'|').toStdString();
+    // The local time and date first, then the cities in their order.
+    EXPECT_FALSE(heard[0].contains(QStringLiteral("New York"))) << heard[0].toStdString();
+    const QRegularExpression column(QStringLiteral("^(.+), (\\d{1,2}):(\\d\\d), (\\w+)$"));
+    for (qsizetype i = 0; i < cities.size(); ++i) {
+        SCOPED_TRACE(heard[i + 1].toStdString());
+        const QRegularExpressionMatch match = column.match(heard[i + 1]);
+        ASSERT_TRUE(match.hasMatch());
+        EXPECT_EQ(match.captured(1), cities[i]);
+        const QTime time(match.captured(2).toInt(), match.captured(3).toInt());
+        const QTimeZone there(zones[i].toUtf8());
+        const QDateTime first = before.toTimeZone(there);
+        const QDateTime last = after.toTimeZone(there);
+        EXPECT_TRUE(time == QTime(first.time().hour(), first.time().minute())
+                    || time == QTime(last.time().hour(), last.time().minute()))
+            << first.toString().toStdString();
+        const qint64 days = before.date().daysTo(first.date());
+        EXPECT_EQ(match.captured(4),
+                  days == 0  ? u"Today"_qs
+                  : days > 0 ? u"Tomorrow"_qs
+                             : u"Yesterday"_qs);
+    }
+    EXPECT_FALSE(closed()) << m_output.toStdString();
+}
+
+// Without any language set (the C locale) the map reads the shortened time,
+// hours and minutes, then the city.
+TEST_F(FaceReader, theMapReadsTheShortenedTimeInTheCLocale)
+{
+    m_language.clear();
+    ASSERT_NO_FATAL_FAILURE(prepare({{"currentFace", "worldClocks"},
+                                     {"style.worldClocks", "map"},
+                                     {"faceOrder", QJsonArray{"worldClocks"}},
+                                     {"facesOn", QJsonArray{"worldClocks"}}},
+                                    QStringLiteral("UTC")));
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    const QDateTime before = appNow();
+    const QJsonArray read = probe({matching(QStringLiteral(".*, UTC"), Image)});
+    const QDateTime after = appNow();
+    ASSERT_EQ(read.size(), 1) << tree();
+    const QString map = read[0].toObject()[QStringLiteral("name")].toString();
+    EXPECT_TRUE(map == before.toString(u"HH:mm, 'UTC'"_qs) || map == after.toString(u"HH:mm, 'UTC'"_qs))
+        << map.toStdString();
+}
+
+namespace {
+
+// The lyrics service on this machine, which knows no song.
+class NoLyricsServer
+{
+public:
+    NoLyricsServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(1 << 16).contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: 2\r\nConnection: close\r\n\r\n[]");
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QString base() const
+    {
+        return m_server.isListening()
+                   ? QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())
+                   : QString();
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// A lyric look whose song has no lyrics reads what it draws: the stage as
+// one element, the song's title and artist, the note that stands in for the
+// lyrics, and the player's buttons; not the cover look's texts, which are
+// not on its screen. Every lyric look alike.
+TEST_F(FaceReader, lyricLooksWithoutLyricsReadTheStageAndTheNote)
+{
+    NoLyricsServer server;
+    m_lyricsBase = server.base();
+    ASSERT_FALSE(m_lyricsBase.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(prepare({{"currentFace", "nowPlaying"},
+                                     {"style.nowPlaying", "captions"},
+                                     {"faceOrder", QJsonArray{"nowPlaying"}},
+                                     {"facesOn", QJsonArray{"nowPlaying"}}}));
+    if (!staged())
+        return;
+    // Lyrics are looked up only for songs of music players, which say so in
+    // their desktop entry.
+    ASSERT_NO_FATAL_FAILURE(write(u"data/applications/lyricsplayer.desktop"_qs,
+                                  "[Desktop Entry]\nType=Application\nName=Lyrics Player\n"
+                                  "Categories=AudioVideo;Audio;Player;\n"));
+    FakeMprisPlayer player(m_bus->address(),
+                           QStringLiteral("lyricsplayer"),
+                           QStringLiteral("lyricsplayer"));
+    player.setPosition(40'000'000);
+    player.play(QStringLiteral("Song of Tests"), QStringLiteral("The Fakes"));
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    const QString stage = QStringLiteral("Song of Tests, The Fakes");
+    const QStringList expected{"No timed lyrics for this song", "Previous", "Pause", "Next"};
+    for (const char *look : {"captions", "spotlight", "stardust"}) {
+        SCOPED_TRACE(look);
+        if (QLatin1String(look) != QLatin1String("captions")) {
+            ASSERT_EQ(probe({pressOn(QStringLiteral("Next look"))}).size(), 1) << tree();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return stored()[QStringLiteral("style.nowPlaying")].toString() == look; },
+                WaitMs));
+        }
+        const QJsonArray read = probe({find(expected.first(), Label, 30), find(stage, Image)});
+        ASSERT_EQ(read.size(), 2) << tree();
+        EXPECT_EQ(names(read[1]), expected) << tree();
+        // The title once, in the stage's name; nothing of the cover look.
+        const QString all = QString::fromStdString(tree());
+        EXPECT_EQ(all.count(QStringLiteral("Song of Tests")), 1) << all.toStdString();
+        for (const char *unseen : {"Album", " of 3:20", "Now Playing"})
+            EXPECT_FALSE(all.contains(QLatin1String(unseen))) << unseen << all.toStdString();
+    }
+    EXPECT_FALSE(closed()) << m_output.toStdString();
+}
+
+// Desk Buddy's line is heard once, in the owl's name, not again as a text.
+TEST_F(FaceReader, deskBuddyReadsItsLineOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare({{"currentFace", "buddy"},
+                                     {"faceOrder", QJsonArray{"buddy"}},
+                                     {"facesOn", QJsonArray{"buddy"}}}));
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    const QString line = QStringLiteral("All quiet. Coffee time.");
+    const QJsonArray read = probe({matching(QStringLiteral("Velmarch's owl, .*"), Image)});
+    ASSERT_EQ(read.size(), 1) << tree();
+    EXPECT_TRUE(read[0].toObject()[QStringLiteral("name")].toString().endsWith(line)) << tree();
+    const QString all = QString::fromStdString(tree());
+    EXPECT_EQ(all.count(line), 1) << all.toStdString();
     EXPECT_FALSE(closed()) << m_output.toStdString();
 }

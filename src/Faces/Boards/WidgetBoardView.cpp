@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -502,18 +503,33 @@ WidgetBoardView::Reading WidgetBoardView::read(const Slot &slot,
                                       && says.contains(text.text, Qt::CaseInsensitive);
                            });
     };
-    QStringList texts;
-    std::vector<AccessiblePart> elements;
+    // The card's title drawn as its header is not said again either.
+    QList<DrawnTexts::Text> shown;
+    bool header = true;
     for (const DrawnTexts::Text &text : DrawnTexts::read(*slot.item, frame, env)) {
-        if (text.element)
-            elements.push_back({text.rect, text.text, {}, AccessibleRole::Text, {}});
-        else if (!said(text))
-            texts.append(text.text);
+        if (!text.element) {
+            if (said(text) || (header && text.text.compare(name, Qt::CaseInsensitive) == 0))
+                continue;
+            header = false;
+        }
+        shown.append(text);
     }
-    while (!texts.isEmpty() && texts.first().compare(name, Qt::CaseInsensitive) == 0)
-        texts.removeFirst();
-    reading.text = texts.join(QStringLiteral(", "));
-    reading.parts.insert(reading.parts.end(), elements.begin(), elements.end());
+    // A card of texts alone is its text; where parts of it are elements,
+    // its texts are pieces too, so they keep their place among them (a
+    // line drawn under the rows is heard after the rows).
+    if (std::none_of(shown.cbegin(), shown.cend(), [](const DrawnTexts::Text &text) {
+            return text.element;
+        })) {
+        QStringList texts;
+        for (const DrawnTexts::Text &text : std::as_const(shown))
+            texts.append(text.text);
+        reading.text = texts.join(QStringLiteral(", "));
+        return reading;
+    }
+    std::vector<AccessiblePart> pieces = DrawnTexts::pieces(shown);
+    reading.parts.insert(reading.parts.end(),
+                         std::make_move_iterator(pieces.begin()),
+                         std::make_move_iterator(pieces.end()));
     return reading;
 }
 

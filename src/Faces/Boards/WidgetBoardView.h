@@ -93,8 +93,9 @@ public:
     QString cardLabel(const QUuid &id, const Environment &env) const;
     // What a card reads beyond its title: its view's label, else the texts it
     // draws in a frame outside the pieces read on their own, the title
-    // leading them left out; empty for a widget not on the board or one that
-    // draws only its title.
+    // leading them left out; empty for a widget not on the board, one that
+    // draws only its title, and one whose texts are read as pieces among
+    // the parts of it read as elements.
     QString cardText(const QUuid &id, const QRectF &frame, const Environment &env) const;
     // A click goes to the widget whose card lies under it; false when that
     // widget does nothing with it, or no card is there.

@@ -567,17 +567,16 @@ std::vector<AccessiblePart> FaceView::accessibleParts(const QRectF &bounds,
 {
     const Environment inner = faceEnvironment(env);
     std::vector<AccessiblePart> parts = m_item->accessibleParts(bounds, inner);
-    // A clock's look is one element, read in its own words; any other face
-    // without pieces of its own reads everything it shows, in the order
-    // drawn: a text that also appears in its name is still a text of its own.
-    const bool clock = m_face == Face::DigitalClock || m_face == Face::AnalogClock
-                       || m_face == Face::WorldClocks;
-    if (!parts.empty() || (clock && !m_item->accessibleName(inner).isEmpty()))
+    // A clock's look is one element, read in its own words, and so is the
+    // buddy, whose name holds its line; any other face without pieces of its
+    // own reads everything it shows, in the order drawn: a text that also
+    // appears in its name is still a text of its own, and a part of the
+    // drawing read as one element (a city's column) is a piece of its own.
+    const bool named = m_face == Face::DigitalClock || m_face == Face::AnalogClock
+                       || m_face == Face::WorldClocks || m_face == Face::Buddy;
+    if (!parts.empty() || (named && !m_item->accessibleName(inner).isEmpty()))
         return parts;
-    const QStringList shown = DrawnTexts::of(*m_item, bounds, inner);
-    if (!shown.isEmpty())
-        parts.push_back({bounds, shown.join(QStringLiteral(", ")), {}, AccessibleRole::Text, {}});
-    return parts;
+    return DrawnTexts::pieces(DrawnTexts::read(*m_item, bounds, inner));
 }
 
 std::optional<QColor> FaceView::ink(const Environment &env) const

@@ -12,7 +12,7 @@
 QString ClockLook::accessibleName(const Environment &env) const
 {
     const QDateTime moment = env.moment();
-    return moment.isValid() ? QLocale().toString(moment.time(), QLocale::ShortFormat) : QString();
+    return moment.isValid() ? shortTime(moment.time(), QLocale()) : QString();
 }
 
 QString ClockLook::dateAndTimeName(const Environment &env)
@@ -22,7 +22,15 @@ QString ClockLook::dateAndTimeName(const Environment &env)
         return {};
     const QLocale locale;
     return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(", ")
-           + locale.toString(moment.time(), QLocale::ShortFormat);
+           + shortTime(moment.time(), locale);
+}
+
+QString ClockLook::shortTime(const QTime &time, const QLocale &locale)
+{
+    // The C locale's short form still has the seconds.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QLatin1String(":ss"));
+    return locale.toString(time, format);
 }
 
 QColor ClockLook::colour(const RGB &rgb, qreal opacity)

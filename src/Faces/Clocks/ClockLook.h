@@ -16,7 +16,9 @@
 
 class Defaults;
 class QDateTime;
+class QLocale;
 class QPainter;
+class QTime;
 
 // What every look of the clock faces shares: it reads its own settings,
 // may be told to hold still, and draws its lines of text through cached
@@ -35,6 +37,8 @@ public:
     QString accessibleName(const Environment &env) const override;
     // The complete date, then the shortened time, for the looks that show both.
     static QString dateAndTimeName(const Environment &env);
+    // The shortened time: hour and minute as the locale writes them.
+    static QString shortTime(const QTime &time, const QLocale &locale);
     bool reduceMotion() const { return m_reduceMotion; }
     void setSoundPlayer(SoundPlayer player) { m_sound = std::move(player); }
 

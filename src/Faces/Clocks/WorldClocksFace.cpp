@@ -7,10 +7,13 @@
 #include "Core/Time/DateText.h"
 #include "Faces/Clocks/SkyPill.h"
 #include "Faces/Kit/DrawnParts.h"
+#include "Faces/Kit/DrawnTexts.h"
 #include "Faces/Kit/Environment.h"
 #include "Faces/Kit/Fonts.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -312,6 +315,14 @@ void WorldClocksFace::drawColumns(DrawnParts &parts,
         const QRectF pillRect(QPointF(middle - pill.extent().width() / 2, top), pill.extent());
         if (QPainter *painter = parts.add(pillRect, qHashMulti(0, int(pill.sky), pill.size)))
             pill.paint(*painter, pillRect.topLeft(), env.theme);
+        // A reader hears a city's column together, as it is drawn, not the
+        // row of names, then the row of times.
+        if (QPainter *painter = parts.painter()) {
+            const qreal width = std::max(
+                {layout.columnWidth, lines.name.width, lines.time.width, lines.day.width});
+            DrawnTexts::group(*painter,
+                              QRectF(middle - width / 2, top, width, layout.columnHeight()));
+        }
         qreal y = top + layout.pill + layout.columnSpacing;
         drawLine(parts,
                  m_columns[i].name,

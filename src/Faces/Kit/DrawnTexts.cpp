@@ -363,6 +363,23 @@ QStringList DrawnTexts::of(const PainterItem &item, const QRectF &bounds, const 
     return texts;
 }
 
+std::vector<AccessiblePart> DrawnTexts::pieces(const QList<Text> &texts)
+{
+    std::vector<AccessiblePart> parts;
+    bool loose = false; // the last piece gathers loose texts
+    for (const Text &text : texts) {
+        if (!text.element && loose) {
+            AccessiblePart &run = parts.back();
+            run.name += QStringLiteral(", ") + text.text;
+            run.rect = run.rect.united(text.rect);
+            continue;
+        }
+        parts.push_back({text.rect, text.text, {}, AccessibleRole::Text, {}});
+        loose = !text.element;
+    }
+    return parts;
+}
+
 bool DrawnTexts::reads(const QPainter &painter)
 {
     QPaintEngine *engine = painter.paintEngine();

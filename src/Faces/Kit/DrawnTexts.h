@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Faces/Kit/PainterItem.h"
+
 #include <QList>
 #include <QRectF>
 #include <QStringList>
 
-class PainterItem;
+#include <vector>
+
 class QPainter;
 struct Environment;
 
@@ -29,6 +32,10 @@ public:
     // Every text, elements as their words, in reading order.
     static QStringList of(const PainterItem &item, const QRectF &bounds, const Environment &env);
     static QList<Text> read(const PainterItem &item, const QRectF &bounds, const Environment &env);
+    // The texts as a reader's pieces, in the order given: each element a
+    // piece of its own, and the loose texts between two elements one piece,
+    // so an element drawn before a text is heard before it.
+    static std::vector<AccessiblePart> pieces(const QList<Text> &texts);
 
     // What the painter draws in rect is one element, heard as the label
     // instead. Nothing happens on any other device, where the label is never

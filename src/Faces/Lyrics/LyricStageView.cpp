@@ -192,6 +192,15 @@ QString LyricStageView::accessibleText(const Environment &env) const
                               m_inputs.info);
 }
 
+std::optional<StageCredit::ShownNote> LyricStageView::shownNote(const QSizeF &size,
+                                                                const Environment &env) const
+{
+    if (size.isEmpty())
+        return std::nullopt;
+    const Scene now = scene(size, env);
+    return StageCredit::shownNote(now.frame(false, m_inputs.font), now.credit(m_inputs.info));
+}
+
 void LyricStageView::drawLook(QPainter &painter, const LyricFrame &frame) const
 {
     switch (m_look) {

@@ -81,6 +81,10 @@ public:
     static double unit(const QSizeF &size, double typeScale);
     // The spoken line for a moment.
     QString accessibleText(const Environment &env) const;
+    // The note shown instead of lyrics at env's moment on a stage of that
+    // size, and where; none while it is not drawn.
+    std::optional<StageCredit::ShownNote> shownNote(const QSizeF &size,
+                                                    const Environment &env) const;
 
 private:
     bool still(const Environment &env) const;

@@ -97,6 +97,23 @@ void scaledText(QPainter &painter,
     painter.restore();
 }
 
+// The note under the large card shows while the card is not in the corner.
+bool noteShows(double k)
+{
+    return k < 1 && 1 - k > 0.004;
+}
+
+QFont noteFont(const LyricFrame &frame)
+{
+    return systemFont(0.024 * frame.unit, QFont::Medium);
+}
+
+QPointF noteCentre(const LyricFrame &frame)
+{
+    const double H = frame.size.height();
+    return {frame.size.width() / 2, 0.44 * H + 0.17 * frame.unit + 0.185 * frame.unit};
+}
+
 QColor pastel(const LyricFrame &frame)
 {
     return frame.theme.isNight ? frame.ink : frame.glow;
@@ -301,16 +318,28 @@ void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs)
         return;
     }
 
-    if (inputs.note && k < 1 && 1 - k > 0.004) {
+    if (inputs.note && noteShows(k)) {
         painter.setOpacity(painter.opacity() * (1 - k));
-        scaledText(painter,
-                   *inputs.note,
-                   systemFont(0.024 * u, QFont::Medium),
-                   frame.softInk,
-                   {W / 2, largeBottom + 0.185 * u},
-                   1);
+        scaledText(painter, *inputs.note, noteFont(frame), frame.softInk, noteCentre(frame), 1);
     }
     painter.restore();
+}
+
+std::optional<ShownNote> shownNote(const LyricFrame &frame, const Inputs &inputs)
+{
+    const double p = clamp01(inputs.presence);
+    // A still stage fades the whole credit out at half presence.
+    if (frame.soft || !inputs.note || !noteShows(state(p, frame.still))
+        || (frame.still && std::abs(2 * p - 1) <= 0))
+        return std::nullopt;
+    const QFontMetricsF metrics(noteFont(frame));
+    const double width = metrics.horizontalAdvance(*inputs.note);
+    const QPointF centre = noteCentre(frame);
+    return ShownNote{*inputs.note,
+                     QRectF(centre.x() - width / 2,
+                            centre.y() - metrics.height() / 2,
+                            width,
+                            metrics.height())};
 }
 
 QRectF songBarArea(const LyricFrame &frame, const Inputs &inputs)

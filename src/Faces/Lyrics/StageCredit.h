@@ -5,6 +5,8 @@
 #include "Faces/Lyrics/LyricFrame.h"
 
 #include <QDateTime>
+#include <QRectF>
+#include <QString>
 
 #include <optional>
 
@@ -26,6 +28,14 @@ struct Inputs
 
 // Draws into the soft layer (glow and shadow only) or the sharp one.
 void credit(QPainter &painter, const LyricFrame &frame, const Inputs &inputs);
+// The note as the sharp credit draws it, and where; none while it is not
+// drawn (the card in the corner, or faded out).
+struct ShownNote
+{
+    QString text;
+    QRectF rect;
+};
+std::optional<ShownNote> shownNote(const LyricFrame &frame, const Inputs &inputs);
 // The song's bar alone, as the sharp credit draws it, and where it lies
 // whatever the fraction; empty when it is not drawn. Nothing the credit
 // draws after the bar reaches it.

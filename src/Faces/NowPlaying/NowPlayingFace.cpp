@@ -282,10 +282,17 @@ std::vector<AccessiblePart> NowPlayingFace::accessibleParts(const QRectF &bounds
     const Layout l = layout(bounds, env.faceTypeScale, now.info, m_look);
     std::vector<AccessiblePart> parts;
     LyricStageView *lyrics = stage(env);
-    if (lyrics)
-        parts.push_back({bounds, lyrics->accessibleName(env), {}, AccessibleRole::Text, {}});
-    for (AccessiblePart &text : textParts(l, now.info, seconds(env.moment())))
-        parts.push_back(std::move(text));
+    // The lyric stage is the face itself, one element named by its spoken
+    // line; of what it draws, only the note that stands in for lyrics is
+    // read besides. The cover look's texts are not on its screen.
+    if (lyrics) {
+        if (const std::optional<StageCredit::ShownNote> note = lyrics->shownNote(bounds.size(), env))
+            parts.push_back(
+                {note->rect.translated(bounds.topLeft()), note->text, {}, AccessibleRole::Text, {}});
+    } else {
+        for (AccessiblePart &text : textParts(l, now.info, seconds(env.moment())))
+            parts.push_back(std::move(text));
+    }
     // The buttons stay with a reader while they do not show, pressed as
     // if they did.
     for (AccessiblePart &button :

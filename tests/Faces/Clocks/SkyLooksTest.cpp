@@ -166,9 +166,13 @@ TEST(WorldMapFace, placesTheGridTheMarkerAndTheCity)
     const WorldMapFace face(options);
     const Environment env = at(utc(2023, 6, 21, 12, 0).toTimeZone(QTimeZone("Europe/London")));
     EXPECT_EQ(face.time(env), "1:00");
-    // A reader hears the shortened time, then the city.
-    EXPECT_EQ(face.accessibleName(env),
-              QLocale().toString(QTime(13, 0), QLocale::ShortFormat) + u", London"_qs);
+    // A reader hears the shortened time, then the city: hours and minutes
+    // also in the C locale, whose short form has seconds.
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(face.accessibleName(env), u"13:00, London"_qs) << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::system());
     const QRectF bounds(0, 0, 1920, 1080);
     const QImage image = render(bounds.size().toSize(), face, env);
     const WorldMapFace::Layout shape = face.layout(bounds, 1.0, face.time(env), "London");

@@ -509,6 +509,8 @@ void PlanWidget::paintWeek(QPainter &painter,
     const qreal gap = 0.0264 * u;
     for (int i = 0; i < days; ++i) {
         const QRectF column(body.left() + i * (colW + spacing), body.top(), colW, body.height());
+        // A day is heard whole, its name, date and events, day after day.
+        DrawnTexts::group(painter, column);
         painter.save();
         painter.setClipRect(column, Qt::IntersectClip);
         const QDate date = today.addDays(i);
