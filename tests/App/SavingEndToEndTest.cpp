@@ -224,8 +224,10 @@ TEST_F(SlowSaving, aQuitLetsASaveUnderWayFinish)
 // the quit comes right after the answer and the save takes seconds.
 TEST_F(SlowSaving, aQuitRightAfterAnAcceptedImportAppliesIt)
 {
-    if (!staged() || QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+    if (!staged())
         return;
+    if (QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+        GTEST_SKIP() << "dbus-send is not installed: nothing to send the import with";
     const QString pack = m_home.filePath(u"forest.velmarch"_qs);
     QFile packFile(pack);
     ASSERT_TRUE(packFile.open(QIODevice::WriteOnly));
