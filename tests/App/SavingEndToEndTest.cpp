@@ -1,3 +1,4 @@
+#include "App/QuitOnSignals.h"
 #include "Support/StagedApp.h"
 
 #include <QDeadlineTimer>
@@ -172,6 +173,33 @@ TEST_F(Saving, aQuitCutsShortASaveHeldUpOnTheDisk)
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     EXPECT_TRUE(appSays(u"removed 1 temporary copies"_qs)) << m_output.toStdString();
     EXPECT_EQ(copies(), QStringList{u"defaults.json.Held01"_qs});
+}
+
+// A quit whose last save fails on a full disk ends with a failing status, as one cut short
+// does, and names what it could not save; the store keeps its last good contents.
+TEST_F(Saving, aQuitWhoseSaveFailsOnAFullDiskEndsWithAFailingStatus)
+{
+    if (!staged())
+        return;
+    QProcessEnvironment full = environment();
+    full.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
+    full.insert(u"VELMARCH_FULL_DISK_PATH"_qs, u"/defaults.json."_qs);
+    ASSERT_NO_FATAL_FAILURE(launch(full, WaitMs));
+    // Counting, the breaks have statistics to save at quit.
+    ASSERT_TRUE(appSays(u"break phase: counting"_qs)) << m_output.toStdString();
+
+    m_app.terminate();
+    ASSERT_TRUE(m_app.waitForFinished(WaitMs)) << m_output.toStdString();
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), QuitOnSignals::CutShort) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"No space left on device"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"not saved: the settings in "_qs + settingsPath()))
+        << m_output.toStdString();
+    EXPECT_FALSE(settings().contains(u"breakStats"_qs));
+    EXPECT_EQ(settings().value(u"currentFace").toString(), u"digitalClock"_qs)
+        << "the last good store stays";
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
 }
 
 namespace {
