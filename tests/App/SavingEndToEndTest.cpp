@@ -47,6 +47,15 @@ protected:
         return env;
     }
 
+    // With the preloaded disk, which treats the store's temporary copies as variable says.
+    QProcessEnvironment diskEnvironment(const QString &variable) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
+        env.insert(variable, u"/defaults.json."_qs);
+        return env;
+    }
+
     QString settingsPath() const { return QDir(m_configPath).filePath(u"defaults.json"_qs); }
 
     // Every save puts a new file in place.
@@ -140,10 +149,7 @@ TEST_F(Saving, aQuitCutsShortASaveHeldUpOnTheDisk)
 {
     if (!staged())
         return;
-    QProcessEnvironment slow = environment();
-    slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
-    slow.insert(u"VELMARCH_SLOW_DISK_PATH"_qs, u"/defaults.json."_qs);
-    ASSERT_NO_FATAL_FAILURE(launch(slow, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(diskEnvironment(u"VELMARCH_SLOW_DISK_PATH"_qs), WaitMs));
     ASSERT_NO_FATAL_FAILURE(changeFace());
     const QDeadlineTimer writing(WaitMs);
     while (copies().isEmpty() && !writing.hasExpired())
@@ -181,10 +187,7 @@ TEST_F(Saving, aQuitWhoseSaveFailsOnAFullDiskEndsWithAFailingStatus)
 {
     if (!staged())
         return;
-    QProcessEnvironment full = environment();
-    full.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
-    full.insert(u"VELMARCH_FULL_DISK_PATH"_qs, u"/defaults.json."_qs);
-    ASSERT_NO_FATAL_FAILURE(launch(full, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(diskEnvironment(u"VELMARCH_FULL_DISK_PATH"_qs), WaitMs));
     // Counting, the breaks have statistics to save at quit.
     ASSERT_TRUE(appSays(u"break phase: counting"_qs)) << m_output.toStdString();
 
@@ -211,10 +214,7 @@ class SlowSaving : public Saving
 protected:
     QProcessEnvironment slowEnvironment() const
     {
-        QProcessEnvironment slow = environment();
-        slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
-        slow.insert(u"VELMARCH_SLOW_WRITE_PATH"_qs, u"/defaults.json."_qs);
-        return slow;
+        return diskEnvironment(u"VELMARCH_SLOW_WRITE_PATH"_qs);
     }
 
     // SIGTERM, as at logout, and the end of the quit however long it takes.

@@ -318,15 +318,23 @@ std::optional<AudioSinkPort::Samples> SlowSink::open(int, double)
     return Samples::Float;
 }
 
+// A Foley over the slow sound server, through the sound thread.
+struct SlowRig
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    FakeCallDetector calls;
+    SlowMedia media;
+    Foley foley{defaults, std::make_unique<LoadedAudioOutput>([this] { return &media; }), calls};
+};
+
 } // namespace
 
 TEST(Foley, aSlowSoundServerNeverHoldsTheMainThread)
 {
-    QTemporaryDir dir;
-    Defaults defaults(dir.path());
-    FakeCallDetector calls;
-    SlowMedia media;
-    Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
+    SlowRig rig;
+    SlowMedia &media = rig.media;
+    Foley &foley = rig.foley;
     foley.preview(FoleySound::tick);
     EXPECT_FALSE(media.opened) << "the sound waited for the sound server";
     EXPECT_FALSE(foley.isRunning());
@@ -342,11 +350,9 @@ TEST(Foley, aSlowSoundServerNeverHoldsTheMainThread)
 // library stops timers that are not that thread's and runs the main thread's events there.
 TEST(Foley, theSinkEndsOnItsOwnThreadWhenTheOutputEndsWhileItIsBusy)
 {
-    QTemporaryDir dir;
-    Defaults defaults(dir.path());
-    FakeCallDetector calls;
-    SlowMedia media;
-    Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
+    SlowRig rig;
+    SlowMedia &media = rig.media;
+    Foley &foley = rig.foley;
     foley.preview(FoleySound::tick);
     ASSERT_TRUE(QTest::qWaitFor([&] { return media.opening.load(); }, 5000));
     // Let go once the end has asked for the sink to go; this does not time anything.
