@@ -85,6 +85,12 @@ int runApplication(int argc, char *argv[])
     SessionEnd sessionEnd(quitOnSignals);
     AppController controller;
     sessionEnd.endSound = [&controller] { controller.endSound(); };
+    sessionEnd.unsaved = [&controller] {
+        const Defaults &settings = controller.defaults();
+        return settings.hasUnsavedChanges()
+                   ? QStringList{QStringLiteral("the settings in ") + settings.filePath()}
+                   : QStringList{};
+    };
     const bool toggleDisplay = QApplication::arguments().contains(
         QStringLiteral("--toggle-display"));
     // The first argument Qt left that is not an option names a theme pack;
@@ -98,7 +104,7 @@ int runApplication(int argc, char *argv[])
     }
     if (controller.start(packPath, toggleDisplay) == AppController::Launch::HandedOver)
         return 0;
-    return QApplication::exec();
+    return sessionEnd.ended(QApplication::exec());
 }
 
 } // namespace

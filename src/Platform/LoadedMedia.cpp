@@ -60,12 +60,16 @@ LoadedAudioOutput::~LoadedAudioOutput()
 {
     if (!m_thread)
         return;
-    // The sink is closed on its own thread.
+    // The sink is closed on its own thread, and the thread ends only once it is: a quit asked
+    // from here would end the thread's event loop after the job under way (one held up by a
+    // failing sound server, say) without running this one, and the sink would then go with
+    // the last reference, on this thread, where its destructor stops timers not its own and
+    // runs this thread's events.
     post([](Line &line) {
         line.sink.reset();
         line.state = Line::State::Idle;
+        QThread::currentThread()->quit();
     });
-    m_thread->quit();
     if (m_thread->wait(QDeadlineTimer(s_threadExit))) {
         delete m_thread;
         return;

@@ -1,3 +1,4 @@
+#include "App/QuitOnSignals.h"
 #include "Support/QtPrinters.h"
 
 #include <QDir>
@@ -143,5 +144,21 @@ TEST(Launch, anUnknownOptionIsRefusedWithTheUsage)
                                  + QStringLiteral("\nUsage: velmarch-app ")))
             << err.toStdString();
         EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+    }
+}
+
+// The manual page gives every status the application ends with, the quit's failing one too.
+TEST(Launch, theManualPageGivesEveryExitStatus)
+{
+    QFile page(QStringLiteral(VELMARCH_SOURCE_DIR "/resources/package/velmarch-app.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(page.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral(".SH EXIT STATUS"));
+    ASSERT_GE(from, 0);
+    const QString statuses = text.mid(from, text.indexOf(QStringLiteral("\n.SH "), from) - from);
+    for (const int status : {0, 1, 2, QuitOnSignals::CutShort}) {
+        EXPECT_TRUE(statuses.contains(QStringLiteral(".B %1\n").arg(status)))
+            << status << " is missing from\n"
+            << statuses.toStdString();
     }
 }

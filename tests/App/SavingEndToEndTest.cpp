@@ -1,3 +1,4 @@
+#include "App/QuitOnSignals.h"
 #include "Support/StagedApp.h"
 
 #include <QDeadlineTimer>
@@ -43,6 +44,15 @@ protected:
         QProcessEnvironment env = stagedEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmarch.*.debug=true"));
         env.insert(QStringLiteral("VELMARCH_IDLE_SECONDS_FOR_TESTS"), QStringLiteral("1"));
+        return env;
+    }
+
+    // With the preloaded disk, which treats the store's temporary copies as variable says.
+    QProcessEnvironment diskEnvironment(const QString &variable) const
+    {
+        QProcessEnvironment env = environment();
+        env.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
+        env.insert(variable, u"/defaults.json."_qs);
         return env;
     }
 
@@ -139,10 +149,7 @@ TEST_F(Saving, aQuitCutsShortASaveHeldUpOnTheDisk)
 {
     if (!staged())
         return;
-    QProcessEnvironment slow = environment();
-    slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
-    slow.insert(u"VELMARCH_SLOW_DISK_PATH"_qs, u"/defaults.json."_qs);
-    ASSERT_NO_FATAL_FAILURE(launch(slow, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(launch(diskEnvironment(u"VELMARCH_SLOW_DISK_PATH"_qs), WaitMs));
     ASSERT_NO_FATAL_FAILURE(changeFace());
     const QDeadlineTimer writing(WaitMs);
     while (copies().isEmpty() && !writing.hasExpired())
@@ -174,6 +181,30 @@ TEST_F(Saving, aQuitCutsShortASaveHeldUpOnTheDisk)
     EXPECT_EQ(copies(), QStringList{u"defaults.json.Held01"_qs});
 }
 
+// A quit whose last save fails on a full disk ends with a failing status, as one cut short
+// does, and names what it could not save; the store keeps its last good contents.
+TEST_F(Saving, aQuitWhoseSaveFailsOnAFullDiskEndsWithAFailingStatus)
+{
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launch(diskEnvironment(u"VELMARCH_FULL_DISK_PATH"_qs), WaitMs));
+    // Counting, the breaks have statistics to save at quit.
+    ASSERT_TRUE(appSays(u"break phase: counting"_qs)) << m_output.toStdString();
+
+    m_app.terminate();
+    ASSERT_TRUE(m_app.waitForFinished(WaitMs)) << m_output.toStdString();
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), QuitOnSignals::CutShort) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"No space left on device"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(u"not saved: the settings in "_qs + settingsPath()))
+        << m_output.toStdString();
+    EXPECT_FALSE(settings().contains(u"breakStats"_qs));
+    EXPECT_EQ(settings().value(u"currentFace").toString(), u"digitalClock"_qs)
+        << "the last good store stays";
+    EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
+}
+
 namespace {
 
 // Saves that take seconds, as a large store takes on a busy machine: they go on all the
@@ -183,10 +214,7 @@ class SlowSaving : public Saving
 protected:
     QProcessEnvironment slowEnvironment() const
     {
-        QProcessEnvironment slow = environment();
-        slow.insert(u"LD_PRELOAD"_qs, QStringLiteral(VELMARCH_SLOW_DISK));
-        slow.insert(u"VELMARCH_SLOW_WRITE_PATH"_qs, u"/defaults.json."_qs);
-        return slow;
+        return diskEnvironment(u"VELMARCH_SLOW_WRITE_PATH"_qs);
     }
 
     // SIGTERM, as at logout, and the end of the quit however long it takes.
@@ -224,8 +252,10 @@ TEST_F(SlowSaving, aQuitLetsASaveUnderWayFinish)
 // the quit comes right after the answer and the save takes seconds.
 TEST_F(SlowSaving, aQuitRightAfterAnAcceptedImportAppliesIt)
 {
-    if (!staged() || QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+    if (!staged())
         return;
+    if (QStandardPaths::findExecutable(u"dbus-send"_qs).isEmpty())
+        GTEST_SKIP() << "dbus-send is not installed: nothing to send the import with";
     const QString pack = m_home.filePath(u"forest.velmarch"_qs);
     QFile packFile(pack);
     ASSERT_TRUE(packFile.open(QIODevice::WriteOnly));

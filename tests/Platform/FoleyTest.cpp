@@ -10,11 +10,13 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -257,23 +259,20 @@ TEST(Foley, noSoundServerIsSilenceNotAnError)
 
 namespace {
 
+class SlowMedia;
+
 // A sound server that takes its time: opening the sink waits for the gate
 // (five seconds at most).
 class SlowSink final : public AudioSinkPort
 {
 public:
-    SlowSink(QSemaphore &gate, std::atomic<bool> &opened)
-        : m_gate(gate)
-        , m_opened(opened)
+    explicit SlowSink(SlowMedia &media)
+        : m_media(media)
     {}
+    ~SlowSink() override;
 
     void watchOutputs(std::function<void()>) override {}
-    std::optional<Samples> open(int, double) override
-    {
-        m_gate.tryAcquire(1, 5000);
-        m_open = m_opened = true;
-        return Samples::Float;
-    }
+    std::optional<Samples> open(int, double) override;
     bool isOpen() const override { return m_open; }
     void start(QIODevice *) override { m_running = true; }
     void stop() override { m_running = false; }
@@ -281,8 +280,7 @@ public:
     bool isRunning() const override { return m_running; }
 
 private:
-    QSemaphore &m_gate;
-    std::atomic<bool> &m_opened;
+    SlowMedia &m_media;
     bool m_open = false;
     bool m_running = false;
 };
@@ -292,7 +290,7 @@ class SlowMedia final : public MediaPorts
 public:
     std::unique_ptr<AudioSinkPort> audioSink() override
     {
-        return std::make_unique<SlowSink>(gate, opened);
+        return std::make_unique<SlowSink>(*this);
     }
     std::unique_ptr<CameraPort> camera() override { return nullptr; }
     std::optional<QList<SourceOutput>> recordings(std::chrono::milliseconds) override
@@ -301,18 +299,42 @@ public:
     }
 
     QSemaphore gate;
+    std::atomic<bool> opening = false;
     std::atomic<bool> opened = false;
+    // The thread the sink was destroyed on.
+    std::atomic<QThread *> endedOn = nullptr;
+};
+
+SlowSink::~SlowSink()
+{
+    m_media.endedOn = QThread::currentThread();
+}
+
+std::optional<AudioSinkPort::Samples> SlowSink::open(int, double)
+{
+    m_media.opening = true;
+    m_media.gate.tryAcquire(1, 5000);
+    m_open = m_media.opened = true;
+    return Samples::Float;
+}
+
+// A Foley over the slow sound server, through the sound thread.
+struct SlowRig
+{
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    FakeCallDetector calls;
+    SlowMedia media;
+    Foley foley{defaults, std::make_unique<LoadedAudioOutput>([this] { return &media; }), calls};
 };
 
 } // namespace
 
 TEST(Foley, aSlowSoundServerNeverHoldsTheMainThread)
 {
-    QTemporaryDir dir;
-    Defaults defaults(dir.path());
-    FakeCallDetector calls;
-    SlowMedia media;
-    Foley foley(defaults, std::make_unique<LoadedAudioOutput>([&media] { return &media; }), calls);
+    SlowRig rig;
+    SlowMedia &media = rig.media;
+    Foley &foley = rig.foley;
     foley.preview(FoleySound::tick);
     EXPECT_FALSE(media.opened) << "the sound waited for the sound server";
     EXPECT_FALSE(foley.isRunning());
@@ -321,4 +343,26 @@ TEST(Foley, aSlowSoundServerNeverHoldsTheMainThread)
     // Running now: the next sound goes straight to the mixer.
     foley.preview(FoleySound::done);
     EXPECT_TRUE(foley.isRunning());
+}
+
+// The sink ends on its own thread even when the output ends while that thread is still busy
+// with it, as with a sound server that fails at logout: ended on the main thread, the sound
+// library stops timers that are not that thread's and runs the main thread's events there.
+TEST(Foley, theSinkEndsOnItsOwnThreadWhenTheOutputEndsWhileItIsBusy)
+{
+    SlowRig rig;
+    SlowMedia &media = rig.media;
+    Foley &foley = rig.foley;
+    foley.preview(FoleySound::tick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media.opening.load(); }, 5000));
+    // Let go once the end has asked for the sink to go; this does not time anything.
+    std::thread release([&media] {
+        std::this_thread::sleep_for(300ms);
+        media.gate.release();
+    });
+    foley.end();
+    release.join();
+    EXPECT_TRUE(media.opened);
+    ASSERT_NE(media.endedOn.load(), nullptr) << "the sink was never destroyed";
+    EXPECT_NE(media.endedOn.load(), QThread::currentThread()) << "destroyed on the main thread";
 }

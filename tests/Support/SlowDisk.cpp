@@ -2,8 +2,10 @@
 // of a file whose path contains $VELMARCH_SLOW_DISK_PATH for a minute, as a loaded machine's
 // disk may, and makes no progress meanwhile. Writes to a file whose path contains
 // $VELMARCH_SLOW_WRITE_PATH go on, but slowly: a few kilobytes at a time, a tenth of a
-// second each, as a busy machine writes a large file. Everything else goes straight to the
-// C library.
+// second each, as a busy machine writes a large file. Writes to a file whose path contains
+// $VELMARCH_FULL_DISK_PATH fail as on a full disk. Everything else goes straight to the C
+// library.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,10 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count)
 {
     using Write = ssize_t (*)(int, const void *, size_t);
     static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    if (count > 0 && names(fd, "VELMARCH_FULL_DISK_PATH")) {
+        errno = ENOSPC;
+        return -1;
+    }
     if (count > 0 && names(fd, "VELMARCH_SLOW_WRITE_PATH")) {
         sleepFor(0, 100000000);
         return real(fd, bytes, count < 16384 ? count : 16384);

@@ -80,6 +80,10 @@ public:
     void setData(const QString &key, const QByteArray &value);
     void remove(const QString &key);
 
+    // A change is in memory and not on disk: its save failed (a full disk, say) and no later
+    // one has succeeded.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
 signals:
     // A stored value changed, here or in another process.
     void changed(const QString &key);
