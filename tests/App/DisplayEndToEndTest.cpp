@@ -1,6 +1,10 @@
+#include "Core/Settings/Defaults.h"
+#include "Core/Timers/TimerRun.h"
+#include "Faces/Timers/TimersFace.h"
 #include "Support/CommandSend.h"
 #include "Support/QtPrinters.h"
 #include "Support/StagedApp.h"
+#include "UI/Display/FaceControls.h"
 #include "UI/Panels/Glass.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -55,6 +60,14 @@ protected:
         run(QStringLiteral("dbus-send"), commandSend(dictionary));
     }
 
+    // Replaces the stored settings before the launch.
+    void writeDefaults(const QByteArray &json)
+    {
+        QFile file(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    }
+
     QString m_address;
 };
 
@@ -68,11 +81,9 @@ TEST_F(DeskDisplay, opensByItselfTakesArrowsClosesOnAKeyAndSummarisesTheJobs)
         << m_output.toStdString();
 
     // The window covers the whole screen, with or without a window manager.
-    const QString root = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-    const QRegularExpression widthRe(QStringLiteral("Width: (\\d+)"));
-    const QRegularExpression heightRe(QStringLiteral("Height: (\\d+)"));
-    const QString size = widthRe.match(root).captured(1) + QLatin1Char('x')
-                         + heightRe.match(root).captured(1);
+    const QSize screen = screenSize(environment());
+    const QString size = QString::number(screen.width()) + QLatin1Char('x')
+                         + QString::number(screen.height());
     QString tree;
     const QDeadlineTimer mapped(WaitMs);
     while (!mapped.hasExpired()) {
@@ -217,10 +228,7 @@ TEST_F(DeskDisplay, awayFaceShowsTheJobsAndTheSummaryListsThemOnReturn)
 // not to the display over it; the idle time counts from its closing.
 TEST_F(DeskDisplay, theIdleStartWaitsForTheWelcomeToClose)
 {
-    QFile defaults(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    defaults.write(R"({"idleMinutes": 1, "currentFace": "digitalClock"})");
-    defaults.close();
+    ASSERT_NO_FATAL_FAILURE(writeDefaults(R"({"idleMinutes": 1, "currentFace": "digitalClock"})"));
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
 
     QString welcome;
@@ -263,13 +271,11 @@ TEST_F(DeskDisplay, aVideoModuleCutShortIsOneLogLineAndNoVideo)
             ASSERT_TRUE(QFile::resize(copy, QFileInfo(copy).size() / 2));
         }
     }
-    QFile defaults(QDir(m_configPath).filePath(QStringLiteral("defaults.json")));
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    defaults.write(QStringLiteral(R"({"idleMinutes": 1, "welcomeSeen": true,
+    ASSERT_NO_FATAL_FAILURE(
+        writeDefaults(QStringLiteral(R"({"idleMinutes": 1, "welcomeSeen": true,
         "currentFace": "digitalClock", "backdrop": "video", "backdropFile": "%1"})")
-                       .arg(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"))
-                       .toUtf8());
-    defaults.close();
+                          .arg(QStringLiteral(VELMARCH_TEST_DATA "/backdrops/clip.webm"))
+                          .toUtf8()));
 
     m_app.setProcessEnvironment(environment());
     m_app.setProcessChannelMode(QProcess::MergedChannels);
@@ -284,4 +290,97 @@ TEST_F(DeskDisplay, aVideoModuleCutShortIsOneLogLineAndNoVideo)
     send(QStringLiteral("dict:string:string:id,cmd:e2e,title,Build"));
     EXPECT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
     EXPECT_EQ(m_app.state(), QProcess::Running);
+}
+
+namespace {
+
+// The timer the application stored.
+std::optional<TimerRun> storedRun(const QString &configPath)
+{
+    const Defaults stored(configPath);
+    const std::optional<QByteArray> data = stored.storedData(TimerRun::Key);
+    return data ? TimerRun::decoded(*data) : std::nullopt;
+}
+
+const char *stateOf(const std::optional<TimerRun> &run)
+{
+    if (!run)
+        return "none stored";
+    return run->isRunning() ? "running" : run->isReset() ? "reset" : "paused";
+}
+
+} // namespace
+
+// Someone who clicks to end the display must not lose a running countdown
+// that lies, hidden, under the pointer: until the pointer moves, a click
+// anywhere ends the display. Once it moves, the shown Reset takes the click.
+TEST_F(DeskDisplay, aClickInPlaceOverTheHiddenResetEndsTheDisplayAndTheTimerRunsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(writeDefaults(
+        R"({"idleMinutes": 1, "welcomeSeen": true, "nightMode": "off", "burnInShift": false,
+            "facesOn": ["timers", "digitalClock"], "currentFace": "timers"})"));
+    TimerRun countdown;
+    countdown.minutes = 10;
+    countdown.start(QDateTime::currentDateTimeUtc().addSecs(-5));
+    Defaults(m_configPath).setData(TimerRun::Key, countdown.encoded());
+    const std::optional<TimerRun> stored = storedRun(m_configPath);
+    ASSERT_TRUE(stored && stored->isRunning());
+
+    // Where Reset shows on the timer's page, which reaches 8 past every edge.
+    const QSize screen = screenSize(environment());
+    const QRectF page = QRectF(QPointF(), QSizeF(screen)).adjusted(-8, -8, 8, 8);
+    QPoint reset;
+    for (const TimersFace::Button &button :
+         TimersFace::layout(countdown, QDateTime::currentDateTimeUtc(), page, 1.0, true).buttons) {
+        if (button.title == u"Reset"_qs)
+            reset = button.rect.center().toPoint();
+    }
+    ASSERT_FALSE(reset.isNull()) << "a running countdown offers Reset";
+    movePointer(environment(), reset);
+
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on timers, by idle")))
+        << m_output.toStdString();
+    clickInPlaceOnTheDisplay(environment());
+    EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
+    EXPECT_EQ(storedRun(m_configPath), stored)
+        << "the countdown runs on; it is " << stateOf(storedRun(m_configPath));
+
+    // Idle again, the display opens again; after its first seconds a
+    // movement only shows the controls, and the click reaches Reset.
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on timers, by idle")))
+        << m_output.toStdString();
+    QTest::qWait(11000);
+    moveAndClick(environment(), reset + QPoint(3, 3));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<TimerRun> now = storedRun(m_configPath);
+            return now && now->isReset();
+        },
+        5000));
+    m_output += QString::fromUtf8(m_app.readAll());
+    EXPECT_EQ(m_output.indexOf(QStringLiteral("display closed"), m_read), -1)
+        << m_output.toStdString();
+}
+
+// The hidden chevron takes no click either: the display ends on its face.
+TEST_F(DeskDisplay, aClickInPlaceOverTheHiddenNextFaceChevronEndsTheDisplayOnItsFace)
+{
+    ASSERT_NO_FATAL_FAILURE(writeDefaults(
+        R"({"idleMinutes": 1, "welcomeSeen": true, "facesOn": ["digitalClock", "analogClock"],
+            "currentFace": "digitalClock"})"));
+    FaceControls::State first;
+    first.count = 2;
+    first.index = 0;
+    const QRectF window(QPointF(), QSizeF(screenSize(environment())));
+    movePointer(
+        environment(),
+        FaceControls::layout(window, first, FaceControls::titleFont()).nextFace.center().toPoint());
+
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("display opened on digitalClock, by idle")))
+        << m_output.toStdString();
+    clickInPlaceOnTheDisplay(environment());
+    EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
+    EXPECT_EQ(m_output.indexOf(QStringLiteral("display face")), -1) << m_output.toStdString();
 }

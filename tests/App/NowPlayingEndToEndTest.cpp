@@ -35,8 +35,6 @@ protected:
         return env;
     }
 
-    // Waits while the event loop runs, so the fake player keeps answering.
-
     void xdotool(const QStringList &arguments)
     {
         QProcess process;
@@ -46,15 +44,32 @@ protected:
             process.kill();
     }
 
-    QSize screenSize()
+    // A song playing on the fake player, and where its play/pause button
+    // shows on the test display.
+    QPoint play(FakeMprisPlayer &player)
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-        process.waitForFinished(WaitMs);
-        const QString root = QString::fromUtf8(process.readAllStandardOutput());
-        return {QRegularExpression(QStringLiteral("Width: (\\d+)")).match(root).captured(1).toInt(),
-                QRegularExpression(QStringLiteral("Height: (\\d+)")).match(root).captured(1).toInt()};
+        player.setPosition(5'000'000);
+        player.play(QStringLiteral("Song \"of\" Tests"), QStringLiteral("The Fakes"));
+        NowPlayingInfo info;
+        info.title = QStringLiteral("Song \"of\" Tests");
+        info.artist = QStringLiteral("The Fakes");
+        info.album = QStringLiteral("Album");
+        info.duration = 200;
+        info.elapsed = 5;
+        info.elapsedAt = 0;
+        // The display draws a little past every edge.
+        const QRectF page = QRectF(QPointF(), QSizeF(screenSize(environment())))
+                                .adjusted(-8, -8, 8, 8);
+        return NowPlayingFace::layout(page, 1.0, info).buttons[1].center().toPoint();
+    }
+
+    void launchUntilItPlays()
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+        ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying")))
+            << m_output.toStdString();
+        ASSERT_TRUE(appSays(QStringLiteral(R"(now playing shows "Song \"of\" Tests" by "The Fakes")")))
+            << m_output.toStdString();
     }
 };
 
@@ -63,36 +78,32 @@ protected:
 TEST_F(NowPlayingDisplay, showsWhatPlaysAndItsPlayPauseReachesThePlayer)
 {
     FakeMprisPlayer player(m_bus->address(), QStringLiteral("e2eplayer"));
-    player.setPosition(5'000'000);
-    player.play(QStringLiteral("Song \"of\" Tests"), QStringLiteral("The Fakes"));
-
     // The pointer rests on play/pause when the display opens.
-    const QSize screen = screenSize();
-    NowPlayingInfo info;
-    info.title = QStringLiteral("Song \"of\" Tests");
-    info.artist = QStringLiteral("The Fakes");
-    info.album = QStringLiteral("Album");
-    info.duration = 200;
-    info.elapsed = 5;
-    info.elapsedAt = 0;
-    // The display draws a little past every edge.
-    const QRectF page = QRectF(QPointF(), QSizeF(screen)).adjusted(-8, -8, 8, 8);
-    const auto layout = NowPlayingFace::layout(page, 1.0, info);
-    const QPoint button = layout.buttons[1].center().toPoint();
-    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
-
-    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
-    ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();
-    ASSERT_TRUE(appSays(QStringLiteral(R"(now playing shows "Song \"of\" Tests" by "The Fakes")")))
-        << m_output.toStdString();
+    const QPoint button = play(player);
+    movePointer(environment(), button);
+    ASSERT_NO_FATAL_FAILURE(launchUntilItPlays());
 
     // Once the display has stood a while, the pointer only shows the controls.
     QTest::qWait(11000);
-    xdotool(
-        {QStringLiteral("mousemove"), QString::number(button.x() + 2), QString::number(button.y())});
+    movePointer(environment(), button + QPoint(2, 0));
     QTest::qWait(500);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     const bool reached = QTest::qWaitFor([&] { return player.calls().contains("PlayPause"); }, 5000);
     m_output += QString::fromUtf8(m_app.readAll());
     EXPECT_TRUE(reached) << m_output.toStdString();
+}
+
+// Until the pointer moves the transport buttons are hidden: a click on
+// play/pause then ends the display and tells the player nothing.
+TEST_F(NowPlayingDisplay, aClickInPlaceOverTheHiddenPlayPauseEndsTheDisplayAndSendsNothing)
+{
+    FakeMprisPlayer player(m_bus->address(), QStringLiteral("e2eplayer"));
+    movePointer(environment(), play(player));
+    ASSERT_NO_FATAL_FAILURE(launchUntilItPlays());
+
+    clickInPlaceOnTheDisplay(environment());
+    EXPECT_TRUE(appSays(QStringLiteral("display closed"))) << m_output.toStdString();
+    // The player's calls arrive while the test's event loop runs.
+    QTest::qWait(500);
+    EXPECT_TRUE(player.calls().isEmpty()) << player.calls().join(u' ').toStdString();
 }

@@ -3,9 +3,13 @@
 #include "Support/PrivateBus.h"
 #include "Support/StopProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +141,63 @@ protected:
         xdotool.setProcessEnvironment(env);
         xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
         xdotool.waitForFinished(waitMs);
+    }
+
+    // The size of the test display's screen.
+    static QSize screenSize(const QProcessEnvironment &env, int waitMs = 30000)
+    {
+        const QString root = runTool(env,
+                                     QStringLiteral("xwininfo"),
+                                     {QStringLiteral("-root")},
+                                     waitMs);
+        return {QRegularExpression(QStringLiteral("Width: (\\d+)")).match(root).captured(1).toInt(),
+                QRegularExpression(QStringLiteral("Height: (\\d+)")).match(root).captured(1).toInt()};
+    }
+
+    // Moves the pointer there through XTest.
+    static void movePointer(const QProcessEnvironment &env, const QPoint &to, int waitMs = 30000)
+    {
+        runTool(env,
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())},
+                waitMs);
+    }
+
+    // Comes to the spot and clicks there, as a user reaching for a shown
+    // control does: one tool run, so that no pause comes between the move
+    // and the press for the controls to hide in. The spot must differ from
+    // where the pointer rests: the application may read a move away and back
+    // as the last place alone, which is no movement.
+    static void moveAndClick(const QProcessEnvironment &env, const QPoint &at, int waitMs = 30000)
+    {
+        runTool(env,
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"),
+                 QString::number(at.x()),
+                 QString::number(at.y()),
+                 QStringLiteral("click"),
+                 QStringLiteral("1")},
+                waitMs);
+    }
+
+    // Once the desk display's window shows, presses and releases the left
+    // button where the pointer rests, with no movement before: a user
+    // clicking to dismiss it. The press goes where the X server sees the
+    // window, whatever the application has read so far.
+    static void clickInPlaceOnTheDisplay(const QProcessEnvironment &env, int waitMs = 30000)
+    {
+        const QStringList search{QStringLiteral("search"),
+                                 QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"),
+                                 QStringLiteral("^Velmarch Desk Display$")};
+        const QDeadlineTimer mapped(waitMs);
+        while (runTool(env, QStringLiteral("xdotool"), search, waitMs).trimmed().isEmpty()
+               && !mapped.hasExpired())
+            QTest::qWait(100);
+        runTool(env,
+                QStringLiteral("xdotool"),
+                {QStringLiteral("click"), QStringLiteral("1")},
+                waitMs);
     }
 
     void launch(const QProcessEnvironment &env, int waitMs)

@@ -147,6 +147,7 @@ void DisplayController::show(QScreen *screen, Kind kind, Start start)
     m_shownAt = m_clock.now();
     m_startedByIdle = start == Start::ByIdle && !permanent;
     m_pointerAtShow = QCursor::pos();
+    m_pointerAt = m_pointerAtShow;
     m_isPermanent = permanent;
     m_hiddenByUser = false;
     if (!permanent)
@@ -379,10 +380,18 @@ bool DisplayController::keyPressed(int qtKey, KeyRepeat repeat)
     return true;
 }
 
-bool DisplayController::pointerMoved(const QPoint &global)
+bool DisplayController::pointerMoved(const QPointF &global)
 {
     if (!m_window)
         return false;
+    // A press comes with a motion report at its own place though nothing
+    // moved; taken as movement, it would show the controls under the click
+    // that meant to end the display. Within a pixel is the same place: the
+    // place at opening is whole pixels, events may carry fractions.
+    const QPointF step = global - m_pointerAt;
+    if (qAbs(step.x()) < 1 && qAbs(step.y()) < 1)
+        return false;
+    m_pointerAt = global;
     if (!m_isPermanent) {
         const qreal distance = QLineF(m_pointerAtShow, global).length();
         if (DisplayRules::pointerMoved(m_startedByIdle, secondsSince(m_shownAt), distance)
@@ -492,7 +501,7 @@ bool DisplayController::eventFilter(QObject *watched, QEvent *event)
         // The window sees every movement, tracked child widget or not.
         if (watched != m_window->windowHandle())
             return false;
-        return pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition());
     case QEvent::Paint:
         // Queued, this runs once the painted frame has been flushed.
         if (!m_frameShown && watched->isWidgetType()

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -109,7 +110,7 @@ public:
 
     // Input of the display; true when the event is consumed.
     bool keyPressed(int qtKey, KeyRepeat repeat = KeyRepeat::No);
-    bool pointerMoved(const QPoint &global);
+    bool pointerMoved(const QPointF &global);
     void showControlsForAWhile();
 
     // Another window took the focus: take it back once, then watch.
@@ -154,6 +155,9 @@ private:
     std::optional<DeskWindowing::WindowID> m_previousWindow;
     QDateTime m_shownAt;
     QPoint m_pointerAtShow;
+    // Where the pointer was last seen to move to, to tell a movement from a
+    // report of the place it already had.
+    QPointF m_pointerAt;
     // The last key released and the window system's time of it.
     std::optional<std::pair<int, quint64>> m_lastRelease;
     bool m_controlsVisible = false;

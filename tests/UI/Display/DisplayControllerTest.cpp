@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointF>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -199,6 +200,27 @@ TEST(DisplayController, pointerClosesAnIdleStartOnlyEarlyAndFar)
     rig.advance(11);
     EXPECT_FALSE(rig.display.pointerMoved(QCursor::pos() + QPoint(500, 0)));
     EXPECT_NE(rig.display.window(), nullptr);
+}
+
+// A press with no movement before it comes with a report of the pointer's
+// place: that shows nothing, so the click ends the display instead of
+// reaching a hidden control. Only a movement of a pixel or more shows them.
+TEST(DisplayController, onlyAMovementShowsTheControls)
+{
+    Rig rig;
+    rig.display.show(rig.screen(), Kind::Ordinary, Start::ByUser);
+    const QPointF start = QCursor::pos();
+    EXPECT_FALSE(rig.display.pointerMoved(start));
+    EXPECT_FALSE(rig.display.pointerMoved(start + QPointF(0.6, -0.4))) << "a fraction of a pixel";
+    EXPECT_FALSE(rig.display.controlsVisible());
+
+    const QPointF moved = start + QPointF(1, 0);
+    EXPECT_FALSE(rig.display.pointerMoved(moved));
+    EXPECT_TRUE(rig.display.controlsVisible());
+    // Resting there until the controls hide, a click in place shows nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.display.controlsVisible(); }, 10000));
+    rig.display.pointerMoved(moved);
+    EXPECT_FALSE(rig.display.controlsVisible());
 }
 
 TEST(DisplayController, lockingOnTheWayOut)
