@@ -81,7 +81,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_app, &m_launcher})
+        for (QProcess *process : {&m_listener, &m_app, &m_launcher})
             stopProcess(*process, ReaderWaitMs);
         QDBusConnection::disconnectFromBus(readerConnection());
     }
@@ -141,9 +141,64 @@ protected:
         return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     }
 
+    // Starts listening for these events of the application for that long;
+    // true once the listener is registered. Started before the application,
+    // it hears the application from its start.
+    bool listen(int seconds, const QStringList &events)
+    {
+        m_listener.setProcessEnvironment(readerEnvironment());
+        m_listener.start(m_python,
+                         QStringList{QStringLiteral(VELMARCH_SOURCE_DIR
+                                                    "/tests/App/atspi_events.py"),
+                                     QString::number(m_app.processId()),
+                                     QString::number(seconds)}
+                             + events);
+        return QTest::qWaitFor(
+            [&] {
+                m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
+                return m_heard.contains(QStringLiteral("listening"));
+            },
+            ReaderWaitMs);
+    }
+
+    // The application's events heard so far, in the order they came.
+    QList<QJsonObject> heardEvents()
+    {
+        m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
+        QList<QJsonObject> events;
+        for (const QString &line : m_heard.split(u'\n')) {
+            const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (!event.isEmpty() && event[u"pid"].toInteger() == m_app.processId())
+                events.append(event);
+        }
+        return events;
+    }
+
+    // Waits until the listener has heard an event whose source is named
+    // with this start; the event, or nothing.
+    QJsonObject heard(const QString &type, const QString &nameStart, int waitMs)
+    {
+        QJsonObject found;
+        (void) QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &event : heardEvents()) {
+                    if (event[u"type"].toString() == type
+                        && event[u"name"].toString().startsWith(nameStart)) {
+                        found = event;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            waitMs);
+        return found;
+    }
+
     QString m_python;
     QString m_a11yAddress;
     QProcess m_launcher;
+    QProcess m_listener;
+    QString m_heard;
     QString m_probeErrors;
     // The probe script in tests/App, and how long a whole run of it may take.
     QString m_probeScript = QStringLiteral("atspi_probe.py");
