@@ -1,11 +1,9 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Support/Fakes/FakeMprisPlayer.h"
-#include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/QtPrinters.h"
 #include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +77,14 @@ protected:
     QProcess m_second;
 };
 
+// A step searched for under the settings window, given time to show.
+QJsonObject inSettings(QJsonObject step)
+{
+    step.insert(QStringLiteral("under"), QStringLiteral("Velmarch Settings"));
+    step.insert(QStringLiteral("wait"), 15);
+    return step;
+}
+
 QJsonObject find(const QString &name, int wait = 15)
 {
     return {{"find", name}, {"wait", wait}};
@@ -93,9 +99,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     player.play(QStringLiteral("Song of Tests"),
                 QStringLiteral("The Fakes"),
                 QStringLiteral("Paused"));
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
 
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();
@@ -132,13 +136,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     EXPECT_FALSE(read[1].toObject()[QStringLiteral("description")].toString().isEmpty());
 
     // The tray's panel, opened by the tray host, holds its buttons.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openTrayPanel());
     read = probe({find(QStringLiteral("Show Now")),
                   QJsonObject{{"find", "Start after"}, {"role", "combo box"}},
                   QJsonObject{{"find", "Launch at Login"}, {"role", "check box"}},
@@ -162,9 +160,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
 
     // Settings, opened by a second launch: a page switched from the sidebar,
     // a switch toggled and a face turned on, each stored as a click stores it.
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
     const QString settings = QStringLiteral("Velmarch Settings");
     read = probe({QJsonObject{{"do", "Toggle"}, {"on", "Breaks"}, {"under", settings}, {"wait", 15}},
                   QJsonObject{{"do", "Toggle"},
@@ -193,15 +189,8 @@ TEST_F(ScreenReader, choosesFromDropDownsSetsTimesAndReadsSwitchesAndTitles)
 {
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
-    const QString settings = QStringLiteral("Velmarch Settings");
-    const auto in = [&](QJsonObject step) {
-        step.insert(QStringLiteral("under"), settings);
-        step.insert(QStringLiteral("wait"), 15);
-        return step;
-    };
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
+    const auto in = &inSettings;
     const auto field = [](const QJsonArray &read, int at, const char *key) -> QJsonValue {
         return read.at(at).toObject().value(QLatin1String(key));
     };
@@ -343,9 +332,7 @@ bool checkedHeard(const QList<QJsonObject> &events, const QString &name, int cou
 // its new choice.
 TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
 {
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
     ASSERT_TRUE(listen(600,
                        {QStringLiteral("object:state-changed:focused"),
                         QStringLiteral("focus:"),
@@ -355,13 +342,7 @@ TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
                         QStringLiteral("object:state-changed:checked")}))
         << m_heard.toStdString();
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openTrayPanel());
     const QJsonObject items{{"each", "list item"}, {"inside", "combo box"}};
     QJsonArray read = probe(
         {QJsonObject{{"find", "Start after"}, {"role", "combo box"}, {"wait", 15}},
@@ -378,16 +359,12 @@ TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
     EXPECT_EQ(choicesHeard(heardEvents()).join(u'\n').toStdString(), "");
 
     // Settings, read page by page as a reader walks it.
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
     const QString settings = QStringLiteral("Velmarch Settings");
-    QJsonObject inSettings = items;
-    inSettings.insert(QStringLiteral("under"), settings);
-    inSettings.insert(QStringLiteral("wait"), 15);
-    read = probe({inSettings,
+    const QJsonObject itemsInSettings = inSettings(items);
+    read = probe({itemsInSettings,
                   QJsonObject{{"do", "Toggle"}, {"on", "Faces"}, {"under", settings}, {"wait", 15}},
-                  inSettings,
+                  itemsInSettings,
                   QJsonObject{{"do", "Toggle"}, {"on", "General"}, {"under", settings}}});
     ASSERT_EQ(read.size(), 4) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
@@ -403,11 +380,7 @@ TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
 
     // Opened, the list shows its items and the choice holds the focus; chosen
     // from, it closes and hides them again.
-    const auto in = [&](QJsonObject step) {
-        step.insert(QStringLiteral("under"), settings);
-        step.insert(QStringLiteral("wait"), 15);
-        return step;
-    };
+    const auto in = &inSettings;
     read = probe({in({{"do", "Press"}, {"on", "Lock the computer after"}, {"role", "combo box"}}),
                   in({{"find", "Off"}, {"role", "list item"}})});
     ASSERT_EQ(read.size(), 2) << QJsonDocument(read).toJson().toStdString()
@@ -429,7 +402,7 @@ TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
     EXPECT_EQ(shown.size(), 5) << shown.join(u',').toStdString();
     EXPECT_EQ(focused.join(u'|').toStdString(), "Off");
     read = probe({in({{"select", "Off"}, {"on", "Lock the computer after"}, {"role", "combo box"}}),
-                  inSettings});
+                  itemsInSettings});
     ASSERT_EQ(read.size(), 2) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
     EXPECT_EQ(claiming(read[1].toArray()).join(u'\n').toStdString(), "") << "closed again";
@@ -467,9 +440,7 @@ TEST_F(ScreenReader, namesTheWidgetsPageControlsApart)
 {
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
     const QString settings = QStringLiteral("Velmarch Settings");
     const QJsonArray read = probe(
         {QJsonObject{{"do", "Toggle"}, {"on", "Widgets"}, {"under", settings}, {"wait", 15}},

@@ -1,9 +1,7 @@
-#include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/QtPrinters.h"
 #include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
-#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +24,17 @@ protected:
     void stageWith(const QJsonObject &stored)
     {
         startReader(stored, {"dbus-daemon", "dbus-send", "xdotool"});
+    }
+
+    // An eye break started from the tray's panel, as a reader starts one.
+    void eyeBreakFromTray()
+    {
+        ASSERT_NO_FATAL_FAILURE(openTrayPanel());
+        const QJsonArray read = probe(
+            {QJsonObject{{"do", "Press"}, {"on", "Eye Break Now"}, {"wait", 15}}});
+        ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
+        ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
+            << m_output.toStdString();
     }
 };
 
@@ -50,31 +59,21 @@ TEST_F(BreakReader, readsTheBreakAndSkipsItFromTheReader)
                {"breakSeconds", 600}});
     if (!staged())
         return;
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
+    // Up and listening once its tray item is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tray.items().isEmpty(); }, WaitMs));
     report(QStringLiteral("id,cmd:e2e,title,Build the docs"));
     ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
-
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
-    QJsonArray read = probe({QJsonObject{{"do", "Press"}, {"on", "Eye Break Now"}, {"wait", 15}}});
-    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
-    ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
-        << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(eyeBreakFromTray());
 
     const QString curtain = QStringLiteral("Velmarch break");
-    read = probe({QJsonObject{{"find", curtain}, {"wait", 15}},
-                  prefixed(QStringLiteral("Eye break, ")),
-                  prefixed(QStringLiteral("Rest your eyes, ")),
-                  prefixed(QStringLiteral("Build the docs, ")),
-                  QJsonObject{{"find", "Skip break"}, {"role", "push button"}, {"wait", 15}}});
+    QJsonArray read = probe(
+        {QJsonObject{{"find", curtain}, {"wait", 15}},
+         prefixed(QStringLiteral("Eye break, ")),
+         prefixed(QStringLiteral("Rest your eyes, ")),
+         prefixed(QStringLiteral("Build the docs, ")),
+         QJsonObject{{"find", "Skip break"}, {"role", "push button"}, {"wait", 15}}});
     ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
     EXPECT_GE(read[0].toObject()[u"children"].toInt(), 5);
@@ -141,26 +140,14 @@ TEST_F(BreakReader, theCurtainOpensOnItsRing)
                {"breakSeconds", 600}});
     if (!staged())
         return;
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
     ASSERT_TRUE(listen(600,
                        {QStringLiteral("window:activate"),
                         QStringLiteral("object:state-changed:focused"),
                         QStringLiteral("focus:")}))
         << m_heard.toStdString();
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
-    QJsonArray read = probe({QJsonObject{{"do", "Press"}, {"on", "Eye Break Now"}, {"wait", 15}}});
-    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
-    ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
-        << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(eyeBreakFromTray());
 
     // The curtain's window comes up, then the focus lands on the ring.
     int window = -1;
@@ -189,7 +176,8 @@ TEST_F(BreakReader, theCurtainOpensOnItsRing)
         << m_heard.toStdString();
 
     // Asked afterwards, the ring is where the focus is.
-    read = probe({QJsonObject{{"each", "label"}, {"under", "Velmarch break"}, {"wait", 15}}});
+    const QJsonArray read = probe(
+        {QJsonObject{{"each", "label"}, {"under", "Velmarch break"}, {"wait", 15}}});
     ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
     QStringList focused;
     for (const QJsonValue &label : read[0].toArray())
@@ -216,9 +204,7 @@ TEST_F(BreakReader, aBreakSettingNoChoiceOffersReadsAsStored)
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
     QProcess second;
-    second.setProcessEnvironment(environment());
-    second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(second));
     const QString settings = QStringLiteral("Velmarch Settings");
     const std::pair<const char *, const char *> cases[] = {{"Eye break every", "1 min"},
                                                            {"Look away for", "15 seconds"},

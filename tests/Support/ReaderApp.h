@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CommandSend.h"
+#include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/StagedApp.h"
 #include "Support/StopProcess.h"
 
@@ -117,6 +118,35 @@ protected:
         return runTool(environment(), program, arguments, ReaderWaitMs);
     }
 
+    // Stands in for the desktop's tray host; served before the launch, it
+    // gets the application's tray item.
+    bool serveTray()
+    {
+        QDBusConnection bus = readerBus();
+        return m_tray.serve(bus);
+    }
+
+    // Opens the tray's panel as the tray host does, once the item is in.
+    void openTrayPanel()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tray.items().isEmpty(); }, ReaderWaitMs));
+        readerBus().asyncCall(
+            QDBusMessage::createMethodCall(m_tray.sender,
+                                           QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                           QStringLiteral("Activate"))
+            << 10 << 10);
+        ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
+    }
+
+    // Opens Settings as a second launch does.
+    void openSettings(QProcess &second)
+    {
+        second.setProcessEnvironment(environment());
+        second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+        ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    }
+
     // A job reported on the bus as the command line tool reports it.
     void report(const QString &fields)
     {
@@ -199,6 +229,7 @@ protected:
     QProcess m_launcher;
     QProcess m_listener;
     QString m_heard;
+    FakeStatusNotifierWatcher m_tray;
     QString m_probeErrors;
     // The probe script in tests/App, and how long a whole run of it may take.
     QString m_probeScript = QStringLiteral("atspi_probe.py");

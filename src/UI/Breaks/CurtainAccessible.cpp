@@ -3,6 +3,7 @@
 #include "Faces/Kit/Environment.h"
 #include "UI/Breaks/BreakScene.h"
 #include "UI/Breaks/CurtainPanel.h"
+#include "UI/Kit/LeafAccessible.h"
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 // The ring, read as the scene's ring piece is, and focused while its
 // curtain holds the keyboard.
-class RingAccessible final : public QAccessibleInterface
+class RingAccessible final : public LeafAccessible
 {
 public:
     explicit RingAccessible(CurtainPanel *panel)
@@ -26,14 +27,7 @@ public:
     {}
 
     bool isValid() const override { return part() != nullptr; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_panel ? m_panel->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return curtain(); }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -46,7 +40,6 @@ public:
             return ring->description;
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         const AccessiblePart *ring = part();

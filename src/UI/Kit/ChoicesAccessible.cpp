@@ -1,6 +1,7 @@
 #include "UI/Kit/ChoicesAccessible.h"
 
 #include "UI/Kit/AccessibleBus.h"
+#include "UI/Kit/LeafAccessible.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,7 +17,7 @@ QModelIndex indexOf(const QComboBox *combo, int row)
 
 // One choice, found again by its row on every question.
 class ChoiceAccessible final
-    : public QAccessibleInterface
+    : public LeafAccessible
     , public QAccessibleActionInterface
 {
 public:
@@ -26,17 +27,10 @@ public:
     {}
 
     bool isValid() const override { return index().isValid(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return parent() ? parent()->window() : nullptr; }
     QAccessibleInterface *parent() const override
     {
         return m_list ? QAccessible::queryAccessibleInterface(m_list) : nullptr;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -49,7 +43,6 @@ public:
             return at.data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QRect rect() const override
