@@ -26,6 +26,16 @@ protected:
         startReader(stored, {"dbus-daemon", "dbus-send", "xdotool"});
     }
 
+    // Breaks on, ten minutes long, and no idle start in the way.
+    void stageTenMinuteBreaks()
+    {
+        stageWith({{"idleMinutes", 60},
+                   {"welcomeSeen", true},
+                   {"nightMode", "off"},
+                   {"breaksOn", true},
+                   {"breakSeconds", 600}});
+    }
+
     // An eye break started from the tray's panel, as a reader starts one.
     void eyeBreakFromTray()
     {
@@ -52,11 +62,7 @@ QJsonObject prefixed(const QString &start, const QString &role = {})
 // job and the skip button; pressing the button through the reader skips it.
 TEST_F(BreakReader, readsTheBreakAndSkipsItFromTheReader)
 {
-    stageWith({{"idleMinutes", 60},
-               {"welcomeSeen", true},
-               {"nightMode", "off"},
-               {"breaksOn", true},
-               {"breakSeconds", 600}});
+    stageTenMinuteBreaks();
     if (!staged())
         return;
     ASSERT_TRUE(serveTray());
@@ -133,11 +139,7 @@ TEST_F(BreakReader, aFinishedJobsRowIsAnnounced)
 // left: the focus moves onto the ring, read as its label.
 TEST_F(BreakReader, theCurtainOpensOnItsRing)
 {
-    stageWith({{"idleMinutes", 60},
-               {"welcomeSeen", true},
-               {"nightMode", "off"},
-               {"breaksOn", true},
-               {"breakSeconds", 600}});
+    stageTenMinuteBreaks();
     if (!staged())
         return;
     ASSERT_TRUE(serveTray());
