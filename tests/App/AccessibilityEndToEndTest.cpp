@@ -1,10 +1,9 @@
 #include "Core/Boards/BoardDocument.h"
 #include "Support/Fakes/FakeMprisPlayer.h"
-#include "Support/Fakes/FakeStatusNotifierWatcher.h"
+#include "Support/QtPrinters.h"
 #include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +77,14 @@ protected:
     QProcess m_second;
 };
 
+// A step searched for under the settings window, given time to show.
+QJsonObject inSettings(QJsonObject step)
+{
+    step.insert(QStringLiteral("under"), QStringLiteral("Velmarch Settings"));
+    step.insert(QStringLiteral("wait"), 15);
+    return step;
+}
+
 QJsonObject find(const QString &name, int wait = 15)
 {
     return {{"find", name}, {"wait", wait}};
@@ -92,9 +99,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     player.play(QStringLiteral("Song of Tests"),
                 QStringLiteral("The Fakes"),
                 QStringLiteral("Paused"));
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
 
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("display opened on nowPlaying"))) << m_output.toStdString();
@@ -131,13 +136,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
     EXPECT_FALSE(read[1].toObject()[QStringLiteral("description")].toString().isEmpty());
 
     // The tray's panel, opened by the tray host, holds its buttons.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openTrayPanel());
     read = probe({find(QStringLiteral("Show Now")),
                   QJsonObject{{"find", "Start after"}, {"role", "combo box"}},
                   QJsonObject{{"find", "Launch at Login"}, {"role", "check box"}},
@@ -161,9 +160,7 @@ TEST_F(ScreenReader, readsTheDisplayTheTrayPanelAndSettingsAndDrivesThem)
 
     // Settings, opened by a second launch: a page switched from the sidebar,
     // a switch toggled and a face turned on, each stored as a click stores it.
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
     const QString settings = QStringLiteral("Velmarch Settings");
     read = probe({QJsonObject{{"do", "Toggle"}, {"on", "Breaks"}, {"under", settings}, {"wait", 15}},
                   QJsonObject{{"do", "Toggle"},
@@ -192,15 +189,8 @@ TEST_F(ScreenReader, choosesFromDropDownsSetsTimesAndReadsSwitchesAndTitles)
 {
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
     ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
-    m_second.setProcessEnvironment(environment());
-    m_second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
-    ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
-    const QString settings = QStringLiteral("Velmarch Settings");
-    const auto in = [&](QJsonObject step) {
-        step.insert(QStringLiteral("under"), settings);
-        step.insert(QStringLiteral("wait"), 15);
-        return step;
-    };
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
+    const auto in = &inSettings;
     const auto field = [](const QJsonArray &read, int at, const char *key) -> QJsonValue {
         return read.at(at).toObject().value(QLatin1String(key));
     };
@@ -284,4 +274,198 @@ TEST_F(ScreenReader, choosesFromDropDownsSetsTimesAndReadsSwitchesAndTitles)
     ASSERT_EQ(read.size(), 4) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
     EXPECT_EQ(field(read, 2, "description").toString(), QStringLiteral("Not added"));
+}
+
+namespace {
+
+// What a reader heard that would take it to a drop-down's choice: the focus
+// moving onto an item, or a drop-down's choice changing. One line each.
+QStringList choicesHeard(const QList<QJsonObject> &events)
+{
+    QStringList heard;
+    for (const QJsonObject &event : events) {
+        const QString type = event[u"type"].toString();
+        const QString role = event[u"role"].toString();
+        const bool focus = type.startsWith(QLatin1String("focus"))
+                           || (type == QLatin1String("object:state-changed:focused")
+                               && event[u"detail1"].toInt() == 1);
+        if ((focus && role == QLatin1String("list item"))
+            || (type == QLatin1String("object:selection-changed")
+                && role == QLatin1String("combo box")))
+            heard << type + u' ' + event[u"name"].toString();
+    }
+    return heard;
+}
+
+// The items of closed drop-downs that claim the focus or the screen.
+QStringList claiming(const QJsonArray &items)
+{
+    QStringList found;
+    for (const QJsonValue &item : items) {
+        const QJsonArray states = item[u"states"].toArray();
+        if (states.contains(QStringLiteral("focused")) || states.contains(QStringLiteral("showing"))
+            || states.contains(QStringLiteral("visible")))
+            found << item[u"name"].toString() + u' '
+                         + QString::fromUtf8(QJsonDocument(states).toJson(QJsonDocument::Compact));
+    }
+    return found;
+}
+
+// The checked event of a control a reader toggled; the reader heard
+// everything the application sent before it.
+bool checkedHeard(const QList<QJsonObject> &events, const QString &name, int count)
+{
+    int seen = 0;
+    for (const QJsonObject &event : events)
+        if (event[u"type"].toString() == QLatin1String("object:state-changed:checked")
+            && event[u"name"].toString() == name)
+            ++seen;
+    return seen >= count;
+}
+
+} // namespace
+
+// A reader opening the tray's panel or Settings hears nothing of the
+// drop-downs nobody is at: a closed list neither shows nor holds the focus,
+// and a choice set while the page is built is not told. An open list shows
+// its items, the choice focused, and a drop-down the keyboard is on tells of
+// its new choice.
+TEST_F(ScreenReader, closedDropDownsHoldNoFocusAndShowNoItems)
+{
+    ASSERT_TRUE(serveTray());
+    ASSERT_TRUE(listen(600,
+                       {QStringLiteral("object:state-changed:focused"),
+                        QStringLiteral("focus:"),
+                        QStringLiteral("object:selection-changed"),
+                        // As a reader does: only then is a choice told.
+                        QStringLiteral("object:property-change:accessible-value"),
+                        QStringLiteral("object:state-changed:checked")}))
+        << m_heard.toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(openTrayPanel());
+    const QJsonObject items{{"each", "list item"}, {"inside", "combo box"}};
+    QJsonArray read = probe(
+        {QJsonObject{{"find", "Start after"}, {"role", "combo box"}, {"wait", 15}},
+         items,
+         QJsonObject{{"do", "Toggle"}, {"on", "Start when I step away"}, {"role", "check box"}}});
+    ASSERT_EQ(read.size(), 3) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_EQ(read[1].toArray().size(), 6) << "the panel's drop-down lists its choices";
+    EXPECT_EQ(claiming(read[1].toArray()).join(u'\n').toStdString(), "");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return checkedHeard(heardEvents(), QStringLiteral("Start when I step away"), 1); },
+        WaitMs))
+        << m_heard.toStdString();
+    EXPECT_EQ(choicesHeard(heardEvents()).join(u'\n').toStdString(), "");
+
+    // Settings, read page by page as a reader walks it.
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
+    const QString settings = QStringLiteral("Velmarch Settings");
+    const QJsonObject itemsInSettings = inSettings(items);
+    read = probe({itemsInSettings,
+                  QJsonObject{{"do", "Toggle"}, {"on", "Faces"}, {"under", settings}, {"wait", 15}},
+                  itemsInSettings,
+                  QJsonObject{{"do", "Toggle"}, {"on", "General"}, {"under", settings}}});
+    ASSERT_EQ(read.size(), 4) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_GE(read[0].toArray().size(), 5);
+    EXPECT_EQ(claiming(read[0].toArray()).join(u'\n').toStdString(), "") << "General";
+    EXPECT_GE(read[2].toArray().size(), 20);
+    EXPECT_EQ(claiming(read[2].toArray()).join(u'\n').toStdString(), "") << "Faces";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return checkedHeard(heardEvents(), QStringLiteral("General"), 1); },
+                        WaitMs))
+        << m_heard.toStdString();
+    EXPECT_EQ(choicesHeard(heardEvents()).join(u'\n').toStdString(), "");
+
+    // Opened, the list shows its items and the choice holds the focus; chosen
+    // from, it closes and hides them again.
+    const auto in = &inSettings;
+    read = probe({in({{"do", "Press"}, {"on", "Lock the computer after"}, {"role", "combo box"}}),
+                  in({{"find", "Off"}, {"role", "list item"}})});
+    ASSERT_EQ(read.size(), 2) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    read = probe({QJsonObject{{"each", "list item"}, {"inside", "list"}}});
+    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
+    QStringList shown;
+    QStringList focused;
+    for (const QJsonValue &item : read[0].toArray()) {
+        const QJsonArray states = item[u"states"].toArray();
+        if (states.contains(QStringLiteral("showing")))
+            shown << item[u"name"].toString();
+        if (states.contains(QStringLiteral("focused")))
+            focused << item[u"name"].toString();
+    }
+    // The open list is read under its drop-down and as the popup it is.
+    shown.removeDuplicates();
+    focused.removeDuplicates();
+    EXPECT_EQ(shown.size(), 5) << shown.join(u',').toStdString();
+    EXPECT_EQ(focused.join(u'|').toStdString(), "Off");
+    read = probe({in({{"select", "Off"}, {"on", "Lock the computer after"}, {"role", "combo box"}}),
+                  itemsInSettings});
+    ASSERT_EQ(read.size(), 2) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_EQ(claiming(read[1].toArray()).join(u'\n').toStdString(), "") << "closed again";
+
+    // The keyboard on it once the window has its focus back from the list.
+    const auto focusedOn = [&](const QString &name) {
+        read = probe({in({{"do", "SetFocus"}, {"on", name}, {"role", "combo box"}}),
+                      in({{"each", "combo box"}})});
+        for (const QJsonValue &combo : read.last().toArray())
+            if (combo[u"name"].toString() == name
+                && combo[u"states"].toArray().contains(QStringLiteral("focused")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedOn(QStringLiteral("Lock the computer after")); },
+                                WaitMs))
+        << QJsonDocument(read).toJson().toStdString() << m_probeErrors.toStdString();
+    read = probe({in(
+        {{"select", "5 min on screen"}, {"on", "Lock the computer after"}, {"role", "combo box"}})});
+    ASSERT_EQ(read.size(), 1) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return choicesHeard(heardEvents())
+                .contains(QStringLiteral("object:selection-changed Lock the computer after"));
+        },
+        WaitMs))
+        << m_heard.toStdString() << QJsonDocument(read).toJson().toStdString()
+        << QJsonDocument(stored()).toJson().toStdString();
+}
+
+// The Widgets page names its controls apart: the board's glass and tint
+// from the widget's, and the first board from the sidebar's page.
+TEST_F(ScreenReader, namesTheWidgetsPageControlsApart)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(m_second));
+    const QString settings = QStringLiteral("Velmarch Settings");
+    const QJsonArray read = probe(
+        {QJsonObject{{"do", "Toggle"}, {"on", "Widgets"}, {"under", settings}, {"wait", 15}},
+         QJsonObject{{"find", "Board glass"}, {"role", "combo box"}, {"wait", 15}},
+         QJsonObject{{"each", "combo box"}, {"under", settings}},
+         QJsonObject{{"each", "push button"}, {"under", settings}},
+         QJsonObject{{"dump", dumpPath(QStringLiteral("widgets.txt"))}}});
+    ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
+                              << m_probeErrors.toStdString();
+    for (int at : {2, 3}) {
+        QStringList names;
+        for (const QJsonValue &control : read[at].toArray())
+            if (control[u"states"].toArray().contains(QStringLiteral("showing")))
+                names << control[u"name"].toString();
+        const QStringList all = names;
+        names.removeDuplicates();
+        EXPECT_EQ(all.size(), names.size()) << all.join(u'|').toStdString();
+        if (at == 2) {
+            // The first widget of the board, Jobs, in its inspector.
+            EXPECT_TRUE(names.contains(QStringLiteral("Jobs glass")))
+                << all.join(u'|').toStdString();
+        } else {
+            EXPECT_TRUE(names.contains(QStringLiteral("Widgets"))) << all.join(u'|').toStdString();
+            EXPECT_TRUE(names.contains(QStringLiteral("Widgets board")))
+                << all.join(u'|').toStdString();
+        }
+    }
 }

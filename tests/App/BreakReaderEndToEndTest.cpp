@@ -1,8 +1,7 @@
-#include "Support/Fakes/FakeStatusNotifierWatcher.h"
+#include "Support/QtPrinters.h"
 #include "Support/ReaderApp.h"
 #include "Support/StopProcess.h"
 
-#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,55 +26,26 @@ protected:
         startReader(stored, {"dbus-daemon", "dbus-send", "xdotool"});
     }
 
-    void TearDown() override
+    // Breaks on, ten minutes long, and no idle start in the way.
+    void stageTenMinuteBreaks()
     {
-        stopProcess(m_listener, WaitMs);
-        ReaderApp::TearDown();
+        stageWith({{"idleMinutes", 60},
+                   {"welcomeSeen", true},
+                   {"nightMode", "off"},
+                   {"breaksOn", true},
+                   {"breakSeconds", 600}});
     }
 
-    // Starts listening for these events of the application for that long;
-    // true once the listener is registered.
-    bool listen(int seconds, const QStringList &events)
+    // An eye break started from the tray's panel, as a reader starts one.
+    void eyeBreakFromTray()
     {
-        m_listener.setProcessEnvironment(readerEnvironment());
-        m_listener.start(m_python,
-                         QStringList{QStringLiteral(VELMARCH_SOURCE_DIR
-                                                    "/tests/App/atspi_events.py"),
-                                     QString::number(m_app.processId()),
-                                     QString::number(seconds)}
-                             + events);
-        return QTest::qWaitFor(
-            [&] {
-                m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
-                return m_heard.contains(QStringLiteral("listening"));
-            },
-            WaitMs);
+        ASSERT_NO_FATAL_FAILURE(openTrayPanel());
+        const QJsonArray read = probe(
+            {QJsonObject{{"do", "Press"}, {"on", "Eye Break Now"}, {"wait", 15}}});
+        ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
+        ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
+            << m_output.toStdString();
     }
-
-    // Waits until the listener has heard an event whose source is named
-    // with this start; the event, or nothing.
-    QJsonObject heard(const QString &type, const QString &nameStart, int waitMs)
-    {
-        QJsonObject found;
-        (void) QTest::qWaitFor(
-            [&] {
-                m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
-                for (const QString &line : m_heard.split(u'\n')) {
-                    const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
-                    if (event[u"type"].toString() == type
-                        && event[u"name"].toString().startsWith(nameStart)) {
-                        found = event;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            waitMs);
-        return found;
-    }
-
-    QProcess m_listener;
-    QString m_heard;
 };
 
 QJsonObject prefixed(const QString &start, const QString &role = {})
@@ -92,38 +62,24 @@ QJsonObject prefixed(const QString &start, const QString &role = {})
 // job and the skip button; pressing the button through the reader skips it.
 TEST_F(BreakReader, readsTheBreakAndSkipsItFromTheReader)
 {
-    stageWith({{"idleMinutes", 60},
-               {"welcomeSeen", true},
-               {"nightMode", "off"},
-               {"breaksOn", true},
-               {"breakSeconds", 600}});
+    stageTenMinuteBreaks();
     if (!staged())
         return;
-    QDBusConnection bus = readerBus();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(watcher.serve(bus));
+    ASSERT_TRUE(serveTray());
     ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, WaitMs));
+    // Up and listening once its tray item is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tray.items().isEmpty(); }, WaitMs));
     report(QStringLiteral("id,cmd:e2e,title,Build the docs"));
     ASSERT_TRUE(appSays(QStringLiteral("update \"cmd:e2e\" running"))) << m_output.toStdString();
-
-    bus.asyncCall(QDBusMessage::createMethodCall(watcher.sender,
-                                                 QStringLiteral("/StatusNotifierItem"),
-                                                 QStringLiteral("org.kde.StatusNotifierItem"),
-                                                 QStringLiteral("Activate"))
-                  << 10 << 10);
-    ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
-    QJsonArray read = probe({QJsonObject{{"do", "Press"}, {"on", "Eye Break Now"}, {"wait", 15}}});
-    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
-    ASSERT_TRUE(appSays(QStringLiteral("break curtain shown on 1 screens")))
-        << m_output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(eyeBreakFromTray());
 
     const QString curtain = QStringLiteral("Velmarch break");
-    read = probe({QJsonObject{{"find", curtain}, {"wait", 15}},
-                  prefixed(QStringLiteral("Eye break, ")),
-                  prefixed(QStringLiteral("Rest your eyes, ")),
-                  prefixed(QStringLiteral("Build the docs, ")),
-                  QJsonObject{{"find", "Skip break"}, {"role", "push button"}, {"wait", 15}}});
+    QJsonArray read = probe(
+        {QJsonObject{{"find", curtain}, {"wait", 15}},
+         prefixed(QStringLiteral("Eye break, ")),
+         prefixed(QStringLiteral("Rest your eyes, ")),
+         prefixed(QStringLiteral("Build the docs, ")),
+         QJsonObject{{"find", "Skip break"}, {"role", "push button"}, {"wait", 15}}});
     ASSERT_EQ(read.size(), 5) << QJsonDocument(read).toJson().toStdString()
                               << m_probeErrors.toStdString();
     EXPECT_GE(read[0].toObject()[u"children"].toInt(), 5);
@@ -177,4 +133,99 @@ TEST_F(BreakReader, aFinishedJobsRowIsAnnounced)
     }
     ASSERT_FALSE(event.isEmpty()) << m_heard.toStdString() << m_output.toStdString();
     EXPECT_EQ(event[u"role"].toString(), QStringLiteral("label"));
+}
+
+// As the curtain comes up, a reader hears what the break is and the time
+// left: the focus moves onto the ring, read as its label.
+TEST_F(BreakReader, theCurtainOpensOnItsRing)
+{
+    stageTenMinuteBreaks();
+    if (!staged())
+        return;
+    ASSERT_TRUE(serveTray());
+    ASSERT_TRUE(listen(600,
+                       {QStringLiteral("window:activate"),
+                        QStringLiteral("object:state-changed:focused"),
+                        QStringLiteral("focus:")}))
+        << m_heard.toStdString();
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(eyeBreakFromTray());
+
+    // The curtain's window comes up, then the focus lands on the ring.
+    int window = -1;
+    int ring = -1;
+    const bool heardRing = QTest::qWaitFor(
+        [&] {
+            const QList<QJsonObject> events = heardEvents();
+            for (int i = 0; i < events.size(); ++i) {
+                const QJsonObject &event = events.at(i);
+                const QString type = event[u"type"].toString();
+                const QString name = event[u"name"].toString();
+                if (type == QLatin1String("window:activate") && name == u"Velmarch break")
+                    window = i;
+                if (window >= 0 && ring < 0 && type == QLatin1String("object:state-changed:focused")
+                    && event[u"detail1"].toInt() == 1 && name.startsWith(u"Eye break, "))
+                    ring = i;
+            }
+            return ring >= 0;
+        },
+        WaitMs);
+    ASSERT_TRUE(heardRing) << m_heard.toStdString();
+    EXPECT_EQ(heardEvents().at(ring)[u"role"].toString(), QStringLiteral("label"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Eye break, \\d+ seconds left$"))
+                    .match(heardEvents().at(ring)[u"name"].toString())
+                    .hasMatch())
+        << m_heard.toStdString();
+
+    // Asked afterwards, the ring is where the focus is.
+    const QJsonArray read = probe(
+        {QJsonObject{{"each", "label"}, {"under", "Velmarch break"}, {"wait", 15}}});
+    ASSERT_EQ(read.size(), 1) << m_probeErrors.toStdString();
+    QStringList focused;
+    for (const QJsonValue &label : read[0].toArray())
+        if (label[u"states"].toArray().contains(QStringLiteral("focused")))
+            focused << label[u"name"].toString();
+    ASSERT_EQ(focused.size(), 1) << QJsonDocument(read).toJson().toStdString();
+    EXPECT_TRUE(focused.first().startsWith(QStringLiteral("Eye break, ")));
+}
+
+// A break setting stored as none of its drop-down's choices reads as stored,
+// worded as the choices are, rather than as an empty drop-down.
+TEST_F(BreakReader, aBreakSettingNoChoiceOffersReadsAsStored)
+{
+    stageWith({{"idleMinutes", 60},
+               {"welcomeSeen", true},
+               {"nightMode", "off"},
+               {"breaksOn", false},
+               {"breakEvery", 1},
+               {"breakSeconds", 15},
+               {"stretchEvery", 75},
+               {"stretchMinutes", 4}});
+    if (!staged())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launch(environment(), WaitMs));
+    ASSERT_TRUE(appSays(QStringLiteral("no system tray"))) << m_output.toStdString();
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(openSettings(second));
+    const QString settings = QStringLiteral("Velmarch Settings");
+    const std::pair<const char *, const char *> cases[] = {{"Eye break every", "1 min"},
+                                                           {"Look away for", "15 seconds"},
+                                                           {"Stretch break every", "75 min"},
+                                                           {"For", "4 min"}};
+    QJsonArray steps{
+        QJsonObject{{"do", "Toggle"}, {"on", "Breaks"}, {"under", settings}, {"wait", 15}}};
+    for (const auto &[name, shown] : cases)
+        steps.append(
+            QJsonObject{{"find", name}, {"role", "combo box"}, {"under", settings}, {"wait", 15}});
+    const QJsonArray read = probe(steps);
+    stopProcess(second, WaitMs);
+    ASSERT_EQ(read.size(), steps.size())
+        << QJsonDocument(read).toJson().toStdString() << m_probeErrors.toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        const QJsonObject picker = read[i + 1].toObject();
+        EXPECT_EQ(picker[u"text"].toString().toStdString(), cases[i].second);
+        EXPECT_EQ(picker[u"selected"].toArray(), QJsonArray{QString::fromUtf8(cases[i].second)})
+            << QJsonDocument(picker).toJson().toStdString();
+    }
 }

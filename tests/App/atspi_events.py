@@ -3,7 +3,9 @@
 
 Usage: atspi_events.py PID SECONDS EVENT...
 Prints "listening" once the listeners are registered, then one JSON line per
-event from that application: its type, and the name and role of its source.
+event from that application (from every one when PID is 0, so that an
+application started later knows of the listener from its start): its type,
+its first detail, the name and role of its source, and its process.
 Ends after SECONDS.
 """
 
@@ -21,9 +23,12 @@ def main():
     def heard(event):
         try:
             source = event.source
-            if source is None or source.get_process_id() != pid:
+            sender = source.get_process_id() if source is not None else None
+            if sender is None or (pid and sender != pid):
                 return
             print(json.dumps({"type": event.type,
+                              "pid": sender,
+                              "detail1": event.detail1,
                               "name": source.name,
                               "role": source.getRoleName()}), flush=True)
         except Exception:

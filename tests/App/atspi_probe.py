@@ -17,6 +17,10 @@ STEPS is a JSON list; each step is one of
       a drop-down, the item of its list);
   {"setValue": NUMBER, "on": NAME, "role": ROLE, "under": NAME}
       sets the element's Value;
+  {"each": ROLE, "inside": ROLE, "under": NAME, "wait": SECONDS}
+      the name, states and extents of every element of that role under the
+      element named "under" (the whole application when not given), only
+      those within an element of the role "inside" when given;
   {"dump": PATH}
       writes the application's tree to PATH.
 Prints a JSON list with one result per step; a step that finds nothing gives
@@ -147,6 +151,44 @@ def describe(node):
     }
 
 
+STATES = {
+    "focused": pyatspi.STATE_FOCUSED,
+    "focusable": pyatspi.STATE_FOCUSABLE,
+    "showing": pyatspi.STATE_SHOWING,
+    "visible": pyatspi.STATE_VISIBLE,
+    "selected": pyatspi.STATE_SELECTED,
+}
+
+
+def each(root, role, inside=None, within=False, found=None):
+    """Every element of the role under root, with an ancestor of the role
+    inside when given; within tells whether one was met on the way."""
+    found = found if found is not None else []
+    try:
+        count = root.childCount
+    except Exception:
+        return found
+    for i in range(count):
+        try:
+            node = root.getChildAtIndex(i)
+            kind = node.getRoleName()
+        except Exception:
+            continue
+        if node is None or len(found) > LIMIT:
+            continue
+        if kind == role and (inside is None or within):
+            try:
+                state = node.getState()
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                found.append({"name": node.name,
+                              "states": [n for n, s in STATES.items() if state.contains(s)],
+                              "extents": [box.x, box.y, box.width, box.height]})
+            except Exception:
+                pass
+        each(node, role, inside, within or kind == inside, found)
+    return found
+
+
 def located(app, step):
     root = app
     deadline = time.monotonic() + step.get("wait", 10)
@@ -173,6 +215,10 @@ def run(app, step):
                 except Exception:
                     pass
         return True
+    if "each" in step:
+        root = located(app, {"find": step["under"], "wait": step.get("wait", 10)}) \
+            if "under" in step else app
+        return each(root, step["each"], step.get("inside")) if root is not None else None
     node = located(app, step)
     if node is None:
         return None

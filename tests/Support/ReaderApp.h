@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CommandSend.h"
+#include "Support/Fakes/FakeStatusNotifierWatcher.h"
 #include "Support/StagedApp.h"
 #include "Support/StopProcess.h"
 
@@ -81,7 +82,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *process : {&m_app, &m_launcher})
+        for (QProcess *process : {&m_listener, &m_app, &m_launcher})
             stopProcess(*process, ReaderWaitMs);
         QDBusConnection::disconnectFromBus(readerConnection());
     }
@@ -117,6 +118,35 @@ protected:
         return runTool(environment(), program, arguments, ReaderWaitMs);
     }
 
+    // Stands in for the desktop's tray host; served before the launch, it
+    // gets the application's tray item.
+    bool serveTray()
+    {
+        QDBusConnection bus = readerBus();
+        return m_tray.serve(bus);
+    }
+
+    // Opens the tray's panel as the tray host does, once the item is in.
+    void openTrayPanel()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_tray.items().isEmpty(); }, ReaderWaitMs));
+        readerBus().asyncCall(
+            QDBusMessage::createMethodCall(m_tray.sender,
+                                           QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                           QStringLiteral("Activate"))
+            << 10 << 10);
+        ASSERT_TRUE(appSays(QStringLiteral("menu panel opened"))) << m_output.toStdString();
+    }
+
+    // Opens Settings as a second launch does.
+    void openSettings(QProcess &second)
+    {
+        second.setProcessEnvironment(environment());
+        second.start(QStringLiteral(VELMARCH_STAGE_DIR "/bin/velmarch-app"), {});
+        ASSERT_TRUE(appSays(QStringLiteral("settings opened"))) << m_output.toStdString();
+    }
+
     // A job reported on the bus as the command line tool reports it.
     void report(const QString &fields)
     {
@@ -141,9 +171,65 @@ protected:
         return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     }
 
+    // Starts listening for these events of the application for that long;
+    // true once the listener is registered. Started before the application,
+    // it hears the application from its start.
+    bool listen(int seconds, const QStringList &events)
+    {
+        m_listener.setProcessEnvironment(readerEnvironment());
+        m_listener.start(m_python,
+                         QStringList{QStringLiteral(VELMARCH_SOURCE_DIR
+                                                    "/tests/App/atspi_events.py"),
+                                     QString::number(m_app.processId()),
+                                     QString::number(seconds)}
+                             + events);
+        return QTest::qWaitFor(
+            [&] {
+                m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
+                return m_heard.contains(QStringLiteral("listening"));
+            },
+            ReaderWaitMs);
+    }
+
+    // The application's events heard so far, in the order they came.
+    QList<QJsonObject> heardEvents()
+    {
+        m_heard += QString::fromUtf8(m_listener.readAllStandardOutput());
+        QList<QJsonObject> events;
+        for (const QString &line : m_heard.split(u'\n')) {
+            const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (!event.isEmpty() && event[u"pid"].toInteger() == m_app.processId())
+                events.append(event);
+        }
+        return events;
+    }
+
+    // Waits until the listener has heard an event whose source is named
+    // with this start; the event, or nothing.
+    QJsonObject heard(const QString &type, const QString &nameStart, int waitMs)
+    {
+        QJsonObject found;
+        (void) QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject &event : heardEvents()) {
+                    if (event[u"type"].toString() == type
+                        && event[u"name"].toString().startsWith(nameStart)) {
+                        found = event;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            waitMs);
+        return found;
+    }
+
     QString m_python;
     QString m_a11yAddress;
     QProcess m_launcher;
+    QProcess m_listener;
+    QString m_heard;
+    FakeStatusNotifierWatcher m_tray;
     QString m_probeErrors;
     // The probe script in tests/App, and how long a whole run of it may take.
     QString m_probeScript = QStringLiteral("atspi_probe.py");

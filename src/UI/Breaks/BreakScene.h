@@ -56,8 +56,9 @@ public:
     static QString ringLabel(BreakKind kind, double left);
 
     void paint(QPainter &painter, const QRectF &bounds, const Environment &env) const override;
-    // The ring, the texts, the strip's rows, the owl and the skip control;
-    // none while the scene draws only its background.
+    // The ring (at RingPart), the texts, the strip's rows, the owl and the
+    // skip control; none while the scene draws only its background.
+    static constexpr int RingPart = 0;
     std::vector<AccessiblePart> accessibleParts(const QRectF &bounds,
                                                 const Environment &env) const override;
     Redraw nextRedraw(const Environment &env) const override;

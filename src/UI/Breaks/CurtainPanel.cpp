@@ -55,6 +55,10 @@ bool CurtainPanel::event(QEvent *event)
         event->accept();
         return true;
     }
+    // Once the window's own focus has been told, a reader hears the ring.
+    if (event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(
+            this, [this] { CurtainAccessible::announceRing(this); }, Qt::QueuedConnection);
     return QWidget::event(event);
 }
 

@@ -1,5 +1,7 @@
 #include "UI/Kit/AccessibleBus.h"
 
+#include "UI/Kit/ChoicesAccessible.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -75,12 +77,7 @@ QComboBox *comboOf(QAccessibleInterface *interface)
     QObject *object = interface ? interface->object() : nullptr;
     if (auto *combo = qobject_cast<QComboBox *>(object))
         return combo;
-    if (!qobject_cast<QAbstractItemView *>(object))
-        return nullptr;
-    for (QObject *up = object->parent(); up; up = up->parent())
-        if (auto *combo = qobject_cast<QComboBox *>(up))
-            return combo->view() == object ? combo : nullptr;
-    return nullptr;
+    return ChoicesAccessible::comboOf(object);
 }
 
 // The interfaces Qt's bridge lists for the object, and Selection.

@@ -2,6 +2,7 @@
 
 #include "UI/Kit/AccessibleBus.h"
 #include "UI/Kit/BrandSwitch.h"
+#include "UI/Kit/ChoicesAccessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,15 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -30,8 +28,6 @@ constexpr const char *RowProperty = "velmarchAccessibleRow";
 constexpr const char *RowToggleProperty = "velmarchAccessibleRowToggle";
 constexpr const char *ShownToggleProperty = "velmarchAccessibleShownToggle";
 constexpr const char *HeadingProperty = "velmarchAccessibleHeading";
-constexpr const char *RowChangesProperty = "velmarchAccessibleRowChanges";
-constexpr const char *ChoiceKeptProperty = "velmarchAccessibleChoiceKept";
 
 // Toggle, for a button that is on or off, and Press: each the button's click.
 QStringList clickActions(const QAbstractButton *button)
@@ -124,9 +120,7 @@ private:
 };
 
 // A drop-down named by its label, its choice read as its value and its
-// text. Its list keeps the choice selected while closed, so the choice's
-// item reads as selected, and selecting another item there chooses it as a
-// click does.
+// text; its list is read as ChoicesAccessible reads it.
 class ComboAccessible final
     : public QAccessibleWidget
     , public QAccessibleTextInterface
@@ -134,9 +128,7 @@ class ComboAccessible final
 public:
     explicit ComboAccessible(QComboBox *combo)
         : QAccessibleWidget(combo, QAccessible::ComboBox)
-    {
-        keepChoiceSelected(combo);
-    }
+    {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -212,66 +204,6 @@ public:
 
 private:
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
-
-    static void keepChoiceSelected(QComboBox *combo)
-    {
-        QItemSelectionModel *selection = combo->view()->selectionModel();
-        if (!selection || combo->property(ChoiceKeptProperty).toBool())
-            return;
-        combo->setProperty(ChoiceKeptProperty, true);
-        const auto select = [combo, selection] {
-            if (combo->view()->isVisible())
-                return;
-            const QModelIndex chosen = combo->model()->index(combo->currentIndex(),
-                                                             combo->modelColumn(),
-                                                             combo->rootModelIndex());
-            if (chosen.isValid())
-                selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
-            else
-                selection->clearSelection();
-        };
-        select();
-        QObject::connect(combo, &QComboBox::currentIndexChanged, selection, select);
-        // The list moves its selection itself as rows come and go: those
-        // moves are no choice. Each change of the rows is counted, and a
-        // selection is taken once the event loop shows no change around it.
-        QAbstractItemModel *model = combo->model();
-        const auto changed = [combo] {
-            combo->setProperty(RowChangesProperty, combo->property(RowChangesProperty).toInt() + 1);
-        };
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, changed);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, changed);
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, combo, changed);
-        QObject::connect(model, &QAbstractItemModel::modelReset, combo, changed);
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, changed);
-        // While the list is open, selecting only moves through it; Return
-        // or a click chooses.
-        QObject::connect(selection,
-                         &QItemSelectionModel::selectionChanged,
-                         combo,
-                         [combo, selection](const QItemSelection &selected) {
-                             if (combo->view()->isVisible() || selected.indexes().size() != 1)
-                                 return;
-                             const int changes = combo->property(RowChangesProperty).toInt();
-                             // A new model replaces the selection before this runs.
-                             QTimer::singleShot(
-                                 0,
-                                 combo,
-                                 [combo,
-                                  selection = QPointer<QItemSelectionModel>(selection),
-                                  changes] {
-                                     if (!selection)
-                                         return;
-                                     const QModelIndexList rows = selection->selectedIndexes();
-                                     if (combo->view()->isVisible()
-                                         || combo->property(RowChangesProperty).toInt() != changes
-                                         || rows.size() != 1
-                                         || rows.first().row() == combo->currentIndex())
-                                         return;
-                                     AccessibleBus::choose(combo, rows.first().row());
-                                 });
-                         });
-    }
 };
 
 // A time of day, read and set by a reader as minutes after midnight; its
@@ -573,6 +505,8 @@ QAccessibleInterface *controlAccessible(const QString &className, QObject *objec
     }
     if (auto *combo = qobject_cast<QComboBox *>(object))
         return new ComboAccessible(combo);
+    if (ChoicesAccessible::comboOf(object))
+        return new ChoicesAccessible(static_cast<QAbstractItemView *>(object));
     if (auto *time = qobject_cast<QTimeEdit *>(object))
         return new TimeAccessible(time);
     if (auto *label = qobject_cast<QLabel *>(object);
@@ -585,12 +519,32 @@ QAccessibleInterface *controlAccessible(const QString &className, QObject *objec
     return nullptr;
 }
 
+QAccessible::UpdateHandler s_passOn = nullptr;
+
+// Qt tells readers of every change of a drop-down's choice, and a reader
+// takes one as where the user is: drop-downs filled and set while nobody is
+// at them (a page or the tray's panel being built, a value stored from
+// elsewhere) would be read out before anything else. Only the drop-down the
+// keyboard is on, or whose list is open, tells of its choice; everything
+// else goes on as Qt sends it.
+void passOnUpdate(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::ValueChanged)
+        if (const auto *combo = qobject_cast<QComboBox *>(event->object());
+            combo && !combo->hasFocus() && !combo->view()->isVisible())
+            return;
+    QAccessible::installUpdateHandler(s_passOn);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passOnUpdate);
+}
+
 } // namespace
 
 void ControlAccessible::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(controlAccessible);
+        s_passOn = QAccessible::installUpdateHandler(passOnUpdate);
         return true;
     }();
     Q_UNUSED(installed);

@@ -12,7 +12,9 @@ class QListWidget;
 //   click stores is stored (the kit's switches, the sidebar rows and check
 //   boxes answer clicked); an on/off switch reads as a check box;
 // - a drop-down is named by its label and gives its choice as its value
-//   and text; a choice made through the reader is stored as a click's;
+//   and text; a choice made through the reader is stored as a click's; its
+//   list shows, and holds the focus, only while open; it tells a reader of
+//   a new choice only while the keyboard is on it or its list is open;
 // - a time of day reads, and is set, as minutes after midnight;
 // - a list whose rows are widgets has those rows as its children, each a
 //   list item that reads and toggles the on/off button it holds, if any;

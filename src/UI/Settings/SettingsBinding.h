@@ -21,8 +21,8 @@ class SettingsBinding final
 public:
     // What a picker shows for a stored value none of its items offers.
     // ShowsStored adds one more item for it, worded as the item it is
-    // nearest in kind to, for as long as it is stored; the pickers over
-    // strings show the default instead.
+    // nearest in kind to, for as long as it is stored: the pickers over
+    // numbers do; the pickers over strings show the default instead.
     enum class Unknown { ShowsDefault, ShowsNothing, ShowsStored };
 
     // A checkable button on a Boolean key; shownDefault while nothing is stored.
@@ -32,19 +32,19 @@ public:
                            bool shownDefault);
     static void bindSwitch(QAbstractButton &button, Defaults &defaults, const QString &key);
     // A picker whose items carry their values as item data, on an Integer or a
-    // Double key. A stored value no item offers selects nothing, unless told
-    // otherwise; it is never rewritten.
+    // Double key. A stored value no item offers shows as one more item,
+    // unless told otherwise; it is never rewritten.
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
                            Defaults::Type type,
                            const QVariant &shownDefault,
-                           Unknown unknown = Unknown::ShowsNothing);
+                           Unknown unknown = Unknown::ShowsStored);
     static void bindPicker(QComboBox &picker,
                            Defaults &defaults,
                            const QString &key,
                            Defaults::Type type,
-                           Unknown unknown = Unknown::ShowsNothing);
+                           Unknown unknown = Unknown::ShowsStored);
     // A picker whose items carry stored names, on a String key.
     // The segments' data are the stored strings; an unknown one chooses none.
     static void bindSegments(SegmentedControl &segments, Defaults &defaults, const QString &key);

@@ -69,11 +69,7 @@ void ShowingPage::addAutomaticStart()
     m_idle = section->addPicker(tr("After"));
     for (int minutes : IdleChoices)
         m_idle->addItem(tr("%1 min idle").arg(minutes), minutes);
-    SettingsBinding::bindPicker(*m_idle,
-                                defaults,
-                                SettingKey::idleMinutes,
-                                Defaults::Type::Integer,
-                                SettingsBinding::Unknown::ShowsStored);
+    SettingsBinding::bindPicker(*m_idle, defaults, SettingKey::idleMinutes, Defaults::Type::Integer);
     m_battery = section->addSwitch(tr("Also on battery"), defaults, SettingKey::alsoOnBattery);
 
     m_resume = new QPushButton(tr("Resume"));

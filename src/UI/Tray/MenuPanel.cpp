@@ -206,8 +206,7 @@ MenuPanel::MenuPanel(Services services, Actions actions, QWidget *parent)
     SettingsBinding::bindPicker(*m_startAfter,
                                 defaults,
                                 SettingKey::idleMinutes,
-                                Defaults::Type::Integer,
-                                SettingsBinding::Unknown::ShowsStored);
+                                Defaults::Type::Integer);
     startLayout->addWidget(m_startAfter);
     layout->addWidget(startAfter);
 

@@ -62,9 +62,9 @@ TEST(FaceSettingsPages, ALongerLongBreakRetimesARunningPomodoro)
     EXPECT_EQ(s.defaults.integer(u"pomodoroLongBreak"_qs), 30);
     EXPECT_EQ(store.run().time(clock.now(), store.plan()), u"20:00"_qs);
 
-    // A stored length outside the choices is still used; the picker shows none.
+    // A stored length outside the choices is still used, and shown as stored.
     s.defaults.setInteger(u"pomodoroFocus"_qs, 40);
-    EXPECT_EQ(page.focus()->currentIndex(), -1);
+    EXPECT_EQ(page.focus()->currentText(), u"40 min"_qs);
     EXPECT_EQ(store.plan().focus, 40);
 }
 

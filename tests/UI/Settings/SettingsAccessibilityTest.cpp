@@ -175,6 +175,7 @@ TEST(SettingsAccessibility, dropDownsAreNamedByTheirLabelAndReadTheirChoice)
                                     SettingsPage::Breaks,
                                     SettingsPage::Appearance,
                                     SettingsPage::Faces,
+                                    SettingsPage::Widgets,
                                     SettingsPage::Sound}) {
         SettingsRig rig;
         SettingsView &view = rig.open(page);

@@ -85,7 +85,7 @@ TEST(SettingsBindings, aPickerWritesItsKeyAndShowsWhatIsStored)
     }
 }
 
-TEST(SettingsBindings, unknownStoredValuesShowTheDefaultOrNothingAndAreKept)
+TEST(SettingsBindings, unknownStoredValuesShowAsStoredOrTheDefaultAndAreKept)
 {
     SettingsRig rig;
     rig.defaults.setString("clockFont", "comic");
@@ -94,7 +94,7 @@ TEST(SettingsBindings, unknownStoredValuesShowTheDefaultOrNothingAndAreKept)
     rig.defaults.setInteger("idleMinutes", 7);
     rig.open(SettingsPage::Appearance);
     EXPECT_EQ(rig.find<QComboBox>("Typeface")->currentText(), "Rounded");
-    EXPECT_EQ(rig.find<QComboBox>("Turn the display off after")->currentIndex(), -1);
+    EXPECT_EQ(rig.find<QComboBox>("Turn the display off after")->currentText(), "3 hours");
     rig.view->setPage(SettingsPage::Showing);
     EXPECT_EQ(rig.find<QComboBox>("Show it as")->currentText(), "Colour on the whole screen");
     // The idle start's minutes show as stored, in order among the choices.
@@ -108,6 +108,7 @@ TEST(SettingsBindings, unknownStoredValuesShowTheDefaultOrNothingAndAreKept)
     rig.defaults.setInteger("idleMinutes", 7);
     EXPECT_EQ(rig.defaults.storedString("clockFont"), "comic");
     EXPECT_EQ(rig.defaults.storedInteger("idleMinutes"), 7);
+    EXPECT_EQ(rig.defaults.storedInteger("displayOffHours"), 3);
 }
 
 TEST(SettingsBindings, controlsThatDependOnASwitchAreDisabledNotHidden)

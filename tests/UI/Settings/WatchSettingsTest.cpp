@@ -84,9 +84,10 @@ TEST(WatchSettings, controlsAndKeysMoveTogether)
     EXPECT_FALSE(picker->isEnabled());
     defaults.setDouble("terminalThreshold", 300);
     EXPECT_EQ(picker->currentText(), "5 minutes");
-    // A number the picker does not offer selects nothing; the poller still uses it.
+    // A number the picker does not offer shows as stored; the poller still uses it.
     defaults.setDouble("terminalThreshold", 45);
-    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(picker->currentText(), "45 seconds");
+    EXPECT_EQ(picker->currentIndex(), 2) << "between 30 seconds and 1 minute";
     EXPECT_EQ(defaults.storedDouble("terminalThreshold"), 45);
 }
 

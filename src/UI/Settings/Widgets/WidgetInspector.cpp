@@ -106,6 +106,8 @@ WidgetInspector::WidgetInspector(const WidgetInstance &widget,
 
     // Glass.
     m_glass = m_section->addPicker(tr("Glass"));
+    // Read apart from the board's glass and tint above.
+    m_glass->setAccessibleName(tr("%1 glass").arg(title(widget.kind)));
     m_glass->addItem(tr("As the board"), QString());
     for (WidgetGlass glass : allWidgetGlasses())
         m_glass->addItem(BoardEditing::glassTitle(glass), storedName(glass));
@@ -119,6 +121,7 @@ WidgetInspector::WidgetInspector(const WidgetInstance &widget,
     // Tint, only where the card shows one.
     if (board.takesTint(widget)) {
         m_tint = m_section->addPicker(tr("Tint"));
+        m_tint->setAccessibleName(tr("%1 tint").arg(title(widget.kind)));
         m_tint->addItem(tr("As the board"), QString());
         for (WidgetTint tint : allWidgetTints())
             m_tint->addItem(title(tint), storedName(tint));

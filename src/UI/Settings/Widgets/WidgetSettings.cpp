@@ -95,8 +95,12 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
     segmentRow->addStretch(1);
     m_boards = new SegmentedControl(segments);
     m_boards->setAccessibleName(tr("Board"));
-    for (Face board : {Face::Board1, Face::Board2, Face::Board3})
-        m_boards->addSegment(title(board), int(board))->setMinimumWidth(110);
+    for (Face board : {Face::Board1, Face::Board2, Face::Board3}) {
+        QAbstractButton *segment = m_boards->addSegment(title(board), int(board));
+        segment->setMinimumWidth(110);
+        // Read apart from the sidebar's page of the same name.
+        segment->setAccessibleName(tr("%1 board").arg(title(board)));
+    }
     m_boards->setCurrentIndex(m_boards->findData(int(m_face)));
     connect(m_boards, &SegmentedControl::activated, this, [this] {
         setFace(Face(m_boards->currentData().toInt()));
@@ -132,6 +136,8 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
 
     // Section 2: the board's glass, tint, reset and add.
     m_glass = m_boardSection->addPicker(tr("Glass"));
+    // Read apart from the widget's own glass and tint below.
+    m_glass->setAccessibleName(tr("Board glass"));
     for (WidgetGlass glass : allWidgetGlasses())
         m_glass->addItem(BoardEditing::glassTitle(glass), storedName(glass));
     connect(m_glass, &QComboBox::activated, this, [this](int index) {
@@ -141,6 +147,7 @@ WidgetSettings::WidgetSettings(SettingsContext &context, QWidget *parent)
             write([glass](WidgetBoard &fresh) { fresh.glass = *glass; });
     });
     m_tint = m_boardSection->addPicker(tr("Tint"));
+    m_tint->setAccessibleName(tr("Board tint"));
     for (WidgetTint tint : allWidgetTints())
         m_tint->addItem(title(tint), storedName(tint));
     connect(m_tint, &QComboBox::activated, this, [this](int index) {

@@ -86,7 +86,8 @@ TEST_F(BreaksPage, controlsWriteTheirKeysAndKeepOffChoiceValues)
     defaults.setInteger(BreakSettings::Every, 22);
     BreaksSettingsPage page(defaults);
     auto *every = page.section("Eye breaks")->findChildren<QComboBox *>().value(0);
-    EXPECT_EQ(every->currentIndex(), -1);
+    EXPECT_EQ(every->currentText(), "22 min");
+    EXPECT_EQ(every->currentIndex(), 3) << "between 20 and 25";
     EXPECT_EQ(defaults.integer(BreakSettings::Every), 22);
 
     const auto times = page.section("Office hours")->findChildren<QTimeEdit *>();
@@ -109,4 +110,37 @@ TEST_F(BreaksPage, lockingSection)
     EXPECT_EQ(section.afterPicker()->currentText(), "Off");
     EXPECT_FALSE(LockSettingsSection::footer(true).contains("screen saver"));
     EXPECT_TRUE(LockSettingsSection::footer(false).contains("screen saver"));
+}
+
+TEST_F(BreaksPage, aStoredValueNoDropDownOffersShowsAsStoredAndIsKept)
+{
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        int stored;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Eye break every", "breakEvery", 1, "1 min"},
+        {"Look away for", "breakSeconds", 15, "15 seconds"},
+        {"Stretch break every", "stretchEvery", 75, "75 min"},
+        {"For", "stretchMinutes", 4, "4 min"},
+        {"Lock the computer after", "lockAfterMinutes", 10, "10 min on screen"},
+        {"Lock when I come back", "lockOnReturnMinutes", 3, "After 3 min on screen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setInteger(c.key, c.stored);
+        QWidget page;
+        new BreaksSettingsPage(defaults, &page);
+        new LockSettingsSection(defaults, true, &page);
+        QComboBox *picker = nullptr;
+        for (QComboBox *each : page.findChildren<QComboBox *>())
+            if (each->accessibleName() == QString::fromUtf8(c.name))
+                picker = each;
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->currentText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(defaults.storedInteger(c.key), c.stored) << "shown, not rewritten";
+    }
 }

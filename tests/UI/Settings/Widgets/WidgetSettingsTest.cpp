@@ -449,7 +449,8 @@ TEST(WidgetSettings, TheBoardPickerIsOneSegmentedRowThatKeysAndReadersWorkAsClic
     EXPECT_EQ(row->text(QAccessible::Name), u"Board"_qs);
     QAccessibleInterface *first = QAccessible::queryAccessibleInterface(
         p.page->boardButton(Face::Board1));
-    EXPECT_EQ(first->text(QAccessible::Name), u"Widgets"_qs);
+    EXPECT_EQ(first->text(QAccessible::Name), u"Widgets board"_qs)
+        << "read apart from the sidebar's Widgets page";
     EXPECT_TRUE(first->state().checkable);
     EXPECT_FALSE(first->state().checked);
     first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
