@@ -533,6 +533,14 @@ void passOnUpdate(QAccessibleEvent *event)
         if (const auto *combo = qobject_cast<QComboBox *>(event->object());
             combo && !combo->hasFocus() && !combo->view()->isVisible())
             return;
+    if (s_passOn) {
+        s_passOn(event);
+        return;
+    }
+    // Qt applied a list's model change before calling here, and its bridge
+    // sends nothing for one: sent again, the list would move its rows twice.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
     QAccessible::installUpdateHandler(s_passOn);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(passOnUpdate);
