@@ -252,7 +252,8 @@ public:
     }
 
     void watch(std::function<void()> changed) override { m_state.changed = std::move(changed); }
-    void read(const QDateTime &, const QDateTime &, Done done) override
+    void check(FileCheck) override {}
+    void read(const QDateTime &, const QDateTime &, Done, Done done) override
     {
         ++m_state.reads;
         m_threads.emplace_back(
@@ -290,8 +291,8 @@ QStringList titles(const CalendarModel &model)
 
 } // namespace
 
-// The service's calendars join the files: Evolution's own files are left to it
-// while it answers and read again when it is gone, the user's address it
+// The service's calendars join the files: Evolution's own file is left to it
+// once it gives that calendar and read again when it is gone, the user's address it
 // knows drops the events they declined, its changes reload while a view
 // follows, and the counts are its calendars and task lists plus each file,
 // or folder of files, of them.
@@ -322,6 +323,9 @@ TEST(CalendarModel, TheDesktopServiceJoinsTheFilesAndNothingIsReadTwice)
                              eventText("Declined",
                                        "ATTENDEE;PARTSTAT=DECLINED:mailto:ME@example.org\r\n"),
                              taskText("Online task")};
+    // Its first calendar is the one it keeps in Evolution's file.
+    service.reading.sources = {u"system-calendar"_qs, u"online"_qs, u"system-task-list"_qs};
+    service.reading.files = {evolution + u"/calendar.ics"_qs, {}, {}};
     ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
     CalendarModel model(
         [&] { return IcsCalendar::filesUnder(calendars) + IcsCalendar::filesUnder(evolution); },
