@@ -237,7 +237,6 @@ void CalendarModel::askService(const Window &window)
     if (window.events) {
         m_serviceDirty = false;
         m_serviceRead = window;
-        ++m_serviceReads;
     } else if (!m_serviceRead) {
         m_serviceRead = window;
     }
@@ -401,6 +400,9 @@ void CalendarModel::readParts(const Window &window, Listing listing)
     QStringList order;
     QHash<QString, QStringList> files;
     for (const QString &file : std::as_const(listing.files)) {
+        // Given by the service while the folders were listed.
+        if (m_givenFiles.contains(QDir::cleanPath(file)))
+            continue;
         const QString key = collection(file, m_watched);
         if (!files.contains(key))
             order.append(key);

@@ -61,13 +61,11 @@ public:
     // and each calendar file or folder of them.
     int calendarCount() const { return m_calendarCount; }
     int taskListCount() const { return m_taskListCount; }
-    // A read of the files or of the service is running.
+    // A read of the files or of the service is running, or not shown yet.
     bool isReading() const
     {
-        return m_reading || m_checking || m_serviceBusy || m_servedParsing > 0;
+        return m_reading || m_checking || m_serviceBusy || m_servedParsing > 0 || m_showQueued;
     }
-    // How many times the service was asked for events.
-    int serviceReads() const { return m_serviceReads; }
 
     // A view on screen follows the model; every follow is matched by one
     // unfollow with the same `month`.
@@ -143,7 +141,6 @@ private:
     std::optional<Window> m_serviceRead;
     std::optional<Window> m_serviceNext;
     bool m_serviceDirty = false;
-    int m_serviceReads = 0;
     bool m_serviceReachable = false;
     QStringList m_serviceAddresses;
     QStringList m_leftFiles;
