@@ -235,6 +235,9 @@ void CalendarModel::askService(const Window &window)
 {
     m_serviceBusy = true;
     if (window.events) {
+        // Its calendars are expanded anew over another window, even from the same texts.
+        if (m_serviceRead != window)
+            m_servedTexts.clear();
         m_serviceDirty = false;
         m_serviceRead = window;
     } else if (!m_serviceRead) {

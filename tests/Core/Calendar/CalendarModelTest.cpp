@@ -463,9 +463,11 @@ TEST(CalendarModel, TheServiceIsReadOnlyForChangesAndNeverTwiceAtOnce)
     QTest::qWait(100);
     EXPECT_EQ(service.reads, 2);
 
-    // The next day moves the window: read again.
+    // The next day moves the window: read again, and the same text shows
+    // nothing of yesterday.
     clock.advance(24 * 3600 * 1000);
     model.follow(false);
     ASSERT_TRUE(answered());
     EXPECT_EQ(service.reads, 3);
+    EXPECT_TRUE(titles(model).isEmpty());
 }
