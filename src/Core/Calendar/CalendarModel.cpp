@@ -234,6 +234,7 @@ void CalendarModel::startReading()
 void CalendarModel::askService(const Window &window)
 {
     m_serviceBusy = true;
+    m_serviceAsksEvents = window.events;
     if (window.events) {
         // Its calendars are expanded anew over another window, even from the same texts.
         if (m_serviceRead != window)
@@ -293,7 +294,8 @@ void CalendarModel::served(CalendarService::Reading reading, bool whole)
             return part.key().startsWith(ServedKey) && !order.contains(part.key());
         });
         m_servedTexts.removeIf([&](const auto &text) { return !order.contains(text.key()); });
-        if (reading.leftFiles != m_leftFiles) {
+        // A read that only counts opens nothing, so leaves nothing to the files.
+        if ((m_serviceAsksEvents || !reading.reachable) && reading.leftFiles != m_leftFiles) {
             m_leftFiles = reading.leftFiles;
             filesChanged = true;
         }

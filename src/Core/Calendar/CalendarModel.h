@@ -138,6 +138,7 @@ private:
     // The service is read apart from the files: one read at a time, the
     // window last asked for and whether it said something changed since.
     bool m_serviceBusy = false;
+    bool m_serviceAsksEvents = false;
     std::optional<Window> m_serviceRead;
     std::optional<Window> m_serviceNext;
     bool m_serviceDirty = false;
