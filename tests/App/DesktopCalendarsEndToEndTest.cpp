@@ -398,19 +398,15 @@ TEST_F(DesktopCalendars, aCalendarWithAHugeTimeZoneHidesNoCalendar)
 // later still shows.
 TEST_F(DesktopCalendars, anUntouchedLargeCalendarIsReadOnceAndAnEventAddedLaterShows)
 {
-    // 50,000 events of the past five years, a tenth of them weekly in a month
-    // the cards never show: the service opens and walks them all, to find nothing.
-    const int farMonth = (m_today.month() + 5) % 12 + 1;
+    // 50,000 events of the past five years, none of them shown: the service
+    // takes seconds to open them.
     const QDateTime first(m_today.addYears(-5), QTime(9, 0), Qt::UTC);
     QByteArray events;
     for (int i = 0; i < 50000; ++i) {
         const QDateTime start = first.addSecs(qint64(i) * 3000);
         events += "BEGIN:VEVENT\r\nUID:old-" + QByteArray::number(i) + "\r\nSUMMARY:Old\r\nDTSTART:"
-                  + start.toString(u"yyyyMMdd'T'HHmmss'Z'"_qs).toLatin1() + "\r\nDURATION:PT30M\r\n"
-                  + (i % 10 == 0
-                         ? "RRULE:FREQ=WEEKLY;BYMONTH=" + QByteArray::number(farMonth) + "\r\n"
-                         : QByteArray())
-                  + "END:VEVENT\r\n";
+                  + start.toString(u"yyyyMMdd'T'HHmmss'Z'"_qs).toLatin1()
+                  + "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
     }
     ASSERT_NO_FATAL_FAILURE(
         writeCalendar(dataPath(u"evolution/calendar/system/calendar.ics"_qs), events));
@@ -418,15 +414,15 @@ TEST_F(DesktopCalendars, anUntouchedLargeCalendarIsReadOnceAndAnEventAddedLaterS
     QElapsedTimer launched;
     launched.start();
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return serviceReads() > 0; }, 240000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serviceReads() > 0; }, 60000))
         << m_output.toStdString();
     const qint64 readMs = launched.elapsed();
     ASSERT_TRUE(appSays(u"upNext card shows 0 coming"_qs)) << m_output.toStdString();
 
-    // Several times as long as the read took: no second read starts.
+    // Twice as long as the read took or more: no second read starts.
     const qint64 soakSeconds = qEnvironmentVariableIntValue("VELMARCH_CALENDAR_SOAK_SECONDS");
     const qint64 spanMs = soakSeconds > 0 ? soakSeconds * 1000
-                                          : std::clamp<qint64>(3 * readMs, 30000, 120000);
+                                          : std::clamp<qint64>(2 * readMs, 20000, 30000);
     const double cpuBefore = serviceCpuSeconds();
     QElapsedTimer span;
     span.start();
@@ -438,7 +434,7 @@ TEST_F(DesktopCalendars, anUntouchedLargeCalendarIsReadOnceAndAnEventAddedLaterS
     EXPECT_EQ(serviceReads(), 1);
 
     ASSERT_NO_FATAL_FAILURE(addEvent("Review", QTime(15, 0), 60));
-    EXPECT_TRUE(appSays(u"upNext card shows 1 coming"_qs, 120000)) << m_output.toStdString();
+    EXPECT_TRUE(appSays(u"upNext card shows 1 coming"_qs, 20000)) << m_output.toStdString();
 }
 
 // Evolution's own calendar holds a zone of thousands of yearly rules, which

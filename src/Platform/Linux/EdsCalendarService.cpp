@@ -84,6 +84,10 @@ struct EdsCalendarService::Books
     // whole reading: a read cut short by the service leaves them standing.
     std::map<std::string, QByteArray> lastTexts;
     std::optional<Reading> lastGood;
+    // The window of the last whole reading, and the calendars changed since.
+    QDateTime lastFrom;
+    QDateTime lastTo;
+    std::set<std::string> stale;
 
     void tell()
     {
@@ -92,6 +96,17 @@ struct EdsCalendarService::Books
     }
 
     static void notify(gpointer, gpointer, gpointer data) { static_cast<Books *>(data)->tell(); }
+
+    // Only the calendar whose view spoke is asked again.
+    static void viewChanged(gpointer view, gpointer, gpointer data)
+    {
+        auto *books = static_cast<Books *>(data);
+        for (const auto *kept : {&books->events, &books->tasks})
+            for (const auto &[uid, opened] : *kept)
+                if (opened.view == view)
+                    books->stale.insert(uid);
+        books->tell();
+    }
 
     static void ownerChanged(GDBusConnection *,
                              const gchar *,
@@ -241,6 +256,7 @@ struct EdsCalendarService::Books
             close(opened);
         events.clear();
         tasks.clear();
+        stale.clear();
         if (registry) {
             g_signal_handlers_disconnect_by_data(registry, this);
             g_object_unref(std::exchange(registry, nullptr));
@@ -336,7 +352,7 @@ struct EdsCalendarService::Books
         if (e_cal_client_get_view_sync(opened.client, "#t", &opened.view, cancel, nullptr)) {
             e_cal_client_view_set_flags(opened.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
             for (const char *signal : {"objects-added", "objects-modified", "objects-removed"})
-                g_signal_connect(opened.view, signal, G_CALLBACK(notify), this);
+                g_signal_connect(opened.view, signal, G_CALLBACK(viewChanged), this);
             e_cal_client_view_start(opened.view, nullptr);
         }
         return opened;
@@ -372,6 +388,14 @@ struct EdsCalendarService::Books
                 continue;
             const QString file = localFile(source, extension, tasks);
             if (auto found = kept.find(uid); found != kept.end()) {
+                // Unchanged since it was read for this window: what it gave stands.
+                const auto last = lastTexts.find(uid);
+                if (!stale.count(uid) && last != lastTexts.end() && p->from == lastFrom
+                    && p->to == lastTo) {
+                    put(p->reading, uid, file, last->second, p->texts);
+                    continue;
+                }
+                stale.erase(uid);
                 query(new Step{this, p, uid, tasks, file}, found->second.client);
                 continue;
             }
@@ -645,6 +669,8 @@ struct EdsCalendarService::Books
             << (p->whole ? "" : ", some as before")
             << (restartSeen ? ", the registry settling" : "");
         lastOwner = p->owner;
+        lastFrom = p->from;
+        lastTo = p->to;
         lastTexts = std::move(p->texts);
         lastGood = reading;
         p->done(reading);
