@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +215,54 @@ protected:
                      .toLatin1();
     }
 
+    // A time zone of 6,000 yearly STANDARD and DAYLIGHT pairs, and an event
+    // today at 17:00 in it.
+    QByteArray hugelyZoned() const
+    {
+        QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Huge\r\n";
+        // Each rule yearly, as a zone's rules are; together minutes of work.
+        for (int i = 0; i < 6000; ++i) {
+            const QByteArray month = QByteArray::number(i % 12 + 1);
+            const QByteArray day = QByteArray::number(-(i % 4) - 1) + "SU";
+            zone += "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\n"
+                    "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH="
+                    + month + ";BYDAY=" + day
+                    + "\r\nEND:STANDARD\r\n"
+                      "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\n"
+                      "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH="
+                    + month + ";BYDAY=" + day + "\r\nEND:DAYLIGHT\r\n";
+        }
+        zone += "END:VTIMEZONE\r\n";
+        return zone + "BEGIN:VEVENT\r\nUID:zoned\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Huge:"
+               + m_today.toString(u"yyyyMMdd"_qs).toLatin1()
+               + "T170000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+    }
+
+    // The CPU time the calendar service's processes have used, in seconds.
+    double serviceCpuSeconds()
+    {
+        double seconds = 0;
+        for (const uint pid : serviceProcesses()) {
+            QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // The fields after the command's closing parenthesis; utime and stime are 14 and 15.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                seconds += double(fields.at(11).toLongLong() + fields.at(12).toLongLong())
+                           / double(::sysconf(_SC_CLK_TCK));
+        }
+        return seconds;
+    }
+
+    // How often the application has read the calendar service.
+    qsizetype serviceReads()
+    {
+        m_output += QString::fromUtf8(m_app.readAll());
+        return m_output.count(u"calendar.service: read "_qs);
+    }
+
     // Waits for all the lines, in any order, after what was last waited for.
     bool appSaysAll(const QStringList &lines)
     {
@@ -330,25 +382,8 @@ TEST_F(DesktopCalendars, withoutTheServiceEvolutionsOwnCalendarFileIsRead)
 // neither its own calendar's events nor another calendar's.
 TEST_F(DesktopCalendars, aCalendarWithAHugeTimeZoneHidesNoCalendar)
 {
-    QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Huge\r\n";
-    // Each rule yearly, as a zone's rules are; together a minute of work or more.
-    for (int i = 0; i < 6000; ++i) {
-        const QByteArray month = QByteArray::number(i % 12 + 1);
-        const QByteArray day = QByteArray::number(-(i % 4) - 1) + "SU";
-        zone += "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\n"
-                "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH="
-                + month + ";BYDAY=" + day
-                + "\r\nEND:STANDARD\r\n"
-                  "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\n"
-                  "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH="
-                + month + ";BYDAY=" + day + "\r\nEND:DAYLIGHT\r\n";
-    }
-    zone += "END:VTIMEZONE\r\n";
-    const QByteArray zoned = "BEGIN:VEVENT\r\nUID:zoned\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Huge:"
-                             + m_today.toString(u"yyyyMMdd"_qs).toLatin1()
-                             + "T170000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
     ASSERT_NO_FATAL_FAILURE(
-        writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/a-huge.ics"_qs), zone + zoned));
+        writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/a-huge.ics"_qs), hugelyZoned()));
     ASSERT_NO_FATAL_FAILURE(writeCalendar(dataPath(u"com.velmarch.Velmarch/calendars/b-desk.ics"_qs),
                                           fileEvent("Standup", QTime(16, 0))));
     const BusWithoutServices bus(m_home.path());
@@ -356,6 +391,74 @@ TEST_F(DesktopCalendars, aCalendarWithAHugeTimeZoneHidesNoCalendar)
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, bus.address());
     ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
     EXPECT_TRUE(appSays(u"upNext card shows 2 coming, next "_qs)) << m_output.toStdString();
+}
+
+// A large calendar that nobody changes is read once while the cards show,
+// however long the service took to answer the first time; an event added
+// later still shows.
+TEST_F(DesktopCalendars, anUntouchedLargeCalendarIsReadOnceAndAnEventAddedLaterShows)
+{
+    // 50,000 events of the past five years, none of them shown: the service
+    // takes seconds to open them.
+    const QDateTime first(m_today.addYears(-5), QTime(9, 0), Qt::UTC);
+    QByteArray events;
+    for (int i = 0; i < 50000; ++i) {
+        const QDateTime start = first.addSecs(qint64(i) * 3000);
+        events += "BEGIN:VEVENT\r\nUID:old-" + QByteArray::number(i) + "\r\nSUMMARY:Old\r\nDTSTART:"
+                  + start.toString(u"yyyyMMdd'T'HHmmss'Z'"_qs).toLatin1()
+                  + "\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        writeCalendar(dataPath(u"evolution/calendar/system/calendar.ics"_qs), events));
+    const QProcessEnvironment env = environment();
+    QElapsedTimer launched;
+    launched.start();
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serviceReads() > 0; }, 60000))
+        << m_output.toStdString();
+    const qint64 readMs = launched.elapsed();
+    ASSERT_TRUE(appSays(u"upNext card shows 0 coming"_qs)) << m_output.toStdString();
+
+    // Twice as long as the read took or more: no second read starts.
+    const qint64 soakSeconds = qEnvironmentVariableIntValue("VELMARCH_CALENDAR_SOAK_SECONDS");
+    const qint64 spanMs = soakSeconds > 0 ? soakSeconds * 1000
+                                          : std::clamp<qint64>(2 * readMs, 20000, 30000);
+    const double cpuBefore = serviceCpuSeconds();
+    QElapsedTimer span;
+    span.start();
+    const bool readAgain = QTest::qWaitFor([&] { return serviceReads() > 1; }, int(spanMs));
+    std::cout << "the first read ended " << readMs << " ms after launch; over the next "
+              << span.elapsed() << " ms the service was read " << serviceReads() - 1
+              << " times more and used " << serviceCpuSeconds() - cpuBefore << " s of CPU\n";
+    EXPECT_FALSE(readAgain) << m_output.toStdString();
+    EXPECT_EQ(serviceReads(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(addEvent("Review", QTime(15, 0), 60));
+    EXPECT_TRUE(appSays(u"upNext card shows 1 coming"_qs, 20000)) << m_output.toStdString();
+}
+
+// Evolution's own calendar holds a zone of thousands of yearly rules, which
+// the service would expand for minutes: another of the service's calendars
+// shows at once, and the zoned calendar's own event, read from its file,
+// never goes meanwhile.
+TEST_F(DesktopCalendars, aHugeTimeZoneInTheServiceHoldsNoOtherCalendarAndKeepsItsEvent)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeCalendar(dataPath(u"evolution/calendar/system/calendar.ics"_qs), hugelyZoned()));
+    const QTime now = QDateTime::currentDateTime().toTimeZone(QTimeZone(m_zone.toLatin1())).time();
+    ASSERT_NO_FATAL_FAILURE(addEvent("Work", now.addSecs(45 * 60), 30));
+    const QProcessEnvironment env = environment();
+    ASSERT_NO_FATAL_FAILURE(launch(env, WaitMs));
+    // Work, in 45 minutes, is next; the zoned event at 17:00 follows.
+    ASSERT_TRUE(appSays(u"upNext card shows 2 coming, next in 4"_qs, 60000))
+        << m_output.toStdString();
+    const qsizetype shown = m_read;
+    QTest::qWait(15000);
+    m_output += QString::fromUtf8(m_app.readAll());
+    const QString after = m_output.mid(shown);
+    EXPECT_FALSE(after.contains(u"upNext card shows 1 coming"_qs)) << after.toStdString();
+    EXPECT_FALSE(after.contains(u"upNext card shows 0 coming"_qs)) << after.toStdString();
+    std::cout << "the calendar service used " << serviceCpuSeconds() << " s of CPU\n";
 }
 
 // On a desktop without its settings schemas the calendar service's library

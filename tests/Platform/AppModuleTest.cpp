@@ -134,7 +134,7 @@ TEST(AppModule, theStagedModulesWorkThroughTheApplicationsClasses)
     bool reachable = true;
     std::thread::id answeredOn;
     const QDateTime now = QDateTime::currentDateTime();
-    service->read(now, now.addDays(7), [&](CalendarService::Reading reading) {
+    service->read(now, now.addDays(7), {}, [&](CalendarService::Reading reading) {
         reachable = reading.reachable;
         answeredOn = std::this_thread::get_id();
         answered = true;

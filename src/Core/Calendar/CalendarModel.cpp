@@ -22,7 +22,7 @@ CalendarModel::CalendarModel(Files files, QStringList watched, const Clock &cloc
 {
     connect(m_period, &ContinuousSleep::elapsed, this, [this] {
         if (m_followers > 0) {
-            reload();
+            refresh();
             arm();
         }
     });
@@ -63,6 +63,8 @@ static QString collection(const QString &file, const QStringList &watched)
     return watched.contains(folder) ? file : folder;
 }
 
+static const QString ServedKey = u"service:"_qs;
+
 void CalendarModel::arm()
 {
     m_period->start(std::chrono::seconds(ReloadSeconds));
@@ -78,10 +80,10 @@ void CalendarModel::follow(bool month)
         connect(m_watcher,
                 &QFileSystemWatcher::directoryChanged,
                 this,
-                &CalendarModel::onStoreChanged);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarModel::onStoreChanged);
+                &CalendarModel::onFilesChanged);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarModel::onFilesChanged);
     }
-    reload();
+    refresh();
     arm();
 }
 
@@ -94,10 +96,19 @@ void CalendarModel::unfollow(bool month)
         m_period->stop();
 }
 
-void CalendarModel::onStoreChanged()
+// Changes are noted while nothing follows, and read when a view follows again.
+void CalendarModel::onFilesChanged()
 {
+    m_filesDirty = true;
     if (m_followers > 0)
-        reload();
+        refresh();
+}
+
+void CalendarModel::onServiceChanged()
+{
+    m_serviceDirty = true;
+    if (m_followers > 0)
+        refresh();
 }
 
 void CalendarModel::refreshAccess()
@@ -107,6 +118,9 @@ void CalendarModel::refreshAccess()
         m_waiting = Window{};
     if (!m_reading)
         startReading();
+    makeService();
+    if (m_service && !m_serviceBusy)
+        askService(Window{});
 }
 
 void CalendarModel::requestAccess()
@@ -117,7 +131,7 @@ void CalendarModel::requestAccess()
         refreshAccess();
 }
 
-void CalendarModel::reload()
+CalendarModel::Window CalendarModel::window() const
 {
     const QDateTime now = m_clock.now().toLocalTime();
     const QDateTime today = Agenda::startOfDay(now);
@@ -128,135 +142,281 @@ void CalendarModel::reload()
         from = std::min(from, first.startOfDay());
         to = std::max(to, first.addMonths(1).startOfDay());
     }
+    return Window{true, from, to, today.addDays(1)};
+}
+
+// Whether what was read for `read` still stands for `window`: any read lists
+// and counts; only one of the same events window reads its events.
+bool CalendarModel::covers(const std::optional<Window> &read, const Window &window)
+{
+    return read && (!window.events || *read == window);
+}
+
+void CalendarModel::reload()
+{
+    m_filesDirty = true;
+    m_serviceDirty = true;
+    refresh();
+}
+
+void CalendarModel::refresh()
+{
+    const Window now = window();
+    requestFiles(now);
+    requestService(now);
+}
+
+void CalendarModel::requestFiles(const Window &window)
+{
+    if (!m_filesDirty && covers(m_filesRead, window)) {
+        if (m_reading || m_checking)
+            return;
+        m_checking = true;
+        WorkPool::run(
+            this,
+            [list = lister()] { return list().stamp; },
+            [this](const QByteArray &stamp) {
+                m_checking = false;
+                if (stamp == m_filesStamp)
+                    return;
+                m_filesDirty = true;
+                if (m_filesRead)
+                    requestFiles(m_filesRead->events ? this->window() : Window{});
+            });
+        return;
+    }
     // The lists shown stay until the read ends; the newest window asked for is read next.
-    m_waiting = Window{true, from, to, today.addDays(1)};
+    m_waiting = window;
     if (!m_reading)
         startReading();
+}
+
+void CalendarModel::requestService(const Window &window)
+{
+    makeService();
+    if (!m_service || (!m_serviceDirty && covers(m_serviceRead, window)))
+        return;
+    if (m_serviceBusy) {
+        // One read follows the one running, of the newest window.
+        m_serviceNext = window;
+        return;
+    }
+    askService(window);
+}
+
+void CalendarModel::makeService()
+{
+    if (!m_makeService)
+        return;
+    m_service = std::exchange(m_makeService, nullptr)();
+    if (!m_service)
+        return;
+    m_service->watch([this] {
+        QMetaObject::invokeMethod(this, &CalendarModel::onServiceChanged, Qt::QueuedConnection);
+    });
+    // A zone the files would refuse is never handed to the service to expand.
+    m_service->check(&IcsCalendar::refusesZones);
 }
 
 void CalendarModel::startReading()
 {
     const Window window = *std::exchange(m_waiting, std::nullopt);
     m_reading = true;
-    if (m_makeService) {
-        m_service = std::exchange(m_makeService, nullptr)();
-        if (m_service)
-            m_service->watch([this] {
-                QMetaObject::invokeMethod(this,
-                                          &CalendarModel::onStoreChanged,
-                                          Qt::QueuedConnection);
-            });
+    if (window.events) {
+        m_filesDirty = false;
+        m_filesRead = window;
+    } else if (!m_filesRead) {
+        m_filesRead = window;
     }
-    if (!m_service || m_serviceBusy) {
-        // A service stuck on one of its calendars holds no read: what it last said stands.
-        readFiles(window, m_served);
-        return;
-    }
-    askService(window);
+    readFiles(window);
 }
 
 void CalendarModel::askService(const Window &window)
 {
     m_serviceBusy = true;
-    const quint64 ask = ++m_serviceAsks;
-    m_serviceAsk = ask;
-    const auto answered = [this, window, ask](CalendarService::Reading served) {
-        m_serviceBusy = false;
-        if (window.events)
-            m_served = served;
-        if (m_serviceAsk == ask) {
-            m_serviceAsk = 0;
-            readFiles(window, std::move(served));
-        } else if (window.events) {
-            // Late, but newer than what was shown.
-            onStoreChanged();
-        }
+    m_serviceAsksEvents = window.events;
+    if (window.events) {
+        // Its calendars are expanded anew over another window, even from the same texts.
+        if (m_serviceRead != window)
+            m_servedTexts.clear();
+        m_serviceDirty = false;
+        m_serviceRead = window;
+    } else if (!m_serviceRead) {
+        m_serviceRead = window;
+    }
+    const auto queued = [this](bool whole) {
+        return [this, whole](CalendarService::Reading reading) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, whole, reading = std::move(reading)]() mutable {
+                    served(std::move(reading), whole);
+                },
+                Qt::QueuedConnection);
+        };
     };
     m_service->read(window.events ? window.from : QDateTime(),
                     window.to,
-                    [this, answered](CalendarService::Reading served) {
-                        QMetaObject::invokeMethod(
-                            this,
-                            [answered, served = std::move(served)]() mutable {
-                                answered(std::move(served));
-                            },
-                            Qt::QueuedConnection);
-                    });
-    QTimer::singleShot(ServiceWaitMs, this, [this, window, ask] {
-        if (m_serviceAsk != ask)
-            return;
-        m_serviceAsk = 0;
-        readFiles(window, m_served);
-    });
+                    queued(false),
+                    queued(true));
 }
 
-void CalendarModel::readFiles(const Window &window, CalendarService::Reading served)
+// What the service said: its listing, one calendar, or at the end all of them.
+void CalendarModel::served(CalendarService::Reading reading, bool whole)
+{
+    const bool listing = !reading.listed.isEmpty() || whole;
+    if (listing || reading.reachable) {
+        m_servedCalendars = reading.reachable ? reading.calendars : 0;
+        m_servedTaskLists = reading.reachable ? reading.taskLists : 0;
+    }
+    for (const QString &address : std::as_const(reading.addresses))
+        if (!m_serviceAddresses.contains(address))
+            m_serviceAddresses.append(address);
+    bool filesChanged = false;
+    if (listing) {
+        if (whole && !reading.reachable) {
+            // Gone, or never there: its files are read here again.
+            filesChanged = !m_givenFiles.isEmpty() || m_serviceReachable;
+            m_givenFiles.clear();
+            m_replaces.clear();
+            reading.listed.clear();
+            reading.leftFiles.clear();
+        }
+        m_serviceReachable = reading.reachable;
+        QStringList order;
+        const QStringList &listed = reading.listed.isEmpty() && whole ? reading.sources
+                                                                      : reading.listed;
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            order.append(ServedKey + listed.at(i));
+        for (qsizetype i = listed.size(); i < reading.texts.size(); ++i)
+            order.append(ServedKey + QString::number(i));
+        m_servedOrder = order;
+        m_parts.removeIf([&](const auto &part) {
+            return part.key().startsWith(ServedKey) && !order.contains(part.key());
+        });
+        m_servedTexts.removeIf([&](const auto &text) { return !order.contains(text.key()); });
+        // A read that only counts opens nothing, so leaves nothing to the files.
+        if ((m_serviceAsksEvents || !reading.reachable) && reading.leftFiles != m_leftFiles) {
+            m_leftFiles = reading.leftFiles;
+            filesChanged = true;
+        }
+    }
+    for (qsizetype i = 0; i < reading.texts.size(); ++i) {
+        const QString key = ServedKey
+                            + (i < reading.sources.size() ? reading.sources.at(i)
+                                                          : QString::number(i));
+        const QString file = i < reading.files.size() ? QDir::cleanPath(reading.files.at(i))
+                                                      : QString();
+        if (!file.isEmpty() && !m_givenFiles.contains(file)
+            && std::any_of(m_servedPaths.cbegin(), m_servedPaths.cend(), [&](const QString &path) {
+                   return file.startsWith(QDir::cleanPath(path) + u'/');
+               })) {
+            m_givenFiles.insert(file);
+            m_replaces.insert(key, collection(file, m_watched));
+        }
+        parseServed(key, reading.texts.at(i));
+    }
+    if (filesChanged && m_filesRead) {
+        m_filesDirty = true;
+        requestFiles(m_filesRead->events ? window() : Window{});
+    }
+    showParts();
+    if (!whole)
+        return;
+    m_serviceBusy = false;
+    if (const std::optional<Window> next = std::exchange(m_serviceNext, std::nullopt))
+        requestService(*next);
+}
+
+// A calendar of the service's is parsed from the text it gave, once for each
+// new text; one still being parsed is parsed again after.
+void CalendarModel::parseServed(const QString &key, const QByteArray &text)
+{
+    const Window window = m_serviceRead && m_serviceRead->events ? *m_serviceRead : Window{};
+    if (!window.events)
+        return;
+    if (const auto last = m_servedTexts.constFind(key);
+        last != m_servedTexts.cend() && *last == text && !m_servedPending.contains(key))
+        return;
+    m_servedTexts.insert(key, text);
+    if (m_partsReading.contains(key)) {
+        m_servedPending.insert(key, text);
+        return;
+    }
+    m_partsReading.insert(key);
+    ++m_servedParsing;
+    WorkPool::run(
+        this,
+        [window, text, addresses = m_serviceAddresses] {
+            const IcsCalendar::Contents contents = IcsCalendar::parse(text,
+                                                                      window.from,
+                                                                      window.to,
+                                                                      window.dueBefore,
+                                                                      IcsCalendar::userAddresses()
+                                                                          + addresses);
+            return Part{contents.events, contents.reminders, 0, 0};
+        },
+        [this, key](Part part) { partRead(key, 0, true, std::move(part)); });
+}
+
+// Lists the files to read, on a worker thread.
+std::function<CalendarModel::Listing()> CalendarModel::lister() const
+{
+    return [files = m_files, watched = m_watched, given = m_givenFiles, left = m_leftFiles] {
+        Listing listing{files(), {}, {}, {}};
+        for (const QString &file : left)
+            if (!listing.files.contains(file))
+                listing.files.append(file);
+        // What the service gave is its own.
+        listing.files.removeIf(
+            [&](const QString &file) { return given.contains(QDir::cleanPath(file)); });
+        for (const QString &folder : watched)
+            if (QDir(folder).exists())
+                listing.folders.append(folder);
+        for (const QString &file : std::as_const(listing.files)) {
+            const QFileInfo info(file);
+            listing.stamp += file.toUtf8() + ' ' + QByteArray::number(info.size()) + ' '
+                             + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+        }
+        return listing;
+    };
+}
+
+void CalendarModel::readFiles(const Window &window)
 {
     // Listing the folders may block on a slow disk as much as reading the files.
     WorkPool::run(
         this,
-        [window, files = m_files, watched = m_watched, servedPaths = m_servedPaths, served] {
-            Listing listing{files(), {}, {}};
-            if (served.reachable)
-                listing.files.removeIf([&](const QString &file) {
-                    return std::any_of(servedPaths.cbegin(),
-                                       servedPaths.cend(),
-                                       [&](const QString &path) { return file.startsWith(path); });
-                });
-            for (const QString &folder : watched)
-                if (QDir(folder).exists())
-                    listing.folders.append(folder);
+        [window, list = lister(), addresses = m_serviceAddresses] {
+            Listing listing = list();
             if (window.events)
-                listing.addresses = IcsCalendar::userAddresses() + served.addresses;
+                listing.addresses = IcsCalendar::userAddresses() + addresses;
             return listing;
         },
-        [this, window, served](Listing listing) { readParts(window, served, std::move(listing)); });
+        [this, window](Listing listing) { readParts(window, std::move(listing)); });
 }
 
-void CalendarModel::readParts(const Window &window,
-                              const CalendarService::Reading &served,
-                              Listing listing)
+void CalendarModel::readParts(const Window &window, Listing listing)
 {
     const quint64 read = ++m_reads;
     watch(listing.folders, listing.files);
-    m_servedCalendars = served.calendars;
-    m_servedTaskLists = served.taskLists;
+    if (window.events)
+        m_filesStamp = listing.stamp;
 
     QStringList order;
     QHash<QString, QStringList> files;
     for (const QString &file : std::as_const(listing.files)) {
+        // Given by the service while the folders were listed.
+        if (m_givenFiles.contains(QDir::cleanPath(file)))
+            continue;
         const QString key = collection(file, m_watched);
         if (!files.contains(key))
             order.append(key);
         files[key].append(file);
     }
-    // The service's calendars, by keys that are no paths. Only counted, they
-    // keep the events they gave.
-    const QString servedKey = u"service:"_qs;
-    QHash<QString, QByteArray> texts;
-    QSet<QString> kept;
-    if (window.events) {
-        for (qsizetype i = 0; i < served.texts.size(); ++i) {
-            // By the calendar it is of, so what each showed stays its own.
-            const QString key = servedKey
-                                + (i < served.sources.size() ? served.sources.at(i)
-                                                             : QString::number(i));
-            order.append(key);
-            texts.insert(key, served.texts.at(i));
-        }
-    } else {
-        for (const QString &key : std::as_const(m_partOrder)) {
-            if (key.startsWith(servedKey)) {
-                kept.insert(key);
-                order.append(key);
-            }
-        }
-    }
     m_partOrder = order;
     m_partKeys = QSet<QString>(order.cbegin(), order.cend());
     m_parts.removeIf([&](const auto &part) {
-        return !files.contains(part.key()) && !texts.contains(part.key())
-               && !kept.contains(part.key());
+        return !part.key().startsWith(ServedKey) && !files.contains(part.key());
     });
     m_partsWaited.clear();
 
@@ -266,9 +426,7 @@ void CalendarModel::readParts(const Window &window,
     const QDateTime to = window.events ? window.to : none;
     const QDateTime dueBefore = window.events ? window.dueBefore : none;
     for (const QString &key : std::as_const(order)) {
-        if (kept.contains(key))
-            continue;
-        // Still read by an earlier pass, perhaps from older text or for another window: read
+        // Still read by an earlier pass, perhaps for another window: read
         // again once that ends.
         if (m_partsReading.contains(key)) {
             m_partsStale.insert(key, window);
@@ -278,23 +436,18 @@ void CalendarModel::readParts(const Window &window,
         m_partsWaited.insert(key);
         WorkPool::run(
             this,
-            [from,
-             to,
-             dueBefore,
-             addresses = listing.addresses,
-             paths = files.value(key),
-             text = texts.value(key)] {
-                const IcsCalendar::Contents contents
-                    = paths.isEmpty() ? IcsCalendar::parse(text, from, to, dueBefore, addresses)
-                                      : IcsCalendar::read(paths, from, to, dueBefore, addresses);
+            [from, to, dueBefore, addresses = listing.addresses, paths = files.value(key)] {
+                const IcsCalendar::Contents contents = IcsCalendar::read(paths,
+                                                                         from,
+                                                                         to,
+                                                                         dueBefore,
+                                                                         addresses);
                 Part part;
                 part.events = contents.events;
                 part.reminders = contents.reminders;
                 // Calendars and task lists are counted by their files.
-                if (!paths.isEmpty()) {
-                    part.calendars = contents.calendarFiles.isEmpty() ? 0 : 1;
-                    part.taskLists = contents.taskListFiles.isEmpty() ? 0 : 1;
-                }
+                part.calendars = contents.calendarFiles.isEmpty() ? 0 : 1;
+                part.taskLists = contents.taskListFiles.isEmpty() ? 0 : 1;
                 return part;
             },
             [this, key, read, events = window.events](Part part) {
@@ -317,27 +470,47 @@ void CalendarModel::readParts(const Window &window,
 void CalendarModel::partRead(const QString &key, quint64 read, bool events, Part part)
 {
     m_partsReading.remove(key);
-    if (const auto stale = m_partsStale.constFind(key); stale != m_partsStale.cend()) {
-        if (!m_waiting)
-            m_waiting = *stale;
-        m_partsStale.erase(stale);
-        if (!m_reading)
-            startReading();
-    }
-    if (m_partKeys.contains(key)) {
-        if (events) {
+    if (key.startsWith(ServedKey)) {
+        --m_servedParsing;
+        if (m_servedOrder.contains(key)) {
             m_parts.insert(key, std::move(part));
-        } else {
-            // Counted only: the events it gave last stay.
-            Part &kept = m_parts[key];
-            kept.calendars = part.calendars;
-            kept.taskLists = part.taskLists;
+            // Shown by the service now: the file read meanwhile goes.
+            if (const QString file = m_replaces.take(key); !file.isEmpty()) {
+                m_parts.remove(file);
+                m_partOrder.removeAll(file);
+                m_partKeys.remove(file);
+                m_partsWaited.remove(file);
+            }
         }
-    }
-    if (read == m_reads && m_partsWaited.remove(key) && m_partsWaited.isEmpty()) {
-        showParts();
-        readEnded();
-        return;
+        if (const auto pending = m_servedPending.constFind(key); pending != m_servedPending.cend()) {
+            const QByteArray text = *pending;
+            m_servedPending.erase(pending);
+            m_servedTexts.remove(key);
+            parseServed(key, text);
+        }
+    } else {
+        if (const auto stale = m_partsStale.constFind(key); stale != m_partsStale.cend()) {
+            if (!m_waiting)
+                m_waiting = *stale;
+            m_partsStale.erase(stale);
+            if (!m_reading)
+                startReading();
+        }
+        if (m_partKeys.contains(key)) {
+            if (events) {
+                m_parts.insert(key, std::move(part));
+            } else {
+                // Counted only: the events it gave last stay.
+                Part &kept = m_parts[key];
+                kept.calendars = part.calendars;
+                kept.taskLists = part.taskLists;
+            }
+        }
+        if (read == m_reads && m_partsWaited.remove(key) && m_partsWaited.isEmpty()) {
+            showParts();
+            readEnded();
+            return;
+        }
     }
     // Each calendar shows as soon as it is read; those read together, at once.
     if (std::exchange(m_showQueued, true))
@@ -364,7 +537,7 @@ void CalendarModel::showParts()
     int taskLists = m_servedTaskLists;
     QList<CalEvent> events;
     QList<CalReminder> reminders;
-    for (const QString &key : std::as_const(m_partOrder)) {
+    for (const QString &key : m_partOrder + m_servedOrder) {
         const auto found = m_parts.constFind(key);
         if (found == m_parts.cend())
             continue;
@@ -381,8 +554,12 @@ void CalendarModel::watch(const QStringList &folders, const QStringList &files)
     if (!m_watcher)
         return;
     QStringList watch;
-    for (const QString &folder : folders)
-        if (!m_watcher->directories().contains(folder))
+    // A file added to a collection's folder is a change too.
+    QStringList all = folders;
+    for (const QString &file : files)
+        all.append(QFileInfo(file).absolutePath());
+    for (const QString &folder : std::as_const(all))
+        if (!m_watcher->directories().contains(folder) && !watch.contains(folder))
             watch.append(folder);
     for (const QString &file : files)
         if (!m_watcher->files().contains(file))

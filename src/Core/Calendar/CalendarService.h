@@ -28,10 +28,20 @@ public:
         // Of each text, the calendar or task list it is of, as the service
         // names it while it keeps it.
         QStringList sources;
+        // Of each text, the file the service keeps that calendar in, or empty.
+        QStringList files;
         // The user's own addresses, as the calendars know them.
         QStringList addresses;
+        // Every enabled calendar and task list, in the service's order.
+        QStringList listed;
+        // Files of calendars the service was not asked to read: the
+        // application reads them itself.
+        QStringList leftFiles;
     };
     using Done = std::function<void(Reading)>;
+    // Whether a calendar file holds what the application refuses to read,
+    // such as a time zone the service would take minutes to expand.
+    using FileCheck = std::function<bool(const QString &file)>;
 
     // Stops the service's thread; no call comes after.
     virtual ~CalendarService() = default;
@@ -39,10 +49,15 @@ public:
     // `changed` is called on the service's thread whenever an event, a task
     // or the set of calendars changes, once a read has opened them.
     virtual void watch(std::function<void()> changed) = 0;
+    // Calendars kept in a file that `refused` turns down are never handed to
+    // the service to read; called on the service's thread.
+    virtual void check(FileCheck refused) = 0;
     // Reads the events overlapping [from, to) and the incomplete tasks, or
-    // only counts the calendars when `from` is invalid. `done` is called once,
-    // on the service's thread.
-    virtual void read(const QDateTime &from, const QDateTime &to, Done done) = 0;
+    // only counts the calendars when `from` is invalid. Each calendar answers
+    // on its own: `each` is called with the listing (no texts), then with
+    // every calendar as soon as it is read; `done` once at the end with them
+    // all. Both on the service's thread.
+    virtual void read(const QDateTime &from, const QDateTime &to, Done each, Done done) = 0;
 };
 
 // What lib/velmarch/modules/calendars.so hands out.

@@ -486,6 +486,45 @@ static void readTasks(icalcomponent *calendar, const QDateTime &dueBefore, QList
     }
 }
 
+// Only these settings are shared by all threads: libical keeps its errors per thread and its
+// built-in zones under locks of its own, so calendars are read side by side and one slow to
+// read holds no other.
+static void keepErrorsNonFatal()
+{
+    static QMutex s_settings;
+    const QMutexLocker lock(&s_settings);
+    // A broken file is skipped, never the end of the process.
+    icalerror_set_errors_are_fatal(0);
+    icalerror_set_error_state(ICAL_NO_ERROR, ICAL_ERROR_NONFATAL);
+}
+
+bool IcsCalendar::refusesZones(const QString &file)
+{
+    const BoundedFile::Read read = BoundedFile::read(file, MaxFileSize);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
+        return false;
+    keepErrorsNonFatal();
+    // Only the zones are parsed: the events may be tens of thousands.
+    static const QByteArray Begin = "BEGIN:VTIMEZONE";
+    static const QByteArray End = "END:VTIMEZONE";
+    for (qsizetype at = bytes->indexOf(Begin); at >= 0; at = bytes->indexOf(Begin, at + 1)) {
+        const qsizetype end = bytes->indexOf(End, at);
+        if (end < 0)
+            return false;
+        const QByteArray zone = bytes->mid(at, end + End.size() - at);
+        icalcomponent *component = icalparser_parse_string(zone.constData());
+        if (!component)
+            continue;
+        const bool refused = icalcomponent_isa(component) == ICAL_VTIMEZONE_COMPONENT
+                             && restless(component);
+        icalcomponent_free(component);
+        if (refused)
+            return true;
+    }
+    return false;
+}
+
 IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
                                          const QDateTime &from,
                                          const QDateTime &to,
@@ -496,16 +535,7 @@ IcsCalendar::Contents IcsCalendar::parse(const QByteArray &data,
     for (const QString &a : userAddresses)
         own.append(address(a.toUtf8().constData()));
     Contents contents;
-    {
-        // Only these settings are shared by all threads: libical keeps its errors per thread
-        // and its built-in zones under locks of its own, so calendars are read side by side
-        // and one slow to read holds no other.
-        static QMutex s_settings;
-        const QMutexLocker lock(&s_settings);
-        // A broken file is skipped, never the end of the process.
-        icalerror_set_errors_are_fatal(0);
-        icalerror_set_error_state(ICAL_NO_ERROR, ICAL_ERROR_NONFATAL);
-    }
+    keepErrorsNonFatal();
     icalcomponent *root = icalparser_parse_string(data.constData());
     if (!root) {
         contents.skippedFiles = 1;

@@ -51,6 +51,9 @@ public:
                          const QDateTime &to,
                          const QDateTime &dueBefore,
                          const QStringList &userAddresses = {});
+    // Whether the file holds a time zone that reading it would refuse: one
+    // that would take minutes and memory to expand.
+    static bool refusesZones(const QString &file);
     static Contents parse(const QByteArray &text,
                           const QDateTime &from,
                           const QDateTime &to,

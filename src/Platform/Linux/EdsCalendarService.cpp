@@ -6,7 +6,9 @@
 #include <libecal/libecal.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 Q_LOGGING_CATEGORY(lcCalendarService, "velmarch.calendar.service", QtInfoMsg)
@@ -66,6 +68,7 @@ struct EdsCalendarService::Books
     std::map<std::string, Opened> events;
     std::map<std::string, Opened> tasks;
     std::function<void()> changed;
+    FileCheck refused;
     // The service went away or came back: what is open talks to nobody.
     bool reopen = false;
     GDBusConnection *bus = nullptr;
@@ -81,6 +84,10 @@ struct EdsCalendarService::Books
     // whole reading: a read cut short by the service leaves them standing.
     std::map<std::string, QByteArray> lastTexts;
     std::optional<Reading> lastGood;
+    // The window of the last whole reading, and the calendars changed since.
+    QDateTime lastFrom;
+    QDateTime lastTo;
+    std::set<std::string> stale;
 
     void tell()
     {
@@ -89,6 +96,17 @@ struct EdsCalendarService::Books
     }
 
     static void notify(gpointer, gpointer, gpointer data) { static_cast<Books *>(data)->tell(); }
+
+    // Only the calendar whose view spoke is asked again.
+    static void viewChanged(gpointer view, gpointer, gpointer data)
+    {
+        auto *books = static_cast<Books *>(data);
+        for (const auto *kept : {&books->events, &books->tasks})
+            for (const auto &[uid, opened] : *kept)
+                if (opened.view == view)
+                    books->stale.insert(uid);
+        books->tell();
+    }
 
     static void ownerChanged(GDBusConnection *,
                              const gchar *,
@@ -106,12 +124,15 @@ struct EdsCalendarService::Books
             return;
         auto *books = static_cast<Books *>(data);
         qCDebug(lcCalendarService) << name << (*newOwner ? "started" : "went");
-        books->reopen = true;
         if (*newOwner) {
+            // Started by a read of ours, with nothing of it open before: no news.
+            if (!books->reopen)
+                return;
             books->stopRetry();
             books->retries = 0;
             books->tell();
         } else {
+            books->reopen = true;
             books->retryLater();
         }
     }
@@ -235,6 +256,7 @@ struct EdsCalendarService::Books
             close(opened);
         events.clear();
         tasks.clear();
+        stale.clear();
         if (registry) {
             g_signal_handlers_disconnect_by_data(registry, this);
             g_object_unref(std::exchange(registry, nullptr));
@@ -275,67 +297,192 @@ struct EdsCalendarService::Books
         opened = {};
     }
 
-    // The clients of the enabled sources of one kind, opened once and watched
-    // from then on; those of sources gone are closed.
-    QList<std::pair<std::string, ECalClient *>> open(const char *extension,
-                                                     ECalClientSourceType type,
-                                                     std::map<std::string, Opened> &kept,
-                                                     int &count,
-                                                     QList<std::string> &failed)
+    // One read: every enabled calendar and task list is opened and read on
+    // its own, and answers as soon as it is read.
+    struct Pass
     {
+        QDateTime from;
+        QDateTime to;
+        Done each;
+        Done done;
+        Reading reading;
+        std::map<std::string, QByteArray> texts;
+        std::string owner;
+        int pending = 0;
+        bool whole = true;
+    };
+    std::shared_ptr<Pass> pass;
+
+    // Where the service keeps a local calendar or task list, empty for any other.
+    static QString localFile(ESource *source, const char *extension, bool tasks)
+    {
+        auto *backend = static_cast<ESourceBackend *>(e_source_get_extension(source, extension));
+        if (g_strcmp0(e_source_backend_get_backend_name(backend), "local") != 0)
+            return {};
+        if (e_source_has_extension(source, E_SOURCE_EXTENSION_LOCAL_BACKEND)) {
+            auto *local = E_SOURCE_LOCAL(
+                e_source_get_extension(source, E_SOURCE_EXTENSION_LOCAL_BACKEND));
+            if (GFile *custom = e_source_local_dup_custom_file(local)) {
+                gchar *path = g_file_get_path(custom);
+                const QString file = QString::fromUtf8(path ? path : "");
+                g_free(path);
+                g_object_unref(custom);
+                return file;
+            }
+        }
+        const char *uid = e_source_get_uid(source);
+        const bool system = g_str_equal(uid, "system-calendar")
+                            || g_str_equal(uid, "system-task-list");
+        gchar *path = g_build_filename(e_get_user_data_dir(),
+                                       tasks ? "tasks" : "calendar",
+                                       system ? "system" : uid,
+                                       tasks ? "tasks.ics" : "calendar.ics",
+                                       nullptr);
+        const QString file = QString::fromUtf8(path);
+        g_free(path);
+        return file;
+    }
+
+    // A client opened: watched from then on.
+    Opened watchClient(EClient *client)
+    {
+        Opened opened;
+        opened.client = E_CAL_CLIENT(client);
+        g_signal_connect(client, "backend-died", G_CALLBACK(backendDied), this);
+        if (e_cal_client_get_view_sync(opened.client, "#t", &opened.view, cancel, nullptr)) {
+            e_cal_client_view_set_flags(opened.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+            for (const char *signal : {"objects-added", "objects-modified", "objects-removed"})
+                g_signal_connect(opened.view, signal, G_CALLBACK(viewChanged), this);
+            e_cal_client_view_start(opened.view, nullptr);
+        }
+        return opened;
+    }
+
+    struct Step
+    {
+        Books *books;
+        std::shared_ptr<Pass> pass;
+        std::string uid;
+        bool tasks;
+        QString file;
+    };
+
+    // The enabled sources of one kind: those open are read, the others opened
+    // first, each on its own; those gone are closed.
+    void list(const char *extension,
+              ECalClientSourceType type,
+              std::map<std::string, Opened> &kept,
+              int &count,
+              const std::shared_ptr<Pass> &p)
+    {
+        const bool tasks = type == E_CAL_CLIENT_SOURCE_TYPE_TASKS;
         GList *sources = e_source_registry_list_enabled(registry, extension);
-        std::map<std::string, Opened> now;
-        QList<std::pair<std::string, ECalClient *>> clients;
+        std::set<std::string> listed;
         for (GList *item = sources; item; item = item->next) {
             auto *source = E_SOURCE(item->data);
             ++count;
             const std::string uid = e_source_get_uid(source);
-            auto found = kept.find(uid);
-            Opened opened;
-            if (found != kept.end()) {
-                opened = found->second;
-                kept.erase(found);
-            } else {
-                // No wait for an online account to connect: what it keeps
-                // already shows now, and its view tells when more arrives.
-                EClient *client = e_cal_client_connect_sync(source,
-                                                            type,
-                                                            guint32(-1),
-                                                            cancel,
-                                                            nullptr);
-                if (!client) {
-                    // The service stopped between listing and opening: what it
-                    // gave before stands.
-                    failed.append(uid);
+            listed.insert(uid);
+            p->reading.listed.append(QString::fromStdString(uid));
+            if (!p->from.isValid())
+                continue;
+            const QString file = localFile(source, extension, tasks);
+            if (auto found = kept.find(uid); found != kept.end()) {
+                // Unchanged since it was read for this window: what it gave stands.
+                const auto last = lastTexts.find(uid);
+                if (!stale.count(uid) && last != lastTexts.end() && p->from == lastFrom
+                    && p->to == lastTo) {
+                    put(p->reading, uid, file, last->second, p->texts);
                     continue;
                 }
-                opened.client = E_CAL_CLIENT(client);
-                g_signal_connect(client, "backend-died", G_CALLBACK(backendDied), this);
-                if (e_cal_client_get_view_sync(opened.client, "#t", &opened.view, cancel, nullptr)) {
-                    e_cal_client_view_set_flags(opened.view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-                    for (const char *signal :
-                         {"objects-added", "objects-modified", "objects-removed"})
-                        g_signal_connect(opened.view, signal, G_CALLBACK(notify), this);
-                    e_cal_client_view_start(opened.view, nullptr);
-                }
+                stale.erase(uid);
+                query(new Step{this, p, uid, tasks, file}, found->second.client);
+                continue;
             }
-            clients.append({uid, opened.client});
-            now.emplace(uid, opened);
+            // The service would expand such a zone for minutes before it
+            // answers for anything of that calendar: its file is read instead.
+            if (!file.isEmpty() && refused && refused(file)) {
+                qCDebug(lcCalendarService) << "a calendar's time zone is refused; its file is read";
+                p->reading.leftFiles.append(file);
+                continue;
+            }
+            ++p->pending;
+            // No wait for an online account to connect: what it keeps
+            // already shows now, and its view tells when more arrives.
+            e_cal_client_connect(
+                source,
+                type,
+                guint32(-1),
+                cancel,
+                [](GObject *, GAsyncResult *result, gpointer data) {
+                    auto *step = static_cast<Step *>(data);
+                    Books *books = step->books;
+                    EClient *client = e_cal_client_connect_finish(result, nullptr);
+                    if (!client || step->pass != books->pass) {
+                        if (client)
+                            g_object_unref(client);
+                        // The service stopped meanwhile: what it gave before stands.
+                        books->answer(step, std::nullopt);
+                        return;
+                    }
+                    auto &kept = step->tasks ? books->tasks : books->events;
+                    auto [at, added] = kept.emplace(step->uid, Opened{});
+                    if (!added)
+                        books->close(at->second);
+                    at->second = books->watchClient(client);
+                    --step->pass->pending;
+                    books->query(step, at->second.client);
+                },
+                new Step{this, p, uid, tasks, file});
         }
         g_list_free_full(sources, g_object_unref);
-        for (auto &[uid, gone] : kept)
-            close(gone);
-        kept = std::move(now);
-        return clients;
+        if (!p->from.isValid())
+            return;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (listed.count(it->first)) {
+                ++it;
+                continue;
+            }
+            close(it->second);
+            it = kept.erase(it);
+        }
     }
 
-    // One VCALENDAR of the objects the query finds, with the zones they name;
-    // nothing when the service did not answer.
-    std::optional<QByteArray> read(ECalClient *client, const QByteArray &query)
+    // Asks one open calendar for what lies in the pass's window.
+    void query(Step *step, ECalClient *client)
     {
-        GSList *objects = nullptr;
-        if (!e_cal_client_get_object_list_sync(client, query.constData(), &objects, cancel, nullptr))
-            return std::nullopt;
+        ++step->pass->pending;
+        // A day wider each way: all-day and floating events are placed by the
+        // service in its own zone; the reader cuts the window again.
+        const QByteArray sexp = step->tasks ? QByteArray("(not (is-completed?))")
+                                            : "(occur-in-time-range? (make-time \""
+                                                  + serviceTime(step->pass->from.addDays(-1))
+                                                  + "\") (make-time \""
+                                                  + serviceTime(step->pass->to.addDays(1)) + "\"))";
+        g_object_ref(client);
+        e_cal_client_get_object_list(
+            client,
+            sexp.constData(),
+            cancel,
+            [](GObject *object, GAsyncResult *result, gpointer data) {
+                auto *step = static_cast<Step *>(data);
+                auto *client = E_CAL_CLIENT(object);
+                GSList *objects = nullptr;
+                std::optional<QByteArray> text;
+                if (e_cal_client_get_object_list_finish(client, result, &objects, nullptr))
+                    text = step->books->textOf(client, objects);
+                g_slist_free_full(objects, g_object_unref);
+                if (text && !step->tasks)
+                    step->books->addressOf(client, step->pass->reading);
+                step->books->answer(step, text);
+                g_object_unref(client);
+            },
+            step);
+    }
+
+    // One VCALENDAR of the objects, with the zones they name.
+    QByteArray textOf(ECalClient *client, GSList *objects)
+    {
         QByteArray body;
         QSet<QByteArray> zones;
         for (GSList *item = objects; item; item = item->next) {
@@ -343,7 +490,6 @@ struct EdsCalendarService::Books
             i_cal_component_foreach_tzid(component, collectZone, &zones);
             body += stringOf(component);
         }
-        g_slist_free_full(objects, g_object_unref);
         if (body.isEmpty())
             return QByteArray();
         QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Velmarch//EN\r\n";
@@ -360,6 +506,22 @@ struct EdsCalendarService::Books
         return text + body + "END:VCALENDAR\r\n";
     }
 
+    void addressOf(ECalClient *client, Reading &reading)
+    {
+        gchar *address = nullptr;
+        if (e_client_get_backend_property_sync(E_CLIENT(client),
+                                               E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
+                                               &address,
+                                               cancel,
+                                               nullptr)
+            && address && *address) {
+            const QString own = QString::fromUtf8(address);
+            if (!reading.addresses.contains(own))
+                reading.addresses.append(own);
+        }
+        g_free(address);
+    }
+
     // The service's last good reading, or none when it never gave one.
     Reading notRead()
     {
@@ -369,43 +531,58 @@ struct EdsCalendarService::Books
         return {};
     }
 
-    // A calendar that gave nothing this time keeps what it gave before, and
-    // is opened again at the next read.
-    void add(Reading &reading,
-             const std::string &uid,
-             std::map<std::string, Opened> &kept,
-             const std::optional<QByteArray> &text,
-             std::map<std::string, QByteArray> &texts)
-    {
-        if (!text) {
-            if (auto found = kept.find(uid); found != kept.end()) {
-                close(found->second);
-                kept.erase(found);
-            }
-            if (auto last = lastTexts.find(uid); last != lastTexts.end())
-                put(reading, uid, last->second, texts);
-            return;
-        }
-        put(reading, uid, *text, texts);
-    }
-
     static void put(Reading &reading,
                     const std::string &uid,
+                    const QString &file,
                     const QByteArray &text,
                     std::map<std::string, QByteArray> &texts)
     {
         texts[uid] = text;
-        if (text.isEmpty())
-            return;
         reading.texts.append(text);
         reading.sources.append(QString::fromStdString(uid));
+        reading.files.append(file);
     }
 
-    Reading readAll(const QDateTime &from, const QDateTime &to)
+    // One calendar answered, or gave nothing this time: then it keeps what
+    // it gave before, and is opened again at the next read.
+    void answer(Step *step, const std::optional<QByteArray> &text)
     {
-        Reading reading;
-        if (!ensureRegistry())
-            return notRead();
+        const std::unique_ptr<Step> owned(step);
+        Pass &p = *step->pass;
+        if (step->pass != pass)
+            return;
+        Reading one;
+        one.reachable = true;
+        one.calendars = p.reading.calendars;
+        one.taskLists = p.reading.taskLists;
+        one.addresses = p.reading.addresses;
+        if (text) {
+            put(p.reading, step->uid, step->file, *text, p.texts);
+            put(one, step->uid, step->file, *text, p.texts);
+        } else {
+            p.whole = false;
+            auto &kept = step->tasks ? tasks : events;
+            if (auto found = kept.find(step->uid); found != kept.end()) {
+                close(found->second);
+                kept.erase(found);
+            }
+            if (auto last = lastTexts.find(step->uid); last != lastTexts.end()) {
+                put(p.reading, step->uid, step->file, last->second, p.texts);
+                put(one, step->uid, step->file, last->second, p.texts);
+            }
+        }
+        if (!one.texts.isEmpty() && p.each)
+            p.each(one);
+        if (--p.pending == 0)
+            finish();
+    }
+
+    void start(const QDateTime &from, const QDateTime &to, Done each, Done done)
+    {
+        if (!ensureRegistry()) {
+            done(notRead());
+            return;
+        }
         // A registry left from before the service went asks for nobody: the
         // bus starts it again. A bus without the service still makes a
         // registry, of nothing.
@@ -416,89 +593,87 @@ struct EdsCalendarService::Books
         }
         if (owner.empty()) {
             reopen = true;
-            return notRead();
+            done(notRead());
+            return;
         }
         const gint64 now = g_get_monotonic_time();
         if (owner != lastOwner && !lastOwner.empty())
             restartSeen = now;
         if (restartSeen && now - restartSeen >= SettleSeconds * G_USEC_PER_SEC)
             restartSeen = 0;
-        QList<std::string> failed;
-        const auto calendars = open(E_SOURCE_EXTENSION_CALENDAR,
-                                    E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                                    events,
-                                    reading.calendars,
-                                    failed);
-        const auto lists = open(E_SOURCE_EXTENSION_TASK_LIST,
-                                E_CAL_CLIENT_SOURCE_TYPE_TASKS,
-                                tasks,
-                                reading.taskLists,
-                                failed);
+        pass = std::make_shared<Pass>();
+        const std::shared_ptr<Pass> p = pass;
+        p->from = from;
+        p->to = to;
+        p->each = std::move(each);
+        p->done = std::move(done);
+        p->owner = owner;
+        p->reading.reachable = true;
+        // Answers come back on this thread only after the listing is whole.
+        p->pending = 1;
+        list(E_SOURCE_EXTENSION_CALENDAR,
+             E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+             events,
+             p->reading.calendars,
+             p);
+        list(E_SOURCE_EXTENSION_TASK_LIST,
+             E_CAL_CLIENT_SOURCE_TYPE_TASKS,
+             tasks,
+             p->reading.taskLists,
+             p);
         // The service is there only when it answers with calendars.
-        if (reading.calendars + reading.taskLists == 0) {
+        if (p->reading.calendars + p->reading.taskLists == 0) {
             reopen = true;
-            return notRead();
+            pass.reset();
+            p->done(notRead());
+            return;
         }
-        reading.reachable = true;
-        if (!from.isValid())
-            return reading;
-        std::map<std::string, QByteArray> texts;
-        for (const std::string &uid : std::as_const(failed))
-            add(reading, uid, events, std::nullopt, texts);
-        // A day wider each way: all-day and floating events are placed by the
-        // service in its own zone; the reader cuts the window again.
-        const QByteArray inWindow = "(occur-in-time-range? (make-time \""
-                                    + serviceTime(from.addDays(-1)) + "\") (make-time \""
-                                    + serviceTime(to.addDays(1)) + "\"))";
-        bool whole = failed.isEmpty();
-        for (const auto &[uid, client] : calendars) {
-            const std::optional<QByteArray> text = read(client, inWindow);
-            whole = whole && text;
-            add(reading, uid, events, text, texts);
-            if (!text)
-                continue;
-            gchar *address = nullptr;
-            if (e_client_get_backend_property_sync(E_CLIENT(client),
-                                                   E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
-                                                   &address,
-                                                   cancel,
-                                                   nullptr)
-                && address && *address) {
-                const QString own = QString::fromUtf8(address);
-                if (!reading.addresses.contains(own))
-                    reading.addresses.append(own);
-            }
-            g_free(address);
+        if (p->from.isValid() && p->each) {
+            Reading listing = p->reading;
+            p->each(listing);
         }
-        for (const auto &[uid, client] : lists) {
-            const std::optional<QByteArray> text = read(client, "(not (is-completed?))");
-            whole = whole && text;
-            add(reading, uid, tasks, text, texts);
+        if (--p->pending == 0)
+            finish();
+    }
+
+    void finish()
+    {
+        const std::shared_ptr<Pass> p = std::exchange(pass, nullptr);
+        Reading &reading = p->reading;
+        if (!p->from.isValid()) {
+            p->done(reading);
+            return;
         }
         if (restartSeen) {
             // Not listed yet, or gone while the service was away: the next
             // read after the registry settled tells.
             for (const auto &[uid, text] : lastTexts)
-                if (!texts.count(uid))
-                    put(reading, uid, text, texts);
+                if (!p->texts.count(uid)) {
+                    reading.listed.append(QString::fromStdString(uid));
+                    put(reading, uid, {}, text, p->texts);
+                }
             tellIn(settled, guint(SettleSeconds) + 1);
         }
         // The service went while it was read: what it said may be cut.
-        if (registryOwner() != owner) {
+        if (registryOwner() != p->owner) {
             reopen = true;
-            return notRead();
+            p->done(notRead());
+            return;
         }
-        if (whole)
+        if (p->whole)
             retries = 0;
         else
             retryLater();
         qCDebug(lcCalendarService).nospace()
             << "read " << reading.calendars << " calendars, " << reading.taskLists << " task lists"
-            << (whole ? "" : ", some as before") << (restartSeen ? ", the registry settling" : "");
-        lastOwner = owner;
-        lastTexts = std::move(texts);
+            << (p->whole ? "" : ", some as before")
+            << (restartSeen ? ", the registry settling" : "");
+        lastOwner = p->owner;
+        lastFrom = p->from;
+        lastTo = p->to;
+        lastTexts = std::move(p->texts);
         lastGood = reading;
-        return reading;
+        p->done(reading);
     }
 
     ~Books()
@@ -582,7 +757,14 @@ void EdsCalendarService::watch(std::function<void()> changed)
     post([this, changed = std::move(changed)] { m_books->changed = changed; });
 }
 
-void EdsCalendarService::read(const QDateTime &from, const QDateTime &to, Done done)
+void EdsCalendarService::check(FileCheck refused)
 {
-    post([this, from, to, done = std::move(done)] { done(m_books->readAll(from, to)); });
+    post([this, refused = std::move(refused)] { m_books->refused = refused; });
+}
+
+void EdsCalendarService::read(const QDateTime &from, const QDateTime &to, Done each, Done done)
+{
+    post([this, from, to, each = std::move(each), done = std::move(done)]() mutable {
+        m_books->start(from, to, std::move(each), std::move(done));
+    });
 }

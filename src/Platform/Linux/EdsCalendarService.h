@@ -23,7 +23,8 @@ public:
     static bool schemasInstalled();
 
     void watch(std::function<void()> changed) override;
-    void read(const QDateTime &from, const QDateTime &to, Done done) override;
+    void check(FileCheck refused) override;
+    void read(const QDateTime &from, const QDateTime &to, Done each, Done done) override;
 
     struct Books; // what is open, touched on the service's thread only
 

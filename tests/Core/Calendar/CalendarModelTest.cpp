@@ -240,6 +240,8 @@ public:
         Reading reading;
         std::function<void()> changed;
         int reads = 0;
+        // Each answer waits for one release when set.
+        QSemaphore *gate = nullptr;
     };
 
     explicit FakeCalendarService(State &state)
@@ -252,11 +254,16 @@ public:
     }
 
     void watch(std::function<void()> changed) override { m_state.changed = std::move(changed); }
-    void read(const QDateTime &, const QDateTime &, Done done) override
+    void check(FileCheck) override {}
+    void read(const QDateTime &, const QDateTime &, Done, Done done) override
     {
         ++m_state.reads;
         m_threads.emplace_back(
-            [reading = m_state.reading, done = std::move(done)] { done(reading); });
+            [reading = m_state.reading, gate = m_state.gate, done = std::move(done)] {
+                if (gate)
+                    gate->acquire();
+                done(reading);
+            });
     }
 
 private:
@@ -290,8 +297,8 @@ QStringList titles(const CalendarModel &model)
 
 } // namespace
 
-// The service's calendars join the files: Evolution's own files are left to it
-// while it answers and read again when it is gone, the user's address it
+// The service's calendars join the files: Evolution's own file is left to it
+// once it gives that calendar and read again when it is gone, the user's address it
 // knows drops the events they declined, its changes reload while a view
 // follows, and the counts are its calendars and task lists plus each file,
 // or folder of files, of them.
@@ -322,6 +329,9 @@ TEST(CalendarModel, TheDesktopServiceJoinsTheFilesAndNothingIsReadTwice)
                              eventText("Declined",
                                        "ATTENDEE;PARTSTAT=DECLINED:mailto:ME@example.org\r\n"),
                              taskText("Online task")};
+    // Its first calendar is the one it keeps in Evolution's file.
+    service.reading.sources = {u"system-calendar"_qs, u"online"_qs, u"system-task-list"_qs};
+    service.reading.files = {evolution + u"/calendar.ics"_qs, {}, {}};
     ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
     CalendarModel model(
         [&] { return IcsCalendar::filesUnder(calendars) + IcsCalendar::filesUnder(evolution); },
@@ -408,4 +418,56 @@ TEST(CalendarModel, ACalendarSlowToReadHidesNoOther)
     EXPECT_EQ(shown.front(), "Quick allowed");
     EXPECT_EQ(titles(model), (QStringList{u"Quick"_qs, u"Slow"_qs}));
     EXPECT_EQ(model.calendarCount(), 2);
+}
+
+// A calendar nobody changes is read once, whatever asks for it; changes told
+// while the service still reads bring one read after it, never one beside it.
+TEST(CalendarModel, TheServiceIsReadOnlyForChangesAndNeverTwiceAtOnce)
+{
+    FakeCalendarService::State service;
+    service.reading.reachable = true;
+    service.reading.calendars = 1;
+    service.reading.texts = {eventText("Online")};
+    QSemaphore gate;
+    service.gate = &gate;
+    ManualClock clock{QDateTime(QDate(2024, 3, 30), QTime(10, 0))};
+    CalendarModel model([] { return QStringList(); }, {}, clock);
+    model.useService([&] { return std::make_unique<FakeCalendarService>(service); });
+    // Whatever fails, no answer is left waiting when the model goes.
+    const std::shared_ptr<void> releaseAll(nullptr, [&](void *) { gate.release(100); });
+    const auto answered = [&] {
+        gate.release();
+        return QTest::qWaitFor([&] { return !model.isReading(); }, 10000);
+    };
+
+    // GIVEN a read under way, WHEN more views follow and the service tells of
+    // changes three times, THEN nothing is read beside it.
+    model.follow(false);
+    model.follow(false);
+    service.changed();
+    service.changed();
+    service.changed();
+    QTest::qWait(100);
+    EXPECT_EQ(service.reads, 1);
+    // One read follows it, and nothing after that one.
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.reads == 2; }, 10000));
+    ASSERT_TRUE(answered());
+    QTest::qWait(100);
+    EXPECT_EQ(service.reads, 2);
+    EXPECT_EQ(titles(model), QStringList{u"Online"_qs});
+
+    // Untouched: a view that follows later, an hour on, reads nothing again.
+    clock.advance(3600 * 1000);
+    model.follow(false);
+    QTest::qWait(100);
+    EXPECT_EQ(service.reads, 2);
+
+    // The next day moves the window: read again, and the same text shows
+    // nothing of yesterday.
+    clock.advance(24 * 3600 * 1000);
+    model.follow(false);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(service.reads, 3);
+    EXPECT_TRUE(titles(model).isEmpty());
 }
